@@ -1,0 +1,112 @@
+#pragma once
+// The song database over SQLite, standing in for ODBC + ADO.
+//
+// A Connection opens by data-source name ("velmo": the registry record's DBQ,
+// looked up through fso's case-insensitive resolution) or by file, read-write
+// and never creating, and runs a probe query at once, so that a missing file,
+// a text file, a truncated file or an Access/Jet file fails at the open.
+// Rollback journal, busy_timeout 5 s. Every value is bound as a parameter.
+// Registered on every connection: val(x) (whole numbers come back as
+// integers), the collation THAI for ORDER BY.
+// Each open connection holds a shared advisory lock (flock on
+// "<file>.lock" beside the database); see DatabaseLock.h for replacement.
+//
+// Failures throw platform::BasicError(err::DbFail, description) where the
+// description classifies the failure and ends with SQLite's own text:
+//   "Could not find file '(unknown)'."  missing file / cannot open
+//   "... corrupt ..."                   corrupt or truncated database
+//   "Not a song database: ..."          a file that is not SQLite (Jet included)
+//   "... network ..."                   I/O failure
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db {
+
+class Connection;
+
+// A forward-only cursor over one statement's rows. Move-only; finalises the
+// statement when destroyed or closed.
+class Recordset {
+ public:
+  Recordset() = default;
+  Recordset(Recordset&&) noexcept;
+  Recordset& operator=(Recordset&&) noexcept;
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+  ~Recordset();
+
+  bool AtEnd() const;   // ADO's EOF
+  void MoveNext();
+  void Close();
+
+  int ColumnCount() const;
+  QString ColumnName(int column) const;
+  // A NULL column gives a null QVariant; text stays text ("0001" stays "0001").
+  QVariant Value(int column) const;
+  QVariant Value(const QString& columnName) const;  // without regard to case
+  bool IsNull(int column) const;
+
+ private:
+  friend class Connection;
+  Recordset(sqlite3_stmt* statement, QString sql);
+  void Step();
+  sqlite3_stmt* statement_ = nullptr;
+  QString sql_;
+  bool atEnd_ = true;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // By data-source name (resolved through the registry) or, when the text names
+  // an existing file, by that file.
+  void Open(const QString& dataSource);
+  void OpenFile(const QString& path);
+  void Close();
+  bool IsOpen() const;
+  QString FilePath() const;
+
+  // Runs one statement with bound values; returns the number of rows changed.
+  int Execute(const QString& sql, const QVariantList& params = {});
+  Recordset Query(const QString& sql, const QVariantList& params = {});
+  // First column of the first row, a null QVariant when there is no row.
+  QVariant Scalar(const QString& sql, const QVariantList& params = {});
+  qint64 LastInsertRowId() const;
+
+  void Begin();
+  void Commit();
+  void Rollback();
+
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  QString path_;
+  int lockFd_ = -1;
+};
+
+// Commits when Commit() was called, else rolls back on scope exit.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  void Commit();
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
+
+// The file a data-source name stands for (its DBQ), "" when it is not registered.
+QString ResolveDataSource(const QString& dataSource);
+
+}  // namespace platform::db

@@ -1,0 +1,93 @@
+#pragma once
+// The one shared file-system service object (the FileSystemObject of the
+// programs), with the program's own helpers NewFolder and DelFile.
+//
+// Paths are native ("/"). Lookups of existing files and folders fall back to a
+// case-insensitive match of each path component (Karaoke.mdb = karaoke.mdb,
+// Picture = picture); creation uses the spelling given.
+// "Read-only" is the owner-write bit off, checked by us, so root sees what a
+// user sees. Failures throw platform::BasicError with the classic numbers
+// (53 File not found, 58 File already exists, 70 Permission denied,
+// 76 Path not found).
+//
+// Tests swap the backend: FaultyFileSystem fails chosen operations on chosen
+// paths (CI runs as root, which ignores permission bits).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The existing path that matches without regard to case, or the path unchanged.
+  virtual QString Resolve(const QString& path) const;
+
+  virtual bool FileExists(const QString& path) const;    // a folder is not a file
+  virtual bool FolderExists(const QString& path) const;
+  virtual void CreateFolder(const QString& path);         // 58 when it exists, 76 when the parent is missing
+  virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
+  virtual void MoveFile(const QString& source, const QString& destination);   // 58 when the target exists
+  virtual void DeleteFile(const QString& path, bool force = false);            // 70 when read-only and not forced
+  virtual void MoveFolder(const QString& source, const QString& destination);
+  virtual void DeleteFolder(const QString& path, bool force = false);
+  virtual qint64 FileSize(const QString& path) const;                          // 64-bit
+  virtual QDateTime DateLastModified(const QString& path) const;               // local time
+  virtual bool IsReadOnly(const QString& path) const;                          // owner-write bit off
+  virtual void SetReadOnly(const QString& path, bool readOnly);
+  // Names (not paths) of the files / sub-folders of a folder, sorted; patterns
+  // like "*.mp3" match without regard to case; empty patterns list everything.
+  // A folder that cannot be listed raises 76.
+  virtual QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const;
+  virtual QStringList ListFolders(const QString& folder) const;
+
+  // Pure name helpers of FileSystemObject.
+  static QString GetFileName(const QString& path);          // "a/b/c.mp3" -> "c.mp3"
+  static QString GetBaseName(const QString& path);          // -> "c"
+  static QString GetExtensionName(const QString& path);     // -> "mp3"
+  static QString GetParentFolderName(const QString& path);  // -> "a/b"
+  static QString BuildPath(const QString& folder, const QString& name);
+};
+
+// A backend that fails on demand: each rule names an operation ("CopyFile",
+// "MoveFile", "DeleteFile", "CreateFolder", "ListFiles", "Read", "*"...), a
+// path test, and the error number it raises.
+class FaultyFileSystem : public FileSystem {
+ public:
+  struct Rule {
+    QString operation;
+    std::function<bool(const QString&)> matches;
+    long errorNumber;
+  };
+  void Fail(const QString& operation, const QString& pathContains, long errorNumber);
+  void Fail(Rule rule);
+  void Clear();
+
+  void CreateFolder(const QString& path) override;
+  void CopyFile(const QString& source, const QString& destination, bool overwrite) override;
+  void MoveFile(const QString& source, const QString& destination) override;
+  void DeleteFile(const QString& path, bool force = false) override;
+  void MoveFolder(const QString& source, const QString& destination) override;
+  void DeleteFolder(const QString& path, bool force = false) override;
+  QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const override;
+  QStringList ListFolders(const QString& folder) const override;
+
+ private:
+  void Check(const QString& operation, const QString& path) const;
+  QVector<Rule> rules_;
+};
+
+// The shared object, created on first use.
+FileSystem& fso();
+// Swaps the backend (tests); nullptr restores the real one. Not owned.
+void SetFileSystem(FileSystem* backend);
+
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool NewFolder(const QString& path);
+// Deletes a file when it exists (read-only files too); true when it is gone.
+bool DelFile(const QString& path);
+
+}  // namespace platform
