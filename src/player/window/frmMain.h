@@ -1,0 +1,143 @@
+#pragma once
+// The player's full-screen window: the video surface with the slideshow while
+// nothing plays, the on-screen command captions, the key help, the one-second
+// playback loop (Timer1_Timer, song start) and the keyboard command map. Its
+// load creates the other player windows in their fixed order; its quit
+// (unloadFrom) undoes the start-up tweaks, unloads every player window and
+// shows the exit menu.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace library {
+class clsSong;
+}
+namespace media {
+class clsSTMovie;
+}
+
+namespace player {
+
+class frmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  frmMain();
+  ~frmMain() override;
+
+  // Registry hooks (Forms).
+  void Form_Load();
+  void Form_Unload();
+
+  // ---- public members other windows read or set ----
+  int TimeShowPic = 0;            // -1 no song runs, 0 a song runs
+  int chkFocusToPlayList = 0;     // -1: the queue panel wants the keys
+  int chkFocusToPlayListHit = 0;  // -1: the hit panel wants the keys
+  int chkFocusToFindTV = 0;       // -1: the type-ahead overlay is on screen
+  int FileIndex = 0;              // slideshow picture shown last
+
+  library::clsSong& OBJSongData();  // created on first use
+  media::clsSTMovie& OBJSong();     // created on first use
+
+  QWidget* PicShow = nullptr;       // the video surface
+  QPushButton* Command1 = nullptr;  // focus holder and pointer parking place
+  QTimer* Timer1 = nullptr;         // the playback loop, 1000 ms
+  QTimer* Timer2 = nullptr;         // the slideshow, 5000 ms
+  QTimer* Timer3 = nullptr;         // hides the caption, 2000 ms
+  QTimer* Timer4 = nullptr;         // one focus grab, 500 ms
+  QFrame* picTitle = nullptr;       // caption frame, top right
+  QLabel* lblTitle = nullptr;       // caption text
+  QLabel* lblSetHelp = nullptr;     // the key-help overlay (lblSetHelp(1))
+  QLabel* imgScreen = nullptr;      // the slideshow picture
+
+  // File1: the slideshow pictures of PathPicSlide; re-read by the control bar
+  // after the slideshow settings. A folder that cannot be listed is empty.
+  QString File1Path;
+  QStringList File1;
+  void RefreshFile1();
+  // FileFX: the 13 cheer-sound paths (slots "0" to "12" of section FX), with
+  // the files of "soundFX" (FileFX2) standing in for missing ones. Rebuilt by
+  // the control bar after the sound-slot dialog.
+  QStringList FileFX;
+  QStringList FileFX2;
+  void RefreshFileFX();
+  // Path of the slideshow picture the image shows ("" none), for tests.
+  QString ShownPicture() const { return shownPicture_; }
+
+  // ---- window (player window) ----
+  void SetSizePic(QWidget* prmPic);
+  QString SetHelp(QLabel* prmLBL);
+  void setCaptionTitle(const QString& prmS, int prmWidth);
+  void Timer2_Timer();
+  void Timer3_Timer();
+  void Timer4_Timer();
+  void lblSetHelp_Click();
+  void unloadFrom();
+
+  // ---- playback loop and song start ----
+  void Timer1_Timer();
+  // Starts a queued file at once and removes its row (the given row, else the
+  // selected row, else row 0). An empty path removes the selected row only.
+  void PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt);
+  // Opens and plays a file in the player's picture area. Each start takes its
+  // own start mark (ms, 0 none) and resets the tempo step and the music-off flag.
+  void showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0);
+  void cuttitleActive();
+  void DelDataList(std::optional<int> row = std::nullopt);
+  void InfoToBar(const QString& prmName);
+  // The file a queue row plays: its song's album folder + file name when cell
+  // 4 holds a song id, cell 4 for an "open" row, else cell 3 (a full path or a
+  // file name looked up in the library). "" for an empty file key.
+  QString PathOfQueueRow(int row);
+
+  // ---- keyboard command map (Windows virtual-key codes; Shift bit 2 = Ctrl) ----
+  void Form_KeyDown(int KeyCode, int Shift);
+  void Form_KeyPress(int KeyAscii);
+  void Form_KeyUp(int KeyCode, int Shift);
+  void Command1_KeyPress(int KeyAscii);
+  bool FXsound(int KeyCode, int Shift);
+  void PlayMovie(const QString& strFileToPlay);
+  bool DoChkFocus();
+  bool DoChkFocusToPlaylist();
+  bool DoChkFocusToPlaylistHit();
+  bool DoChkFocusToFindTV();
+
+  // State the tests and the control bar read.
+  int TempoStep() const { return TempoStep_; }
+  double StartOffset() const { return StartOffset_; }
+  bool FXPlaying() const { return FXPlaying_ != 0; }
+  int IdleTicks() const { return IdleTicks_; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void ShowModalPanel(QWidget* panel);
+  void ParkPointer();
+  void TakeFocus();
+  void ShowPicture(const QString& path);
+  void ToggleBar();
+  void SetVocalMode(int mode);
+
+  std::unique_ptr<library::clsSong> songData_;
+  std::unique_ptr<media::clsSTMovie> song_;
+  double StartOffset_ = 0;
+  int TempoStep_ = 0;
+  int FXPlaying_ = 0;
+  int IdleTicks_ = 0;
+  bool inTick_ = false;
+  bool unloading_ = false;
+  QString shownPicture_;
+};
+
+}  // namespace player
