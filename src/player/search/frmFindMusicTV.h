@@ -1,0 +1,79 @@
+#pragma once
+// The type-ahead search overlay: a borderless banner that slides down from the
+// top edge over the full-screen player when the user types. It shows the typed
+// text, one matching song at a time with its place among the matches, and the
+// queue length; Up and Down step through the matches, Enter appends the shown
+// song to the queue and closes the banner, which otherwise slides away after
+// five idle seconds or on Esc. It searches an in-memory list of the songs
+// whose file exists, read once when it loads.
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include "player/search/TvSongIndex.h"
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace player {
+
+class frmFindMusicTV : public QWidget {
+  Q_OBJECT
+
+ public:
+  frmFindMusicTV();
+  ~frmFindMusicTV() override;
+
+  void Form_Load();
+  void Form_Unload();
+
+  // Colour-key transparency (the player window's load calls it first).
+  void setBGFrom();
+  // The search for the text of txtFind; an empty text keeps the last result.
+  void txtFind_Change();
+  // Renumbers the queue and shows its length.
+  void getCountMusicList();
+  // Shows match k of the last search.
+  void keepArray(int k);
+  // Appends the shown song to the queue when KeyAscii is 13.
+  void AddPlayList(int KeyAscii);
+  void Timer1_Timer();  // slide in / out
+  void Timer2_Timer();  // idle seconds
+
+  int bScreen = 0;      // -1 slide in, 0 slide out
+  QLineEdit* txtFind = nullptr;
+  QLabel* lblKey = nullptr;
+  QLabel* lblKey2 = nullptr;
+  QLabel* lblSong = nullptr;
+  QLabel* lblSong2 = nullptr;
+  QLabel* lblList = nullptr;
+  QLabel* lblList2 = nullptr;
+  QLabel* lblDetail = nullptr;
+  QLabel* lblQ2 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+
+  const TvSongIndex& index() const { return index_; }
+  int matchCount() const { return matches_.size(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void txtFind_KeyDown(int KeyCode);
+  void txtFind_KeyPress(int KeyAscii);
+  void Form_KeyDown(int KeyCode);
+  void setLabel(QLabel* main, QLabel* shadow, const QString& text);
+  void hideAndFocusPlayer();
+
+  TvSongIndex index_;
+  QVector<int> matches_;
+  int matchPos_ = -1;
+  QStringList pendingQueueCells_;
+  QString lastSearchText_;
+  int idleTicks_ = 0;
+  int slideStep_ = 0;
+};
+
+}  // namespace player
