@@ -22,6 +22,8 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/db/DatabaseLock.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -91,7 +93,7 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   QString path_;
-  int lockFd_ = -1;
+  DatabaseLock lock_;
 };
 
 // Commits when Commit() was called, else rolls back on scope exit.

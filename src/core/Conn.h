@@ -1,0 +1,12 @@
+#pragma once
+// The one database connection of the program, created on first use and kept
+// for the whole run. ConnectData opens it on the data source "velmo"; every
+// data operation runs its statements on it. Only the compaction closes it
+// (and opens it again).
+#include "platform/db/Connection.h"
+
+namespace core {
+
+platform::db::Connection& Conn();
+
+}  // namespace core

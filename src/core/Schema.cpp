@@ -1,0 +1,141 @@
+#include "core/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+
+namespace core::schema {
+namespace {
+
+const char* const kAlbum =
+    "CREATE TABLE album (id TEXT COLLATE NOCASE, nameAlbum TEXT COLLATE NOCASE, curDate TEXT, "
+    "typeSong TEXT COLLATE NOCASE, groupSong TEXT COLLATE NOCASE, memmo TEXT COLLATE NOCASE, "
+    "pathFile TEXT COLLATE NOCASE)";
+const char* const kSongOld =
+    "CREATE TABLE song (id TEXT COLLATE NOCASE, idAlbum TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, "
+    "namesong TEXT COLLATE NOCASE, sizeFile TEXT, Memmo TEXT COLLATE NOCASE, pathFileTo TEXT COLLATE NOCASE, "
+    "vote INTEGER";
+const char* const kSongMarks = ", TimeStart TEXT(50), TimeStop TEXT(50)";
+const char* const kRunAlbum = "CREATE TABLE runalbum (album TEXT COLLATE NOCASE)";
+const char* const kRunSong = "CREATE TABLE runsong ([group] TEXT COLLATE NOCASE, idRun TEXT COLLATE NOCASE)";
+const char* const kList = "CREATE TABLE list (runno INTEGER, id TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE)";
+const char* const kIndexes[] = {
+    "CREATE INDEX album_id ON album (id)",
+    "CREATE INDEX song_id ON song (id)",
+    "CREATE INDEX song_idAlbum ON song (idAlbum)",
+    "CREATE INDEX song_pathFileTo ON song (pathFileTo)",
+};
+
+bool SetError(QString* error, const QString& text) {
+  if (error) *error = text;
+  return false;
+}
+
+}  // namespace
+
+QStringList CreateStatements(Format format) {
+  if (format == Format::NotSongDatabase) return {};
+  QString song = QString::fromLatin1(kSongOld);
+  if (format == Format::Current) song += QString::fromLatin1(kSongMarks);
+  song += QLatin1Char(')');
+  QStringList statements{QString::fromLatin1(kAlbum), song, QString::fromLatin1(kRunAlbum),
+                         QString::fromLatin1(kRunSong), QString::fromLatin1(kList)};
+  for (const char* index : kIndexes) statements << QString::fromLatin1(index);
+  return statements;
+}
+
+QStringList AddMarkColumnsStatements() {
+  // SQLite adds one column per statement.
+  return {QStringLiteral("ALTER TABLE song ADD COLUMN TimeStart TEXT(50)"),
+          QStringLiteral("ALTER TABLE song ADD COLUMN TimeStop TEXT(50)")};
+}
+
+bool CreateDatabase(const QString& file, Format format, QString* error) {
+  if (format == Format::NotSongDatabase) return SetError(error, QStringLiteral("No format given"));
+  const QFileInfo info(file);
+  if (info.exists()) return SetError(error, file + QStringLiteral(": the file already exists"));
+  if (!info.absoluteDir().exists()) return SetError(error, info.absolutePath() + QStringLiteral(": no such folder"));
+
+  // Built under a temporary name and moved into place when complete.
+  QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+  if (!temp.open()) return SetError(error, file + QStringLiteral(": ") + temp.errorString());
+  temp.close();
+  const QString tempPath = temp.fileName();
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  QString failure;
+  if (rc == SQLITE_OK) {
+    QStringList statements = CreateStatements(format);
+    statements.prepend(QStringLiteral("BEGIN"));
+    statements << QStringLiteral("COMMIT");
+    for (const QString& statement : statements) {
+      char* message = nullptr;
+      rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message);
+      if (rc != SQLITE_OK) {
+        failure = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        break;
+      }
+    }
+  } else {
+    failure = QString::fromUtf8(sqlite3_errstr(rc));
+  }
+  sqlite3_close_v2(db);
+  if (!failure.isEmpty()) return SetError(error, file + QStringLiteral(": ") + failure);
+  // link() fails rather than replace a file that appeared meanwhile.
+  if (::link(QFile::encodeName(tempPath).constData(), QFile::encodeName(file).constData()) != 0)
+    return SetError(error, file + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+  return true;
+}
+
+Format DetectFormat(platform::db::Connection& connection) {
+  const auto hasTable = [&](const char* name) {
+    return connection
+               .Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                      "COLLATE NOCASE"),
+                       {QString::fromLatin1(name)})
+               .toLongLong() > 0;
+  };
+  for (const char* table : {"album", "song", "runalbum", "runsong"}) {
+    if (!hasTable(table)) return Format::NotSongDatabase;
+  }
+  int marks = 0;
+  auto columns = connection.Query(QStringLiteral("PRAGMA table_info(song)"));
+  for (; !columns.AtEnd(); columns.MoveNext()) {
+    const QString name = columns.Value(QStringLiteral("name")).toString();
+    if (name.compare(QLatin1String("TimeStart"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("TimeStop"), Qt::CaseInsensitive) == 0)
+      ++marks;
+  }
+  return marks == 2 ? Format::Current : Format::Old;
+}
+
+Format FileFormat(const QString& file) {
+  try {
+    platform::db::Connection connection;
+    connection.OpenFile(file);
+    return DetectFormat(connection);
+  } catch (const platform::BasicError&) {
+    return Format::NotSongDatabase;
+  }
+}
+
+QString FormatName(Format format) {
+  switch (format) {
+    case Format::Current: return QStringLiteral("current");
+    case Format::Old: return QStringLiteral("old");
+    case Format::NotSongDatabase: break;
+  }
+  return QStringLiteral("not a song database");
+}
+
+}  // namespace core::schema

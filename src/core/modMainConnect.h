@@ -1,0 +1,21 @@
+#pragma once
+// The start-up steps both programs share: the data-source name, opening the
+// shared connection on it, and making sure the program's own folders exist.
+#include <QString>
+
+namespace modMain {
+
+// The data-source name: "velmo".
+QString g_Str();
+
+// Opens core::Conn() on the data source g_Str(). A failure is logged
+// ("modMain", "ConnectData") and the program goes on without a connection.
+// Returns whether the connection is open.
+bool ConnectData();
+
+// Makes sure the folder <program folder>/<name> exists. Returns 0 when it was
+// there, -1 when it was missing and has been created, and 0 with a log entry
+// ("modMain", "chkFoder") when it could not be created.
+int chkFoder(const QString& name);
+
+}  // namespace modMain

@@ -1,0 +1,118 @@
+#include "core/modODBC.h"
+
+#include "core/Conn.h"
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/mConfig.h"
+#include "core/modCRegister.h"
+#include "core/modMainConnect.h"
+#include "platform/app/ProgramFolder.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseReplacement.h"
+#include "platform/fso/Fso.h"
+#include "platform/registry/Registry.h"
+
+namespace modODBC {
+namespace {
+
+using platform::registry::Root;
+
+const QString kObject = QStringLiteral("modODBC");
+
+// The module's own record, filled by Set_ODBC.
+DataSourceRecord g_record;
+
+void Store(bool stored, const QString& key, const QString& name) {
+  if (!stored)
+    platform::Raise(platform::err::PermissionDenied,
+                    QStringLiteral("Could not write the registry value %1\\%2").arg(key, name));
+}
+
+void SetString(const QString& key, const QString& name, const QString& value) {
+  Store(platform::registry::SetString(Root::LocalMachine, key, name, value), key, name);
+}
+
+void SetDword(const QString& key, const QString& name, quint32 value) {
+  Store(platform::registry::SetDword(Root::LocalMachine, key, name, value), key, name);
+}
+
+QString ProgramFile(const QString& name) {
+  return platform::fso().Resolve(platform::FileSystem::BuildPath(platform::ProgramFolder(), name));
+}
+
+}  // namespace
+
+QString DataSourceKey(const QString& name) { return QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + name; }
+
+QString DriverPath() {
+  // The Windows-version test always takes the NT branch.
+  const QString drive = core::IsPlayer() ? modCRegister::GetHomeDrive() : QStringLiteral("C:");
+  return drive + QStringLiteral("\\WINNT\\SYSTEM32\\odbcjt32.dll");
+}
+
+bool Register_Odbc(const DataSourceRecord& record) {
+  return core::Guard(kObject, QStringLiteral("Register_Odbc"), [&] {
+    const QString key = DataSourceKey(record.Name);
+    SetString(key, QStringLiteral("DBQ"), record.DatabaseFile);
+    SetString(key, QStringLiteral("Description"), record.Description);
+    SetString(key, QStringLiteral("Driver"), DriverPath());
+    SetDword(key, QStringLiteral("DriverId"), 25);
+    SetDword(key, QStringLiteral("SafeTransactions"), 0);
+    SetString(key, QStringLiteral("FIL"), QStringLiteral("MS Access;"));
+    SetString(key, QStringLiteral("UID"), record.UserId);
+    // SQLite has no password: the value stays empty in both programs.
+    SetString(key, QStringLiteral("PWD"), QString());
+
+    const QString jet = key + QStringLiteral("\\Engines\\Jet");
+    SetString(jet, QStringLiteral("ImplicitCommitSync"), QString());
+    SetDword(jet, QStringLiteral("MaxBufferSize"), 2048);
+    SetDword(jet, QStringLiteral("PageTimeout"), 5);
+    SetDword(jet, QStringLiteral("Threads"), 3);
+    SetString(jet, QStringLiteral("UserCommitSync"), QStringLiteral("Yes"));
+
+    SetString(QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources"), record.Name,
+              QStringLiteral("Microsoft Access Driver (*.mdb)"));
+  });
+}
+
+bool Set_ODBC() {
+  bool stored = false;
+  core::Guard(kObject, QStringLiteral("Set_ODBC"), [&] {
+    g_record.Name = modMain::g_Str();
+    g_record.Password.clear();
+    g_record.DatabaseFile = core::IsPlayer() ? mConfig::read_ini(QStringLiteral("DataBase"), QStringLiteral("DataBasePath"))
+                                             : ProgramFile(QStringLiteral("Karaoke.mdb"));
+    stored = Register_Odbc(g_record);
+  });
+  return stored;
+}
+
+QString GetPath() { return {}; }
+
+int CompactDB() {
+  int result = 0;
+  platform::db::Connection& conn = core::Conn();
+  const QString connected = conn.FilePath();
+  conn.Close();
+  core::Guard(kObject, QStringLiteral("CompactDB"), [&] {
+    const QString database = ProgramFile(QStringLiteral("Karaoke.mdb"));
+    const QString copy = ProgramFile(QStringLiteral("datacompact.mdb"));
+    {
+      platform::db::DatabaseReplacement replacement(database);
+      replacement.CompactInto(copy);
+      replacement.ReplaceWith(copy);
+    }
+    if (!platform::DelFile(copy))
+      platform::Raise(platform::err::PermissionDenied,
+                      platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + copy);
+    result = -1;
+  });
+  // The program goes on with its connection, whatever happened above.
+  if (!connected.isEmpty())
+    core::Guard(QStringLiteral("modMain"), QStringLiteral("ConnectData"), [&] { conn.OpenFile(connected); });
+  else
+    modMain::ConnectData();
+  return result;
+}
+
+}  // namespace modODBC

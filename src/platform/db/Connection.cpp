@@ -1,0 +1,211 @@
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <sqlite3.h>
+
+#include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlFunctions.h"
+#include "platform/fso/Fso.h"
+#include "platform/registry/Registry.h"
+
+namespace platform::db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString DataSourceKey(const QString& name) { return QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + name; }
+
+void Bind(sqlite3* db, sqlite3_stmt* statement, const QVariantList& params) {
+  const int expected = sqlite3_bind_parameter_count(statement);
+  if (params.size() != expected)
+    Raise(err::DbFail, QStringLiteral("Wrong number of parameters: the statement takes %1, %2 given.")
+                           .arg(expected)
+                           .arg(params.size()));
+  for (int i = 0; i < expected; ++i) {
+    const QVariant& value = params.at(i);
+    const int index = i + 1;
+    int rc;
+    switch (value.typeId()) {
+      case QMetaType::UnknownType:
+      case QMetaType::Nullptr: rc = sqlite3_bind_null(statement, index); break;
+      case QMetaType::Bool: rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0); break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+      case QMetaType::UChar: rc = sqlite3_bind_int64(statement, index, value.toLongLong()); break;
+      case QMetaType::ULong:
+      case QMetaType::ULongLong: rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong())); break;
+      case QMetaType::Double:
+      case QMetaType::Float: rc = sqlite3_bind_double(statement, index, value.toDouble()); break;
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case QMetaType::QDateTime: {
+        const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        rc = sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+      case QMetaType::QDate: {
+        const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        rc = sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+      default: {
+        if (value.isNull() && value.typeId() != QMetaType::QString) {
+          rc = sqlite3_bind_null(statement, index);
+          break;
+        }
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(statement, index, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) RaiseSqlite(db, rc);
+  }
+}
+
+}  // namespace
+
+QString ResolveDataSource(const QString& dataSource) {
+  const auto dbq = registry::QueryString(registry::Root::LocalMachine, DataSourceKey(dataSource),
+                                         QStringLiteral("DBQ"));
+  if (!dbq || dbq->isEmpty()) return {};
+  return fso().Resolve(*dbq);
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { Close(); }
+
+void Connection::Open(const QString& dataSource) {
+  const bool registered = registry::KeyExists(registry::Root::LocalMachine, DataSourceKey(dataSource));
+  if (registered) {
+    const QString file = ResolveDataSource(dataSource);
+    // A registration without a usable DBQ is what ODBC reports as "(unknown)".
+    if (file.isEmpty()) Raise(err::DbFail, FailureDescription(FailureKind::Missing, QStringLiteral("DBQ is empty")));
+    OpenFile(file);
+    return;
+  }
+  if (fso().FileExists(dataSource)) {
+    OpenFile(fso().Resolve(dataSource));
+    return;
+  }
+  Raise(err::DbFail, QStringLiteral("Data source name not found and no default driver specified: ") + dataSource);
+}
+
+void Connection::OpenFile(const QString& path) {
+  Close();
+  CheckDatabaseFile(path);
+  DatabaseLock lock;
+  if (!lock.LockShared(path, kBusyTimeoutMs))
+    Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(path);
+  int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto fail = [&](int code) {
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    sqlite3_close_v2(db);
+    RaiseSqlite(nullptr, code, path + QStringLiteral(": ") + message);
+  };
+  if (rc != SQLITE_OK) fail(rc);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  rc = RegisterSqlFunctions(db);
+  if (rc != SQLITE_OK) fail(rc);
+  // The probe: reads the first page and the schema, so a damaged or foreign
+  // file fails here and not at the first query.
+  sqlite3_stmt* probe = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(probe);
+    if (rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_OK) fail(rc);
+  db_ = db;
+  path_ = path;
+  lock_ = std::move(lock);
+}
+
+void Connection::Close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  path_.clear();
+  lock_.Release();
+}
+
+bool Connection::IsOpen() const { return db_ != nullptr; }
+
+QString Connection::FilePath() const { return path_; }
+
+Recordset Connection::Query(const QString& sql, const QVariantList& params) {
+  if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, &tail);
+  if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
+  if (!statement) Raise(err::DbFail, QStringLiteral("Command text was not set for the command object."));
+  // One statement only: a second one after ";" is refused, not ignored.
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+      sqlite3_finalize(statement);
+      Raise(err::DbFail, QStringLiteral("Characters found after end of SQL statement."));
+    }
+  }
+  try {
+    Bind(db_, statement, params);
+  } catch (...) {
+    sqlite3_finalize(statement);
+    throw;
+  }
+  return Recordset(statement, sql);
+}
+
+int Connection::Execute(const QString& sql, const QVariantList& params) {
+  Recordset rows = Query(sql, params);
+  while (!rows.AtEnd()) rows.MoveNext();
+  return sqlite3_changes(db_);
+}
+
+QVariant Connection::Scalar(const QString& sql, const QVariantList& params) {
+  Recordset rows = Query(sql, params);
+  if (rows.AtEnd() || rows.ColumnCount() == 0) return {};
+  return rows.Value(0);
+}
+
+qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+void Connection::Begin() { Execute(QStringLiteral("BEGIN")); }
+void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
+void Connection::Rollback() {
+  if (db_ && !sqlite3_get_autocommit(db_)) Execute(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
+
+Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    connection_.Rollback();
+  } catch (...) {
+    // A failed rollback leaves SQLite rolling back on its own.
+  }
+}
+
+void Transaction::Commit() {
+  connection_.Commit();
+  done_ = true;
+}
+
+}  // namespace platform::db

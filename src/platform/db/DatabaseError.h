@@ -1,0 +1,33 @@
+#pragma once
+// How the database layer reports a failure: always err::DbFail, with a
+// description that names the kind of failure first (the callers classify by
+// it) and ends with SQLite's own text.
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db {
+
+enum class FailureKind {
+  Missing,      // no such file, a folder, cannot open
+  Corrupt,      // an SQLite file that is damaged or truncated
+  NotDatabase,  // a file that is not an SQLite database (Access/Jet included)
+  Io,           // disk or network I/O failure
+  Other
+};
+
+// The classified description: "Could not find file '(unknown)'. ...",
+// "The database file is corrupt: ...", "Not a song database: ...",
+// "Disk or network I/O error: ...", or the detail alone.
+QString FailureDescription(FailureKind kind, const QString& detail);
+
+// Raises err::DbFail for an SQLite result code, classified by the code.
+[[noreturn]] void RaiseSqlite(sqlite3* db, int resultCode, const QString& context = {});
+
+// Raises the classified failure of a file that cannot serve as a database,
+// or returns when the file looks like an intact SQLite database: a missing
+// file or a folder, an empty file, an Access/Jet file, a file without the
+// SQLite header, a file shorter than its header says.
+void CheckDatabaseFile(const QString& path);
+
+}  // namespace platform::db

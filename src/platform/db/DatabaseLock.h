@@ -1,0 +1,39 @@
+#pragma once
+// The advisory lock that tells programs sharing one database file about each
+// other: an flock on "<database>.lock" beside the file.
+//
+// Every open Connection holds it shared. Whatever replaces the database's
+// content (compaction, restore, upgrade) takes it exclusively without
+// waiting, so it fails at once while another connection, in this process or
+// in another program, still has the file open.
+#include <QString>
+
+namespace platform::db {
+
+// "<database>.lock"
+QString LockFilePath(const QString& databaseFile);
+
+class DatabaseLock {
+ public:
+  DatabaseLock() = default;
+  ~DatabaseLock();
+  DatabaseLock(DatabaseLock&& other) noexcept;
+  DatabaseLock& operator=(DatabaseLock&& other) noexcept;
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+  // Shared, waiting up to waitMs while a replacement holds the file. Returns
+  // false when the wait ran out. When the lock file cannot be created at all
+  // (a read-only folder), the lock is skipped and true is returned.
+  bool LockShared(const QString& databaseFile, int waitMs);
+  // Exclusive, never waiting: false when any other holder has the file.
+  // A lock file that cannot be created is a failure here.
+  bool LockExclusive(const QString& databaseFile);
+  void Release();
+  bool IsHeld() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform::db

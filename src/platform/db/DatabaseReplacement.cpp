@@ -1,0 +1,103 @@
+#include "platform/db/DatabaseReplacement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseError.h"
+
+namespace platform::db {
+namespace {
+
+// A raw handle for the replacement's own work: it must not take the shared
+// lock that the replacement holds exclusively.
+class RawHandle {
+ public:
+  RawHandle(const QString& path, int flags) {
+    CheckDatabaseFile(path);
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, path);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~RawHandle() { sqlite3_close_v2(db_); }
+  RawHandle(const RawHandle&) = delete;
+  RawHandle& operator=(const RawHandle&) = delete;
+
+  sqlite3* get() const { return db_; }
+
+  [[noreturn]] void Fail(int rc, const QString& context) const {
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    RaiseSqlite(nullptr, rc, context + QStringLiteral(": ") + message);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
+  CheckDatabaseFile(file_);
+  if (!lock_.LockExclusive(file_))
+    Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
+}
+
+void DatabaseReplacement::CompactInto(const QString& copyFile) {
+  if (QFileInfo::exists(copyFile))
+    Raise(err::FileAlreadyExists, DefaultDescription(err::FileAlreadyExists) + QStringLiteral(": ") + copyFile);
+  RawHandle source(file_, SQLITE_OPEN_READONLY);
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    const QByteArray target = copyFile.toUtf8();
+    sqlite3_bind_text(statement, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_OK) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(source.get()));
+    QFile::remove(copyFile);  // nothing half-written stays behind
+    RaiseSqlite(nullptr, rc, file_ + QStringLiteral(": ") + message);
+  }
+}
+
+void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
+  RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
+  RawHandle target(file_, SQLITE_OPEN_READWRITE);
+  // The source must be readable through and through before the target is touched.
+  sqlite3_stmt* probe = nullptr;
+  int rc = sqlite3_prepare_v2(source.get(), "PRAGMA quick_check", -1, &probe, nullptr);
+  QString verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(probe);
+    if (rc == SQLITE_ROW) {
+      verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_OK) source.Fail(rc, sourceFile);
+  if (verdict != QLatin1String("ok"))
+    Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
+
+  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+  if (!backup) target.Fail(sqlite3_errcode(target.get()), file_);
+  // Busy only while a program that ignores the lock file writes: wait as a
+  // connection would, then give up.
+  for (int waited = 0;; waited += 20) {
+    rc = sqlite3_backup_step(backup, -1);
+    if (rc == SQLITE_OK) continue;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+    if (waited >= 5000) break;
+    sqlite3_sleep(20);
+  }
+  const int finish = sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) target.Fail(rc, file_);
+  if (finish != SQLITE_OK) target.Fail(finish, file_);
+}
+
+}  // namespace platform::db

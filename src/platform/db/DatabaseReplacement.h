@@ -1,0 +1,37 @@
+#pragma once
+// Replaces the content of a database file that other programs may share.
+//
+// Taking the replacement takes the file's lock exclusively without waiting:
+// it fails while any connection (this process's or another program's) has
+// the file open. The new content goes into the existing file through
+// SQLite's backup API, so the file is never renamed over or byte-copied
+// while it may be in use, and a failure leaves the old content whole.
+#include <QString>
+
+#include "platform/db/DatabaseLock.h"
+
+namespace platform::db {
+
+class DatabaseReplacement {
+ public:
+  // Raises err::DbFail ("... is in use by another program") when the lock
+  // cannot be had, or the classified failure of an unusable database file.
+  explicit DatabaseReplacement(const QString& databaseFile);
+  ~DatabaseReplacement() = default;
+  DatabaseReplacement(const DatabaseReplacement&) = delete;
+  DatabaseReplacement& operator=(const DatabaseReplacement&) = delete;
+
+  // Writes a compacted copy of the database to copyFile (VACUUM INTO);
+  // fails when copyFile already exists.
+  void CompactInto(const QString& copyFile);
+  // Writes the content of the database sourceFile into the locked file.
+  void ReplaceWith(const QString& sourceFile);
+
+  const QString& DatabaseFile() const { return file_; }
+
+ private:
+  QString file_;
+  DatabaseLock lock_;
+};
+
+}  // namespace platform::db
