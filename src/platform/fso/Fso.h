@@ -38,11 +38,18 @@ class FileSystem {
   virtual QDateTime DateLastModified(const QString& path) const;               // local time
   virtual bool IsReadOnly(const QString& path) const;                          // owner-write bit off
   virtual void SetReadOnly(const QString& path, bool readOnly);
-  // Names (not paths) of the files / sub-folders of a folder, sorted; patterns
+  // Names (not paths) of the files / sub-folders of a folder, sorted without
+  // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
   // A folder that cannot be listed raises 76.
   virtual QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const;
   virtual QStringList ListFolders(const QString& folder) const;
+  // Whole-file reads and writes for the programs' own files (playlists,
+  // exports...). A write goes to a temporary file that replaces the target
+  // only once complete, so a failed write never leaves half a file; 76 when
+  // the folder is missing, 70 when the target is read-only.
+  virtual QByteArray ReadFile(const QString& path) const;
+  virtual void WriteFile(const QString& path, const QByteArray& bytes);
 
   // Pure name helpers of FileSystemObject.
   static QString GetFileName(const QString& path);          // "a/b/c.mp3" -> "c.mp3"
@@ -74,6 +81,10 @@ class FaultyFileSystem : public FileSystem {
   void DeleteFolder(const QString& path, bool force = false) override;
   QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const override;
   QStringList ListFolders(const QString& folder) const override;
+  QByteArray ReadFile(const QString& path) const override;   // "Read"
+  void WriteFile(const QString& path, const QByteArray& bytes) override;  // "Write"
+  qint64 FileSize(const QString& path) const override;       // "Read"
+  void SetReadOnly(const QString& path, bool readOnly) override;
 
  private:
   void Check(const QString& operation, const QString& path) const;

@@ -1,0 +1,55 @@
+// The shared file-system object and the programs' NewFolder and DelFile.
+#include <atomic>
+
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+
+namespace platform {
+
+namespace {
+std::atomic<FileSystem*> g_backend{nullptr};
+
+FileSystem& RealFileSystem() {
+  static FileSystem real;
+  return real;
+}
+}  // namespace
+
+FileSystem& fso() {
+  FileSystem* backend = g_backend.load();
+  return backend ? *backend : RealFileSystem();
+}
+
+void SetFileSystem(FileSystem* backend) { g_backend.store(backend); }
+
+bool NewFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  FileSystem& fs = fso();
+  if (fs.FolderExists(path)) return true;
+  try {
+    // Each missing level in turn, from the top, so that a folder of another
+    // letter case on the way is reused.
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+      current = FileSystem::BuildPath(current, part);
+      if (!fs.FolderExists(current)) fs.CreateFolder(current);
+    }
+  } catch (const BasicError&) {
+    return false;
+  }
+  return fs.FolderExists(path);
+}
+
+bool DelFile(const QString& path) {
+  FileSystem& fs = fso();
+  if (path.isEmpty() || !fs.FileExists(path)) return !path.isEmpty();
+  try {
+    fs.DeleteFile(path, true);
+  } catch (const BasicError&) {
+    return false;
+  }
+  return !fs.FileExists(path);
+}
+
+}  // namespace platform

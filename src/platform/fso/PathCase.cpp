@@ -1,0 +1,65 @@
+#include "platform/fso/PathCase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform::pathcase {
+
+namespace {
+
+bool Exists(const QString& path) {
+  // A dangling symbolic link still names an entry.
+  QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+QString Join(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return name;
+  if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+  return folder + QLatin1Char('/') + name;
+}
+
+// The entry of a folder whose name equals name without regard to case; the
+// first in name order when several do.
+QString FindInFolder(const QString& folder, const QString& name) {
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  const QStringList entries =
+      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& entry : entries) {
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString ResolveExisting(const QString& path) {
+  if (path.isEmpty() || Exists(path)) return path;
+  const bool absolute = path.startsWith(QLatin1Char('/'));
+  const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString current = absolute ? QStringLiteral("/") : QString();
+  for (const QString& part : parts) {
+    const QString exact = Join(current, part);
+    if (part == QStringLiteral(".") || part == QStringLiteral("..") || Exists(exact)) {
+      current = exact;
+      continue;
+    }
+    const QString found = FindInFolder(current, part);
+    if (found.isEmpty()) return path;
+    current = Join(current, found);
+  }
+  return current;
+}
+
+QString ResolveForCreate(const QString& path) {
+  const QString resolved = ResolveExisting(path);
+  if (resolved != path || Exists(path)) return resolved;
+  QString trimmed = path;
+  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  const int slash = trimmed.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return path;
+  const QString parent = slash == 0 ? QStringLiteral("/") : trimmed.left(slash);
+  return Join(ResolveExisting(parent), trimmed.mid(slash + 1));
+}
+
+}  // namespace platform::pathcase

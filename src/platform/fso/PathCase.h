@@ -1,0 +1,15 @@
+#pragma once
+// Case-insensitive path resolution: Windows matched file names without regard
+// to case, and the programs' stored names rely on it (Karaoke.mdb and
+// karaoke.mdb, Picture and picture). Each missing component is looked up in
+// its folder by a case-insensitive comparison.
+#include <QString>
+
+namespace platform::pathcase {
+
+// The existing path matching without regard to case, or the path unchanged.
+QString ResolveExisting(const QString& path);
+// For a path about to be created: the parent resolved, the last name as given.
+QString ResolveForCreate(const QString& path);
+
+}  // namespace platform::pathcase
