@@ -1,0 +1,216 @@
+// Opening the song database: by data-source name or file, the probe that
+// classifies unusable files, bound values, val() and the Thai order.
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "DbFixture.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/registry/Registry.h"
+#include "support/TempHome.h"
+
+using platform::BasicError;
+using platform::db::Connection;
+using tunora::test::TempHome;
+
+namespace {
+
+const QString kVelmoKey = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
+
+// The description of the failure of opening `path`, "" when it opened.
+QString OpenFailure(const QString& path, long* number = nullptr) {
+  Connection c;
+  try {
+    c.OpenFile(path);
+  } catch (const BasicError& e) {
+    if (number) *number = e.number();
+    return e.description();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(Connection, OpensByDataSourceNameThroughTheRegisteredFile) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (id TEXT)", "INSERT INTO song VALUES ('0001')"}));
+  ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine, kVelmoKey, "DBQ", file));
+
+  Connection c;
+  c.Open("velmo");
+  EXPECT_TRUE(c.IsOpen());
+  EXPECT_EQ(c.FilePath(), file);
+  EXPECT_EQ(c.Scalar("SELECT id FROM song").toString(), "0001");
+}
+
+TEST(Connection, DataSourceNamingAnotherLetterCaseFindsTheFile) {
+  TempHome home;
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(home.file("karaoke.mdb"), {"CREATE TABLE song (id TEXT)"}));
+  ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine, kVelmoKey, "DBQ",
+                                            home.file("Karaoke.mdb")));
+  EXPECT_EQ(platform::db::ResolveDataSource("velmo"), home.file("karaoke.mdb"));
+  Connection c;
+  c.Open("velmo");
+  EXPECT_TRUE(c.IsOpen());
+}
+
+TEST(Connection, UnregisteredOrEmptyDataSourceFails) {
+  TempHome home;
+  Connection c;
+  try {
+    c.Open("velmo");
+    FAIL() << "opened an unregistered data source";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::DbFail);
+    EXPECT_TRUE(e.description().startsWith("Data source name not found")) << e.description().toStdString();
+  }
+  ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine, kVelmoKey, "DBQ", ""));
+  try {
+    c.Open("velmo");
+    FAIL() << "opened a data source without a file";
+  } catch (const BasicError& e) {
+    EXPECT_TRUE(e.description().contains("Could not find file '(unknown)'")) << e.description().toStdString();
+  }
+  EXPECT_FALSE(c.IsOpen());
+}
+
+// Each unusable file fails at the open, with the description the location
+// dialog classifies: "corrupt" only for a damaged SQLite file.
+TEST(Connection, ProbeClassifiesUnusableFiles) {
+  TempHome home;
+  const QString good = home.file("good.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(good, 400));  // about 25 pages
+  const QByteArray goodBytes = tunora::test::ReadBytes(good);
+  ASSERT_GT(goodBytes.size(), 40000);
+
+  QDir(home.path()).mkdir("folder.mdb");
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("text.mdb"), "[DataBase]\r\nDataBasePath=C:\\karaoke.mdb\r\n"));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("truncated.mdb"), goodBytes.left(goodBytes.size() / 2)));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("header-only.mdb"), goodBytes.left(10)));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("empty.mdb"), QByteArray()));
+  QByteArray jet(4096, '\0');
+  jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("access.mdb"), jet));
+  QByteArray ace = jet;
+  ace.replace(4, 15, "Standard ACE DB");
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("access2007.mdb"), ace));
+  QByteArray damaged = goodBytes;
+  damaged.replace(100, 200, QByteArray(200, '\xff'));  // the schema page's cells
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("damaged.mdb"), damaged));
+
+  struct Case {
+    const char* file;
+    const char* expected;  // the description starts with or contains this
+  };
+  const Case cases[] = {
+      {"missing.mdb", "Could not find file '(unknown)'."},
+      {"folder.mdb", "Could not find file '(unknown)'."},
+      {"text.mdb", "Not a song database: "},
+      {"access.mdb", "Not a song database: "},
+      {"access2007.mdb", "Not a song database: "},
+      {"truncated.mdb", "corrupt"},
+      {"header-only.mdb", "corrupt"},
+      {"empty.mdb", "corrupt"},
+      {"damaged.mdb", "corrupt"},
+  };
+  for (const Case& c : cases) {
+    long number = 0;
+    const QString description = OpenFailure(home.file(c.file), &number);
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(number, platform::err::DbFail);
+    EXPECT_TRUE(description.contains(QLatin1String(c.expected))) << description.toStdString();
+    if (QByteArray(c.expected) != "corrupt") {
+      EXPECT_FALSE(description.contains("corrupt", Qt::CaseInsensitive)) << description.toStdString();
+    }
+  }
+  EXPECT_TRUE(OpenFailure(good).isEmpty());
+  // Nothing was created or changed by the failed opens.
+  EXPECT_FALSE(QFile::exists(home.file("missing.mdb")));
+  EXPECT_EQ(tunora::test::ReadBytes(home.file("text.mdb")), QByteArray("[DataBase]\r\nDataBasePath=C:\\karaoke.mdb\r\n"));
+}
+
+TEST(Connection, ValuesAreBoundNeverSpliced) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (id TEXT, name TEXT, vote INTEGER)"}));
+  Connection c;
+  c.OpenFile(file);
+  const QString hostile = QStringLiteral("Rock & Roll'; DROP TABLE song; --");
+  EXPECT_EQ(c.Execute("INSERT INTO song (id, name, vote) VALUES (?1, ?2, ?3)", {"0001", hostile, 0}), 1);
+  EXPECT_EQ(c.Scalar("SELECT name FROM song WHERE id = ?1", {"0001"}).toString(), hostile);
+  // Text affinity keeps leading zeros; a null stays null.
+  EXPECT_EQ(c.Scalar("SELECT typeof(id) || ':' || id FROM song").toString(), "text:0001");
+  c.Execute("UPDATE song SET name = ?1", {QVariant()});
+  auto rs = c.Query("SELECT name, vote FROM song");
+  ASSERT_FALSE(rs.AtEnd());
+  EXPECT_TRUE(rs.IsNull(0));
+  EXPECT_EQ(rs.Value("VOTE").toInt(), 0);  // column names without regard to case
+  rs.Close();
+  // One statement per call: a second one is refused, not run.
+  EXPECT_THROW(c.Execute("DELETE FROM song; DROP TABLE song"), BasicError);
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song").toInt(), 1);
+  EXPECT_THROW(c.Execute("INSERT INTO song (id) VALUES (?1)", {}), BasicError);
+}
+
+TEST(Connection, TransactionRollsBackUnlessCommitted) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (x TEXT)"}));
+  Connection c;
+  c.OpenFile(file);
+  {
+    platform::db::Transaction tx(c);
+    c.Execute("INSERT INTO t VALUES (?1)", {"lost"});
+  }
+  {
+    platform::db::Transaction tx(c);
+    c.Execute("INSERT INTO t VALUES (?1)", {"kept"});
+    tx.Commit();
+  }
+  Connection other;
+  other.OpenFile(file);
+  EXPECT_EQ(other.Scalar("SELECT group_concat(x) FROM t").toString(), "kept");
+}
+
+TEST(Connection, ValReadsTheLeadingNumberAsBasicDoes) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (sizeFile TEXT)"}));
+  Connection c;
+  c.OpenFile(file);
+  struct Case {
+    QVariant input;
+    QString expected;  // typeof:value as SQLite renders it
+  };
+  const Case cases[] = {
+      {"5", "integer:5"},          {"12.5", "real:12.5"},   {"  7 Mb.", "integer:7"},
+      {"abc", "integer:0"},        {"", "integer:0"},       {"-3", "integer:-3"},
+      {qint64(42), "integer:42"},  {2.0, "integer:2"},      {QVariant(), "null:"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.input.toString().toStdString());
+    EXPECT_EQ(c.Scalar("SELECT typeof(val(?1)) || ':' || coalesce(val(?1), '')", {k.input}).toString(), k.expected);
+  }
+  for (const char* size : {"5", "12.5", "x", "55"}) c.Execute("INSERT INTO song VALUES (?1)", {QString::fromLatin1(size)});
+  EXPECT_DOUBLE_EQ(c.Scalar("SELECT sum(val(sizeFile)) FROM song").toDouble(), 72.5);
+  // A whole number compares as "5", not "5.0".
+  EXPECT_EQ(c.Scalar("SELECT group_concat(sizeFile) FROM song WHERE val(sizeFile) LIKE ?1", {"5%"}).toString(), "5,55");
+}
+
+TEST(Connection, ThaiCollationOrdersByConsonantNotLeadingVowel) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE album (nameAlbum TEXT)"}));
+  Connection c;
+  c.OpenFile(file);
+  for (const char* name : {"ขา", "เก", "Zebra", "apple"})
+    c.Execute("INSERT INTO album VALUES (?1)", {QString::fromUtf8(name)});
+  QStringList order;
+  for (auto rs = c.Query("SELECT nameAlbum FROM album ORDER BY nameAlbum COLLATE THAI"); !rs.AtEnd(); rs.MoveNext())
+    order << rs.Value(0).toString();
+  // Byte order would put "ขา" (U+0E02) before "เก" (U+0E40); a Thai reader
+  // files "เก" under ก. The Thai locale puts Thai script before Latin, and
+  // Latin letters ignore case.
+  EXPECT_EQ(order, QStringList({QString::fromUtf8("เก"), QString::fromUtf8("ขา"), "apple", "Zebra"}));
+}

@@ -1,0 +1,118 @@
+// The lock that keeps a replacement away from an open database, and the
+// replacement itself.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "DbFixture.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/DatabaseReplacement.h"
+#include "support/TempHome.h"
+
+using platform::BasicError;
+using platform::db::Connection;
+using platform::db::DatabaseLock;
+using platform::db::DatabaseReplacement;
+using tunora::test::TempHome;
+
+namespace {
+
+QString Rows(const QString& file) {
+  Connection c;
+  c.OpenFile(file);
+  return c.Scalar("SELECT count(*) || ':' || min(x) FROM t").toString();
+}
+
+}  // namespace
+
+TEST(DatabaseLock, OpenConnectionKeepsReplacementAway) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 3));
+  {
+    Connection c;
+    c.OpenFile(file);
+    EXPECT_TRUE(QFile::exists(file + ".lock"));
+    DatabaseLock exclusive;
+    EXPECT_FALSE(exclusive.LockExclusive(file));
+    try {
+      DatabaseReplacement replacement(file);
+      FAIL() << "replacement taken while a connection is open";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.number(), platform::err::DbFail);
+      EXPECT_TRUE(e.description().contains("in use by another program")) << e.description().toStdString();
+    }
+    // Two connections share the file.
+    Connection second;
+    EXPECT_NO_THROW(second.OpenFile(file));
+  }
+  DatabaseLock exclusive;
+  EXPECT_TRUE(exclusive.LockExclusive(file));
+  // While a replacement holds it, a connection waits and then gives up.
+  Connection late;
+  EXPECT_THROW(late.OpenFile(file), BasicError);
+  exclusive.Release();
+  EXPECT_NO_THROW(late.OpenFile(file));
+}
+
+TEST(DatabaseReplacement, WritesNewContentIntoTheExistingFile) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  const QString backup = home.file("backup.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(backup, {"CREATE TABLE t (x TEXT)", "INSERT INTO t VALUES ('from backup')"}));
+  {
+    DatabaseReplacement replacement(file);
+    replacement.ReplaceWith(backup);
+  }
+  EXPECT_EQ(Rows(file), "1:from backup");
+  EXPECT_EQ(Rows(backup), "1:from backup");
+}
+
+TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 20));
+  const QByteArray before = tunora::test::ReadBytes(file);
+  const QString good = home.file("good.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(good, 400));
+  const QByteArray goodBytes = tunora::test::ReadBytes(good);
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("half.mdb"), goodBytes.left(goodBytes.size() / 2)));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("text.mdb"), "not a database at all"));
+  for (const char* source : {"half.mdb", "text.mdb", "missing.mdb"}) {
+    SCOPED_TRACE(source);
+    DatabaseReplacement replacement(file);
+    EXPECT_THROW(replacement.ReplaceWith(home.file(source)), BasicError);
+  }
+  EXPECT_EQ(tunora::test::ReadBytes(file), before);
+}
+
+TEST(DatabaseReplacement, CompactsIntoANewFileOnly) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
+  {
+    Connection c;
+    c.OpenFile(file);
+    c.Execute("DELETE FROM t WHERE rowid > 10");
+  }
+  const qint64 before = QFile(file).size();
+  const QString copy = home.file("datacompact.mdb");
+  {
+    DatabaseReplacement replacement(file);
+    replacement.CompactInto(copy);
+    EXPECT_LT(QFile(copy).size(), before);
+    EXPECT_EQ(Rows(copy).section(':', 0, 0), "10");
+    // A copy that is already there is never overwritten.
+    ASSERT_TRUE(tunora::test::WriteBytes(copy, "left over"));
+    try {
+      replacement.CompactInto(copy);
+      FAIL() << "overwrote an existing file";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.number(), platform::err::FileAlreadyExists);
+    }
+  }
+  EXPECT_EQ(tunora::test::ReadBytes(copy), QByteArray("left over"));
+  EXPECT_EQ(QFile(file).size(), before);
+}
