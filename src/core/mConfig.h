@@ -1,7 +1,11 @@
 #pragma once
 // The settings file config.ini of the program folder, the typed getters of the
 // display settings, and the error log log.txt.
+//
+// Nothing is cached: every getter reads the file at each call, so a value that
+// any screen (of either program) writes takes effect at the next read.
 #include <QString>
+#include <functional>
 
 namespace mConfig {
 
@@ -17,5 +21,36 @@ bool write_ini(const QString& section, const QString& key, const QString& value)
 // (the manager flavour also shows a critical box). The clock is read once; a
 // failure while logging is dropped.
 void msgErrLog(const QString& object, const QString& procedure, const QString& text);
+
+// The log file: <program folder>/log.txt.
+QString LogFilePath();
+// The texts the logger adds: the "System" section's contact line and the
+// address the manager's box names.
+QString SupportContactText();
+QString SupportAddress();
+
+// Display settings (section "display"), read at every call. A value outside
+// the Integer range is logged as an overflow and reads as 0.
+int changMode();        // -1 when the list search is chosen, 0 for the type-ahead overlay
+QString cuttitle();     // "1" skip the intro, "0" play it
+int cuttilenum();
+int ValumeSound();
+int votesound();
+int votesoundnum();
+// Vocal mode 0 automatic, 1 left, 2 right, 3 stereo; any other number gives 0.
+// Tells the cutka listener the mode and the audio source to set.
+int cutka();
+// The slideshow folder, or <program folder>/Picture/ when the setting names no folder.
+QString PathPicSlide();
+// <program folder>/title.jpg when it exists, else "".
+QString loadpicVote();
+
+// What cutka() found: the microphone monitor's vocal mode, and the channel
+// for the media channel's SetAudioSource (1 left, 2 right, 0 stereo, or
+// kNoAudioSourceChange when the channel stays as it is).
+inline constexpr int kNoAudioSourceChange = -1;
+using CutkaListener = std::function<void(int mode, int audioSource)>;
+// Installed by the media layer; an empty function removes it.
+void SetCutkaListener(CutkaListener listener);
 
 }  // namespace mConfig

@@ -26,6 +26,11 @@ enum class WriteResult {
 };
 WriteResult WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                       const QString& file);
+// The same; on Failed, *errorNumber tells why in the classic numbers
+// (70 read-only, 76 no such folder, 61 disk full, 75 other I/O).
+// Line breaks inside a name or value are stored as blanks (StoredLossy).
+WriteResult WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                                      const QString& file, long* errorNumber);
 // Removes a key (the Windows call with a null value); false when nothing could be written.
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& file);
 
