@@ -1,0 +1,59 @@
+#include "upgrade/SqliteFile.h"
+
+#include <sqlite3.h>
+
+namespace upgrade {
+
+SqliteFile::~SqliteFile() { Close(); }
+
+bool SqliteFile::Open(const QString& path, Mode mode) {
+  Close();
+  int flags = SQLITE_OPEN_FULLMUTEX;
+  switch (mode) {
+    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+  }
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(rc);
+    Close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_extended_result_codes(db_, 0);
+  return true;
+}
+
+void SqliteFile::Close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool SqliteFile::Exec(const QString& sql) {
+  if (!db_) return Fail(SQLITE_MISUSE);
+  const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK || Fail(rc);
+}
+
+bool SqliteFile::CopyFrom(SqliteFile& from) {
+  if (!db_ || !from.db_) return Fail(SQLITE_MISUSE);
+  sqlite3_backup* backup = sqlite3_backup_init(db_, "main", from.db_, "main");
+  if (!backup) return Fail(sqlite3_errcode(db_));
+  int rc = sqlite3_backup_step(backup, -1);
+  const int finish = sqlite3_backup_finish(backup);
+  if (rc == SQLITE_DONE) rc = finish;
+  if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
+  errorCode_ = rc;
+  error_ = QString::fromUtf8(sqlite3_errstr(rc));
+  return false;
+}
+
+bool SqliteFile::Fail(int code) {
+  errorCode_ = code;
+  error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+  if (error_.isEmpty()) error_ = QString::fromUtf8(sqlite3_errstr(code));
+  return false;
+}
+
+}  // namespace upgrade

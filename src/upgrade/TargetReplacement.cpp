@@ -1,0 +1,123 @@
+#include "upgrade/TargetReplacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseLock.h"
+#include "platform/db/DatabaseReplacement.h"
+#include "platform/fso/Fso.h"
+#include "upgrade/SqliteFile.h"
+
+namespace upgrade {
+namespace {
+
+bool IsIntactDatabase(const QString& path) {
+  try {
+    platform::db::CheckDatabaseFile(path);
+    return true;
+  } catch (const platform::BasicError&) {
+    return false;
+  }
+}
+
+// A free name "before-upgrade-<yyyyMMdd-HHmmss>[-n].mdb" in the backup folder.
+QString NewBackupName(const QString& folder, const QDateTime& now) {
+  const QString stem = folder + QStringLiteral("/before-upgrade-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString name = stem + QStringLiteral(".mdb");
+  for (int n = 2; QFileInfo::exists(name); ++n) name = stem + QStringLiteral("-%1.mdb").arg(n);
+  return name;
+}
+
+// Copies the old target into the backup folder while the caller holds its
+// lock: through SQLite when it is a database (a consistent image even with a
+// journal beside it), byte for byte otherwise.
+bool KeepOldTarget(const QString& target, bool isDatabase, const QDateTime& now, ReplacementResult& result) {
+  const QString folder = BackupFolderFor(target);
+  if (!platform::NewFolder(folder)) {
+    result.error = QStringLiteral("Cannot create the backup folder ") + folder;
+    return false;
+  }
+  const QString backup = NewBackupName(folder, now);
+  bool copied = false;
+  if (isDatabase) {
+    SqliteFile from;
+    SqliteFile to;
+    copied = from.Open(target, SqliteFile::Mode::ReadOnly) && to.Open(backup, SqliteFile::Mode::Create) &&
+             to.CopyFrom(from);
+    if (!copied) result.error = to.error().isEmpty() ? from.error() : to.error();
+  } else {
+    QFile source(target);
+    copied = source.copy(backup);
+    if (!copied) result.error = source.errorString();
+  }
+  if (!copied) {
+    QFile::remove(backup + QStringLiteral("-journal"));
+    QFile::remove(backup);
+    return false;
+  }
+  result.backupPath = backup;
+  return true;
+}
+
+void DropBackup(ReplacementResult& result) {
+  if (result.backupPath.isEmpty()) return;
+  QFile::remove(result.backupPath);
+  result.backupPath.clear();
+}
+
+}  // namespace
+
+QString BackupFolderFor(const QString& target) {
+  return QFileInfo(target).absolutePath() + QStringLiteral("/karaoke_backup");
+}
+
+ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& target, const QDateTime& now) {
+  ReplacementResult result;
+  const QFileInfo info(target);
+  try {
+    if (info.exists() && IsIntactDatabase(target)) {
+      platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
+      if (!KeepOldTarget(target, true, now, result)) return result;
+      try {
+        replacement.ReplaceWith(upgradedCopy);
+      } catch (const platform::BasicError&) {
+        DropBackup(result);  // the target kept its content: no second copy of it
+        throw;
+      }
+      result.ok = true;
+      return result;
+    }
+    // No database to write into: a new target, or a file nothing can have open
+    // as a database. Still taken under the lock, so no program opens it meanwhile.
+    platform::db::DatabaseLock lock;
+    if (!lock.LockExclusive(target)) {
+      result.error = target + QStringLiteral(" is in use by another program");
+      return result;
+    }
+    if (info.exists()) {
+      if (info.isDir()) {
+        result.error = target + QStringLiteral(" is a folder");
+        return result;
+      }
+      if (!KeepOldTarget(target, false, now, result)) return result;
+      if (std::rename(QFile::encodeName(upgradedCopy).constData(), QFile::encodeName(target).constData()) != 0) {
+        DropBackup(result);
+        result.error = QStringLiteral("Cannot replace ") + target;
+        return result;
+      }
+    } else if (!QFile::rename(upgradedCopy, target)) {  // never over a file that appeared meanwhile
+      result.error = QStringLiteral("Cannot create ") + target;
+      return result;
+    }
+    result.ok = true;
+  } catch (const platform::BasicError& e) {
+    result.error = e.text();
+  }
+  return result;
+}
+
+}  // namespace upgrade

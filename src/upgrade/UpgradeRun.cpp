@@ -1,0 +1,148 @@
+#include "upgrade/UpgradeRun.h"
+
+#include <QFileInfo>
+#include <filesystem>
+
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
+#include "upgrade/SourceCheck.h"
+#include "upgrade/TargetReplacement.h"
+#include "upgrade/Texts.h"
+#include "upgrade/UpgradedCopy.h"
+#include "upgrade/modODBC.h"
+
+namespace upgrade {
+namespace ui = platform::ui;
+
+namespace {
+
+bool IsSameFile(const QString& a, const QString& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(QFileInfo(a).filesystemAbsoluteFilePath(),
+                                     QFileInfo(b).filesystemAbsoluteFilePath(), error) &&
+         !error;
+}
+
+}  // namespace
+
+UpgradeRun::UpgradeRun(QWidget* owner, QObject* parent) : QObject(parent), owner_(owner) {}
+
+UpgradeRun::~UpgradeRun() = default;
+
+UpgradeRun::Outcome UpgradeRun::cmdT_Click(const QString& sourceText, const QString& targetText) {
+  const QString sourcePath = sourceText.trimmed();
+  const QString targetPath = targetText.trimmed();
+  backupPath_.clear();
+
+  if (sourcePath.isEmpty() || targetPath.isEmpty()) {
+    box(text::NoPaths, ui::vbCritical, text::ErrorTitle);
+    emit sourceFocusRequested();
+    return Outcome::MissingPath;
+  }
+  if (targetPath == sourcePath) {
+    box(text::SamePlace, ui::vbCritical, text::ErrorTitle);
+    return Outcome::SamePath;
+  }
+  platform::FileSystem& files = platform::fso();
+  if (!files.FileExists(sourcePath)) {
+    box(text::SourceMissing, ui::vbCritical, text::ErrorTitle);
+    return Outcome::SourceMissing;
+  }
+  // The names as they are on disk (Karaoke.mdb finds karaoke.mdb).
+  const QString source = files.Resolve(sourcePath);
+  const QString target = files.Resolve(targetPath);
+
+  // Nothing is asked or touched for a file the upgrade cannot take.
+  switch (CheckSource(source)) {
+    case SourceFormat::AccessJet:
+      box(text::AccessJetSource, ui::vbCritical, text::ErrorTitle);
+      return Outcome::AccessJetSource;
+    case SourceFormat::NotSongDatabase:
+      box(text::NotSongDatabase, ui::vbCritical, text::ErrorTitle);
+      return Outcome::NotSongDatabase;
+    case SourceFormat::CurrentFormat:
+      setStatus(text::SchemaFailed);
+      box(status_, ui::vbInformation, text::ConfirmTitle);
+      return Outcome::AlreadyCurrent;
+    case SourceFormat::OlderFormat: break;
+  }
+
+  if (box(text::AreYouSure, ui::vbYesNo | ui::vbExclamation, text::ConfirmTitle) != ui::vbYes)
+    return Outcome::Declined;
+
+  if (!copyFileData(source, target)) {
+    box(text::CopyFailed, ui::vbCritical, text::ErrorTitle);
+    return Outcome::CopyFailed;
+  }
+  if (!CREATEVrRecSum()) {
+    copy_.reset();
+    setStatus(text::SchemaFailed);
+    box(status_, ui::vbInformation, text::ConfirmTitle);
+    return Outcome::SchemaFailed;
+  }
+  if (!installUpgradedCopy(target)) {
+    box(text::CopyFailed, ui::vbCritical, text::ErrorTitle);
+    return Outcome::CopyFailed;
+  }
+  setStatus(text::Copied);
+
+  if (!modODBC::SetKaraokeDsn(target)) {
+    box(text::RegistrationFailed, ui::vbCritical, text::ErrorTitle);
+    return Outcome::RegistrationFailed;
+  }
+  if (!modODBC::OpenKaraokeConnection()) return Outcome::ConnectionFailed;
+
+  setStatus(text::Done);
+  box(status_, ui::vbInformation, text::ConfirmTitle);
+  return Outcome::Done;
+}
+
+bool UpgradeRun::copyFileData(const QString& source, const QString& target) {
+  copy_.reset();
+  if (IsSameFile(source, target)) return false;  // a copy onto itself would only destroy it
+  auto copy = std::make_unique<UpgradedCopy>(target);
+  if (!copy->Build(source)) return false;
+  copy_ = std::move(copy);
+  return true;
+}
+
+bool UpgradeRun::CREATEVrRecSum() {
+  if (!copy_ || !copy_->AddMarkColumns()) return false;
+  setStatus(text::CreatingColumns);
+  return true;
+}
+
+bool UpgradeRun::installUpgradedCopy(const QString& target) {
+  if (!copy_) return false;
+  // This program's own connection from an earlier run must not hold the file.
+  platform::db::Connection& conn = modODBC::Conn();
+  const QString reopen = conn.IsOpen() && IsSameFile(conn.FilePath(), target) ? conn.FilePath() : QString();
+  if (!reopen.isEmpty()) conn.Close();
+
+  const ReplacementResult result = InstallOverTarget(copy_->path(), target);
+  copy_.reset();  // written into the target, moved there, or of no more use
+  if (result.ok) {
+    backupPath_ = result.backupPath;
+    return true;
+  }
+  if (!reopen.isEmpty()) {
+    try {
+      conn.OpenFile(reopen);
+    } catch (const std::exception&) {
+      // It stays closed; the next run's connection step opens it again.
+    }
+  }
+  return false;
+}
+
+void UpgradeRun::setStatus(const QString& text) {
+  status_ = text;
+  emit statusChanged(text);
+}
+
+int UpgradeRun::box(const QString& prompt, int buttons, const QString& title) {
+  return ui::MsgBox(prompt, buttons, title, owner_);
+}
+
+}  // namespace upgrade

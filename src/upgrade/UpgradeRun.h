@@ -1,0 +1,72 @@
+#pragma once
+// One press of the upgrade window's start button, without the window: checks
+// the two paths and the source, asks, builds the upgraded copy beside the
+// target, puts it in place of the target (keeping the old one in
+// karaoke_backup/), registers "velmo" for it and opens the program's
+// connection. Every message goes through platform::ui; the status line and
+// the focus request leave as signals for the window to show.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace upgrade {
+
+class UpgradedCopy;
+
+class UpgradeRun : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Outcome {
+    MissingPath,         // a box was empty
+    SamePath,            // both boxes hold one text
+    SourceMissing,       // no file at the source path
+    AccessJetSource,     // an Access/Jet file: refused, nothing changed
+    NotSongDatabase,     // no song database: refused, nothing changed
+    AlreadyCurrent,      // the source has the columns already: refused, nothing changed
+    Declined,            // the user answered No
+    CopyFailed,          // the copy or the replacement failed: target unchanged
+    SchemaFailed,        // the columns could not be added: target unchanged
+    RegistrationFailed,  // the target is upgraded; "velmo" could not be pointed at it
+    ConnectionFailed,    // the target is upgraded and registered; it does not open
+    Done,
+  };
+
+  explicit UpgradeRun(QWidget* owner = nullptr, QObject* parent = nullptr);
+  ~UpgradeRun() override;
+
+  // The run for the texts of the two boxes (trimmed here).
+  Outcome cmdT_Click(const QString& sourceText, const QString& targetText);
+
+  // Copies the source database into the upgraded copy beside the target;
+  // false when they are one file (also through "./" or a link), when the
+  // target's folder is missing or the source cannot be read.
+  bool copyFileData(const QString& source, const QString& target);
+  // Adds the two mark columns to the upgraded copy; on success the status
+  // line shows "ดำเนินการสร้างตาราง song ....".
+  bool CREATEVrRecSum();
+  // Keeps the old target in karaoke_backup/ and writes the upgraded copy into
+  // the target; false while another program has the target open.
+  bool installUpgradedCopy(const QString& target);
+
+  QString status() const { return status_; }
+  // The kept old target of the last run, "" when it had none.
+  QString backupPath() const { return backupPath_; }
+
+ signals:
+  void statusChanged(const QString& text);
+  void sourceFocusRequested();
+
+ private:
+  void setStatus(const QString& text);
+  int box(const QString& prompt, int buttons, const QString& title);
+
+  QWidget* owner_;
+  QString status_;
+  QString backupPath_;
+  std::unique_ptr<UpgradedCopy> copy_;
+};
+
+}  // namespace upgrade

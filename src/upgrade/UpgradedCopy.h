@@ -1,0 +1,35 @@
+#pragma once
+// The upgraded database while it is being built: a temporary file beside the
+// target that receives the source's content through SQLite's backup API and
+// then the two mark columns, before anything touches the target. The file
+// (when it was not moved into place) is removed when the object goes.
+#include <QString>
+
+namespace upgrade {
+
+class UpgradedCopy {
+ public:
+  explicit UpgradedCopy(const QString& targetPath);
+  ~UpgradedCopy();
+  UpgradedCopy(const UpgradedCopy&) = delete;
+  UpgradedCopy& operator=(const UpgradedCopy&) = delete;
+
+  // Copies the source database into a new temporary file in the target's
+  // folder; false when the folder is missing or the source cannot be read.
+  bool Build(const QString& sourcePath);
+  // Adds TimeStart and TimeStop (text of at most 50 characters, no value in the
+  // existing rows) to table song, both or neither; false when song is missing
+  // or already has either column.
+  bool AddMarkColumns();
+
+  QString path() const { return path_; }
+  QString error() const { return error_; }
+  void Discard();
+
+ private:
+  QString targetPath_;
+  QString path_;
+  QString error_;
+};
+
+}  // namespace upgrade
