@@ -20,9 +20,7 @@ class QTimer;
 namespace library {
 class clsSong;
 }
-namespace media {
 class clsSTMovie;
-}
 
 namespace player {
 
@@ -45,7 +43,7 @@ class frmMain : public QWidget {
   int FileIndex = 0;              // slideshow picture shown last
 
   library::clsSong& OBJSongData();  // created on first use
-  media::clsSTMovie& OBJSong();     // created on first use
+  clsSTMovie& OBJSong();     // created on first use
 
   QWidget* PicShow = nullptr;       // the video surface
   QPushButton* Command1 = nullptr;  // focus holder and pointer parking place
@@ -93,10 +91,6 @@ class frmMain : public QWidget {
   void cuttitleActive();
   void DelDataList(std::optional<int> row = std::nullopt);
   void InfoToBar(const QString& prmName);
-  // The file a queue row plays: its song's album folder + file name when cell
-  // 4 holds a song id, cell 4 for an "open" row, else cell 3 (a full path or a
-  // file name looked up in the library). "" for an empty file key.
-  QString PathOfQueueRow(int row);
 
   // ---- keyboard command map (Windows virtual-key codes; Shift bit 2 = Ctrl) ----
   void Form_KeyDown(int KeyCode, int Shift);
@@ -122,20 +116,25 @@ class frmMain : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  bool HandleKeyEvent(QEvent* e);
   void ShowModalPanel(QWidget* panel);
   void ParkPointer();
   void TakeFocus();
   void ShowPicture(const QString& path);
   void ToggleBar();
-  void SetVocalMode(int mode);
+  void OpenSearch(int KeyAscii);
+  void SetVocalMode(int mode, int caption);
+  // Steps 9 to 12 of the tick: start the queue's first row.
+  void TakeQueueHead();
 
   std::unique_ptr<library::clsSong> songData_;
-  std::unique_ptr<media::clsSTMovie> song_;
+  std::unique_ptr<clsSTMovie> song_;
   double StartOffset_ = 0;
   int TempoStep_ = 0;
   int FXPlaying_ = 0;
   int IdleTicks_ = 0;
   bool inTick_ = false;
+  bool waitingScore_ = false;
   bool unloading_ = false;
   QString shownPicture_;
 };

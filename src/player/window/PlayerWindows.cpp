@@ -1,0 +1,27 @@
+#include "player/window/PlayerWindows.h"
+
+#include "media/Form1.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/window/Forms.h"
+#include "player/window/frmMain.h"
+
+namespace player {
+
+void ShowPlayerWindows() {
+  frmMain* main = Forms::Load<frmMain>();
+  main->showFullScreen();
+  media::Form1::Load()->hide();
+  frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+  if (bar->parentWidget() != main) bar->setParent(main, bar->windowFlags() | Qt::Window);
+  bar->show();
+}
+
+void UnloadPlayerWindows() {
+  if (media::Form1::IfLoaded()) media::Form1::Unload();
+  for (const char* name : {"frmBarMusicControl", "frmFindMusicTV", "frmPlayList", "frmPlayListHit", "VexoMixer",
+                           "frmMain"}) {
+    Forms::Unload(QString::fromLatin1(name));
+  }
+}
+
+}  // namespace player
