@@ -1,0 +1,35 @@
+#include "library/FieldValues.h"
+
+#include <cmath>
+
+#include "core/modMain.h"
+#include "platform/basic/Basic.h"
+#include "platform/basic/BasicError.h"
+
+namespace library::fields {
+
+QString AsStored(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+QString Guarded(const QVariant& value) { return modMain::ChkNull(value); }
+
+QString Required(const QVariant& value) {
+  if (value.isNull()) platform::Raise(platform::err::InvalidUseOfNull);
+  return value.toString();
+}
+
+double Number(const QVariant& value) { return value.isNull() ? 0.0 : modMain::ChkNullNumber(value); }
+
+qint64 WholeNumber(const QVariant& value) {
+  const double n = value.isNull() ? 0.0 : platform::basic::Val(value.toString());
+  return static_cast<qint64>(std::nearbyint(n));  // the default rounding mode takes halves to even
+}
+
+QDateTime Date(const QVariant& value) { return modMain::ChkNullDate(value); }
+
+QString DateText(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString NumberText(double value) { return platform::basic::CStr(value); }
+
+QString Normalised(const QString& value) { return modMain::ChkNull(QVariant(value)); }
+
+}  // namespace library::fields

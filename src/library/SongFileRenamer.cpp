@@ -1,0 +1,120 @@
+#include "library/SongFileRenamer.h"
+
+#include <QCoreApplication>
+#include <QVector>
+
+#include "core/Conn.h"
+#include "core/ErrorGuard.h"
+#include "library/FieldValues.h"
+#include "library/clsSong.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+
+namespace library {
+namespace {
+
+constexpr int kMaxNameBytes = 255;
+
+QString CleanPart(QString text) {
+  static const QString refused = QStringLiteral("/\\:*?\"<>|");
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c)) c = QLatin1Char('_');
+  while (text.contains(QStringLiteral(".."))) text.replace(QStringLiteral(".."), QStringLiteral("."));
+  return text.trimmed();
+}
+
+// Drops characters from the end (never half of a surrogate pair) until the text fits.
+QString FitBytes(QString text, int maxBytes) {
+  while (!text.isEmpty() && text.toUtf8().size() > maxBytes) {
+    text.chop(1);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+  }
+  return text;
+}
+
+struct SongFile {
+  QString songId;
+  QString folder;
+  QString fileName;
+  QString artist;
+  QString title;
+};
+
+}  // namespace
+
+QString SafeSongFileName(const QString& artist, const QString& title, const QString& oldName) {
+  const QString oldBase = oldName.mid(oldName.lastIndexOf(QLatin1Char('/')) + 1);
+  const int dot = oldBase.lastIndexOf(QLatin1Char('.'));
+  QString extension = dot > 0 ? CleanPart(oldBase.mid(dot + 1)) : QString();
+  extension.remove(QLatin1Char('.'));
+  extension = FitBytes(extension, 32);
+  QString base = CleanPart(artist + QLatin1Char('-') + title);
+  while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);  // never a hidden file
+  const int room = kMaxNameBytes - (extension.isEmpty() ? 0 : extension.toUtf8().size() + 1);
+  base = FitBytes(base, room).trimmed();
+  if (base.isEmpty()) base = QStringLiteral("_");
+  return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
+}
+
+RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
+  RenameOutcome outcome;
+  const bool ran = core::Guard(QStringLiteral("clsSong"), QStringLiteral("setReplaceFile"), [&] {
+    // Every song with its album folder, read in full before any row changes.
+    QVector<SongFile> files;
+    for (auto rs = core::Conn().Query(QStringLiteral(
+             "SELECT Album.pathFile, Song.id AS songID, Song.pathFileTo, Song.name, Song.namesong "
+             "FROM Album INNER JOIN Song ON Album.id = Song.idAlbum"));
+         !rs.AtEnd(); rs.MoveNext())
+      files.append({fields::AsStored(rs.Value(1)), fields::AsStored(rs.Value(0)), fields::AsStored(rs.Value(2)),
+                    fields::AsStored(rs.Value(4)), fields::AsStored(rs.Value(3))});
+    if (files.isEmpty()) return;
+    outcome.anySong = true;
+    const int total = static_cast<int>(files.size());
+    if (progress) progress->Begin(total);
+    auto& fs = platform::fso();
+
+    for (const SongFile& song : files) {
+      QCoreApplication::processEvents();
+      ++outcome.processed;
+      const QString oldPath = platform::FileSystem::BuildPath(song.folder, song.fileName);
+      const bool plainName = !song.fileName.isEmpty() && !song.fileName.contains(QLatin1Char('/'));
+      if (plainName && !song.folder.isEmpty() && fs.FileExists(oldPath)) {
+        const QString newName = SafeSongFileName(song.artist, song.title, song.fileName);
+        if (newName != song.fileName) {
+          const QString source = fs.Resolve(oldPath);
+          const QString target = platform::FileSystem::BuildPath(song.folder, newName);
+          const bool caseOnly = newName.compare(song.fileName, Qt::CaseInsensitive) == 0;
+          if (!caseOnly && fs.FileExists(target)) {
+            outcome.clashes << oldPath;
+          } else {
+            if (caseOnly) {
+              // Through a free temporary name, so that the file never meets itself.
+              const QString step = target + QStringLiteral(".tunora-rename");
+              fs.MoveFile(source, step);
+              try {
+                fs.MoveFile(step, target);
+              } catch (...) {
+                fs.MoveFile(step, source);
+                throw;
+              }
+            } else {
+              fs.MoveFile(source, target);
+            }
+            if (!songs.saveDataPathFile(song.songId, newName)) {
+              fs.MoveFile(target, source);  // the row still names the old file
+              outcome.stopped = true;
+              break;
+            }
+            ++outcome.renamed;
+          }
+        }
+      }
+      if (progress) progress->Step(outcome.processed, outcome.renamed, total);
+    }
+  });
+  if (!ran) outcome.stopped = true;
+  return outcome;
+}
+
+}  // namespace library

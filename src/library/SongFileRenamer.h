@@ -1,0 +1,37 @@
+#pragma once
+// The bulk renaming of song files: every song's file gets the name
+// "artist-title.ext" and its row the new name. The file is moved first and the
+// row updated after; when the row cannot be written the file goes back to its
+// old name. A name that is already taken is never overwritten or deleted: that
+// song is skipped and reported. The window that shows the progress is behind
+// RenameProgress, so the run can be tested without it.
+#include <QString>
+#include <QStringList>
+
+namespace library {
+
+class clsSong;
+
+class RenameProgress {
+ public:
+  virtual ~RenameProgress() = default;
+  virtual void Begin(int total) = 0;
+  virtual void Step(int processed, int renamed, int total) = 0;
+};
+
+struct RenameOutcome {
+  bool anySong = false;    // the library holds at least one song
+  int processed = 0;
+  int renamed = 0;         // files that really got their new name
+  QStringList clashes;     // old paths skipped because the new name was taken
+  bool stopped = false;    // a file or database step failed (logged) and ended the run
+};
+
+// "artist-title.ext" as a safe file name: no path separators, no "..", no
+// control characters nor the characters other systems refuse (\ / : * ? " < > |),
+// the full extension of oldName kept, at most 255 bytes in UTF-8.
+QString SafeSongFileName(const QString& artist, const QString& title, const QString& oldName);
+
+RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress);
+
+}  // namespace library

@@ -1,0 +1,93 @@
+#pragma once
+// One song of the library and every operation on the tables song and runsong:
+// adding and editing songs, play counts, loading, the one-line description,
+// deletes, identifier and duplicate checks, run numbers (clsSong.cpp); the
+// song lists and library totals (clsSongLists.cpp); the bulk renaming of song
+// files (clsSongRename.cpp).
+//
+// Each operation runs its statements with bound values on the shared
+// connection; a failure is logged under "clsSong" and the operation returns
+// its failure value. Where the player and the manager differ, the operation
+// asks core::CurrentFlavour().
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform::widgets {
+class ListGrid;
+}
+
+namespace library {
+
+// The columns the find dialog searches, in the order of its field buttons.
+enum class SongField { Id = 0, Name = 1, Artist = 2, Album = 3, Size = 4 };
+// How the typed text is matched; "%" and "_" typed by the user stay wildcards.
+enum class MatchMode { StartsWith = 1, Contains = 2, EndsWith = 3 };
+
+class clsSong {
+ public:
+  QString id;
+  QString Name;
+  QString sizeFile;
+  QString pathFile;
+  QString pathFileTo;
+  QString IdAlbum;
+  QString nameSong;
+  QString TimeStart;
+  QString TimeStop;
+
+  // --- records ---------------------------------------------------------
+  // Adds the song (play count 0) or updates it. A song of another album is
+  // never overwritten and an empty identifier stores nothing: both fail.
+  // The player's form takes no marks and stores trimmed, unguarded texts.
+  bool saveDataAll(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
+                   const QString& prmNameSong, const QString& prmsizeFile, const QString& prmMemmo,
+                   const QString& prmpathFileTo, const QString& prmTimeStart = {}, const QString& prmTimeStop = {});
+  // Adds or updates the song from the fields (no memo, no marks).
+  bool saveData(const QString& prmId);
+  // Sets title and artist, and each mark whose trimmed text is not empty.
+  bool saveDataF(const QString& prmId, const QString& prmName, const QString& prmNameSong,
+                 const QString& prmTimeStart, const QString& prmTimeStop);
+  // One more play.
+  bool saveDataVote(const QString& prmId);
+  bool GetData(const QString& prmId);
+  // Clears the play count of one song; returns prmId, "" on failure.
+  QString CleanDataHotVote(const QString& prmS);
+  // Clears the play count of one song, or of every played song when blank.
+  bool ClsVote(const QString& prmId);
+  bool DelData(const QString& prmId);
+  bool DelDataAll(const QString& prmAlbum);
+  bool DelDataRunSong(const QString& prmId);
+  // True when no song has the identifier.
+  bool chkID(const QString& prmId);
+  // "เพลง:title /  ศิลปิน :artist /  อัลบั้ม :album /  ค่าย :label /  ประเภท :genre".
+  QString getInfoSong(const QString& prmId);
+  // The album's next run number ("0001" first, stored at once); "" on failure
+  // or when the album already holds 9999 numbered songs.
+  QString GetRunSong(const QString& prmS);
+  QString SaveRunsong(const QString& prmS, const QString& prmRun);
+  // The duplicate text of a song with this title and artist, "" when none.
+  QString ReplaceSong(const QString& prmS, const QString& prmSArtis = {});
+
+  // --- lists and totals ------------------------------------------------
+  bool GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd);
+  QString FindDataGrd(SongField field, const QString& text, MatchMode mode, platform::widgets::ListGrid& prmGrd);
+  // prmS: " DESC " lists played songs, most played first; anything else lists
+  // every song in the given order.
+  QString FindDataHotVote(const QString& prmS, platform::widgets::ListGrid& prmGrd);
+  QString FindDataBadFile(platform::widgets::ListGrid& prmGrd);
+  bool GetDataHitMusic(platform::widgets::ListGrid& prmGrd);
+  bool FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, platform::widgets::ListGrid& prmGrd);
+  QString GetDataCount();
+  QString GetDataSizeAll();
+  QString GetDataSizeAlbum(const QString& prmS);
+
+  // --- bulk renaming ---------------------------------------------------
+  // Renames every song file to "artist-title.ext", showing frmReplaceFileName
+  // over owner; false when the library has no song.
+  bool setReplaceFile(QWidget* owner = nullptr);
+  bool saveDataPathFile(const QString& prmId, const QString& prmPath);
+};
+
+}  // namespace library

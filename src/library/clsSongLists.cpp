@@ -1,0 +1,259 @@
+// The song lists and library totals of clsSong. Every fill clears the list,
+// runs one query and adds one row of cells per song; cells stay separate, so a
+// ";" in a title or path never moves a later cell, and a NULL left by an older
+// program reads as an empty value instead of stopping the fill.
+#include <QCoreApplication>
+#include <QHash>
+
+#include "core/Conn.h"
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/modMain.h"
+#include "library/FieldValues.h"
+#include "library/SizeText.h"
+#include "library/clsSong.h"
+#include "platform/basic/Basic.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace library {
+namespace {
+
+const QString kObject = QStringLiteral("clsSong");
+using fields::AsStored;
+using fields::Guarded;
+
+QString WholeMb(const QVariant& size) { return platform::basic::CStr(fields::WholeNumber(size)); }
+
+// chkPath of each album folder once per fill: "folder/" when it exists, else "".
+class FolderCheck {
+ public:
+  QString operator()(const QString& folder) {
+    auto it = cache_.find(folder);
+    if (it == cache_.end()) it = cache_.insert(folder, modMain::chkPath(folder));
+    return *it;
+  }
+
+ private:
+  QHash<QString, QString> cache_;
+};
+
+QString ColumnOf(SongField field) {
+  switch (field) {
+    case SongField::Id: return QStringLiteral("Song.id");
+    case SongField::Name: return QStringLiteral("Song.name");
+    case SongField::Artist: return QStringLiteral("Song.namesong");
+    case SongField::Album: return QStringLiteral("Album.nameAlbum");
+    case SongField::Size: return QStringLiteral("val(Song.sizeFile)");
+  }
+  platform::Raise(platform::err::InvalidProcedureCall);
+}
+
+QString PatternOf(const QString& text, MatchMode mode) {
+  switch (mode) {
+    case MatchMode::StartsWith: return text + QLatin1Char('%');
+    case MatchMode::Contains: return QLatin1Char('%') + text + QLatin1Char('%');
+    case MatchMode::EndsWith: return QLatin1Char('%') + text;
+  }
+  platform::Raise(platform::err::InvalidProcedureCall);
+}
+
+// HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
+// namesong, nameAlbum, vote, pathFile, pathFileTo.
+QStringList HotSongCells(const platform::db::Recordset& rs, const QString& testedPath) {
+  return {QString(),
+          AsStored(rs.Value(0)),
+          Guarded(rs.Value(1)),
+          Guarded(rs.Value(3)),
+          AsStored(rs.Value(4)),
+          platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
+          WholeMb(rs.Value(2)),
+          testedPath};
+}
+
+const QString kHotColumns = QStringLiteral(
+    "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
+    "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+
+}  // namespace
+
+bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd) {
+  bool any = false;
+  core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
+    prmGrd.Clear();
+    auto rs = core::Conn().Query(
+        QStringLiteral("SELECT Song.TimeStart, Song.TimeStop, Song.id AS sId, Song.name, Song.namesong, "
+                       "Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid "
+                       "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
+                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id"),
+        {prmAlbum});
+    auto& fs = platform::fso();
+    int n = 0;
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+      ++n;
+      const QString songId = AsStored(rs.Value(2));
+      const QString fileName = Guarded(rs.Value(7));
+      if (fileName == QStringLiteral("-"))
+        platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
+                             platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
+      const QString fullPath = AsStored(rs.Value(8)) + QLatin1Char('/') + fileName;
+      prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)),
+                     fields::NumberText(fields::Number(rs.Value(5))) + QStringLiteral("MB"), fileName, fullPath,
+                     fields::NumberText(fields::Number(rs.Value(0))), fields::NumberText(fields::Number(rs.Value(1)))});
+      prmGrd.SetCellPicture(n - 1, 1, fs.FileExists(fullPath) ? 4 : 5);
+      any = true;
+    }
+  });
+  return any;
+}
+
+QString clsSong::FindDataGrd(SongField field, const QString& text, MatchMode mode, platform::widgets::ListGrid& prmGrd) {
+  QString summary;
+  core::Guard(kObject, QStringLiteral("FindDataGrd"), [&] {
+    prmGrd.Clear();
+    auto rs = core::Conn().Query(
+        QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.nameAlbum, Song.pathFileTo, "
+                       "Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
+                       "WHERE %1 LIKE ?1 ORDER BY Song.id")
+            .arg(ColumnOf(field)),
+        {PatternOf(text, mode)});
+    qint64 count = 0, total = 0;
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+      const qint64 mb = fields::WholeNumber(rs.Value(3));
+      prmGrd.AddRow({AsStored(rs.Value(0)), Guarded(rs.Value(1)), Guarded(rs.Value(2)), Guarded(rs.Value(4)),
+                     platform::basic::CStr(mb) + QStringLiteral("Mb"),
+                     AsStored(rs.Value(6)) + QLatin1Char('/') + AsStored(rs.Value(5)), AsStored(rs.Value(7))});
+      ++count;
+      total += mb;
+    }
+    if (count > 0) summary = SummaryText(count, total);
+  });
+  return summary;
+}
+
+QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGrid& prmGrd) {
+  QString summary;
+  core::Guard(kObject, QStringLiteral("FindDataHotVote"), [&] {
+    prmGrd.Clear();
+    // The order word comes from a fixed set: "DESC" (played songs, most played
+    // first), any other spelling of desc (every song, most played first), or
+    // blank / "ASC" (every song, least played first).
+    const QString word = prmS.trimmed();
+    QString sql = kHotColumns;
+    if (word == QStringLiteral("DESC"))
+      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC");
+    else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
+      sql += QStringLiteral("ORDER BY Song.vote DESC");
+    else if (word.isEmpty() || word.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
+      sql += QStringLiteral("ORDER BY Song.vote");
+    else
+      platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
+    FolderCheck folder;
+    qint64 count = 0, total = 0;
+    for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
+      prmGrd.AddRow(HotSongCells(rs, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
+      ++count;
+      total += fields::WholeNumber(rs.Value(2));
+    }
+    if (count > 0) summary = SummaryText(count, total);
+  });
+  return summary;
+}
+
+QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
+  QString summary;
+  core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
+    prmGrd.Clear();
+    auto& fs = platform::fso();
+    FolderCheck folder;
+    bool anySong = false;
+    qint64 count = 0, total = 0;
+    for (auto rs = core::Conn().Query(kHotColumns); !rs.AtEnd(); rs.MoveNext()) {
+      anySong = true;
+      const QString path = folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7));
+      if (fs.FileExists(path)) continue;
+      prmGrd.AddRow(HotSongCells(rs, path));
+      ++count;
+      total += fields::WholeNumber(rs.Value(2));
+    }
+    if (anySong) summary = SummaryText(count, total);
+  });
+  return summary;
+}
+
+bool clsSong::GetDataHitMusic(platform::widgets::ListGrid& prmGrd) {
+  bool any = false;
+  core::Guard(kObject, QStringLiteral("GetDataHitMusic"), [&] {
+    prmGrd.Clear();
+    const bool player = core::IsPlayer();
+    auto rs = core::Conn().Query(
+        QStringLiteral("SELECT vote, name, pathFileTo, id%1 FROM song WHERE NOT (vote = 0) "
+                       "ORDER BY vote DESC LIMIT 30")
+            .arg(player ? QStringLiteral(", TimeStart, TimeStop") : QString()));
+    for (int rows = 0; !rs.AtEnd() && rows < 10; rs.MoveNext(), ++rows) {
+      QStringList cells{QString(), AsStored(rs.Value(1)), AsStored(rs.Value(2)), AsStored(rs.Value(3))};
+      if (player) cells << AsStored(rs.Value(4)) << AsStored(rs.Value(5));
+      prmGrd.AddRow(cells);
+      any = true;
+    }
+  });
+  return any;
+}
+
+bool clsSong::FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, platform::widgets::ListGrid& prmGrd) {
+  bool any = false;
+  core::Guard(kObject, QStringLiteral("FindDataToCbo"), [&] {
+    prmGrd.Clear();
+    auto rs = core::Conn().Query(
+        QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.pathFileTo "
+                       "FROM Song LEFT JOIN Album ON Song.idAlbum = Album.id "
+                       "WHERE %1 LIKE ?1 ORDER BY Song.name COLLATE THAI LIMIT 200")
+            .arg(ColumnOf(prmF)),
+        {PatternOf(prmS, prmLike ? MatchMode::Contains : MatchMode::StartsWith)});
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+      prmGrd.AddRow({AsStored(rs.Value(0)), AsStored(rs.Value(1)), AsStored(rs.Value(2)), AsStored(rs.Value(3))});
+      any = true;
+      QCoreApplication::processEvents();
+    }
+    if (any) prmGrd.AddRow({QString()});
+  });
+  return any;
+}
+
+QString clsSong::GetDataCount() {
+  QString count;
+  core::Guard(kObject, QStringLiteral("GetDataCount"), [&] {
+    count = platform::basic::CStr(core::Conn().Scalar(QStringLiteral("SELECT count(id) AS cc FROM song")).toLongLong());
+  });
+  return count;
+}
+
+QString clsSong::GetDataSizeAll() {
+  QString size;
+  core::Guard(kObject, QStringLiteral("GetDataSizeAll"), [&] {
+    size = SizeText(fields::Number(core::Conn().Scalar(QStringLiteral("SELECT sum(val(sizeFile)) AS ss FROM song"))));
+  });
+  return size;
+}
+
+QString clsSong::GetDataSizeAlbum(const QString& prmS) {
+  QString size;
+  core::Guard(kObject, QStringLiteral("GetDataSizeAlbum"), [&] {
+    auto rs =
+        core::Conn().Query(QStringLiteral("SELECT sizeFile FROM song WHERE idAlbum = ?1 COLLATE NOCASE"), {prmS});
+    if (rs.AtEnd()) {
+      size = QStringLiteral("0 Mb.");
+      return;
+    }
+    double total = 0;
+    for (; !rs.AtEnd(); rs.MoveNext())
+      total += platform::basic::Val(fields::NumberText(fields::Number(rs.Value(0))).left(5));
+    size = SizeText(total);
+  });
+  return size;
+}
+
+}  // namespace library

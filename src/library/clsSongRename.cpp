@@ -1,0 +1,42 @@
+// The bulk renaming of clsSong: the run itself lives in SongFileRenamer; here
+// it gets its progress window and its closing message.
+#include "core/Conn.h"
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "library/SongFileRenamer.h"
+#include "library/clsSong.h"
+#include "library/frmReplaceFileName.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+
+namespace library {
+
+bool clsSong::saveDataPathFile(const QString& prmId, const QString& prmPath) {
+  return core::Guard(QStringLiteral("clsSong"), QStringLiteral("saveDataPathFile"), [&] {
+    core::Conn().Execute(QStringLiteral("UPDATE song SET pathFileTo = ?2 WHERE rowid = "
+                                        "(SELECT rowid FROM song WHERE id = ?1 COLLATE NOCASE LIMIT 1)"),
+                         {prmId, prmPath});
+  });
+}
+
+bool clsSong::setReplaceFile(QWidget* owner) {
+  RenameOutcome outcome;
+  {
+    frmReplaceFileName window(owner);
+    outcome = RenameSongFiles(*this, &window);
+    window.Finish();
+  }
+  if (!outcome.anySong) return false;
+  QString text = QStringLiteral("ดำเนินการเปลี่ยนชื่อไฟล์เรียบร้อยจำนวน : %1 ไฟล์").arg(outcome.renamed);
+  if (!outcome.clashes.isEmpty()) {
+    text += QStringLiteral("\r\nไม่ได้เปลี่ยนชื่อ %1 ไฟล์ เพราะมีไฟล์ชื่อใหม่นั้นอยู่แล้ว:").arg(outcome.clashes.size());
+    for (const QString& path : outcome.clashes.mid(0, 10)) text += QStringLiteral("\r\n") + path;
+    if (outcome.clashes.size() > 10) text += QStringLiteral("\r\n...");
+  }
+  if (outcome.stopped)
+    text += QStringLiteral("\r\nหยุดการเปลี่ยนชื่อก่อนครบทุกไฟล์ ดูรายละเอียดใน log.txt");
+  platform::ui::MsgBox(text, platform::ui::vbInformation | platform::ui::vbOKOnly, core::ProgramTitle(), owner);
+  return true;
+}
+
+}  // namespace library

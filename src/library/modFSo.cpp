@@ -1,0 +1,78 @@
+#include "library/modFSo.h"
+
+#include <cmath>
+
+#include "core/Conn.h"
+#include "core/ErrorGuard.h"
+#include "library/FieldValues.h"
+#include "library/SizeText.h"
+#include "platform/basic/Basic.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+
+namespace modFSo {
+namespace {
+const QString kObject = QStringLiteral("modFSo");
+}
+
+bool NewFolder(const QString& folder) {
+  return core::Guard(kObject, QStringLiteral("NewFolder"), [&] { platform::fso().CreateFolder(folder); });
+}
+
+bool DelFile(const QString& file) {
+  try {
+    platform::fso().DeleteFile(file, false);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // the callers say what failed; nothing is logged here
+  }
+}
+
+bool DelFileAll(const QString& album) {
+  return core::Guard(kObject, QStringLiteral("DelFileAll"), [&] {
+    auto& fs = platform::fso();
+    auto rs = core::Conn().Query(
+        QStringLiteral("SELECT Album.pathFile, Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
+                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE"),
+        {album});
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+      const QString folder = library::fields::AsStored(rs.Value(0));
+      const QString name = library::fields::AsStored(rs.Value(1));
+      // A file name is a name inside the album folder, never a path out of it.
+      if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral(".."))
+        continue;
+      const QString path = platform::FileSystem::BuildPath(folder, name);
+      if (fs.FileExists(path)) fs.DeleteFile(path, false);
+    }
+  });
+}
+
+QString FileLenToMB(double bytes) {
+  QString text;
+  core::Guard(kObject, QStringLiteral("FileLenToMB"), [&] {
+    text = platform::basic::Format(std::trunc(bytes) / 1024 / 1024, QStringLiteral("##.00")) + QStringLiteral(" Mb.");
+  });
+  return text;
+}
+
+QString FolderSizeText(const QString& folder) {
+  QString text;
+  core::Guard(kObject, QStringLiteral("FolderSizeText"), [&] {
+    auto& fs = platform::fso();
+    if (!fs.FolderExists(folder)) return;
+    double total = 0;
+    for (const QString& name : fs.ListFiles(folder)) {
+      if (name.startsWith(QLatin1Char('.'))) continue;  // hidden
+      try {
+        total += static_cast<double>(fs.FileSize(platform::FileSystem::BuildPath(folder, name)));
+      } catch (const platform::BasicError&) {
+        // a file whose size cannot be read adds nothing
+      }
+    }
+    if (total > 0) text = library::SizeText(total / 1024 / 1024);
+  });
+  return text;
+}
+
+}  // namespace modFSo

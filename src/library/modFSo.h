@@ -1,0 +1,29 @@
+#pragma once
+// The small file helpers of the programs, on the one shared file-system object
+// platform::fso(): create a folder, delete a file, delete the media files of an
+// album, a byte count as a megabyte text, and the size of what a folder holds.
+#include <QString>
+
+namespace modFSo {
+
+// Creates the last level of a folder (the parent must exist); true when it was
+// created. An existing folder or a missing parent is logged and gives false.
+bool NewFolder(const QString& folder);
+
+// Deletes one file, never a read-only one; false on any failure (not logged).
+bool DelFile(const QString& file);
+
+// Deletes the media files of the album's songs: each song's file in this
+// album's own folder, never a file of the same name elsewhere. Songs whose file
+// is missing are skipped; a file that cannot be deleted (read-only) ends the
+// run, logged, with false. The song rows stay.
+bool DelFileAll(const QString& album);
+
+// "1.50 Mb." for 1,572,864 bytes, ".00 Mb." for 0.
+QString FileLenToMB(double bytes);
+
+// The size text of the files lying directly in the folder (hidden files left
+// out); "" when the folder is missing or holds nothing.
+QString FolderSizeText(const QString& folder);
+
+}  // namespace modFSo
