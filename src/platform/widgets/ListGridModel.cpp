@@ -1,0 +1,202 @@
+#include "platform/widgets/ListGridModel.h"
+
+#include <QTimer>
+
+namespace platform::widgets {
+
+ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListGridModel::AddColumn(const QString& caption) {
+  Flush();
+  captions_ << caption;
+  if (captions_.size() > shownColumns_) {
+    beginInsertColumns({}, shownColumns_, captions_.size() - 1);
+    shownColumns_ = captions_.size();
+    endInsertColumns();
+  } else {
+    emit headerDataChanged(Qt::Horizontal, captions_.size() - 1, captions_.size() - 1);
+  }
+}
+
+void ListGridModel::SetColumnCaption(int column, const QString& caption) {
+  while (captions_.size() < column) AddColumn({});
+  if (column < 1) return;
+  captions_[column - 1] = caption;
+  emit headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+}
+
+// Without captions, the grid shows as many columns as its widest row.
+void ListGridModel::GrowColumns(int cells) {
+  if (!captions_.isEmpty() || cells <= shownColumns_) return;
+  beginInsertColumns({}, shownColumns_, cells - 1);
+  shownColumns_ = cells;
+  endInsertColumns();
+}
+
+int ListGridModel::Append(const QStringList& cells) {
+  rows_.append({cells, QVector<int>(), false});
+  ScheduleFlush();
+  return rows_.size() - 1;
+}
+
+void ListGridModel::Insert(int row, const QStringList& cells) {
+  Flush();
+  row = qBound(0, row, rows_.size());
+  GrowColumns(cells.size());
+  beginInsertRows({}, row, row);
+  rows_.insert(row, {cells, QVector<int>(), false});
+  announced_ = rows_.size();
+  endInsertRows();
+}
+
+void ListGridModel::Remove(int row) {
+  Flush();
+  if (!ValidRow(row)) return;
+  beginRemoveRows({}, row, row);
+  rows_.removeAt(row);
+  announced_ = rows_.size();
+  endRemoveRows();
+}
+
+void ListGridModel::Move(int from, int to) {
+  Flush();
+  if (!ValidRow(from)) return;
+  to = qBound(0, to, rows_.size() - 1);
+  if (from == to) return;
+  // Qt names the row before which the moved row lands.
+  beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+  rows_.move(from, to);
+  endMoveRows();
+}
+
+void ListGridModel::ClearRows() {
+  beginResetModel();
+  rows_.clear();
+  announced_ = 0;
+  if (captions_.isEmpty()) shownColumns_ = 0;
+  endResetModel();
+}
+
+QStringList ListGridModel::Cells(int row) const { return ValidRow(row) ? rows_[row].cells : QStringList(); }
+
+void ListGridModel::SetCells(int row, const QStringList& cells) {
+  Flush();
+  if (!ValidRow(row)) return;
+  GrowColumns(cells.size());
+  rows_[row].cells = cells;
+  emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+}
+
+QString ListGridModel::Cell(int row, int column) const {
+  return ValidRow(row) && column >= 1 ? rows_[row].cells.value(column - 1) : QString();
+}
+
+void ListGridModel::SetCell(int row, int column, const QString& text) {
+  Flush();
+  if (!ValidRow(row) || column < 1) return;
+  QStringList& cells = rows_[row].cells;
+  while (cells.size() < column) cells << QString();
+  cells[column - 1] = text;
+  GrowColumns(cells.size());
+  emit dataChanged(index(row, column - 1), index(row, column - 1));
+}
+
+int ListGridModel::Picture(int row, int column) const {
+  if (!ValidRow(row) || column < 1) return -1;
+  return rows_[row].pictures.value(column - 1, -1);
+}
+
+void ListGridModel::SetPicture(int row, int column, int pictureIndex) {
+  if (!ValidRow(row) || column < 1) return;
+  QVector<int>& pictures = rows_[row].pictures;
+  if (pictures.size() < column) pictures.resize(column, -1);
+  pictures[column - 1] = pictureIndex;
+  if (row < announced_) emit dataChanged(index(row, column - 1), index(row, column - 1), {Qt::DecorationRole});
+}
+
+bool ListGridModel::Tick(int row) const { return ValidRow(row) && rows_[row].tick; }
+
+void ListGridModel::SetTick(int row, bool on) {
+  if (!ValidRow(row)) return;
+  rows_[row].tick = on;
+  if (row < announced_) emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+void ListGridModel::SetCheckable(bool on) {
+  beginResetModel();
+  checkable_ = on;
+  endResetModel();
+}
+
+void ListGridModel::SetImage(int pictureIndex, const QPixmap& picture) {
+  images_.insert(pictureIndex, picture);
+  if (announced_ > 0) emit dataChanged(index(0, 0), index(announced_ - 1, qMax(0, columnCount() - 1)), {Qt::DecorationRole});
+}
+
+void ListGridModel::SetHeaderForeColor(const QColor& colour) {
+  headerColour_ = colour;
+  if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void ListGridModel::ScheduleFlush() {
+  if (flushQueued_) return;
+  flushQueued_ = true;
+  QTimer::singleShot(0, this, &ListGridModel::Flush);
+}
+
+void ListGridModel::Flush() {
+  flushQueued_ = false;
+  if (announced_ >= rows_.size()) return;
+  int widest = 0;
+  for (int r = announced_; r < rows_.size(); ++r) widest = qMax(widest, int(rows_[r].cells.size()));
+  GrowColumns(widest);
+  beginInsertRows({}, announced_, rows_.size() - 1);
+  announced_ = rows_.size();
+  endInsertRows();
+}
+
+int ListGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : announced_; }
+
+int ListGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownColumns_; }
+
+QVariant ListGridModel::data(const QModelIndex& idx, int role) const {
+  if (!idx.isValid() || idx.row() >= announced_) return {};
+  const Row& row = rows_[idx.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return row.cells.value(idx.column());
+    case Qt::DecorationRole: {
+      const int picture = row.pictures.value(idx.column(), -1);
+      if (picture < 0 || !images_.contains(picture)) return {};
+      return images_.value(picture);
+    }
+    case Qt::CheckStateRole:
+      if (checkable_ && idx.column() == 0) return row.tick ? Qt::Checked : Qt::Unchecked;
+      return {};
+    default: return {};
+  }
+}
+
+bool ListGridModel::setData(const QModelIndex& idx, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || !checkable_ || idx.column() != 0 || !ValidRow(idx.row())) return false;
+  rows_[idx.row()].tick = value.toInt() == Qt::Checked;
+  emit dataChanged(idx, idx, {Qt::CheckStateRole});
+  emit TickToggled(idx.row());
+  return true;
+}
+
+QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::DisplayRole) return captions_.value(section);
+  if (role == Qt::ForegroundRole && headerColour_.isValid()) return headerColour_;
+  return {};
+}
+
+Qt::ItemFlags ListGridModel::flags(const QModelIndex& idx) const {
+  if (!idx.isValid()) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+  if (checkable_ && idx.column() == 0) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+}  // namespace platform::widgets

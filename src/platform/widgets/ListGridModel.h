@@ -1,0 +1,81 @@
+#pragma once
+// The rows behind a ListGrid: each row a list of cell texts, a picture index
+// per cell and the tick of column 1. Rows appended in a burst (a database fill
+// of 100,000 songs) are announced to the view once, on the next turn of the
+// event loop or before any other change, so a fill costs no view work per row.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QPixmap>
+#include <QStringList>
+#include <QVector>
+
+namespace platform::widgets {
+
+class ListGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit ListGridModel(QObject* parent = nullptr);
+
+  // Columns, numbered from 1 for callers (0 in the model).
+  void AddColumn(const QString& caption);
+  void SetColumnCaption(int column, const QString& caption);
+  int DefinedColumns() const { return captions_.size(); }
+
+  int Count() const { return rows_.size(); }
+  int Append(const QStringList& cells);
+  void Insert(int row, const QStringList& cells);
+  void Remove(int row);
+  void Move(int from, int to);
+  void ClearRows();
+
+  QStringList Cells(int row) const;
+  void SetCells(int row, const QStringList& cells);
+  QString Cell(int row, int column) const;
+  void SetCell(int row, int column, const QString& text);
+  int Picture(int row, int column) const;
+  void SetPicture(int row, int column, int index);
+  bool Tick(int row) const;
+  void SetTick(int row, bool on);
+
+  void SetCheckable(bool on);
+  bool Checkable() const { return checkable_; }
+  void SetImage(int index, const QPixmap& picture);
+  QPixmap Image(int index) const { return images_.value(index); }
+  void SetHeaderForeColor(const QColor& colour);
+  QColor HeaderForeColor() const { return headerColour_; }
+
+  // Announces rows appended since the last call.
+  void Flush();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  void TickToggled(int row);
+
+ private:
+  struct Row {
+    QStringList cells;
+    QVector<int> pictures;  // per column from 0; -1 for none
+    bool tick = false;
+  };
+  bool ValidRow(int row) const { return row >= 0 && row < rows_.size(); }
+  void ScheduleFlush();
+  void GrowColumns(int cells);
+
+  QVector<Row> rows_;
+  int announced_ = 0;      // rows the view knows of
+  bool flushQueued_ = false;
+  QStringList captions_;
+  int shownColumns_ = 0;   // columns the view knows of
+  bool checkable_ = false;
+  QHash<int, QPixmap> images_;
+  QColor headerColour_;
+};
+
+}  // namespace platform::widgets

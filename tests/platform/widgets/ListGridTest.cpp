@@ -1,0 +1,219 @@
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "platform/widgets/ListGrid.h"
+
+using platform::widgets::ListGrid;
+
+namespace {
+
+QPixmap Solid(const QColor& colour, int w = 16, int h = 16) {
+  QPixmap p(w, h);
+  p.fill(colour);
+  return p;
+}
+
+// Saves what a user sees when TUNORA_SCREENSHOT_DIR names a folder.
+void SaveShot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name));
+}
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (test(image.pixelColor(x, y))) ++n;
+  return n;
+}
+
+TEST(ListGrid, CellsStayListsAndOnlyFileRowsSplitOnSemicolon) {
+  ListGrid grid;
+  grid.AddColumn(QStringLiteral("N"));
+  grid.AddColumn(QStringLiteral("ชื่อเพลง"));
+  grid.AddColumn(QStringLiteral("ศิลปิน"));
+  EXPECT_EQ(grid.AddRow({QStringLiteral("0001"), QStringLiteral("รัก;คุณ"), QStringLiteral("ก")}), 0);
+  EXPECT_EQ(grid.AddItem(QStringLiteral("0002;เพลง;ข")), 1);
+  EXPECT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.CellText(0, 2), QStringLiteral("รัก;คุณ"));  // no shift of later cells
+  EXPECT_EQ(grid.CellText(0, 3), QStringLiteral("ก"));
+  EXPECT_EQ(grid.CellText(1, 2), QStringLiteral("เพลง"));
+  EXPECT_EQ(grid.RowText(1), QStringLiteral("0002;เพลง;ข"));
+  EXPECT_EQ(grid.CellText(5, 1), QString());
+  EXPECT_EQ(grid.CellText(0, 0), QString());
+
+  grid.SetCellText(1, 5, QStringLiteral("x"));
+  EXPECT_EQ(grid.RowCells(1), (QStringList{"0002", "เพลง", "ข", "", "x"}));
+  grid.InsertItem(0, QStringLiteral("top;row"));
+  grid.MoveRow(0, 2);
+  EXPECT_EQ(grid.CellText(2, 1), QStringLiteral("top"));
+  grid.RemoveRow(2);
+  EXPECT_EQ(grid.ListCount(), 2);
+  grid.RemoveRow(7);  // out of range: nothing
+  EXPECT_EQ(grid.ListCount(), 2);
+  grid.Clear();
+  EXPECT_EQ(grid.ListCount(), 0);
+}
+
+TEST(ListGrid, HundredThousandRowsWithoutLimit) {
+  ListGrid grid;
+  grid.AddColumn(QStringLiteral("N"));
+  grid.AddColumn(QStringLiteral("Title"));
+  for (int i = 0; i < 100000; ++i) grid.AddRow({QString::number(i), QStringLiteral("เพลง %1").arg(i)});
+  QApplication::processEvents();
+  EXPECT_EQ(grid.ListCount(), 100000);
+  EXPECT_EQ(grid.model()->rowCount(), 100000);
+  grid.SetSelectedRow(99999);
+  EXPECT_EQ(grid.SelectedRow(), 99999);
+  EXPECT_EQ(grid.CellText(40000, 1), QStringLiteral("40000"));
+  // A row appended and selected before the event loop turns is selectable.
+  grid.AddRow({QStringLiteral("100000"), QStringLiteral("last")});
+  grid.SetSelectedRow(100000);
+  EXPECT_EQ(grid.SelectedRow(), 100000);
+}
+
+TEST(ListGrid, PicturesTicksAndSelection) {
+  ListGrid grid;
+  grid.SetImage(4, Solid(Qt::green));
+  grid.SetImage(5, Solid(Qt::red));
+  grid.SetCheckBoxes(true);
+  for (int i = 0; i < 3; ++i) grid.AddRow({QString::number(i), QStringLiteral("a")});
+  grid.SetCellPicture(1, 2, 5);
+  EXPECT_EQ(grid.CellPicture(1, 2), 5);
+  EXPECT_EQ(grid.CellPicture(0, 2), -1);
+  QApplication::processEvents();
+  EXPECT_FALSE(grid.model()->index(1, 1).data(Qt::DecorationRole).value<QPixmap>().isNull());
+  EXPECT_TRUE(grid.model()->index(0, 1).data(Qt::DecorationRole).isNull());
+
+  QSignalSpy checks(&grid, &ListGrid::CheckClick);
+  EXPECT_EQ(grid.CellCheck(2), 0);
+  grid.model()->setData(grid.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);  // the user's click
+  EXPECT_EQ(grid.CellCheck(2), 1);
+  ASSERT_EQ(checks.size(), 1);
+  EXPECT_EQ(checks.at(0).at(0).toInt(), 2);
+  grid.SetCellCheck(2, 0);
+  EXPECT_EQ(grid.CellCheck(2), 0);
+
+  EXPECT_EQ(grid.SelectedRow(), -1);
+  grid.SetSelectedRow(1);
+  EXPECT_EQ(grid.SelectedRow(), 1);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+  grid.SetSelectedRow(-1);
+  EXPECT_EQ(grid.SelectedRow(), -1);
+}
+
+TEST(ListGrid, KeyUpIgnoresAutoRepeat) {
+  ListGrid grid;
+  QSignalSpy keys(&grid, &ListGrid::KeyUp);
+  QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(&grid, &repeated);
+  EXPECT_EQ(keys.size(), 0);
+  QKeyEvent released(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(&grid, &released);
+  EXPECT_EQ(keys.size(), 1);
+}
+
+// A drop event reaches the grid as Qt's drag manager delivers it; a test has
+// no drag manager, so it hands the event over directly.
+struct DropTarget : ListGrid {
+  void Deliver(QDropEvent* event) { dropEvent(event); }
+};
+
+TEST(ListGrid, RowDraggedToAnotherGridReportsSourceRowAndTarget) {
+  ListGrid results;
+  DropTarget queue;
+  results.SetDragRows(true);
+  queue.SetDragRows(true);
+  queue.resize(300, 200);
+  for (int i = 0; i < 3; ++i) results.AddRow({QStringLiteral("r%1").arg(i), QStringLiteral("ผล")});
+  for (int i = 0; i < 3; ++i) queue.AddRow({QStringLiteral("q%1").arg(i)});
+  QApplication::processEvents();
+  // The queue owner inserts the dropped row where it fell.
+  QObject::connect(&queue, &ListGrid::DropList, [&](ListGrid* source, int row, int target) {
+    queue.InsertRow(target, source->RowCells(row));
+  });
+  QSignalSpy drops(&queue, &ListGrid::DropList);
+
+  const QPoint onRow1(10, queue.rowViewportPosition(1) + 2);
+  std::unique_ptr<QMimeData> mime(results.DragData(2));
+  QDropEvent drop(onRow1, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  queue.Deliver(&drop);
+  ASSERT_EQ(drops.size(), 1);
+  EXPECT_EQ(drops.at(0).at(0).value<ListGrid*>(), &results);
+  EXPECT_EQ(drops.at(0).at(1).toInt(), 2);
+  EXPECT_EQ(drops.at(0).at(2).toInt(), 1);
+  EXPECT_EQ(queue.RowCells(1), (QStringList{"r2", "ผล"}));
+  EXPECT_EQ(queue.LastDropPoint(), onRow1);
+
+  // Below the last row the target is the end of the list.
+  std::unique_ptr<QMimeData> again(results.DragData(0));
+  QDropEvent below(QPoint(10, 190), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
+  queue.Deliver(&below);
+  EXPECT_EQ(drops.at(1).at(2).toInt(), 4);
+
+  // Text dragged from another program is not a row.
+  QMimeData text;
+  text.setText(QStringLiteral("0001;x"));
+  QDropEvent foreign(onRow1, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  queue.Deliver(&foreign);
+  EXPECT_EQ(drops.size(), 2);
+}
+
+TEST(ListGrid, ShowsThaiRowsColoursAndBackgroundPicture) {
+  ListGrid grid;
+  grid.resize(420, 220);
+  grid.setFont(QFont(QStringLiteral("Loma"), 14));
+  grid.AddColumn(QStringLiteral("รหัส"), 70);
+  grid.AddColumn(QStringLiteral("ชื่อเพลง"), 200);
+  grid.AddColumn(QStringLiteral("ศิลปิน"));
+  grid.SetForeColor(QColor(0, 0, 255));
+  grid.SetHeaderForeColor(QColor(200, 0, 0));
+  grid.AddRow({QStringLiteral("0001"), QStringLiteral("ใจกลางความเหงา"), QStringLiteral("ก้อง")});
+  grid.AddRow({QStringLiteral("0002"), QStringLiteral("คิดถึงเธอทุกที"), QStringLiteral("เบิร์ด")});
+  grid.AddRow({QStringLiteral("0003"), QStringLiteral("ฝนตกไหม"), QStringLiteral("ทรี แมน ดาวน์")});
+  grid.SetImage(4, Solid(QColor(0, 160, 0), 12, 12));
+  grid.SetCellPicture(0, 1, 4);
+  grid.SetBackColor(QColor(255, 255, 200));
+  QApplication::processEvents();
+
+  QImage plain = grid.grab().toImage();
+  const QRect rows(grid.viewport()->geometry());
+  const int header = grid.horizontalHeader()->height();
+  EXPECT_GT(CountPixels(plain, QRect(0, header, 400, 3 * grid.rowHeight(0)),
+                        [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }),
+            30);  // row text in the text colour
+  EXPECT_GT(CountPixels(plain, QRect(0, 0, 400, header - 1),
+                        [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; }),
+            10);  // heading text in the heading colour
+  EXPECT_EQ(plain.pixelColor(rows.left() + 300, rows.bottom() - 5), QColor(255, 255, 200));
+  SaveShot(grid, QStringLiteral("listgrid-colour.png"));
+
+  // A background picture shows behind the rows (gradient of browns).
+  QImage picture(200, 100, QImage::Format_RGB32);
+  QPainter painter(&picture);
+  QLinearGradient gradient(0, 0, 200, 0);
+  gradient.setColorAt(0, QColor(120, 60, 20));
+  gradient.setColorAt(1, QColor(240, 200, 120));
+  painter.fillRect(picture.rect(), gradient);
+  painter.end();
+  grid.SetBackgroundPicture(QPixmap::fromImage(picture));
+  QApplication::processEvents();
+  const QImage shown = grid.grab().toImage();
+  const QColor below = shown.pixelColor(rows.left() + 300, rows.bottom() - 5);
+  EXPECT_GT(below.red(), below.blue() + 40) << below.name().toStdString();
+  SaveShot(grid, QStringLiteral("listgrid-picture.png"));
+
+  grid.SetBackgroundPicture({});
+  QApplication::processEvents();
+  EXPECT_EQ(grid.grab().toImage().pixelColor(rows.left() + 300, rows.bottom() - 5), QColor(255, 255, 200));
+}
+
+}  // namespace
