@@ -1,0 +1,294 @@
+// The upgrade run without its window: the main road on a real older-format
+// library, and every refusal leaving target, backup folder and registry alone.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "LibraryFixture.h"
+#include "core/Flavour.h"
+#include "platform/db/Connection.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+#include "support/TempHome.h"
+#include "upgrade/Texts.h"
+#include "upgrade/SqliteFile.h"
+#include "upgrade/TargetReplacement.h"
+#include "upgrade/UpgradeRun.h"
+#include "upgrade/modODBC.h"
+
+namespace upgrade {
+namespace {
+
+using platform::registry::Root;
+using platform::ui::Script;
+namespace ui = platform::ui;
+
+const QString kVelmo = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
+
+class UpgradeRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::SetFlavour(core::Flavour::Manager);
+    Script::Enable();
+    Script::Reset();
+    modODBC::Conn().Close();
+  }
+  void TearDown() override {
+    modODBC::Conn().Close();
+    Script::Reset();
+    core::SetFlavour(core::Flavour::Player);
+  }
+
+  UpgradeRun::Outcome Run(const QString& source, const QString& target) {
+    QObject::connect(&run, &UpgradeRun::statusChanged, [this](const QString& s) { statuses << s; });
+    return run.cmdT_Click(source, target);
+  }
+  QString Dbq() const { return platform::registry::QueryString(Root::LocalMachine, kVelmo, "DBQ").value_or(""); }
+
+  tunora::test::TempHome home;
+  UpgradeRun run;
+  QStringList statuses;
+};
+
+void ExpectBox(const ui::Question& q, const QString& prompt, int buttons, const QString& title) {
+  EXPECT_EQ(q.kind, "MsgBox");
+  EXPECT_EQ(q.prompt, prompt);
+  EXPECT_EQ(q.buttons, buttons);
+  EXPECT_EQ(q.title, title);
+}
+
+TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  const QByteArray sourceBefore = test::Bytes(source);
+  Script::Answer("Yes");
+
+  ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+
+  // Every row came over, with both columns added and empty in the old rows.
+  EXPECT_EQ(test::CountRows(target, "album"), 2);
+  EXPECT_EQ(test::CountRows(target, "song"), 4);
+  EXPECT_EQ(test::CountRows(target, "runsong"), 2);
+  EXPECT_EQ(test::SongTitles(target),
+            QStringList({"รักเธอ", "คิดถึงบ้าน", "ฝนตกที่หน้าต่าง", "Let's go"}));
+  const QStringList columns = test::SongColumns(target);
+  EXPECT_TRUE(columns.contains("TimeStart"));
+  EXPECT_TRUE(columns.contains("TimeStop"));
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL AND TimeStop IS NULL"), 4);
+  EXPECT_EQ(test::Bytes(source), sourceBefore);
+
+  // The old target is kept, whole.
+  const QStringList kept = QDir(BackupFolderFor(target)).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].startsWith("before-upgrade-") && kept[0].endsWith(".mdb")) << kept[0].toStdString();
+  EXPECT_EQ(run.backupPath(), BackupFolderFor(target) + "/" + kept[0]);
+  EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
+
+  // velmo names the target, with the upgrade program's values, and is open.
+  EXPECT_EQ(Dbq(), QFileInfo(target).absoluteFilePath());
+  EXPECT_EQ(platform::registry::QueryString(Root::LocalMachine, kVelmo, "PWD").value_or("?"), "");
+  EXPECT_EQ(platform::registry::QueryString(Root::LocalMachine, kVelmo, "Driver").value_or(""),
+            "C:\\WINNT\\SYSTEM32\\odbcjt32.dll");
+  ASSERT_TRUE(modODBC::Conn().IsOpen());
+  EXPECT_EQ(QFileInfo(modODBC::Conn().FilePath()).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+
+  EXPECT_EQ(statuses, QStringList({text::CreatingColumns, text::Copied, text::Done}));
+  const auto asked = Script::Asked();
+  ASSERT_EQ(asked.size(), 2);
+  ExpectBox(asked[0], text::AreYouSure, ui::vbYesNo | ui::vbExclamation, text::ConfirmTitle);
+  ExpectBox(asked[1], text::Done, ui::vbInformation, text::ConfirmTitle);
+  // Nothing of the work is left beside the target.
+  for (const QString& entry : test::Listing(home.path()))
+    EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+}
+
+TEST_F(UpgradeRunTest, NewTargetIsCreatedWithoutBackupFolder) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  QDir().mkpath(home.file("new"));
+  const QString target = home.file("new/karaoke.mdb");
+  Script::Answer("Yes");
+
+  ASSERT_EQ(Run(source, "  " + target + " "), UpgradeRun::Outcome::Done);
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+  EXPECT_FALSE(QFileInfo::exists(BackupFolderFor(target)));
+  EXPECT_EQ(run.backupPath(), "");
+  EXPECT_EQ(Dbq(), target);
+}
+
+TEST_F(UpgradeRunTest, SecondRunReplacesTargetWhileFirstRunsConnectionIsOpen) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  Script::Answer("Yes");
+  ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+  ASSERT_TRUE(modODBC::Conn().IsOpen());
+  // The library program writes a mark into the upgraded target meanwhile.
+  modODBC::Conn().Execute("UPDATE song SET TimeStart = '2500' WHERE id = '10001'");
+
+  Script::Answer("Yes");
+  ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+  // Both earlier states of the target are kept, the second one with its mark.
+  EXPECT_EQ(QDir(BackupFolderFor(target)).entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(test::CountRows(run.backupPath(), "song", "TimeStart = '2500'"), 1);
+  EXPECT_TRUE(modODBC::Conn().IsOpen());
+}
+
+// A refusal: what the user is shown, and that nothing on disk or in the
+// registry has changed.
+struct Refusal {
+  const char* name;
+  // Prepares the files; returns {source text, target text}. `target` is the
+  // library that must stay whole.
+  std::function<std::pair<QString, QString>(const tunora::test::TempHome&, const QString& source,
+                                            const QString& target)>
+      paths;
+  QStringList answers;
+  UpgradeRun::Outcome outcome;
+  QString prompt;
+  int buttons;
+  QString title;
+  std::function<void(const QString& target)> during = {};  // held while the run goes
+};
+
+class RefusalTest : public UpgradeRunTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
+  const Refusal& c = GetParam();
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  // velmo names another library before the run.
+  const QString previous = test::MakeOldLibrary(home.file("previous/karaoke.mdb"));
+  ASSERT_TRUE(modODBC::SetKaraokeDsn(previous));
+  const QByteArray registryBefore = test::Bytes(home.registryFile());
+  const QByteArray targetBefore = test::Bytes(target);
+  const QByteArray sourceBefore = test::Bytes(source);
+  const QByteArray previousBefore = test::Bytes(previous);
+  const auto [sourceText, targetText] = c.paths(home, source, target);
+  for (const QString& answer : c.answers) Script::Answer(answer);
+
+  std::unique_ptr<platform::db::Connection> holder;
+  if (c.during) {
+    holder = std::make_unique<platform::db::Connection>();
+    holder->OpenFile(target);
+  }
+  EXPECT_EQ(Run(sourceText, targetText), c.outcome);
+  holder.reset();
+
+  const auto asked = Script::Asked();
+  ASSERT_FALSE(asked.isEmpty());
+  ExpectBox(asked.last(), c.prompt, c.buttons, c.title);
+  // The question (when the run got that far), then the box; a No ends at the question.
+  EXPECT_EQ(asked.size(), c.answers.size() + (c.outcome == UpgradeRun::Outcome::Declined ? 0 : 1));
+  EXPECT_EQ(test::Bytes(target), targetBefore);
+  EXPECT_EQ(test::Bytes(source), sourceBefore);  // also the run's target when both name one file
+  EXPECT_EQ(test::Bytes(previous), previousBefore);
+  EXPECT_EQ(test::Bytes(home.registryFile()), registryBefore);
+  EXPECT_FALSE(modODBC::Conn().IsOpen());
+  for (const QString& entry : test::Listing(home.path())) {
+    EXPECT_FALSE(entry.contains("karaoke_backup")) << entry.toStdString();
+    EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+  }
+}
+
+using Paths = std::pair<QString, QString>;
+const auto kCritical = ui::vbCritical;
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTest,
+    ::testing::Values(
+        Refusal{"EmptySource", [](auto&, auto&, auto& t) { return Paths{"   ", t}; }, {},
+                UpgradeRun::Outcome::MissingPath, text::NoPaths, kCritical, text::ErrorTitle},
+        Refusal{"EmptyTarget", [](auto&, auto& s, auto&) { return Paths{s, ""}; }, {},
+                UpgradeRun::Outcome::MissingPath, text::NoPaths, kCritical, text::ErrorTitle},
+        Refusal{"SameTextMissingFile",
+                [](auto& h, auto&, auto&) { return Paths{h.file("gone.mdb"), h.file("gone.mdb")}; }, {},
+                UpgradeRun::Outcome::SamePath, text::SamePlace, kCritical, text::ErrorTitle},
+        Refusal{"SourceMissing", [](auto& h, auto&, auto& t) { return Paths{h.file("none/karaoke.mdb"), t}; },
+                {}, UpgradeRun::Outcome::SourceMissing, text::SourceMissing, kCritical, text::ErrorTitle},
+        Refusal{"TextFileSource",
+                [](auto& h, auto&, auto& t) { return Paths{h.write("text/karaoke.mdb", "song list\r\n"), t}; },
+                {}, UpgradeRun::Outcome::NotSongDatabase, text::NotSongDatabase, kCritical, text::ErrorTitle},
+        Refusal{"AccessJetSource",
+                [](auto& h, auto&, auto& t) {
+                  QByteArray jet("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+                  jet.append(2048, '\x00');
+                  return Paths{h.write("jet/karaoke.mdb", jet), t};
+                },
+                {}, UpgradeRun::Outcome::AccessJetSource, text::AccessJetSource, kCritical, text::ErrorTitle},
+        Refusal{"DatabaseWithoutSongTables",
+                [](auto& h, auto&, auto& t) {
+                  const QString path = h.file("other/karaoke.mdb");
+                  QDir().mkpath(h.file("other"));
+                  SqliteFile db;
+                  db.Open(path, SqliteFile::Mode::Create);
+                  db.Exec("CREATE TABLE notes (id TEXT)");
+                  return Paths{path, t};
+                },
+                {}, UpgradeRun::Outcome::NotSongDatabase, text::NotSongDatabase, kCritical, text::ErrorTitle},
+        Refusal{"SourceAlreadyCurrent",
+                [](auto& h, auto&, auto& t) { return Paths{test::MakeCurrentLibrary(h.file("cur/karaoke.mdb")), t}; },
+                {}, UpgradeRun::Outcome::AlreadyCurrent, text::SchemaFailed, ui::vbInformation, text::ConfirmTitle},
+        Refusal{"SourceWithOnlyOneMarkColumn",
+                [](auto& h, auto&, auto& t) {
+                  const QString path = test::MakeOldLibrary(h.file("half/karaoke.mdb"));
+                  SqliteFile db;
+                  db.Open(path, SqliteFile::Mode::ReadWrite);
+                  db.Exec("ALTER TABLE song ADD COLUMN TimeStop TEXT(50)");
+                  return Paths{path, t};
+                },
+                {"Yes"}, UpgradeRun::Outcome::SchemaFailed, text::SchemaFailed, ui::vbInformation,
+                text::ConfirmTitle},
+        Refusal{"AnsweredNo", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"No"},
+                UpgradeRun::Outcome::Declined, text::AreYouSure, ui::vbYesNo | ui::vbExclamation, text::ConfirmTitle},
+        Refusal{"SameFileThroughDotSlash",
+                [](auto&, auto& s, auto&) { return Paths{s, QFileInfo(s).path() + "/./karaoke.mdb"}; },
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"SameFileThroughLink",
+                [](auto& h, auto& s, auto&) {
+                  QFile::link(s, h.file("link.mdb"));
+                  return Paths{h.file("link.mdb"), s};
+                },
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"SameFileOtherLetterCase",
+                [](auto&, auto& s, auto&) { return Paths{s, QFileInfo(s).path() + "/KARAOKE.MDB"}; }, {"Yes"},
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"TargetFolderMissing",
+                [](auto& h, auto& s, auto&) { return Paths{s, h.file("missing/karaoke.mdb")}; }, {"Yes"},
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
+                [](const QString&) {}}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeRunTest, FailedRegistrationStopsRunAndNeverOpensPreviousLibrary) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  const QString previous = test::MakeOldLibrary(home.file("previous/karaoke.mdb"));
+  ASSERT_TRUE(modODBC::SetKaraokeDsn(previous));
+  const QByteArray previousBefore = test::Bytes(previous);
+  // The registry store turns read-only (owner-write bit off): every write fails.
+  QFile::setPermissions(home.registryFile(), QFile::ReadOwner);
+  Script::Answer("Yes");
+
+  EXPECT_EQ(Run(source, target), UpgradeRun::Outcome::RegistrationFailed);
+
+  QVector<QString> prompts;
+  for (const auto& q : Script::Asked()) prompts << q.prompt;
+  ASSERT_TRUE(prompts.contains(text::RegistrationFailed));
+  const auto box = Script::Asked()[prompts.indexOf(text::RegistrationFailed)];
+  EXPECT_EQ(box.title, text::ErrorTitle);
+  EXPECT_EQ(box.buttons, ui::vbCritical);
+  EXPECT_NE(run.status(), text::Done);
+  EXPECT_EQ(Dbq(), previous);
+  EXPECT_FALSE(modODBC::Conn().IsOpen());
+  EXPECT_EQ(test::Bytes(previous), previousBefore);
+  // The target itself is upgraded and the old one kept: no library is lost.
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+  EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
+  QFile::setPermissions(home.registryFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+}  // namespace upgrade
