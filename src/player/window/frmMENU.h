@@ -54,15 +54,13 @@ class frmMENU : public QWidget {
   bool event(QEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void UpdateMask();
   int countdown_ = 0;
   bool ended_ = false;
   bool loading_ = false;
-  QPoint dragOffset_;
 };
 
 }  // namespace player
