@@ -91,7 +91,8 @@ AtomicUpdateResult AtomicUpdate(const QString& path, const std::function<bool(QB
   struct stat st {};
   // Lock the file itself. A writer that waited may find that another one has
   // meanwhile renamed a new file into place: it then locks that one instead.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // Each retry follows another writer's completed update, so this ends.
+  for (;;) {
     fd.reset(::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, createMode));
     if (fd.get() < 0 && (errno == EACCES || errno == EROFS))
       fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
@@ -113,10 +114,6 @@ AtomicUpdateResult AtomicUpdate(const QString& path, const std::function<bool(QB
     if (::stat(native.constData(), &current) == 0 && current.st_ino == st.st_ino && current.st_dev == st.st_dev)
       break;
     fd.reset();
-    if (attempt == 99) {
-      result.errorNumber = err::PathFileAccessError;
-      return result;
-    }
   }
   if (!S_ISREG(st.st_mode)) {
     result.errorNumber = err::PathFileAccessError;

@@ -12,7 +12,7 @@ QString EscapeName(const QString& name) {
                          (i == 0 && (c == u'[' || c == u'@' || c == u' ')) ||
                          (i == name.size() - 1 && c == u' ');
     if (special)
-      out += QStringLiteral("%%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+      out += u'%' + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
     else
       out += c;
   }
