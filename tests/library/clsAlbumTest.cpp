@@ -1,0 +1,134 @@
+// Album records and the album list.
+#include <QDir>
+
+#include "LibraryFixture.h"
+#include "core/Flavour.h"
+#include "library/clsAlbum.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace tunora::test {
+namespace {
+
+using library::clsAlbum;
+
+class AlbumTest : public LibraryTest {
+ protected:
+  clsAlbum Filled(const QString& id, const QString& name) {
+    clsAlbum a;
+    a.id = id;
+    a.nameAlbum = name;
+    a.curDate = QDateTime(QDate(2024, 3, 15), QTime(9, 30));
+    a.typeSong = QStringLiteral("ลูกทุ่ง");
+    a.groupSong = QStringLiteral("Tunora Records");
+    a.Memmo = QStringLiteral("memo");
+    a.pathFile = Folder("song/" + id);
+    return a;
+  }
+};
+
+TEST_F(AlbumTest, SaveAddsThenUpdatesWithNormalisedTexts) {
+  clsAlbum a = Filled("0001", QStringLiteral("  เพลงรัก  "));
+  a.typeSong = QStringLiteral("   ");
+  EXPECT_TRUE(a.saveData("0001"));  // added
+  EXPECT_EQ(Scalar("SELECT nameAlbum FROM album WHERE id = '0001'").toString(), QStringLiteral("เพลงรัก"));
+  EXPECT_EQ(Scalar("SELECT typeSong FROM album WHERE id = '0001'").toString(), "-");
+
+  a.nameAlbum = QStringLiteral("It's \"live\"; 100% _mix_");
+  a.groupSong = QString();
+  a.curDate = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+  EXPECT_FALSE(a.saveData("0001"));  // updated, not added
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 1);
+
+  clsAlbum b;
+  ASSERT_TRUE(b.GetData("0001"));
+  EXPECT_EQ(b.nameAlbum, QStringLiteral("It's \"live\"; 100% _mix_"));
+  EXPECT_EQ(b.groupSong, "-");
+  EXPECT_EQ(b.curDate, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+  EXPECT_EQ(b.pathFile, a.pathFile);
+}
+
+TEST_F(AlbumTest, EmptyIdentifierStoresNothing) {
+  clsAlbum a = Filled("", "x");
+  EXPECT_FALSE(a.saveData(""));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 0);
+  EXPECT_TRUE(Log().contains("clsAlbum.saveData=")) << Log().toStdString();
+}
+
+TEST_F(AlbumTest, LoadsNullsOfAnOlderDatabaseAsDashAndToday) {
+  Exec("INSERT INTO album (id) VALUES ('0007')");
+  clsAlbum a;
+  ASSERT_TRUE(a.GetData("0007"));
+  EXPECT_EQ(a.nameAlbum, "-");
+  EXPECT_EQ(a.pathFile, "-");
+  EXPECT_EQ(a.curDate.date(), QDate::currentDate());
+  EXPECT_FALSE(a.GetData("0008"));
+  EXPECT_EQ(a.id, "0007");  // not found leaves the fields as they were
+}
+
+TEST_F(AlbumTest, GetDataNameTakesTheFirstOfTwoAndAcceptsApostrophes) {
+  Filled("0001", "O'Neil").saveData("0001");
+  Filled("0002", "O'Neil").saveData("0002");
+  clsAlbum a;
+  ASSERT_TRUE(a.GetDataName("O'Neil"));
+  EXPECT_EQ(a.id, "0001");
+  EXPECT_FALSE(a.GetDataName("x' OR '1'='1"));
+}
+
+TEST_F(AlbumTest, DeleteRemovesOnlyTheAlbumRow) {
+  Filled("0001", "a").saveData("0001");
+  InsertSong("10001", "0001", "t", "a", "1", "f.dat");
+  clsAlbum a;
+  EXPECT_TRUE(a.DelData("0001"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 0);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 1);
+  EXPECT_TRUE(a.chkID("0001"));
+}
+
+TEST_F(AlbumTest, FindGetDataListsByModeWithPicturesAndBoundText) {
+  Filled("0002", QStringLiteral("ดาว")).saveData("0002");
+  Filled("0001", QStringLiteral("ดวงใจ")).saveData("0001");
+  clsAlbum c = Filled("0003", QStringLiteral("ฟ้า;ใส"));
+  c.pathFile = home->file("gone");  // a folder that is not there
+  c.saveData("0003");
+  InsertAlbum("0004", QVariant(), QVariant());  // NULLs of an older program
+  InsertAlbum("0005", "It's", "/nowhere");
+
+  platform::widgets::ListGrid grid;
+  clsAlbum album;
+  album.FindGetData(QStringLiteral("ด"), grid, 1);
+  ASSERT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.RowCells(0),
+            (QStringList{"1", QStringLiteral("ดวงใจ"), home->file("song/0001"), "", "", "0001"}));
+  EXPECT_EQ(grid.RowCells(1)[5], "0002");
+  EXPECT_EQ(grid.CellPicture(0, 1), 1);
+
+  album.FindGetData("", grid, 0);  // every album, in identifier order
+  ASSERT_EQ(grid.ListCount(), 5);
+  EXPECT_EQ(grid.RowCells(2), (QStringList{"3", QStringLiteral("ฟ้า;ใส"), home->file("gone"), "", "", "0003"}));
+  EXPECT_EQ(grid.CellPicture(2, 1), 2);
+  EXPECT_EQ(grid.RowCells(3), (QStringList{"4", "-", "", "", "", "0004"}));  // NULLs do not stop the fill
+  EXPECT_EQ(grid.CellPicture(3, 1), 2);
+  EXPECT_EQ(grid.RowCells(4)[5], "0005");
+
+  album.FindGetData("It'", grid, 1);
+  ASSERT_EQ(grid.ListCount(), 1);
+  album.FindGetData("%", grid, 2);  // the user's % is a wildcard (genre "ลูกทุ่ง" of three albums)
+  EXPECT_EQ(grid.ListCount(), 3);
+  album.FindGetData("", grid, 3);
+  EXPECT_EQ(grid.ListCount(), 0);
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+TEST_F(AlbumTest, PlayerRowLeavesTheFolderCellEmpty) {
+  core::SetFlavour(core::Flavour::Player);
+  EXPECT_EQ(clsAlbum::AlbumListRow(1, "a", "/x", "0001"), (QStringList{"1", "a", "", "", "", "0001"}));
+}
+
+TEST_F(AlbumTest, MissingTableIsLoggedNotThrown) {
+  Exec("DROP TABLE runalbum");
+  EXPECT_EQ(clsAlbum().GetRunAlbum(), "");
+  EXPECT_TRUE(Log().contains("clsAlbum.GetRunAlbum=-2147467259")) << Log().toStdString();
+}
+
+}  // namespace
+}  // namespace tunora::test
