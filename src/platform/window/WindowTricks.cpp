@@ -1,0 +1,92 @@
+// Owned and keep-on-top windows, dragging and the pointer.
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/window/Window.h"
+
+namespace platform::window {
+
+namespace {
+
+// Moves a window after the pointer until the left button is released; used
+// where the window manager offers no move of its own.
+class PointerDrag : public QObject {
+ public:
+  PointerDrag(QWidget* window, const QPoint& offset) : window_(window), offset_(offset) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (!window_) {
+      deleteLater();
+      return false;
+    }
+    if (event->type() == QEvent::MouseMove) {
+      window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - offset_);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      qApp->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QPoint offset_;
+};
+
+}  // namespace
+
+void SetTransientFor(QWidget* window, QWidget* owner) {
+  if (!window) return;
+  window = window->window();
+  if (owner) owner = owner->window();
+  // Both native windows exist from here on.
+  window->winId();
+  QWindow* ownerHandle = nullptr;
+  if (owner) {
+    owner->winId();
+    ownerHandle = owner->windowHandle();
+  }
+  if (QWindow* handle = window->windowHandle()) handle->setTransientParent(ownerHandle);
+}
+
+void SetKeepOnTop(QWidget* window, bool onTop) {
+  if (!window) return;
+  window = window->window();
+  if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+  const bool visible = window->isVisible();
+  // Changing the flags hides the window; it comes back where it was.
+  const QRect place = window->geometry();
+  window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (visible) {
+    window->setGeometry(place);
+    window->show();
+  }
+}
+
+void StartDrag(QWidget* window) {
+  if (!window) return;
+  window = window->window();
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  if (window->windowHandle() && window->windowHandle()->startSystemMove()) return;
+  new PointerDrag(window, QCursor::pos() - window->pos());
+}
+
+void MovePointer(const QPoint& globalPosition) { QCursor::setPos(globalPosition); }
+
+void HidePointer(QWidget* window, bool hide) {
+  if (!window) return;
+  if (hide) {
+    window->setCursor(Qt::BlankCursor);
+  } else {
+    window->unsetCursor();
+  }
+}
+
+}  // namespace platform::window
