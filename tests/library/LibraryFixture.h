@@ -6,10 +6,14 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 #include "core/Schema.h"
 #include "platform/widgets/ListGrid.h"
 #include "support/TempHome.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tunora::test {
 

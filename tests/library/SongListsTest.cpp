@@ -1,0 +1,211 @@
+// Song lists and library totals.
+#include "LibraryFixture.h"
+#include "core/Conn.h"
+#include "core/Flavour.h"
+#include "library/SizeText.h"
+#include "library/clsSong.h"
+#include "platform/db/Connection.h"
+
+namespace tunora::test {
+namespace {
+
+using library::clsSong;
+using library::MatchMode;
+using library::SongField;
+
+class SongListTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    albumFolder = Folder("song/0001");
+    InsertAlbum("0001", QStringLiteral("รวม;ฮิต"), albumFolder);
+    InsertAlbum("0002", "Gone", home->file("missing-folder"));
+  }
+  QString albumFolder;
+  platform::widgets::ListGrid grid;
+  clsSong song;
+};
+
+TEST_F(SongListTest, SongListRowsKeepCellsApartAndShowWhetherTheFileIsThere) {
+  InsertSong("10002", "0001", QStringLiteral(" ลม;หนาว "), "A;B", "12.50", "b;1.dat");
+  InsertSong("10001", "0001", "First", "X", "3", "a.dat");
+  Exec("UPDATE song SET TimeStart = '1500', TimeStop = '-' WHERE id = '10002'");
+  MakeFile(albumFolder + "/b;1.dat");
+
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  ASSERT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.RowCells(0)[1], "10001");  // song-id order
+  EXPECT_EQ(grid.RowCells(1), (QStringList{"2", "10002", QStringLiteral("ลม;หนาว"), "A;B", "12.5MB", "b;1.dat",
+                                           albumFolder + "/b;1.dat", "1500", "0"}));
+  EXPECT_EQ(grid.CellPicture(0, 1), 5);
+  EXPECT_EQ(grid.CellPicture(1, 1), 4);
+  EXPECT_FALSE(song.GetDataGrd("0002", grid));
+  EXPECT_EQ(grid.ListCount(), 0);
+}
+
+TEST_F(SongListTest, SongWithoutFileNameWarnsAndStillGetsItsRow) {
+  InsertSong("10001", "0001", "t", "a", QVariant(), QVariant());
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_EQ(grid.RowCells(0)[5], "-");
+  EXPECT_EQ(grid.RowCells(0)[4], "0MB");
+  EXPECT_EQ(grid.CellPicture(0, 1), 5);
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส 10001 กรุณาตรวจสอบ")});
+}
+
+TEST_F(SongListTest, FindByFixedFieldAndMatchModeWithTheTextBound) {
+  InsertSong("10001", "0001", "Love Song", "Ann", "12.5", "a.dat");
+  InsertSong("10002", "0001", "Don't Go", "Bee", "5", "b.dat");
+  InsertSong("10003", "0001", "50% Off", "Cat", "13.5", "c.dat");
+  InsertSong("20001", "0002", QStringLiteral("เพลงรัก"), "Ann", QVariant(), "d.dat");
+  const struct {
+    SongField field;
+    MatchMode mode;
+    const char* text;
+    QStringList ids;
+  } cases[] = {
+      {SongField::Name, MatchMode::StartsWith, "lo", {"10001"}},
+      {SongField::Name, MatchMode::Contains, "o", {"10001", "10002", "10003"}},
+      {SongField::Name, MatchMode::EndsWith, "go", {"10002"}},
+      {SongField::Name, MatchMode::StartsWith, "Don't", {"10002"}},
+      {SongField::Name, MatchMode::StartsWith, "50%", {"10003"}},           // "%" stays a wildcard
+      {SongField::Name, MatchMode::StartsWith, "_ove", {"10001"}},          // so does "_"
+      {SongField::Name, MatchMode::Contains, "รัก", {"20001"}},
+      {SongField::Artist, MatchMode::StartsWith, "ann", {"10001", "20001"}},
+      {SongField::Album, MatchMode::StartsWith, "Gone", {"20001"}},
+      {SongField::Id, MatchMode::StartsWith, "1000", {"10001", "10002", "10003"}},
+      {SongField::Size, MatchMode::StartsWith, "5%", {"10002"}},            // val() gives 5, not 5.0
+      {SongField::Name, MatchMode::StartsWith, "' OR 1=1 --", {}},
+  };
+  for (const auto& c : cases) {
+    song.FindDataGrd(c.field, c.text, c.mode, grid);
+    QStringList ids;
+    for (int r = 0; r < grid.ListCount(); ++r) ids << grid.CellText(r, 1);
+    EXPECT_EQ(ids, c.ids) << c.text;
+  }
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+  EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 4);
+}
+
+TEST_F(SongListTest, FindRowsAndSummary) {
+  InsertSong("10001", "0001", "Love  ", "Ann", "12.5", "a;b.dat");
+  InsertSong("10002", "0001", "Lost", "Bee", "13.5", "b.dat");
+  InsertSong("20001", "0002", "Loud", QVariant(), QVariant(), "c.dat");  // a NULL size counts as 0
+  const QString summary = song.FindDataGrd(SongField::Name, "Lo", MatchMode::StartsWith, grid);
+  EXPECT_EQ(summary, QStringLiteral("3 ระเบียน       ขนาดไฟล์   26 Mb."));  // 12 + 14 + 0
+  EXPECT_EQ(grid.RowCells(0),
+            (QStringList{"10001", "Love", "Ann", QStringLiteral("รวม;ฮิต"), "12Mb", albumFolder + "/a;b.dat", "0001"}));
+  EXPECT_EQ(grid.RowCells(2)[2], "-");
+  EXPECT_EQ(song.FindDataGrd(SongField::Name, "zz", MatchMode::StartsWith, grid), "");
+  EXPECT_EQ(grid.ListCount(), 0);
+}
+
+TEST_F(SongListTest, HotListOrderWordsAndNullSizes) {
+  InsertSong("10001", "0001", "a", "x", "1", "a.dat", 3);
+  InsertSong("10002", "0001", "b", "x", QVariant(), "b.dat", 9);
+  InsertSong("10003", "0001", "c", "x", "2", "c.dat", 0);
+  MakeFile(albumFolder + "/a.dat");
+  EXPECT_EQ(song.FindDataHotVote(" DESC ", grid), QStringLiteral("2 ระเบียน       ขนาดไฟล์   1 Mb."));
+  ASSERT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"", "10002", "b", "x", QStringLiteral("รวม;ฮิต"), "9", "0",
+                                           albumFolder + "/b.dat"}));
+  song.FindDataHotVote("  ", grid);
+  ASSERT_EQ(grid.ListCount(), 3);
+  EXPECT_EQ(grid.CellText(0, 2), "10003");  // least played first
+  song.FindDataHotVote("desc", grid);        // not the exact word: every song, most played first
+  ASSERT_EQ(grid.ListCount(), 3);
+  EXPECT_EQ(grid.CellText(0, 2), "10002");
+  EXPECT_EQ(song.FindDataHotVote("; DROP TABLE song", grid), "");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 3);
+}
+
+TEST_F(SongListTest, MissingFilesWithTestedPaths) {
+  EXPECT_EQ(song.FindDataBadFile(grid), "");  // empty library
+  InsertSong("10001", "0001", "here", "x", "1", "a.dat");
+  MakeFile(albumFolder + "/a.dat");
+  EXPECT_EQ(song.FindDataBadFile(grid), QStringLiteral("0 ระเบียน       ขนาดไฟล์   0 Mb."));
+  EXPECT_EQ(grid.ListCount(), 0);
+  InsertSong("10002", "0001", "lost", "x", "2.5", "b.dat", 4);
+  InsertSong("20001", "0002", "gone", "y", "1500", "c.dat");
+  EXPECT_EQ(song.FindDataBadFile(grid), QStringLiteral("2 ระเบียน       ขนาดไฟล์   1.47 Gb."));  // 2 + 1500
+  ASSERT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.RowCells(0),
+            (QStringList{"", "10002", "lost", "x", QStringLiteral("รวม;ฮิต"), "4", "2", albumFolder + "/b.dat"}));
+  EXPECT_EQ(grid.RowCells(1)[7], "c.dat");  // the album folder is missing: the bare file name
+}
+
+TEST_F(SongListTest, HitListShowsTenPlayedSongsInEachProgramsForm) {
+  for (int i = 1; i <= 12; ++i)
+    InsertSong(QString::number(10000 + i), "0001", QStringLiteral("t%1").arg(i), "x", "1", "f.dat", i);
+  InsertSong("10099", "0001", "never", "x", "1", "n.dat", 0);
+  Exec("UPDATE song SET TimeStart = '100', TimeStop = '900' WHERE id = '10012'");
+  ASSERT_TRUE(song.GetDataHitMusic(grid));
+  ASSERT_EQ(grid.ListCount(), 10);
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t12", "f.dat", "10012"}));
+  core::SetFlavour(core::Flavour::Player);
+  ASSERT_TRUE(song.GetDataHitMusic(grid));
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t12", "f.dat", "10012", "100", "900"}));
+  EXPECT_EQ(grid.RowCells(9)[3], "10003");
+  Exec("UPDATE song SET vote = 0");
+  EXPECT_FALSE(song.GetDataHitMusic(grid));
+}
+
+TEST_F(SongListTest, TypeAheadListStopsAt200AndEndsWithABlankRow) {
+  core::Conn().Begin();
+  for (int i = 0; i < 250; ++i)
+    InsertSong(QString::number(100000 + i), "0001", QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0')), "x",
+               "1", "f.dat");
+  core::Conn().Commit();
+  EXPECT_TRUE(song.FindDataToCbo("song 1", SongField::Name, false, grid));
+  ASSERT_EQ(grid.ListCount(), 101);
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"100100", "Song 100", "x", "f.dat"}));
+  EXPECT_EQ(grid.RowCells(100).join(""), "");
+  EXPECT_TRUE(song.FindDataToCbo("ng", SongField::Name, true, grid));
+  EXPECT_EQ(grid.ListCount(), 201);
+  EXPECT_FALSE(song.FindDataToCbo("zz", SongField::Name, true, grid));
+  EXPECT_EQ(grid.ListCount(), 0);
+}
+
+TEST_F(SongListTest, TotalsOfAnEmptyAndAFilledLibrary) {
+  EXPECT_EQ(song.GetDataCount(), "0");
+  EXPECT_EQ(song.GetDataSizeAll(), ".00 Mb.");
+  EXPECT_EQ(song.GetDataSizeAlbum("0001"), "0 Mb.");
+  InsertSong("10001", "0001", "a", "x", "512", "a.dat");
+  InsertSong("10002", "0001", "b", "x", "1024", "b.dat");
+  InsertSong("10003", "0001", "c", "x", QVariant(), "c.dat");
+  InsertSong("20001", "0002", "d", "x", "123.456", "d.dat");
+  EXPECT_EQ(song.GetDataCount(), "4");
+  EXPECT_EQ(song.GetDataSizeAll(), "1.62 Gb.");  // 1659.456 MB
+  EXPECT_EQ(song.GetDataSizeAlbum("0002"), "123.40 Mb.");  // the first five characters of 123.456
+  EXPECT_EQ(song.GetDataSizeAlbum("0001"), "1.50 Gb.");
+}
+
+TEST(SizeTexts, Boundaries) {
+  EXPECT_EQ(library::SizeText(512), "512.00 Mb.");
+  EXPECT_EQ(library::SizeText(0.5), ".50 Mb.");
+  EXPECT_EQ(library::SizeText(1023.5), "1023.50 Mb.");
+  EXPECT_EQ(library::SizeText(1024), "1.00 Gb.");
+  EXPECT_EQ(library::SizeText(1536), "1.50 Gb.");
+  EXPECT_EQ(library::SummaryText(12, 345), QStringLiteral("12 ระเบียน       ขนาดไฟล์   345 Mb."));
+  EXPECT_EQ(library::SummaryText(1, 1023), QStringLiteral("1 ระเบียน       ขนาดไฟล์   1023 Mb."));
+  EXPECT_EQ(library::SummaryText(1, 1024), QStringLiteral("1 ระเบียน       ขนาดไฟล์   1.00 Gb."));
+}
+
+TEST_F(SongListTest, ListsPassThe16BitRowLimit) {
+  auto& db = core::Conn();
+  db.Begin();
+  for (int i = 0; i < 40000; ++i)
+    db.Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+               "VALUES (?1, '0002', 'x', 'y', '1', 'f.dat', 1)",
+               {QString::number(2000000 + i)});
+  db.Commit();
+  EXPECT_EQ(song.FindDataGrd(SongField::Name, "x", MatchMode::StartsWith, grid),
+            QStringLiteral("40000 ระเบียน       ขนาดไฟล์   39.06 Gb."));
+  EXPECT_EQ(grid.ListCount(), 40000);
+  EXPECT_TRUE(song.GetDataGrd("0002", grid));
+  EXPECT_EQ(grid.ListCount(), 40000);
+  EXPECT_EQ(grid.CellText(39999, 1), "40000");
+  EXPECT_TRUE(Log().isEmpty());
+}
+
+}  // namespace
+}  // namespace tunora::test
