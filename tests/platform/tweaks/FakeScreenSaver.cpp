@@ -1,0 +1,2 @@
+// The fake service lives in its header; this file lets moc see it.
+#include "FakeScreenSaver.h"
