@@ -1,0 +1,39 @@
+#include "player/window/Main.h"
+
+#include <QString>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/ScreenOptions.h"
+#include "core/frmPathDbMaster.h"
+#include "core/mConfig.h"
+#include "core/modMainConnect.h"
+#include "core/modODBC.h"
+#include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
+#include "player/window/MenuActive.h"
+#include "player/window/PlayerWindows.h"
+
+namespace modMain {
+
+void Main() {
+  core::Guard("modMain", "Main", [&] {
+    const QString path = mConfig::read_ini("DataBase", "DataBasePath");            // 1
+    if (platform::fso().FileExists(path)) {                                        // 2
+      modODBC::Set_ODBC();
+      ConnectData();
+      chkFoder("song");
+      chkFoder("Picture");
+      chkFoder("soundFX");
+      core::ApplyMenuScreenOptions();
+      player::MenuActive = 0;
+      player::ShowPlayerWindows();
+      return;
+    }
+    platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งฐานข้อมูลรายการเพลง กรุณาตรวจสอบ !!! \r\nอ้างอิง : ") + path,  // 3
+                         platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
+    core::frmPathDbMaster::ShowForStartUp([] { Main(); });
+  });
+}
+
+}  // namespace modMain

@@ -1,0 +1,229 @@
+#include "player/window/frmMENU.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/ScreenOptions.h"
+#include "core/mConfig.h"
+#include "media/modKara.h"
+#include "platform/basic/Basic.h"
+#include "player/window/Forms.h"
+#include "player/window/MenuActive.h"
+#include "player/window/PlayerWindows.h"
+#include "platform/window/Window.h"
+
+namespace player {
+
+namespace {
+
+const char* const kOptionKeys[] = {"sound", "screensaver", "taskbar", "show"};
+const char* const kOptionCaptions[] = {"ไม่ต้องแสดงเสียงของระบบ Windows", "ไม่ต้องแสดง Screen Saver",
+                                       "ไม่ต้องแสดง Taskbar", "ไม่ต้องแสดงหน้างต่างนี้อีก "};
+
+bool IsOn(const QString& key) { return platform::basic::Val(mConfig::read_ini("menuscreen", key)) != 0; }
+
+}  // namespace
+
+frmMENU::frmMENU() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(QStringLiteral("frmMENU"));
+  setFixedSize(460, 340);
+  setFont(QFont(QStringLiteral("Loma"), 11));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(28, 20, 28, 20);
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setStyleSheet(QStringLiteral("color: #ffd200; font-weight: bold; font-size: 15pt;"));
+  layout->addWidget(Label1);
+
+  cmdItem[0] = new QPushButton(QStringLiteral("กด 1= ห้องคาราโอเกะ"), this);
+  cmdItem[2] = new QPushButton(QStringLiteral("กด 2 = งานเลี้ยงเลิกลา"), this);
+  for (int i : {0, 2}) {
+    cmdItem[i]->setObjectName(QStringLiteral("cmdItem%1").arg(i));
+    cmdItem[i]->setMinimumHeight(36);
+    cmdItem[i]->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #203060; color: white; border: 1px solid #8090c0; border-radius: 6px; }"
+        "QPushButton:focus { border: 2px solid #ffd200; }"));
+    connect(cmdItem[i], &QPushButton::clicked, this, [this, i] { cmdItem_Click(i); });
+    layout->addWidget(cmdItem[i]);
+  }
+
+  lblTime = new QLabel(QStringLiteral("เข้าสู่ระบบ 15 ..."), this);
+  lblTime->setObjectName(QStringLiteral("lblTime"));
+  lblTime->setAlignment(Qt::AlignCenter);
+  lblTime->setStyleSheet(QStringLiteral("color: #80ff80;"));
+  layout->addWidget(lblTime);
+
+  for (int i = 0; i < 4; ++i) {
+    OPtControlAPI[i] = new QCheckBox(QString::fromUtf8(kOptionCaptions[i]), this);
+    OPtControlAPI[i]->setObjectName(QStringLiteral("OPtControlAPI%1").arg(i));
+    OPtControlAPI[i]->setStyleSheet(QStringLiteral("color: white;"));
+    connect(OPtControlAPI[i], &QCheckBox::clicked, this, [this, i] { OPtControlAPI_Click(i); });
+    layout->addWidget(OPtControlAPI[i]);
+  }
+  for (int i = 0; i < 5; ++i) {
+    lblmemo[i] = new QLabel(this);
+    lblmemo[i]->setStyleSheet(QStringLiteral("color: #c0c8e0; font-size: 9pt;"));
+    layout->addWidget(lblmemo[i]);
+  }
+  lblShow = new QLabel(QStringLiteral("กด 1 หรือ 2 เพื่อเลือก"), this);
+  lblShow->setObjectName(QStringLiteral("lblShow"));
+  lblShow->setAlignment(Qt::AlignCenter);
+  lblShow->setStyleSheet(QStringLiteral("color: #a0a0a0; font-size: 9pt;"));
+  layout->addWidget(lblShow);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &frmMENU::Timer1_Timer);
+}
+
+frmMENU::~frmMENU() = default;
+
+frmMENU* frmMENU::Load() { return Forms::Load<frmMENU>(); }
+
+void frmMENU::paintEvent(QPaintEvent*) {
+  // The menu's shape on pure blue, which the colour key makes invisible and
+  // click-through.
+  QPainter painter(this);
+  painter.fillRect(rect(), platform::window::kColorKeyBlue);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QLinearGradient shade(0, 0, 0, height());
+  shade.setColorAt(0, QColor(16, 24, 48));
+  shade.setColorAt(1, QColor(40, 56, 96));
+  painter.setBrush(shade);
+  painter.setPen(QPen(QColor(255, 210, 0), 2));
+  painter.drawRoundedRect(rect().adjusted(2, 2, -3, -3), 18, 18);
+}
+
+void frmMENU::Form_Load() {
+  core::Guard("frmMENU", "Form_Load", [&] {
+    platform::window::SetColorKey(this, platform::window::kColorKeyBlue);  // 1
+    countdown_ = 15;                                                        // 2
+    Timer1->start();
+    setWindowTitle(core::ProgramTitle());                                   // 3
+    Label1->setText(core::ProgramTitle());
+    lblmemo[0]->setText(core::ProgramTitle() + QStringLiteral("เป็นโปรแกรมเพื่อช่วยจัดการ"));  // 4
+    lblmemo[1]->setText(QStringLiteral("ไฟล์ข้อมูลมัลติมีเดียเพื่อให้ง่าย และสะดวกต่อการค้นหา"));
+    lblmemo[2]->setText(QStringLiteral("ไฟล์ข้อมูลวีซีดีที่ละเมิดลิขสิทธิ์  และ ทรัพย์สินทางปัญญา"));
+    lblmemo[3]->setText(QStringLiteral("ผู้พัฒนาจะไม่รับผิดชอบไม่ว่ากรณีใดๆ ทั้งสิ้น...."));
+    lblmemo[4]->clear();
+    if (IsOn("sound")) OPtControlAPI[0]->setChecked(true);                 // 5
+    if (IsOn("taskbar")) OPtControlAPI[2]->setChecked(true);
+    if (IsOn("screensaver")) OPtControlAPI[1]->setChecked(true);
+    modKara::CloseMusic();                                                  // 6
+  });
+}
+
+void frmMENU::ShowMenu() {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  move(screen.center() - QPoint(width() / 2, height() / 2));
+  show();
+  raise();
+  activateWindow();
+  if (cmdItem[0]) cmdItem[0]->setFocus();
+  // The menu is up: the player stays suspended until an item is chosen.
+  Form_Activate();
+}
+
+void frmMENU::Form_Activate() {
+  core::Guard("frmMENU", "Form_Activate", [&] { MenuActive = -1; });
+}
+
+bool frmMENU::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  return QWidget::event(e);
+}
+
+void frmMENU::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  const bool keypad = e->modifiers() & Qt::KeypadModifier;
+  int code = 0;
+  if (e->key() == Qt::Key_1) code = keypad ? 97 : 49;
+  if (e->key() == Qt::Key_2) code = keypad ? 98 : 50;
+  // The digit keys act by their place on the keyboard, whatever the layout.
+  if (code == 0 && !keypad) {
+    if (e->nativeScanCode() == 10) code = 49;
+    if (e->nativeScanCode() == 11) code = 50;
+  }
+  if (code) Form_KeyUp(code, 0);
+}
+
+void frmMENU::Form_KeyUp(int KeyCode, int /*Shift*/) {
+  core::Guard("frmMENU", "Form_KeyUp", [&] {
+    if (KeyCode == 49 || KeyCode == 97) cmdItem_Click(0);
+    if (KeyCode == 50 || KeyCode == 98) cmdItem_Click(2);
+  });
+}
+
+void frmMENU::Timer1_Timer() {
+  core::Guard("frmMENU", "Timer1_Timer", [&] {
+    --countdown_;
+    lblTime->setText(QStringLiteral("เข้าสู่ระบบ ") + QString::number(countdown_) + QStringLiteral(" ..."));
+    if (countdown_ <= 0) {
+      Timer1->stop();
+      lblTime->setText(QStringLiteral("ยินดีต้อนรับ"));
+      cmdItem_Click(0);
+    }
+  });
+}
+
+void frmMENU::cmdItem_Click(int Index) {
+  core::Guard("frmMENU", "cmdItem_Click", [&] {
+    if (Index != 0 && Index != 2) return;
+    countdown_ = 0;
+    Timer1->stop();
+    lblTime->setText(QStringLiteral("ยินดีต้อนรับ"));
+    if (Index == 0) {
+      hide();
+      LoadAPi();
+      MenuActive = 0;
+      ShowPlayerWindows();
+      hide();
+      return;
+    }
+    UnloadPlayerWindows();
+    Forms::Unload(QStringLiteral("frmExportMusic"));
+    ended_ = true;
+    hide();
+    QCoreApplication::exit(0);
+  });
+}
+
+void frmMENU::OPtControlAPI_Click(int Index) {
+  core::Guard("frmMENU", "OPtControlAPI_Click", [&] {
+    if (Index < 0 || Index > 3) return;
+    mConfig::write_ini("menuscreen", kOptionKeys[Index], OPtControlAPI[Index]->isChecked() ? "1" : "0");
+  });
+}
+
+void frmMENU::LoadAPi() {
+  core::Guard("frmMENU", "LoadAPi", [&] { core::ApplyMenuScreenOptionsOrRaise(); });
+}
+
+void frmMENU::mousePressEvent(QMouseEvent* e) {
+  // The borderless menu is dragged by any free spot.
+  if (e->button() == Qt::LeftButton) platform::window::StartDrag(this);
+  QWidget::mousePressEvent(e);
+}
+
+void frmMENU::closeEvent(QCloseEvent* e) {
+  // Closing the last window of the program through the window manager ends
+  // it, as item 2 does; it never leaves the program running unseen.
+  e->ignore();
+  if (!ended_) QTimer::singleShot(0, this, [this] { cmdItem_Click(2); });
+}
+
+}  // namespace player
