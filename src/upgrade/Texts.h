@@ -22,7 +22,7 @@ inline const QString Browse = QStringLiteral("เรียกดู");
 inline const QString Start = QStringLiteral("เริ่มถ่ายโอน");
 inline const QString Close = QStringLiteral("ปิด");
 // The status line before the first run: who makes the program and where to ask.
-inline const QString ContactLine = QStringLiteral("Sorvane Tunora · ติดต่อฝ่ายบริการลูกค้าของ Sorvane เมื่อต้องการความช่วยเหลือ");
+inline const QString ContactLine = QStringLiteral("สอบถามการใช้งาน : ฝ่ายบริการลูกค้า Sorvane Tunora");
 
 // The file dialog: one entry naming the database file, and its title.
 inline const QString DatabaseFilter = QStringLiteral("karaoke.mdb|karaoke.mdb");

@@ -101,6 +101,9 @@ UpgradeRun::Outcome UpgradeRun::cmdT_Click(const QString& sourceText, const QStr
 bool UpgradeRun::copyFileData(const QString& source, const QString& target) {
   copy_.reset();
   if (IsSameFile(source, target)) return false;  // a copy onto itself would only destroy it
+  // A write-protected target stays as it is (checked here, so root sees it too).
+  platform::FileSystem& files = platform::fso();
+  if (files.FileExists(target) && files.IsReadOnly(target)) return false;
   auto copy = std::make_unique<UpgradedCopy>(target);
   if (!copy->Build(source)) return false;
   copy_ = std::move(copy);

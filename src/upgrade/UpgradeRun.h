@@ -42,7 +42,7 @@ class UpgradeRun : public QObject {
 
   // Copies the source database into the upgraded copy beside the target;
   // false when they are one file (also through "./" or a link), when the
-  // target's folder is missing or the source cannot be read.
+  // target is read-only, its folder is missing or the source cannot be read.
   bool copyFileData(const QString& source, const QString& target);
   // Adds the two mark columns to the upgraded copy; on success the status
   // line shows "ดำเนินการสร้างตาราง song ....".

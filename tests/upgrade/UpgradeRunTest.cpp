@@ -9,6 +9,7 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "support/TempHome.h"
@@ -254,6 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SameFileOtherLetterCase",
                 [](auto&, auto& s, auto&) { return Paths{s, QFileInfo(s).path() + "/KARAOKE.MDB"}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"TargetReadOnly",
+                [](auto&, auto& s, auto& t) {
+                  platform::fso().SetReadOnly(t, true);
+                  return Paths{s, t};
+                },
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
         Refusal{"TargetFolderMissing",
                 [](auto& h, auto& s, auto&) { return Paths{s, h.file("missing/karaoke.mdb")}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
