@@ -1,0 +1,266 @@
+// config.ini through mConfig: reading and writing, bad files, the display
+// getters, and the error log log.txt byte for byte.
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ConfigFixture.h"
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/mConfig.h"
+#include "platform/basic/BasicError.h"
+#include "platform/ui/Ui.h"
+
+using tunora::test::ConfigTest;
+
+namespace {
+
+void MakeReadOnly(const QString& path) { ::chmod(QFile::encodeName(path).constData(), 0444); }
+
+TEST_F(ConfigTest, WritesAndReadsConfigIniWithoutRegardToCase) {
+  EXPECT_TRUE(mConfig::write_ini("DataBase", "DataBasePath", "/srv/karaoke/karaoke.mdb"));
+  EXPECT_TRUE(mConfig::write_ini("display", "OpenKara", "4"));
+  EXPECT_EQ(home->read("config.ini"),
+            QByteArray("[DataBase]\r\nDataBasePath=/srv/karaoke/karaoke.mdb\r\n\r\n[display]\r\nOpenKara=4\r\n"));
+  EXPECT_EQ(mConfig::read_ini("Database", "databasepath"), "/srv/karaoke/karaoke.mdb");
+  EXPECT_EQ(mConfig::read_ini("display", "openKara"), "4");
+  EXPECT_EQ(mConfig::read_ini("display", "missing"), "");
+
+  const QString longValue(300, u'ก');
+  EXPECT_TRUE(mConfig::write_ini("display", "long", longValue));
+  EXPECT_EQ(mConfig::read_ini("display", "long"), longValue.left(255));
+  EXPECT_EQ(LogBytes(), QByteArray());
+}
+
+TEST_F(ConfigTest, AValueCodePage874CannotHoldIsNotStoredExactly) {
+  EXPECT_FALSE(mConfig::write_ini("display", "PathPicSlide", "/home/Zoë/รูปภาพ/"));
+  EXPECT_EQ(mConfig::read_ini("display", "PathPicSlide"), "/home/Zo?/รูปภาพ/");
+  EXPECT_EQ(LogBytes(), QByteArray());
+}
+
+// One row per bad config.ini: what the player reads, whether a write lands,
+// the log entry it leaves, and that nothing that was in the file is lost.
+TEST_F(ConfigTest, BadConfigFiles) {
+  QByteArray junk(3000, '\0');
+  QRandomGenerator rng(11);
+  for (auto& c : junk) c = char(rng.bounded(256));
+  junk.replace('[', '(');
+  QByteArray big;
+  while (big.size() < 10 * 1024 * 1024) big += "[pad]\r\nk=" + QByteArray(2000, 'z') + "\r\n";
+
+  struct Case {
+    const char* name;
+    QByteArray content;
+    bool readOnly;
+    QString cutkaBefore;
+    bool stored;
+    QString logEntry;  // the part of the entry after the time, "" for none
+  };
+  const Case cases[] = {
+      {"empty", {}, false, "", true, ""},
+      {"binary junk", junk + "\r\n[display]\r\ncutka=2\r\n", false, "2", true, ""},
+      {"10 MB", big + "[display]\r\ncutka=3\r\n", false, "3", true, ""},
+      {"bytes code page 874 lacks", "[display]\r\ncutka=1\xDB\r\n", false, "1\uFFFD", true, ""},
+      {"read-only", "[display]\r\ncutka=1\r\n", true, "1", false, "  mConfig.write_ini=70 '  Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const QString file = home->write("config.ini", c.content);
+    if (c.readOnly) MakeReadOnly(file);
+    EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
+    EXPECT_EQ(mConfig::write_ini("display", "ValumeSound", "5"), c.stored);
+    EXPECT_EQ(mConfig::read_ini("display", "ValumeSound"), c.stored ? "5" : "");
+    EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
+    EXPECT_GE(home->read("config.ini").size(), c.content.size());  // nothing dropped
+    if (c.logEntry.isEmpty()) {
+      EXPECT_EQ(LogBytes(), QByteArray());
+    } else {
+      EXPECT_TRUE(LogText().contains(c.logEntry)) << LogText().toStdString();
+    }
+  }
+}
+
+TEST_F(ConfigTest, LogEntryIsByteForByteTheLayoutInCodePage874) {
+  const QDateTime when = WithinOneSecond(
+      [] { mConfig::msgErrLog("clsSong", "GetData", "-2147467259 '  ตารางเสีย corrupt"); });
+  EXPECT_EQ(LogBytes(), FirstEntryBytes(when, "clsSong.GetData", "-2147467259 '  ตารางเสีย corrupt"));
+}
+
+TEST_F(ConfigTest, TheGuardLogsOneEntryAndKeepsTheResultSoFar) {
+  int result = 0;
+  const QDateTime when = WithinOneSecond([&] {
+    core::Guard("frmMain", "Timer1_Timer", [&] {
+      result = 7;
+      platform::Raise(platform::err::FileNotFound);
+    });
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(LogBytes(), FirstEntryBytes(when, "frmMain.Timer1_Timer", "53 '  File not found"));
+}
+
+TEST_F(ConfigTest, SameProcedureInOneSecondReplacesOthersAccumulate) {
+  WithinOneSecond([] {
+    mConfig::msgErrLog("clsSong", "GetData", "13 '  Type mismatch");
+    mConfig::msgErrLog("clsSong", "GetData", "6 '  Overflow");
+    mConfig::msgErrLog("clsSong", "saveData", "5 '  ");
+  });
+  const QString log = LogText();
+  EXPECT_EQ(log.count("clsSong.GetData="), 1);
+  EXPECT_TRUE(log.contains("  clsSong.GetData=6 '  Overflow\r\n"));
+  // An empty description still leaves the number and the separator.
+  EXPECT_TRUE(log.contains("  clsSong.saveData=5 '  \r\n"));
+  EXPECT_EQ(log.count("[System]"), 1);
+  EXPECT_EQ(log.count(QStringLiteral("ติดต่อ=")), 1);
+}
+
+TEST_F(ConfigTest, ANewDayGoesAfterEarlierDays) {
+  home->write("log.txt", "[System]\r\n\xB5\xD4\xB4\xB5\xE8\xCD=old\r\n\r\n[01-01-2020]\r\n- 10:00:00  a.b=1\r\n");
+  const QDateTime when = WithinOneSecond([] { mConfig::msgErrLog("modMain", "chkPath", "76 '  Path not found"); });
+  const QString log = LogText();
+  const QString today = "[" + when.toString("dd-MM-yyyy") + "]";
+  EXPECT_GT(log.indexOf(today), log.indexOf("[01-01-2020]"));
+  EXPECT_TRUE(log.contains("- 10:00:00  a.b=1\r\n"));
+  EXPECT_TRUE(log.contains(QStringLiteral("ติดต่อ=") + mConfig::SupportContactText()));  // the contact line is current
+}
+
+TEST_F(ConfigTest, ManagerShowsTheCriticalBoxPlayerWritesSilently) {
+  mConfig::msgErrLog("clsSong", "GetData", "13 '  Type mismatch");
+  EXPECT_TRUE(platform::ui::Script::Asked().isEmpty());
+
+  core::SetFlavour(core::Flavour::Manager);
+  mConfig::msgErrLog("clsAlbum", "saveData", "70 '  Permission denied");
+  const auto asked = platform::ui::Script::Asked();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].kind, "MsgBox");
+  EXPECT_EQ(asked[0].title, "Sorvane Tunora 1.011");
+  EXPECT_EQ(asked[0].buttons, platform::ui::vbCritical);
+  EXPECT_EQ(asked[0].prompt, QStringLiteral("Error Description : 70 '  Permission denied\r\r"
+                                            "ขออภัย!  เกิดข้อผิดพลาดในการใช้งาน !!! \r"
+                                            "กรุณาส่งไฟล์ ") +
+                                 home->file("log.txt") + QStringLiteral("\rเพื่อแจ้งข้อผิดพลาดมาที่ อีเมล์ : ") +
+                                 mConfig::SupportAddress());
+  EXPECT_TRUE(LogText().contains("  clsAlbum.saveData=70 '  Permission denied"));
+}
+
+TEST_F(ConfigTest, AnUnwritableLogLosesTheEntryButTheManagerStillShowsTheBox) {
+  const QByteArray before("[System]\r\nx=1\r\n");
+  MakeReadOnly(home->write("log.txt", before));
+  core::SetFlavour(core::Flavour::Manager);
+  mConfig::msgErrLog("frmEditList", "Form_Load", "5 '  Invalid procedure call or argument");
+  EXPECT_EQ(LogBytes(), before);
+  EXPECT_EQ(platform::ui::Script::Asked().size(), 1);
+}
+
+TEST_F(ConfigTest, PlayerAndManagerShareOneLog) {
+  WithinOneSecond([] {
+    mConfig::msgErrLog("frmMain", "Form_Load", "1 '  a");
+    core::SetFlavour(core::Flavour::Manager);
+    mConfig::msgErrLog("frmEditList", "Form_Load", "2 '  b");
+  });
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains("  frmMain.Form_Load=1 '  a\r\n"));
+  EXPECT_TRUE(log.contains("  frmEditList.Form_Load=2 '  b\r\n"));
+}
+
+struct IntegerGetterCase {
+  const char* key;
+  const char* value;
+  int expected;
+  bool overflow;
+};
+
+TEST_F(ConfigTest, IntegerGetters) {
+  const std::pair<const char*, int (*)()> getters[] = {
+      {"changMode", &mConfig::changMode},   {"cuttilenum", &mConfig::cuttilenum},
+      {"ValumeSound", &mConfig::ValumeSound}, {"votesound", &mConfig::votesound},
+      {"votesoundnum", &mConfig::votesoundnum},
+  };
+  const IntegerGetterCase cases[] = {
+      {"changMode", "0.4", 0, false},     {"changMode", "0.6", -1, false},  {"changMode", "", 0, false},
+      {"changMode", "abc", 0, false},     {"changMode", "2", -1, false},    {"cuttilenum", "3.5", 4, false},
+      {"cuttilenum", "2.5", 2, false},    {"ValumeSound", "6", 6, false},   {"votesound", "1", 1, false},
+      {"votesoundnum", "99999", 0, true}, {"votesoundnum", " 10 s", 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    QFile::remove(home->file("log.txt"));
+    mConfig::write_ini("display", c.key, c.value);
+    int (*getter)() = nullptr;
+    for (const auto& g : getters)
+      if (qstrcmp(g.first, c.key) == 0) getter = g.second;
+    ASSERT_NE(getter, nullptr);
+    EXPECT_EQ(getter(), c.expected);
+    if (c.overflow) {
+      EXPECT_TRUE(LogText().contains(QStringLiteral("  mConfig.%1=6 '  Overflow\r\n").arg(c.key)));
+    } else {
+      EXPECT_EQ(LogBytes(), QByteArray());
+    }
+  }
+}
+
+TEST_F(ConfigTest, CuttitleIsTheNumberAsText) {
+  EXPECT_EQ(mConfig::cuttitle(), "0");
+  mConfig::write_ini("display", "cuttitle", "1abc");
+  EXPECT_EQ(mConfig::cuttitle(), "1");
+  mConfig::write_ini("display", "cuttitle", "0");
+  EXPECT_EQ(mConfig::cuttitle(), "0");
+}
+
+TEST_F(ConfigTest, CutkaTellsTheModeAndTheChannel) {
+  struct Case {
+    const char* value;
+    int result;
+    int mode, source;  // what the listener hears; mode -2 for no call
+  };
+  const Case cases[] = {
+      {"0", 0, 0, mConfig::kNoAudioSourceChange},
+      {"1", 1, 1, 1},
+      {"2", 2, 2, 2},
+      {"3", 3, 3, 0},
+      {"7", 0, 0, 0},
+      {"-1", 0, 0, 0},
+      {"2.5", 2, 2, 2},
+      {"3.5", 0, 0, 0},
+      {"", 0, 0, mConfig::kNoAudioSourceChange},
+      {"99999", 0, -2, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    int mode = -2, source = -2, calls = 0;
+    mConfig::SetCutkaListener([&](int m, int s) {
+      mode = m;
+      source = s;
+      ++calls;
+    });
+    mConfig::write_ini("display", "cutka", c.value);
+    EXPECT_EQ(mConfig::cutka(), c.result);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(calls, c.mode == -2 ? 0 : 1);
+  }
+  EXPECT_TRUE(LogText().contains("  mConfig.cutka=6 '  Overflow\r\n"));
+}
+
+TEST_F(ConfigTest, PathPicSlideFallsBackToThePictureFolder) {
+  EXPECT_EQ(mConfig::PathPicSlide(), home->path() + "/picture/");
+  QDir(home->path()).mkdir("Picture");
+  EXPECT_EQ(mConfig::PathPicSlide(), home->path() + "/Picture/");
+  mConfig::write_ini("display", "PathPicSlide", home->path() + "/missing/");
+  EXPECT_EQ(mConfig::PathPicSlide(), home->path() + "/Picture/");
+  QDir(home->path()).mkdir("slides");
+  mConfig::write_ini("display", "PathPicSlide", home->path() + "/slides/");
+  EXPECT_EQ(mConfig::PathPicSlide(), home->path() + "/slides/");
+}
+
+TEST_F(ConfigTest, LoadpicVoteNamesTitleJpgWhenItExists) {
+  EXPECT_EQ(mConfig::loadpicVote(), "");
+  home->write("title.jpg", "\xFF\xD8\xFF");
+  EXPECT_EQ(mConfig::loadpicVote(), home->path() + "/title.jpg");
+  EXPECT_EQ(LogBytes(), QByteArray());
+}
+
+}  // namespace
