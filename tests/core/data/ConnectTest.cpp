@@ -1,0 +1,125 @@
+// The shared connection, the program folders and the compaction.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "core/Conn.h"
+#include "core/Flavour.h"
+#include "core/modMainConnect.h"
+#include "core/modODBC.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+
+namespace {
+
+class Connect : public tunora::test::DataTest {};
+
+qint64 SongCount() { return core::Conn().Scalar("SELECT count(*) FROM song").toLongLong(); }
+
+}  // namespace
+
+TEST_F(Connect, DataSourceNameIsVelmo) { EXPECT_EQ(modMain::g_Str(), "velmo"); }
+
+TEST_F(Connect, ConnectDataOpensTheRegisteredFile) {
+  const QString file = MakeSongDatabase("karaoke.mdb", 4);
+  WriteDatabasePath(file);
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  EXPECT_TRUE(modMain::ConnectData());
+  EXPECT_EQ(core::Conn().FilePath(), file);
+  EXPECT_EQ(SongCount(), 4);
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(Connect, ManagerConnectsToItsFolderDatabase) {
+  core::SetFlavour(core::Flavour::Manager);
+  MakeSongDatabase("karaoke.mdb", 2);
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  EXPECT_TRUE(modMain::ConnectData());
+  EXPECT_EQ(SongCount(), 2);
+}
+
+TEST_F(Connect, FailedConnectDataIsLoggedOnceAndReturns) {
+  home->write("karaoke.mdb", "this is a text file");
+  WriteDatabasePath(home->file("karaoke.mdb"));
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  EXPECT_FALSE(modMain::ConnectData());
+  const QString log = LogText();
+  EXPECT_EQ(log.count("modMain.ConnectData=-2147467259 '  Not a song database: "), 1) << log.toStdString();
+  // Later operations fail on their own.
+  EXPECT_THROW(core::Conn().Scalar("SELECT 1"), platform::BasicError);
+}
+
+TEST_F(Connect, ChkFoderCreatesOnlyWhatIsMissing) {
+  QDir(home->path()).mkdir("song");
+  QDir(home->path()).mkdir("picture");  // another letter case is the same folder
+  EXPECT_EQ(modMain::chkFoder("song"), 0);
+  EXPECT_EQ(modMain::chkFoder("Picture"), 0);
+  EXPECT_EQ(modMain::chkFoder("soundFX"), -1);
+  EXPECT_TRUE(QDir(home->file("soundFX")).exists());
+  EXPECT_FALSE(QDir(home->file("Picture")).exists());
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(Connect, ChkFoderThatCannotCreateReportsAndLogs) {
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("CreateFolder", "soundFX", platform::err::PermissionDenied);
+  platform::SetFileSystem(&faulty);
+  const int result = modMain::chkFoder("soundFX");
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(QDir(home->file("soundFX")).exists());
+  EXPECT_TRUE(LogText().contains("modMain.chkFoder=")) << LogText().toStdString();
+}
+
+TEST_F(Connect, CompactDBShrinksKeepsDataAndReopens) {
+  core::SetFlavour(core::Flavour::Manager);
+  const QString file = MakeSongDatabase("karaoke.mdb", 600);
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  ASSERT_TRUE(modMain::ConnectData());
+  core::Conn().Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 5");
+  const qint64 before = QFile(file).size();
+
+  EXPECT_EQ(modODBC::CompactDB(), -1);
+  EXPECT_LT(QFile(file).size(), before);
+  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+  ASSERT_TRUE(core::Conn().IsOpen());
+  EXPECT_EQ(SongCount(), 5);
+  EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {"10003"}).toString(),
+            QString::fromUtf8("เพลง 3"));
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(Connect, CompactDBRefusesWhileAnotherProgramHasTheFile) {
+  core::SetFlavour(core::Flavour::Manager);
+  const QString file = MakeSongDatabase("karaoke.mdb", 10);
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  ASSERT_TRUE(modMain::ConnectData());
+  const QByteArray before = home->read("karaoke.mdb");
+  {
+    platform::db::Connection player;  // the player, say
+    player.OpenFile(file);
+    EXPECT_EQ(modODBC::CompactDB(), 0);
+  }
+  EXPECT_EQ(home->read("karaoke.mdb"), before);
+  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+  ASSERT_TRUE(core::Conn().IsOpen());
+  EXPECT_EQ(SongCount(), 10);
+  EXPECT_TRUE(LogText().contains("modODBC.CompactDB=-2147467259 '  ")) << LogText().toStdString();
+}
+
+TEST_F(Connect, CompactDBLeavesALeftoverCopyAndTheDatabaseAlone) {
+  core::SetFlavour(core::Flavour::Manager);
+  MakeSongDatabase("karaoke.mdb", 10);
+  home->write("DataCompact.mdb", "left over");  // matched without regard to case
+  const QByteArray before = home->read("karaoke.mdb");
+  EXPECT_EQ(modODBC::CompactDB(), 0);
+  EXPECT_EQ(home->read("karaoke.mdb"), before);
+  EXPECT_EQ(home->read("DataCompact.mdb"), QByteArray("left over"));
+  EXPECT_TRUE(LogText().contains("modODBC.CompactDB=58 '  ")) << LogText().toStdString();
+  // Not connected before: the compaction connects as start-up would.
+  ASSERT_TRUE(modODBC::Set_ODBC());
+  EXPECT_EQ(modODBC::CompactDB(), 0);
+  EXPECT_TRUE(core::Conn().IsOpen());
+}

@@ -1,0 +1,106 @@
+// The schema tool: both formats, telling them apart, the column rules the
+// library relies on, and never overwriting a file.
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "core/Schema.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+
+using core::schema::Format;
+using platform::db::Connection;
+
+namespace {
+
+class Schema : public tunora::test::DataTest {};
+
+// An SQLite database that holds something else than songs.
+bool MakeForeignDatabase(const QString& path) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "CREATE TABLE invoices (id INTEGER)", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+QStringList Names(Connection& c, const QString& type) {
+  QStringList names;
+  for (auto rs = c.Query("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite%' ORDER BY name",
+                         {type});
+       !rs.AtEnd(); rs.MoveNext())
+    names << rs.Value(0).toString();
+  return names;
+}
+
+}  // namespace
+
+TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
+  const QString current = home->file("current.mdb");
+  const QString old = home->file("old.mdb");
+  QString why;
+  ASSERT_TRUE(core::schema::CreateDatabase(current, Format::Current, &why)) << why.toStdString();
+  ASSERT_TRUE(core::schema::CreateDatabase(old, Format::Old, &why)) << why.toStdString();
+  EXPECT_EQ(core::schema::FileFormat(current), Format::Current);
+  EXPECT_EQ(core::schema::FileFormat(old), Format::Old);
+
+  Connection c;
+  c.OpenFile(current);
+  EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
+  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "song_id", "song_idAlbum", "song_pathFileTo"}));
+  // No temporary file is left beside the new databases.
+  EXPECT_EQ(QDir(home->path()).entryList({".*mdb*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(Schema, OldFormatBecomesCurrentWithTheMarkColumns) {
+  const QString old = home->file("old.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(old, Format::Old));
+  Connection c;
+  c.OpenFile(old);
+  EXPECT_THROW(c.Execute("UPDATE song SET TimeStart = ?1", {"0"}), platform::BasicError);
+  for (const QString& statement : core::schema::AddMarkColumnsStatements()) c.Execute(statement);
+  EXPECT_EQ(core::schema::DetectFormat(c), Format::Current);
+}
+
+TEST_F(Schema, ColumnsKeepTextAndCompareWithoutCase) {
+  const QString file = home->file("karaoke.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(file, Format::Current));
+  Connection c;
+  c.OpenFile(file);
+  c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)", {"0001", "Hits", "/music/A1"});
+  c.Execute("INSERT INTO song (id, idAlbum, sizeFile, pathFileTo, vote, TimeStart) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {"10001", "0001", "4.25", "Track.MP3", 0, "15000"});
+  c.Execute("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)", {"0001", "0001"});
+  EXPECT_EQ(c.Scalar("SELECT typeof(id) || ':' || id FROM album").toString(), "text:0001");
+  EXPECT_EQ(c.Scalar("SELECT typeof(idRun) || ':' || idRun FROM runsong WHERE [group] = ?1", {"0001"}).toString(),
+            "text:0001");
+  EXPECT_EQ(c.Scalar("SELECT typeof(TimeStart) || ':' || TimeStart FROM song").toString(), "text:15000");
+  // Jet compared these without case.
+  EXPECT_EQ(c.Scalar("SELECT id FROM song WHERE pathFileTo = ?1", {"track.mp3"}).toString(), "10001");
+  EXPECT_EQ(c.Scalar("SELECT id FROM album WHERE pathFile = ?1", {"/MUSIC/a1"}).toString(), "0001");
+  EXPECT_EQ(c.Scalar("SELECT id FROM album WHERE nameAlbum = ?1", {"HITS"}).toString(), "0001");
+  // The look-ups use the indexes.
+  QString plan;
+  for (auto rs = c.Query("EXPLAIN QUERY PLAN SELECT * FROM song WHERE id = ?1", {"10001"}); !rs.AtEnd(); rs.MoveNext())
+    plan += rs.Value("detail").toString();
+  EXPECT_TRUE(plan.contains("song_id")) << plan.toStdString();
+}
+
+TEST_F(Schema, NeverOverwritesAndRefusesNonSongFiles) {
+  const QString file = home->file("karaoke.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(file, Format::Current));
+  const QByteArray before = home->read("karaoke.mdb");
+  QString why;
+  EXPECT_FALSE(core::schema::CreateDatabase(file, Format::Old, &why));
+  EXPECT_TRUE(why.contains("already exists")) << why.toStdString();
+  EXPECT_EQ(home->read("karaoke.mdb"), before);
+  EXPECT_FALSE(core::schema::CreateDatabase(home->file("no/such/folder/k.mdb"), Format::Current, &why));
+
+  home->write("notes.mdb", "just text");
+  ASSERT_TRUE(MakeForeignDatabase(home->file("other.mdb")));
+  EXPECT_EQ(core::schema::FileFormat(home->file("notes.mdb")), Format::NotSongDatabase);
+  EXPECT_EQ(core::schema::FileFormat(home->file("other.mdb")), Format::NotSongDatabase);
+  EXPECT_EQ(core::schema::FileFormat(home->file("missing.mdb")), Format::NotSongDatabase);
+}

@@ -1,0 +1,198 @@
+// The database location dialog driven as a user would, with scripted boxes.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "core/Schema.h"
+#include "core/frmPathDbMaster.h"
+#include "core/mConfig.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+
+using core::frmPathDbMaster;
+using platform::ui::Script;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Sorvane Tunora Player 1.011");
+
+class PathDialog : public tunora::test::DataTest {
+ protected:
+  std::unique_ptr<frmPathDbMaster> Open() {
+    return std::make_unique<frmPathDbMaster>([this] { ++restarts; }, [this] { ++ends; });
+  }
+  static QString Dbq() {
+    return platform::registry::QueryString(platform::registry::Root::LocalMachine,
+                                           "SOFTWARE\\ODBC\\ODBC.INI\\velmo", "DBQ")
+        .value_or("<none>");
+  }
+  // The boxes asked since the last call, as "prompt|buttons|title".
+  static QStringList Boxes() {
+    QStringList boxes;
+    for (const auto& q : Script::Asked())
+      if (q.kind == "MsgBox") boxes << q.prompt + "|" + QString::number(q.buttons) + "|" + q.title;
+    Script::Reset();
+    return boxes;
+  }
+  QString StoredPath() const { return mConfig::read_ini("DataBase", "DataBasePath"); }
+
+  int restarts = 0;
+  int ends = 0;
+};
+
+}  // namespace
+
+TEST_F(PathDialog, OpensOnTheProgramFolderFileAndRegistersIt) {
+  const QString file = MakeSongDatabase();
+  WriteDatabasePath("/gone/karaoke.mdb");
+  auto dialog = Open();
+  EXPECT_EQ(dialog->windowTitle(), kTitle);
+  EXPECT_EQ(dialog->TxtPath->text(), file);
+  EXPECT_EQ(dialog->TxtPath->selectedText(), file);
+  EXPECT_FALSE(dialog->cmdOk->isEnabled());
+  EXPECT_EQ(Dbq(), file);  // registered before any test
+  EXPECT_EQ(StoredPath(), "/gone/karaoke.mdb");
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(PathDialog, WithoutAFileThereNothingIsRegistered) {
+  auto dialog = Open();
+  EXPECT_EQ(dialog->TxtPath->text(), home->file("karaoke.mdb"));
+  EXPECT_EQ(Dbq(), "<none>");
+}
+
+TEST_F(PathDialog, PassingTestStoresTrimmedPathAndEnablesOk) {
+  QDir(home->path()).mkdir("music");
+  const QString file = MakeSongDatabase("music/karaoke.mdb");
+  auto dialog = Open();
+  dialog->TxtPath->setText("  " + file + "  ");
+  dialog->cmdTestConnect->click();
+  EXPECT_EQ(Boxes(), QStringList({QString::fromUtf8("สามารถติดต่อฐานข้อมูลได้") + "|64|" + kTitle}));
+  EXPECT_EQ(StoredPath(), file);
+  EXPECT_EQ(Dbq(), file);
+  EXPECT_TRUE(dialog->cmdOk->isEnabled());
+  EXPECT_FALSE(dialog->Conn2.IsOpen());  // closed after every test
+
+  dialog->cmdOk->click();
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(ends, 0);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+// Every way a chosen file can fail, with the box the user sees; the setting
+// and OK stay as they were.
+TEST_F(PathDialog, FailedTestsShowTheirClassifiedBox) {
+  const QString good = MakeSongDatabase("good.mdb", 300);
+  const QByteArray goodBytes = home->read("good.mdb");
+  home->write("text.mdb", "[DataBase]\r\n");
+  home->write("truncated.mdb", goodBytes.left(goodBytes.size() / 2));
+  QByteArray jet(2048, '\0');
+  jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  home->write("access.mdb", jet);
+  QDir(home->path()).mkdir("folder.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(home->file("nosong.mdb"), core::schema::Format::Current));
+  {
+    platform::db::Connection c;
+    c.OpenFile(home->file("nosong.mdb"));
+    c.Execute("DROP TABLE song");
+  }
+  WriteDatabasePath("/kept/karaoke.mdb");
+
+  const QString corrupt = QString::fromUtf8("ข้อมูลของท่านได้รับความเสียหาย ท่านต้องการเรียกคืนจากข้อมูลเก่าหรือไม่ ");
+  const QString noFile = QString::fromUtf8("ไม่สามารถติดต่อกับฐานข้อมูลได้ กรุณาแจ้งผู้ดูแลระบบ");
+  struct Case {
+    const char* file;
+    QString prompt;  // the start of the box's text
+    int buttons;
+    bool registered;  // the data source names the file afterwards
+  };
+  const Case cases[] = {
+      {"missing.mdb", noFile, platform::ui::vbCritical, false},
+      {"folder.mdb", noFile, platform::ui::vbCritical, false},
+      {"text.mdb", "Not a song database: ", platform::ui::vbCritical, true},
+      {"access.mdb", "Not a song database: ", platform::ui::vbCritical, true},
+      {"truncated.mdb", corrupt, platform::ui::vbExclamation, true},
+      {"nosong.mdb", "no such table: song", platform::ui::vbCritical, true},
+  };
+  auto dialog = Open();
+  Boxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString dbqBefore = Dbq();
+    dialog->TxtPath->setText(home->file(c.file));
+    dialog->cmdTestConnect->click();
+    const QStringList boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(c.prompt)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("|" + QString::number(c.buttons) + "|")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("corrupt") && c.prompt != corrupt);
+    EXPECT_EQ(Dbq(), c.registered ? home->file(c.file) : dbqBefore);
+    EXPECT_EQ(StoredPath(), "/kept/karaoke.mdb");
+    EXPECT_FALSE(dialog->cmdOk->isEnabled());
+    EXPECT_FALSE(dialog->Conn2.IsOpen());
+  }
+  // A missing file leaves the path selected for correcting.
+  dialog->TxtPath->setText(home->file("missing.mdb"));
+  dialog->cmdTestConnect->click();
+  EXPECT_EQ(dialog->TxtPath->selectedText(), home->file("missing.mdb"));
+
+  // Passing, then failing: OK stays, the setting keeps the path that passed.
+  dialog->TxtPath->setText(good);
+  dialog->cmdTestConnect->click();
+  dialog->TxtPath->setText(home->file("text.mdb"));
+  dialog->cmdTestConnect->click();
+  EXPECT_TRUE(dialog->cmdOk->isEnabled());
+  EXPECT_EQ(StoredPath(), good);
+}
+
+TEST_F(PathDialog, PathThatCannotBeStoredKeepsOkDisabled) {
+  const QString file = MakeSongDatabase();
+  WriteDatabasePath("/kept/karaoke.mdb");
+  QFile config(home->file("config.ini"));
+  // Qt sets the owner bits from the "user" flags too.
+  ASSERT_TRUE(config.setPermissions(config.permissions() & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+  auto dialog = Open();
+  Boxes();
+  dialog->cmdTestConnect->click();
+  const QStringList boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[1].startsWith(QString::fromUtf8("ไม่สามารถบันทึกตำแหน่งฐานข้อมูลลงในไฟล์ config.ini ได้")))
+      << boxes[1].toStdString();
+  EXPECT_FALSE(dialog->cmdOk->isEnabled());
+  EXPECT_EQ(StoredPath(), "/kept/karaoke.mdb");
+}
+
+TEST_F(PathDialog, BrowseTestsThePickedFileAndCancelChangesNothing) {
+  QDir(home->path()).mkdir("picked");
+  const QString file = MakeSongDatabase("picked/karaoke.mdb");
+  auto dialog = Open();
+  const QString proposed = dialog->TxtPath->text();
+  Script::Answer("cancel");
+  dialog->cmdBrowse->click();
+  EXPECT_EQ(dialog->TxtPath->text(), proposed);
+  EXPECT_FALSE(dialog->cmdOk->isEnabled());
+  const auto asked = Script::Asked();
+  ASSERT_FALSE(asked.isEmpty());
+  EXPECT_EQ(asked[0].kind, "Open");
+  EXPECT_EQ(asked[0].prompt, "DataBase Tunora|karaoke.mdb");
+  Script::Reset();
+
+  Script::Answer(file);
+  dialog->cmdBrowse->click();
+  EXPECT_EQ(dialog->TxtPath->text(), file);
+  EXPECT_TRUE(dialog->cmdOk->isEnabled());
+  EXPECT_EQ(StoredPath(), file);
+}
+
+TEST_F(PathDialog, CancelAndCloseEndTheProgram) {
+  auto dialog = Open();
+  dialog->show();
+  dialog->cmdCancle->click();
+  EXPECT_EQ(ends, 1);
+  dialog->close();
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(restarts, 0);
+}
