@@ -1,0 +1,226 @@
+#include "platform/mci/MpvBackend.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <mpv/client.h>
+
+#include "platform/mci/Mci.h"
+
+namespace platform::mci {
+
+namespace {
+
+bool toLong(const QString& text, long* value) {
+  bool ok = false;
+  *value = text.toLong(&ok);
+  return ok;
+}
+
+// Audio filter that routes one source channel to both speakers; "" = stereo.
+QString routeFilter(const QString& source) {
+  if (source == QLatin1String("left")) return QStringLiteral("@vocal:lavfi=[pan=stereo|c0=c0|c1=c0]");
+  if (source == QLatin1String("right")) return QStringLiteral("@vocal:lavfi=[pan=stereo|c0=c1|c1=c1]");
+  return {};
+}
+
+}  // namespace
+
+MpvBackend::Device::~Device() {
+  player.reset();  // mpv lets go of the window before it is destroyed
+  delete surface.data();
+}
+
+MpvBackend::~MpvBackend() = default;
+
+int MpvBackend::execute(const MciCommand& command, QString* reply, const QString& openPath) {
+  if (command.verb == QLatin1String("open")) return open(command, openPath);
+  const QString alias = command.device.toUpper();
+  auto found = devices_.find(alias);
+  if (found == devices_.end()) return error::InvalidDeviceName;
+  Device& device = *found.value();
+  device.player->drainEvents();
+  const QString& verb = command.verb;
+  if (verb == QLatin1String("close")) {
+    devices_.erase(found);
+    return 0;
+  }
+  if (verb == QLatin1String("play")) return play(device, command);
+  if (verb == QLatin1String("pause")) return device.player->setPaused(true) ? 0 : error::Hardware;
+  if (verb == QLatin1String("resume")) return resume(device);
+  if (verb == QLatin1String("stop")) return device.player->setPaused(true) ? 0 : error::Hardware;
+  if (verb == QLatin1String("seek")) return seek(device, command);
+  if (verb == QLatin1String("status")) return status(device, command, reply);
+  if (verb == QLatin1String("set")) return set(device, command);
+  if (verb == QLatin1String("setaudio")) return setaudio(device, command);
+  if (verb == QLatin1String("put")) return put(device, command);
+  return error::UnrecognizedCommand;
+}
+
+int MpvBackend::open(const MciCommand& command, const QString& openPath) {
+  QString alias = command.valueAfter(QStringLiteral("alias")).toUpper();
+  const QString path = openPath.isEmpty() ? command.device : openPath;
+  if (alias.isEmpty()) alias = path.toUpper();
+  if (devices_.contains(alias)) return error::InvalidDeviceName;
+
+  // Only local files: an absolute path can never be taken for a network
+  // address or another mpv protocol.
+  const QFileInfo file(path);
+  if (path.isEmpty() || !file.isFile()) return error::FileNotFound;
+
+  auto device = std::make_shared<Device>();
+  const QString parentText = command.valueAfter(QStringLiteral("parent"));
+  long parentHandle = 0;
+  if (!parentText.isEmpty() && !toLong(parentText, &parentHandle)) return error::UnrecognizedKeyword;
+  if (parentHandle != 0) {
+    device->parent = WidgetOf(parentHandle);
+    if (!device->parent) return error::NoWindow;
+    device->surface = new VideoSurface(device->parent);
+  }
+
+  MpvPlayer::Setup setup;
+  setup.video = true;
+  setup.wid = device->surface ? device->surface->nativeId() : 0;
+  QString why;
+  device->player = MpvPlayer::Create(setup, &why);
+  if (!device->player) return error::Hardware;
+  if (!device->player->load(file.absoluteFilePath(), kOpenTimeoutMs, &why)) return error::FileNotFound;
+
+  device->hasVideo = device->player->hasVideoTrack();
+  device->channels = device->player->audioChannels();
+  if (device->surface && device->hasVideo) {
+    device->surface->setGeometry(device->parent->rect());
+    device->surface->show();
+    device->surface->raise();
+  }
+  device->stoppedAt = 0;  // a new device stands stopped at its start
+  devices_.insert(alias, device);
+  return 0;
+}
+
+int MpvBackend::play(Device& device, const MciCommand& command) {
+  if (command.has(QStringLiteral("fullscreen")) && device.surface && device.hasVideo) {
+    device.surface->setGeometry(device.parent->rect());
+    device.surface->raise();
+  }
+  return resume(device);
+}
+
+int MpvBackend::resume(Device& device) {
+  if (!device.player->setPaused(false)) return error::Hardware;
+  device.started = true;
+  // An output that had run, was paused and then flushed by a seek does not
+  // always start again by itself: restart it exactly where the device stands.
+  if (device.restartOnPlay && device.stoppedAt) device.player->seekExact(*device.stoppedAt / 1000.0, kSeekTimeoutMs);
+  device.restartOnPlay = false;
+  device.stoppedAt.reset();
+  return 0;
+}
+
+int MpvBackend::seek(Device& device, const MciCommand& command) {
+  const QString target = command.valueAfter(QStringLiteral("to")).toLower();
+  if (target.isEmpty()) return error::MissingParameter;
+  const long length = lengthMs(device);
+  long position = 0;
+  if (target == QLatin1String("start")) position = 0;
+  else if (target == QLatin1String("end")) position = length;
+  else if (!toLong(target, &position)) return error::UnrecognizedKeyword;
+  if (position < 0 || position > length) return error::OutOfRange;
+  // A playing device seeks first and stops there; a paused one seeks paused.
+  const bool wasPlaying = !device.player->paused();
+  if (!device.player->seekExact(position / 1000.0, kSeekTimeoutMs)) return error::Hardware;
+  device.player->setPaused(true);
+  device.restartOnPlay = device.restartOnPlay || (!wasPlaying && device.started);
+  device.stoppedAt = position;
+  return 0;
+}
+
+long MpvBackend::lengthMs(Device& device) { return std::lround(device.player->duration() * 1000.0); }
+
+long MpvBackend::positionMs(Device& device) {
+  if (device.stoppedAt) return *device.stoppedAt;
+  const long length = lengthMs(device);
+  if (device.player->eofReached()) return length;
+  long position = std::lround(device.player->timePos() * 1000.0);
+  // Until the end is really reached the position stays below the length, so a
+  // caller that compares the two never ends a song early on a short estimate.
+  if (length > 0 && position >= length) position = length - 1;
+  return std::max(0L, position);
+}
+
+int MpvBackend::status(Device& device, const MciCommand& command, QString* reply) {
+  const QString item = command.words.join(QLatin1Char(' '));
+  QString answer;
+  if (item == QLatin1String("length")) answer = QString::number(lengthMs(device));
+  else if (item == QLatin1String("position")) answer = QString::number(positionMs(device));
+  else if (item == QLatin1String("window handle"))
+    answer = QString::number(device.surface ? device.surface->nativeId() : 0);
+  else if (item == QLatin1String("mode"))
+    answer = device.stoppedAt || device.player->eofReached() || device.player->paused() ? QStringLiteral("stopped")
+                                                                    : QStringLiteral("playing");
+  else if (item == QLatin1String("speed"))
+    answer = QString::number(std::lround(device.player->getDouble("speed") * 1000.0));
+  else if (item.isEmpty())
+    return error::MissingParameter;
+  else
+    return error::UnrecognizedKeyword;
+  if (reply) *reply = answer;
+  return 0;
+}
+
+int MpvBackend::set(Device& device, const MciCommand& command) {
+  if (command.words == QStringList{QStringLiteral("time"), QStringLiteral("format"), QStringLiteral("milliseconds")} ||
+      command.words == QStringList{QStringLiteral("time"), QStringLiteral("format"), QStringLiteral("ms")})
+    return 0;
+  if (command.has(QStringLiteral("speed"))) {
+    long speed = 0;
+    if (!toLong(command.valueAfter(QStringLiteral("speed")), &speed)) return error::MissingParameter;
+    if (speed < 10 || speed > 100000) return error::OutOfRange;
+    return device.player->setDouble("speed", speed / 1000.0) ? 0 : error::Hardware;
+  }
+  return error::UnrecognizedKeyword;
+}
+
+int MpvBackend::setaudio(Device& device, const MciCommand& command) {
+  if (command.words == QStringList{QStringLiteral("off")}) return device.player->setFlag("mute", true) ? 0 : error::Hardware;
+  if (command.words == QStringList{QStringLiteral("on")}) return device.player->setFlag("mute", false) ? 0 : error::Hardware;
+  if (!command.has(QStringLiteral("source"))) return error::UnrecognizedKeyword;
+  const QString source = command.valueAfter(QStringLiteral("to")).toLower();
+  if (source != QLatin1String("left") && source != QLatin1String("right") && source != QLatin1String("stereo"))
+    return error::MissingParameter;
+  // Re-applying the same routing would rebuild the filter chain (an audible
+  // gap), and the monitor repeats its choice every tick: only a change acts.
+  if (source == device.source) return 0;
+  // A one-channel file sounds the same on both speakers whatever is chosen.
+  if (device.channels >= 2 || device.channels == 0) {
+    if (!device.player->setString("af", routeFilter(source))) return error::Hardware;
+    // Sound already decoded and queued for the output still has the old
+    // routing: an exact seek to where the device stands flushes it, playing or
+    // stopped.
+    if (!device.player->eofReached()) {
+      const bool playing = !device.player->paused();
+      const double at = device.stoppedAt ? *device.stoppedAt / 1000.0 : device.player->timePos();
+      device.player->seekExact(at, kSeekTimeoutMs);
+      if (!playing) device.restartOnPlay = device.restartOnPlay || device.started;
+    }
+  }
+  device.source = source;
+  return 0;
+}
+
+int MpvBackend::put(Device& device, const MciCommand& command) {
+  if (!command.has(QStringLiteral("window")) && !command.has(QStringLiteral("destination")))
+    return error::UnrecognizedKeyword;
+  const qsizetype at = command.words.indexOf(QStringLiteral("at"));
+  if (at < 0 || at + 4 >= command.words.size()) return error::MissingParameter;
+  long values[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    values[i] = std::lround(command.words[at + 1 + i].toDouble(&ok));
+    if (!ok) return error::UnrecognizedKeyword;
+  }
+  if (!device.surface) return error::NoWindow;
+  device.surface->setGeometry(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+  return 0;
+}
+
+}  // namespace platform::mci

@@ -1,0 +1,54 @@
+#pragma once
+// The real backend: each open alias is one mpv instance created for that
+// open (with its video window set before mpv starts) and destroyed by close,
+// so every device starts in stereo, sound on, at normal speed.
+#include <QHash>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "platform/mci/Backend.h"
+#include "platform/mci/MpvPlayer.h"
+#include "platform/mci/VideoSurface.h"
+
+namespace platform::mci {
+
+class MpvBackend : public Backend {
+ public:
+  ~MpvBackend() override;
+  int execute(const MciCommand& command, QString* reply, const QString& openPath) override;
+
+  // Bounds of the synchronous waits.
+  static constexpr int kOpenTimeoutMs = 5000;
+  static constexpr int kSeekTimeoutMs = 2000;
+
+ private:
+  struct Device {
+    std::unique_ptr<MpvPlayer> player;
+    QPointer<QWidget> parent;
+    QPointer<VideoSurface> surface;
+    bool hasVideo = false;
+    int channels = 0;
+    QString source = QStringLiteral("stereo");
+    // Set by seek: the device stands stopped at this position until played.
+    std::optional<long> stoppedAt;
+    bool restartOnPlay = false;
+    bool started = false;  // has played since it was opened
+    ~Device();
+  };
+
+  int open(const MciCommand& command, const QString& openPath);
+  int play(Device& device, const MciCommand& command);
+  int resume(Device& device);
+  int seek(Device& device, const MciCommand& command);
+  int status(Device& device, const MciCommand& command, QString* reply);
+  int set(Device& device, const MciCommand& command);
+  int setaudio(Device& device, const MciCommand& command);
+  int put(Device& device, const MciCommand& command);
+  static long lengthMs(Device& device);
+  static long positionMs(Device& device);
+
+  QHash<QString, std::shared_ptr<Device>> devices_;  // by upper-case alias
+};
+
+}  // namespace platform::mci

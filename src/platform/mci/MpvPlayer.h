@@ -1,0 +1,83 @@
+#pragma once
+// One libmpv instance with the options every player of the programs shares
+// (no config, no scripts, no keys, keep-open, exact seeks, paused on load),
+// and the synchronous, bounded waits that the MCI layer and the sound-effect
+// player build on. The instance joins the process-wide session volume while
+// it lives. All calls come from the user-interface thread; waiting never runs
+// the Qt event loop.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <utility>
+
+struct mpv_handle;
+
+namespace platform::mci {
+
+using MpvOptions = QList<std::pair<QByteArray, QByteArray>>;
+
+// Options applied after the defaults to every new instance (tests choose
+// ao=null or ao=pcm here). Empty by default.
+void SetExtraMpvOptions(const MpvOptions& options);
+MpvOptions ExtraMpvOptions();
+
+// Process-wide output level 0..65535, like the wave-out volume it replaces:
+// every instance plays at mpv volume 100 * cbrt(factor * level / 65535).
+void SetSessionLevel(quint16 level);
+quint16 SessionLevel();
+double MpvVolumeFor(double factor, quint16 level);
+
+class MpvPlayer {
+ public:
+  struct Setup {
+    bool video = true;     // false: vid=no, nothing can open a window
+    qint64 wid = 0;        // native window the video is drawn into (0: none)
+    double volumeFactor = 1.0;
+  };
+  // nullptr with the reason in error when mpv cannot start.
+  static std::unique_ptr<MpvPlayer> Create(const Setup& setup, QString* error);
+  ~MpvPlayer();
+  MpvPlayer(const MpvPlayer&) = delete;
+  MpvPlayer& operator=(const MpvPlayer&) = delete;
+
+  // Loads a local file (an absolute path, handed to mpv as one argument),
+  // paused at its start. False with mpv's reason when it fails or does not
+  // load within timeoutMs.
+  bool load(const QString& absolutePath, int timeoutMs, QString* error);
+  bool loaded() const { return loaded_; }
+  // Unloads the file (its sound ends at once).
+  void unload();
+
+  bool setPaused(bool paused);
+  bool paused();
+  // Exact seek; waits until playback restarted at the new position.
+  bool seekExact(double seconds, int timeoutMs);
+
+  double duration();   // seconds, 0 when unknown
+  double timePos();    // seconds, 0 when unknown
+  bool eofReached();
+  bool hasVideoTrack();
+  int audioChannels();
+
+  bool setString(const char* name, const QString& value);
+  bool setDouble(const char* name, double value);
+  bool setFlag(const char* name, bool value);
+  QString getString(const char* name);
+  double getDouble(const char* name, bool* ok = nullptr);
+
+  // Waits until mpv reports the event (true) or timeoutMs passes (false).
+  bool waitForEvent(int eventId, int timeoutMs);
+  void drainEvents();
+
+  void setVolumeFactor(double factor);
+  void applySessionVolume();
+
+ private:
+  explicit MpvPlayer(mpv_handle* handle, double volumeFactor);
+  mpv_handle* handle_;
+  double volumeFactor_;
+  bool loaded_ = false;
+};
+
+}  // namespace platform::mci

@@ -1,0 +1,25 @@
+#include "platform/mci/VideoSurface.h"
+
+#include <QPalette>
+
+namespace platform::mci {
+
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("mciVideoSurface"));
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_DontCreateNativeAncestors);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  QPalette black = palette();
+  black.setColor(QPalette::Window, Qt::black);
+  setPalette(black);
+  setAutoFillBackground(false);
+  if (parent) setGeometry(parent->rect());
+  hide();
+}
+
+qint64 VideoSurface::nativeId() { return qint64(winId()); }
+
+}  // namespace platform::mci
