@@ -1,5 +1,9 @@
 // The database location dialog driven as a user would, with scripted boxes.
 #include <QDir>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QRawFont>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,4 +199,22 @@ TEST_F(PathDialog, CancelAndCloseEndTheProgram) {
   dialog->close();
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(restarts, 0);
+}
+
+// The dialog's Thai captions have glyphs in the font it uses (no empty boxes).
+// With TUNORA_SCREENSHOT_DIR set, the dialog is also saved there as a picture.
+TEST_F(PathDialog, ThaiCaptionsHaveGlyphs) {
+  auto dialog = Open();
+  dialog->show();
+  const QRawFont raw = QRawFont::fromFont(dialog->Label6->font(), QFontDatabase::Thai);
+  ASSERT_TRUE(raw.isValid());
+  for (const QChar ch : dialog->Label6->text() + dialog->cmdTestConnect->text() + dialog->cmdCancle->text()) {
+    if (ch.isSpace()) continue;
+    EXPECT_TRUE(raw.supportsCharacter(ch)) << std::hex << int(ch.unicode());
+  }
+  const QImage shot = dialog->grab().toImage();
+  EXPECT_EQ(shot.size(), dialog->size() * shot.devicePixelRatio());
+  if (qEnvironmentVariableIsSet("TUNORA_SCREENSHOT_DIR"))
+    shot.save(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR") + "/frmPathDbMaster.png");
+  dialog->UnloadForm();
 }
