@@ -51,6 +51,7 @@ QString SafeSongFileName(const QString& artist, const QString& title, const QStr
   extension = FitBytes(extension, 32);
   QString base = CleanPart(artist + QLatin1Char('-') + title);
   while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);  // never a hidden file
+  while (base.endsWith(QLatin1Char('.'))) base.chop(1);            // never "..." before the extension
   const int room = kMaxNameBytes - (extension.isEmpty() ? 0 : extension.toUtf8().size() + 1);
   base = FitBytes(base, room).trimmed();
   if (base.isEmpty()) base = QStringLiteral("_");
