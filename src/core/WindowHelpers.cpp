@@ -1,0 +1,51 @@
+#include "core/WindowHelpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/ErrorGuard.h"
+#include "platform/window/Window.h"
+
+namespace core {
+
+namespace {
+
+// Keys that never complete: mouse button, Backspace, Tab, Shift, Ctrl, Alt,
+// Caps Lock, Esc, paging and arrows, Delete, the C key and F1 to F12.
+bool LeavesComboAlone(int key) {
+  switch (key) {
+    case 1: case 8: case 9: case 16: case 17: case 18: case 20: case 27: case 46: case 67: return true;
+    default: return (key >= 33 && key <= 40) || (key >= 112 && key <= 123);
+  }
+}
+
+}  // namespace
+
+void MoveForm(QWidget* window) {
+  core::Guard(QStringLiteral("modMain"), QStringLiteral("MoveForm"), [&] {
+    if (!window) platform::Raise(platform::err::ObjectVariableNotSet);
+    platform::window::StartDrag(window);
+  });
+}
+
+void ScrollCombo(QComboBox* combo, int& position, int key) {
+  core::Guard(QStringLiteral("modMain"), QStringLiteral("ScrollCombo"), [&] {
+    if (LeavesComboAlone(key)) return;
+    if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
+    QLineEdit* edit = combo->lineEdit();
+    if (!edit) platform::Raise(platform::err::InvalidPropertyValue);
+    int start = edit->cursorPosition();
+    if (position != 0) {
+      edit->setCursorPosition(position);
+      start = position;
+    }
+    const QString head = edit->text().left(start);
+    // Without Qt::MatchCaseSensitive the match ignores letter case.
+    combo->setCurrentIndex(combo->findText(head, Qt::MatchStartsWith));
+    if (combo->currentIndex() < 0) combo->setEditText(head);
+    edit->setSelection(start, qMax(0, int(edit->text().size()) - start));
+    position = 0;
+  });
+}
+
+}  // namespace core
