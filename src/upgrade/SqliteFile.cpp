@@ -1,5 +1,6 @@
 #include "upgrade/SqliteFile.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 namespace upgrade {
@@ -14,7 +15,7 @@ bool SqliteFile::Open(const QString& path, Mode mode) {
     case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
   }
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     Fail(rc);
     Close();

@@ -27,7 +27,7 @@ namespace {
 
 using platform::ui::Script;
 
-class Form1Test : public ::testing::Test {
+class UpgradeForm1Test : public ::testing::Test {
  protected:
   void SetUp() override {
     core::SetFlavour(core::Flavour::Manager);
@@ -41,7 +41,7 @@ class Form1Test : public ::testing::Test {
   tunora::test::TempHome home;
 };
 
-TEST_F(Form1Test, ShowsItsCaptionsAndDefaultTarget) {
+TEST_F(UpgradeForm1Test, ShowsItsCaptionsAndDefaultTarget) {
   Form1 form;
   EXPECT_EQ(form.windowTitle(), "ถ่ายโอนข้อมูล Sorvane Tunora Player 1.006");
   EXPECT_EQ(form.size(), QSize(469, 248));
@@ -67,7 +67,7 @@ TEST_F(Form1Test, ShowsItsCaptionsAndDefaultTarget) {
     shot.save(qEnvironmentVariable("TUNORA_SHOT_DIR") + "/upgrade-Form1.png");
 }
 
-TEST_F(Form1Test, BrowseFillsItsBoxAndCancelChangesNothing) {
+TEST_F(UpgradeForm1Test, BrowseFillsItsBoxAndCancelChangesNothing) {
   Form1 form;
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
   const QString defaultTarget = form.TxtFileDis->text();
@@ -91,7 +91,7 @@ TEST_F(Form1Test, BrowseFillsItsBoxAndCancelChangesNothing) {
   }
 }
 
-TEST_F(Form1Test, EmptySourceShowsBoxAndPutsFocusInSourceBox) {
+TEST_F(UpgradeForm1Test, EmptySourceShowsBoxAndPutsFocusInSourceBox) {
   Form1 form;
   form.show();
   QApplication::setActiveWindow(&form);
@@ -102,7 +102,7 @@ TEST_F(Form1Test, EmptySourceShowsBoxAndPutsFocusInSourceBox) {
   EXPECT_EQ(QApplication::focusWidget(), form.txtFileCur);
 }
 
-TEST_F(Form1Test, RunFromTheWindowEndsWithCompletionInStatusLine) {
+TEST_F(UpgradeForm1Test, RunFromTheWindowEndsWithCompletionInStatusLine) {
   Form1 form;
   form.show();
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
@@ -120,7 +120,7 @@ TEST_F(Form1Test, RunFromTheWindowEndsWithCompletionInStatusLine) {
   EXPECT_EQ(form.txtFileCur->text(), source);
 }
 
-TEST_F(Form1Test, CloseButtonClosesTheWindow) {
+TEST_F(UpgradeForm1Test, CloseButtonClosesTheWindow) {
   Form1 form;
   form.show();
   form.cmdCancel->click();

@@ -153,9 +153,9 @@ struct Refusal {
   std::function<void(const QString& target)> during = {};  // held while the run goes
 };
 
-class RefusalTest : public UpgradeRunTest, public ::testing::WithParamInterface<Refusal> {};
+class UpgradeRefusalTest : public UpgradeRunTest, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(RefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
+TEST_P(UpgradeRefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
   const Refusal& c = GetParam();
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
   const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
@@ -197,7 +197,7 @@ using Paths = std::pair<QString, QString>;
 const auto kCritical = ui::vbCritical;
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusalTest,
+    Upgrade, UpgradeRefusalTest,
     ::testing::Values(
         Refusal{"EmptySource", [](auto&, auto&, auto& t) { return Paths{"   ", t}; }, {},
                 UpgradeRun::Outcome::MissingPath, text::NoPaths, kCritical, text::ErrorTitle},

@@ -22,7 +22,7 @@ using platform::ui::Script;
 
 const QString kVelmo = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
 
-class ModOdbcTest : public ::testing::Test {
+class UpgradeModOdbcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     core::SetFlavour(core::Flavour::Manager);
@@ -37,7 +37,7 @@ class ModOdbcTest : public ::testing::Test {
   tunora::test::TempHome home;
 };
 
-TEST_F(ModOdbcTest, RegistersVelmoForTheFileWithEmptyPasswordOverAnEarlierOne) {
+TEST_F(UpgradeModOdbcTest, RegistersVelmoForTheFileWithEmptyPasswordOverAnEarlierOne) {
   platform::registry::SetString(Root::LocalMachine, kVelmo, "PWD", "earlier-secret");
   platform::registry::SetString(Root::LocalMachine, kVelmo, "Extra", "kept");
   const QString file = test::MakeOldLibrary(home.file("ฐานข้อมูล/karaoke.mdb"));
@@ -58,7 +58,7 @@ TEST_F(ModOdbcTest, RegistersVelmoForTheFileWithEmptyPasswordOverAnEarlierOne) {
   EXPECT_FALSE(test::Bytes(home.registryFile()).contains("earlier-secret"));
 }
 
-TEST_F(ModOdbcTest, RelativePathIsRegisteredAbsolute) {
+TEST_F(UpgradeModOdbcTest, RelativePathIsRegisteredAbsolute) {
   const QString file = test::MakeOldLibrary(home.file("karaoke.mdb"));
   const QString before = QDir::currentPath();
   QDir::setCurrent(home.path());
@@ -68,7 +68,7 @@ TEST_F(ModOdbcTest, RelativePathIsRegisteredAbsolute) {
   EXPECT_EQ(QueryString(Root::LocalMachine, kVelmo, "DBQ").value_or(""), file);
 }
 
-TEST_F(ModOdbcTest, OpenFailsWithItsBoxForMissingOrForeignFiles) {
+TEST_F(UpgradeModOdbcTest, OpenFailsWithItsBoxForMissingOrForeignFiles) {
   const QString cases[] = {home.file("missing/karaoke.mdb"), home.write("text.mdb", "not a database\n")};
   for (const QString& file : cases) {
     Script::Reset();
@@ -85,7 +85,7 @@ TEST_F(ModOdbcTest, OpenFailsWithItsBoxForMissingOrForeignFiles) {
   EXPECT_FALSE(QFileInfo::exists(cases[0]));  // nothing is created by the attempt
 }
 
-TEST_F(ModOdbcTest, SecondOpenClosesAndReopensOnTheNewRegistration) {
+TEST_F(UpgradeModOdbcTest, SecondOpenClosesAndReopensOnTheNewRegistration) {
   const QString first = test::MakeOldLibrary(home.file("a/karaoke.mdb"));
   const QString second = test::MakeCurrentLibrary(home.file("b/karaoke.mdb"));
   ASSERT_TRUE(modODBC::SetKaraokeDsn(first));
