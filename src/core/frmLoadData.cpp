@@ -23,6 +23,7 @@ frmLoadData::frmLoadData(QWidget* parent)
   XPProgressBar = new QProgressBar(this);
   XPProgressBar->setGeometry(15, 44, kWidth - 30, 20);
   XPProgressBar->setTextVisible(false);
+  XPProgressBar->setValue(0);
   lblNotice = new QLabel(QStringLiteral("ระบบกำลังโหลดรายการเพลง  กรุณารอสักครู่..."), this);
   lblNotice->setGeometry(15, 74, kWidth - 30, 24);
   lblNotice->setAlignment(Qt::AlignCenter);

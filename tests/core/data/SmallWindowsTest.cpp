@@ -1,0 +1,79 @@
+// The windows nothing opens, and the box a failed connection test picks.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "core/DatabaseLocation.h"
+#include "core/Flavour.h"
+#include "core/frmAbout.h"
+#include "core/frmLoadData.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+class SmallWindows : public tunora::test::DataTest {};
+}  // namespace
+
+TEST_F(SmallWindows, AboutThanksInEachProgramsTitleAndClosesOnClick) {
+  for (const auto flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    core::SetFlavour(flavour);
+    core::frmAbout about;
+    const QStringList lines = core::frmAbout::AboutText().split('\r');
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_TRUE(lines[0].endsWith(core::ProgramTitle())) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "");
+    EXPECT_TRUE(lines[5].startsWith("---"));
+    EXPECT_TRUE(lines.last().startsWith("---"));
+    EXPECT_EQ(about.lblShow->text(), core::frmAbout::AboutText().replace('\r', '\n'));
+    EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
+    about.show();
+    ASSERT_TRUE(about.isVisible());
+    QTest::mouseClick(about.lblShow, Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
+  }
+}
+
+TEST_F(SmallWindows, LoadingNoticeShowsThePlayerTitle) {
+  core::frmLoadData notice;
+  EXPECT_EQ(notice.Label3->text(), "Sorvane Tunora Player 1.011");
+  EXPECT_EQ(notice.lblNotice->text(), QString::fromUtf8("ระบบกำลังโหลดรายการเพลง  กรุณารอสักครู่..."));
+  EXPECT_EQ(notice.XPProgressBar->value(), 0);
+  EXPECT_FALSE(notice.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(SmallWindows, FailedConnectionTestPicksItsBox) {
+  using platform::db::FailureDescription;
+  using platform::db::FailureKind;
+  using namespace platform::ui;
+  const QString title = core::ProgramTitle();
+  struct Case {
+    long number;
+    QString description;
+    QString prompt;
+    int buttons;
+    QString boxTitle;
+  };
+  const Case cases[] = {
+      {platform::err::DbFail, FailureDescription(FailureKind::Corrupt, "x"),
+       QString::fromUtf8("ข้อมูลของท่านได้รับความเสียหาย ท่านต้องการเรียกคืนจากข้อมูลเก่าหรือไม่ "), vbExclamation, ""},
+      {platform::err::DbFail, FailureDescription(FailureKind::Io, "x"), QString::fromUtf8("กรุณาตรวจสอบระบบ Network "),
+       vbExclamation, ""},
+      {platform::err::DbFail, FailureDescription(FailureKind::Missing, "x"),
+       QString::fromUtf8("ไม่พบแฟ้มข้อมูล กรุณาตรวจสอบระบบเครือข่ายของท่านอีกครั้ง"), vbExclamation, ""},
+      {platform::err::DbFail, FailureDescription(FailureKind::NotDatabase, "x.mdb is an Access/Jet database"),
+       "Not a song database: x.mdb is an Access/Jet database", vbCritical, title},
+      {platform::err::DbFail, "no such table: song", "no such table: song", vbCritical, title},
+      {platform::err::PermissionDenied, "Permission denied", "Permission denied", vbCritical, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description.toStdString());
+    const auto box = core::location::FailureBox(platform::BasicError(c.number, c.description));
+    EXPECT_EQ(box.prompt, c.prompt);
+    EXPECT_EQ(box.buttons, c.buttons);
+    EXPECT_EQ(box.title, c.boxTitle);
+  }
+}
