@@ -1,6 +1,7 @@
 // The folder scanner: orders, counts, filters, stop.
 #include <QFile>
 #include <QFileInfo>
+#include <ctime>
 
 #include "LibraryFixture.h"
 #include "library/cScanPath.h"
@@ -101,6 +102,17 @@ TEST_F(ScanTest, SizeWindowIn64Bits) {
 }
 
 TEST_F(ScanTest, DateWindowInLocalTimeToTheMinute) {
+  // Thailand is seven hours from UTC: a comparison in UTC would miss by hours.
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "Asia/Bangkok");
+  tzset();
+  struct RestoreTz {
+    QByteArray tz;
+    ~RestoreTz() {
+      if (tz.isEmpty()) qunsetenv("TZ"); else qputenv("TZ", tz);
+      tzset();
+    }
+  } restore{oldTz};
   const QDate day(2024, 6, 1);
   QFile a(root + "/b.mp3"), b(root + "/c.wav");
   ASSERT_TRUE(a.open(QIODevice::ReadWrite) && b.open(QIODevice::ReadWrite));
