@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
@@ -15,7 +19,7 @@ namespace {
 class RawHandle {
  public:
   RawHandle(const QString& path, int flags) {
-    CheckDatabaseFile(path);
+    if (!(flags & SQLITE_OPEN_CREATE)) CheckDatabaseFile(path);
     const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) Fail(rc, path);
@@ -37,10 +41,46 @@ class RawHandle {
   sqlite3* db_ = nullptr;
 };
 
+// "ok" for a database that reads through and through, else what is wrong.
+QString QuickCheck(const RawHandle& handle) {
+  sqlite3_stmt* probe = nullptr;
+  int rc = sqlite3_prepare_v2(handle.get(), "PRAGMA quick_check", -1, &probe, nullptr);
+  QString verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(probe);
+    if (rc == SQLITE_ROW) {
+      verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_OK) handle.Fail(rc, QStringLiteral("quick_check"));
+  return verdict;
+}
+
+// Copies every page of source into target with the backup API, waiting as a
+// connection would while a program that ignores the lock file writes.
+void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName) {
+  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+  if (!backup) target.Fail(sqlite3_errcode(target.get()), targetName);
+  int rc;
+  for (int waited = 0;; waited += 20) {
+    rc = sqlite3_backup_step(backup, -1);
+    if (rc == SQLITE_OK) continue;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+    if (waited >= 5000) break;
+    sqlite3_sleep(20);
+  }
+  const int finish = sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) target.Fail(rc, targetName);
+  if (finish != SQLITE_OK) target.Fail(finish, targetName);
+}
+
 }  // namespace
 
 DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
-  CheckDatabaseFile(file_);
+  if (QFileInfo(file_).isDir())
+    Raise(err::DbFail, FailureDescription(FailureKind::Missing, file_ + QStringLiteral(" is a folder")));
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
 }
@@ -67,37 +107,38 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
 
 void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
   RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
-  RawHandle target(file_, SQLITE_OPEN_READWRITE);
   // The source must be readable through and through before the target is touched.
-  sqlite3_stmt* probe = nullptr;
-  int rc = sqlite3_prepare_v2(source.get(), "PRAGMA quick_check", -1, &probe, nullptr);
-  QString verdict;
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(probe);
-    if (rc == SQLITE_ROW) {
-      verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
-      rc = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(probe);
-  if (rc != SQLITE_OK) source.Fail(rc, sourceFile);
+  const QString verdict = QuickCheck(source);
   if (verdict != QLatin1String("ok"))
     Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
 
-  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
-  if (!backup) target.Fail(sqlite3_errcode(target.get()), file_);
-  // Busy only while a program that ignores the lock file writes: wait as a
-  // connection would, then give up.
-  for (int waited = 0;; waited += 20) {
-    rc = sqlite3_backup_step(backup, -1);
-    if (rc == SQLITE_OK) continue;
-    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
-    if (waited >= 5000) break;
-    sqlite3_sleep(20);
+  bool intact = true;
+  try {
+    RawHandle target(file_, SQLITE_OPEN_READONLY);
+    intact = QuickCheck(target) == QLatin1String("ok");
+  } catch (const BasicError&) {
+    intact = false;
   }
-  const int finish = sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE) target.Fail(rc, file_);
-  if (finish != SQLITE_OK) target.Fail(finish, file_);
+  if (intact) {
+    RawHandle target(file_, SQLITE_OPEN_READWRITE);
+    CopyContent(source, target, file_);
+    return;
+  }
+  // A damaged file (or none) cannot take a backup: nobody can have it open
+  // through the lock we hold, so a whole new file is moved into its place.
+  QTemporaryFile temp(QFileInfo(file_).absolutePath() + QStringLiteral("/.") + QFileInfo(file_).fileName() +
+                      QStringLiteral(".XXXXXX"));
+  if (!temp.open()) Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + temp.errorString());
+  temp.close();
+  {
+    RawHandle fresh(temp.fileName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    CopyContent(source, fresh, temp.fileName());
+  }
+  if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(file_).constData()) != 0)
+    Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+  temp.setAutoRemove(false);
+  // A journal left by the old file must never be rolled into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(file_ + QLatin1String(suffix));
 }
 
 }  // namespace platform::db

@@ -15,7 +15,7 @@ namespace platform::db {
 class DatabaseReplacement {
  public:
   // Raises err::DbFail ("... is in use by another program") when the lock
-  // cannot be had, or the classified failure of an unusable database file.
+  // cannot be had.
   explicit DatabaseReplacement(const QString& databaseFile);
   ~DatabaseReplacement() = default;
   DatabaseReplacement(const DatabaseReplacement&) = delete;
@@ -24,7 +24,10 @@ class DatabaseReplacement {
   // Writes a compacted copy of the database to copyFile (VACUUM INTO);
   // fails when copyFile already exists.
   void CompactInto(const QString& copyFile);
-  // Writes the content of the database sourceFile into the locked file.
+  // Writes the content of the database sourceFile into the locked file. A
+  // source that is not whole is refused first. A target that is damaged or
+  // no database at all (the case a restore is for) is replaced by a new file
+  // moved into its place, which the lock makes safe.
   void ReplaceWith(const QString& sourceFile);
 
   const QString& DatabaseFile() const { return file_; }

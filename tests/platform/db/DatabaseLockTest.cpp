@@ -1,5 +1,6 @@
 // The lock that keeps a replacement away from an open database, and the
 // replacement itself.
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -115,4 +116,42 @@ TEST(DatabaseReplacement, CompactsIntoANewFileOnly) {
   }
   EXPECT_EQ(tunora::test::ReadBytes(copy), QByteArray("left over"));
   EXPECT_EQ(QFile(file).size(), before);
+}
+
+// Restoring over a damaged database is what a restore is for.
+TEST(DatabaseReplacement, RestoresOverADamagedOrMissingDatabase) {
+  TempHome home;
+  const QString backup = home.file("backup.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(backup, {"CREATE TABLE t (x TEXT)", "INSERT INTO t VALUES ('saved')"}));
+  const QString good = home.file("good.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(good, 400));
+  const QByteArray goodBytes = tunora::test::ReadBytes(good);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"truncated.mdb", goodBytes.left(goodBytes.size() / 3), true},
+      {"empty.mdb", QByteArray(), true},
+      {"text.mdb", "garbage", true},
+      {"missing.mdb", QByteArray(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = home.file(c.name);
+    if (c.exists) {
+      ASSERT_TRUE(tunora::test::WriteBytes(target, c.bytes));
+      ASSERT_TRUE(tunora::test::WriteBytes(target + "-journal", "stale journal of the old file"));
+    }
+    {
+      DatabaseReplacement replacement(target);
+      replacement.ReplaceWith(backup);
+    }
+    EXPECT_EQ(Rows(target), "1:saved");
+    EXPECT_FALSE(QFile::exists(target + "-journal"));
+  }
+  EXPECT_EQ(Rows(backup), "1:saved");
+  // No temporary file is left in the folder.
+  EXPECT_EQ(QDir(home.path()).entryList({".*.mdb.*"}, QDir::Files | QDir::Hidden), QStringList());
 }
