@@ -18,8 +18,9 @@ class QLabel;
 class QSlider;
 class QToolButton;
 class QPushButton;
-namespace platform::widgets {
-class ScrollingBanner;
+
+namespace player {
+class ScrollingTitle;
 }
 
 namespace player {
@@ -47,7 +48,7 @@ class frmBarMusicControl : public QDialog {
   std::array<QToolButton*, 3> cmdPlayAction{};  // F5, F6, F7
   QToolButton* ctButton3 = nullptr;  // End
   QLabel* lblTitle2 = nullptr;       // program title while no song runs
-  platform::widgets::ScrollingBanner* lblTitle = nullptr;  // scrolling song title
+  ScrollingTitle* lblTitle = nullptr;  // scrolling song title
   QLabel* lblTime = nullptr;         // time left "m:ss"
   QSlider* sldTime = nullptr;        // 0..100, percent of the song played
   std::array<QToolButton*, 4> cmdCutKa{};  // F1..F4, vocal modes
@@ -112,6 +113,7 @@ class frmBarMusicControl : public QDialog {
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void reject() override;
 
  private:

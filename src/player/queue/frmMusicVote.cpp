@@ -1,0 +1,189 @@
+#include "player/queue/frmMusicVote.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/mConfig.h"
+#include "media/VocalCut.h"
+#include "media/clsSTMovie.h"
+#include "platform/app/ProgramFolder.h"
+#include "platform/basic/Basic.h"
+#include "platform/fso/Fso.h"
+#include "player/queue/SingingScore.h"
+#include "player/window/Forms.h"
+
+namespace player {
+
+namespace {
+const QString kObject = QStringLiteral("frmMusicVote");
+
+QLabel* ScoreLabel(QWidget* parent, const QColor& colour) {
+  auto* label = new QLabel(parent);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setWordWrap(true);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  QFont font(QStringLiteral("Norasi"), 72, QFont::Bold);
+  label->setFont(font);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
+}
+}  // namespace
+
+frmMusicVote::frmMusicVote() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName(kObject);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::black);
+  setPalette(p);
+  prmPic = new QLabel(this);
+  prmPic->setScaledContents(true);
+  lblShow = ScoreLabel(this, QColor(0x40, 0x40, 0x40));
+  lblShow2 = ScoreLabel(this, QColor(0x00, 0xFF, 0x00));
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(1);
+  connect(Timer1, &QTimer::timeout, this, &frmMusicVote::Timer1_Timer);
+  connect(Timer2, &QTimer::timeout, this, &frmMusicVote::Timer2_Timer);
+}
+
+frmMusicVote::~frmMusicVote() = default;
+
+void frmMusicVote::Form_Load() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    setGeometry(screen);
+    prmPic->setGeometry(0, 0, screen.width(), screen.height());
+    // The score sits in the lower half; the shadow 2 px (30 twips) to the right.
+    lblShow2->setGeometry(9, screen.height() / 2, screen.width(), screen.height() / 2);
+    lblShow->setGeometry(11, screen.height() / 2, screen.width(), screen.height() / 2);
+    lblShow->lower();
+    prmPic->lower();
+    limit_ = mConfig::votesoundnum();
+    setWindowTitle(core::ProgramTitle());
+
+    QString picture = mConfig::read_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"));
+    if (picture.isEmpty() || !platform::fso().FileExists(picture)) {
+      picture = mConfig::loadpicVote();
+      mConfig::write_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"), picture);
+    }
+    txtPath = picture;
+    if (!picture.isEmpty()) {
+      QPixmap pixmap;
+      if (!pixmap.load(picture))
+        platform::Raise(platform::err::InvalidPropertyValue, QStringLiteral("Invalid picture"));
+      prmPic->setPixmap(pixmap);
+    }
+  });
+  Timer1->start();
+  Timer2->start();
+}
+
+void frmMusicVote::Form_Unload() {
+  Timer1->stop();
+  Timer2->stop();
+  OBJSong_.reset();  // the level sound ends with the screen
+}
+
+QString frmMusicVote::vote() {
+  QString result;
+  core::Guard(kObject, QStringLiteral("vote"), [&] {
+    media::VocalCutState& state = media::VocalCut();
+    const int minimum = platform::basic::ValInt(
+        mConfig::read_ini(QStringLiteral("display"), QStringLiteral("คะแนนการร้องต่ำสุด")));
+    result = QString::number(SingingScore::FromCount(state.Sound1, minimum, *QRandomGenerator::global()));
+    state.Sound1 = 0;
+    state.Sound2 = 0;
+  });
+  return result;
+}
+
+QString frmMusicVote::chkLevel(int v) {
+  QString message;
+  core::Guard(kObject, QStringLiteral("chkLevel"), [&] {
+    const SingingScore::Band band = SingingScore::BandOf(v);
+    message = mConfig::read_ini(QStringLiteral("display"), band.messageKey);
+    soundFXPlay(band.soundSlot);
+  });
+  return message;
+}
+
+void frmMusicVote::soundFXPlay(const QString& slot) {
+  core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
+    QString file = mConfig::read_ini(QStringLiteral("FX"), slot);
+    if (file.isEmpty() || !platform::fso().FileExists(file))
+      file = platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Happy.WAV"));
+    PlayMovie(file);
+  });
+}
+
+void frmMusicVote::PlayMovie(const QString& file) {
+  core::Guard(kObject, QStringLiteral("PlayMovie"), [&] {
+    if (!OBJSong_) OBJSong_ = std::make_unique<clsSTMovie>();
+    playedSound_ = file;
+    OBJSong_->ST_OpenFile(file, 0, 0, 0, 0, 0);
+    long volume = 0;
+    OBJSong_->ST_SetVolume(volume);
+    OBJSong_->ST_Play();
+  });
+}
+
+void frmMusicVote::Timer2_Timer() {
+  core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
+    seconds_ = 0;
+    const int v = platform::basic::ValInt(g_vote);
+    if (v > 0) {
+      const QString text = chkLevel(v) + QLatin1Char('\n') + QString::number(v) + QStringLiteral(" คะแนน ");
+      lblShow->setText(text);
+      lblShow2->setText(text);
+      Timer2->stop();
+    } else {
+      Timer1->stop();
+      Timer2->stop();
+      closeScreen();
+    }
+  });
+}
+
+void frmMusicVote::Timer1_Timer() {
+  core::Guard(kObject, QStringLiteral("Timer1_Timer"), [&] {
+    ++seconds_;
+    if (seconds_ >= limit_) {
+      Timer1->stop();
+      Timer2->stop();
+      closeScreen();
+    }
+  });
+}
+
+void frmMusicVote::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat() || e->key() != Qt::Key_Escape) return QDialog::keyReleaseEvent(e);
+  core::Guard(kObject, QStringLiteral("Form_KeyUp"), [&] {
+    Timer1->stop();
+    seconds_ = limit_;
+    closeScreen();
+  });
+}
+
+// Esc acts on its release; the press does nothing.
+void frmMusicVote::reject() {}
+
+void frmMusicVote::closeScreen() {
+  if (Forms::IfLoaded<frmMusicVote>() == this)
+    Forms::Unload<frmMusicVote>();
+  else {
+    Form_Unload();
+    hide();
+  }
+}
+
+}  // namespace player

@@ -1,0 +1,283 @@
+#include "player/search/frmFindMusicTV.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/ErrorGuard.h"
+#if __has_include("core/GridStyle.h")
+#include "core/GridStyle.h"
+#define TUNORA_HAS_GRIDSTYLE 1
+#endif
+#include "platform/window/Window.h"
+#include "player/queue/PanelParts.h"
+#include "player/queue/QueueEntry.h"
+#include "platform/window/Keys.h"
+#include "player/queue/frmPlayList.h"
+#include "player/window/Forms.h"
+#include "player/window/MenuActive.h"
+#include "player/window/TimerEnable.h"
+#include "player/window/frmMain.h"
+#include "player/window/modDeclare.h"
+
+namespace player {
+
+namespace {
+const QString kObject = QStringLiteral("frmFindMusicTV");
+const QString kNotFound = QStringLiteral("ไม่พบรายการเพลง");
+constexpr int kWidthTwips = 10680;
+constexpr int kHeightTwips = 1290;
+int Px(int twips) { return twips / 15; }
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height,
+                  const QFont& font, const QColor& colour, Qt::Alignment align) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setGeometry(Px(left), Px(top), Px(width), Px(height));
+  label->setFont(font);
+  label->setAlignment(align | Qt::AlignVCenter);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  return label;
+}
+
+}  // namespace
+
+frmFindMusicTV::frmFindMusicTV()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
+  setObjectName(kObject);
+  resize(Px(kWidthTwips), Px(kHeightTwips));
+  const QFont big(QStringLiteral("Loma"), 24);
+  const QFont list(QStringLiteral("Loma"), 15, QFont::Bold);
+  const QFont detail(QStringLiteral("Loma"), 20, QFont::Bold);
+  // The text box lies below the window's bottom edge: the user sees what is
+  // typed through lblKey only.
+  txtFind = new QLineEdit(this);
+  txtFind->setGeometry(Px(45), Px(1290), Px(5850), Px(345));
+  lblKey2 = MakeLabel(this, "lblKey2", 120, 75, 7260, 570, big, Qt::black, Qt::AlignLeft);
+  lblKey = MakeLabel(this, "lblKey", 90, 45, 7260, 570, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft);
+  lblSong2 = MakeLabel(this, "lblSong2", 150, 675, 10395, 570, big, QColor(0x00, 0x00, 0x40), Qt::AlignLeft);
+  lblSong = MakeLabel(this, "lblSong", 135, 645, 10395, 570, big, QColor(0xC0, 0x40, 0x00), Qt::AlignLeft);
+  lblList2 = MakeLabel(this, "lblList2", 8640, 750, 1950, 780, list, Qt::black, Qt::AlignRight);
+  lblList = MakeLabel(this, "lblList", 8625, 705, 1950, 780, list, QColor(0xFF, 0xFF, 0x00), Qt::AlignRight);
+  lblQ2 = MakeLabel(this, "lblQ2", 8640, 15, 1950, 780, detail, Qt::black, Qt::AlignRight);
+  lblDetail = MakeLabel(this, "lblDetail", 8640, -30, 1950, 780, detail, QColor(0xFF, 0x00, 0x00), Qt::AlignRight);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(15);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &frmFindMusicTV::Timer1_Timer);
+  connect(Timer2, &QTimer::timeout, this, &frmFindMusicTV::Timer2_Timer);
+  connect(txtFind, &QLineEdit::textChanged, this, [this] { txtFind_Change(); });
+  txtFind->installEventFilter(this);
+  installEventFilter(this);
+}
+
+frmFindMusicTV::~frmFindMusicTV() = default;
+
+void frmFindMusicTV::Form_Load() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
+    index_.Load();                                                          // 1
+    txtFind_Change();
+    getCountMusicList();                                                    // 2
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();     // 3
+    move(screen.x() + (screen.width() - width()) / 2, Px(-5000));
+    modDeclare::FormOnTop(this, -1);                                        // 4
+    bScreen = 0;                                                            // 5
+    txtFind->blockSignals(true);                                            // 6
+    txtFind->clear();
+    txtFind->blockSignals(false);
+    for (QLabel* l : {lblKey, lblKey2, lblSong, lblSong2, lblList, lblList2}) l->clear();
+#ifdef TUNORA_HAS_GRIDSTYLE
+    core::LoadDataGrdEffectFind(this);                                      // 7
+#endif
+  });
+  // Both timers run from the load: the first ticks hide the parked banner.
+  Timer1->start();
+  Timer2->start();
+}
+
+void frmFindMusicTV::Form_Unload() {
+  Timer1->stop();
+  Timer2->stop();
+}
+
+void frmFindMusicTV::setBGFrom() {
+  core::Guard(kObject, QStringLiteral("setBGFrom"), [&] {
+    if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+    platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
+  });
+}
+
+void frmFindMusicTV::setLabel(QLabel* main, QLabel* shadow, const QString& text) {
+  main->setText(text);
+  if (shadow) shadow->setText(text);
+}
+
+void frmFindMusicTV::txtFind_Change() {
+  core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] {
+    idleTicks_ = 0;
+    EnableTimer(Timer2);
+    const QString text = txtFind->text();
+    if (text.isEmpty()) {
+      // An empty box keeps the last result on screen.
+      if (!matches_.isEmpty()) setLabel(lblKey, lblKey2, QString());
+      return;
+    }
+    setLabel(lblKey, lblKey2, text);
+    matches_ = index_.Find(text);
+    matchPos_ = -1;
+    lastSearchText_ = text;
+    keepArray(0);
+    setLabel(lblKey, lblKey2, lastSearchText_);
+    if (matches_.isEmpty()) setLabel(lblSong, lblSong2, kNotFound);
+  });
+}
+
+void frmFindMusicTV::keepArray(int k) {
+  if (matches_.isEmpty() || k < 0 || k >= matches_.size()) return;
+  setLabel(lblList, lblList2, QStringLiteral(" (%1 / %2)").arg(k + 1).arg(matches_.size()));
+  setLabel(lblKey, lblKey2, lastSearchText_);
+  const TvSong& song = index_.songs().at(matches_.at(k));
+  pendingQueueCells_ = song.queueCells();
+  setLabel(lblSong, lblSong2, song.displayLine());
+}
+
+void frmFindMusicTV::getCountMusicList() {
+  core::Guard(kObject, QStringLiteral("getCountMusicList"), [&] {
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    queue->CountList();
+    setLabel(lblDetail, lblQ2, QStringLiteral(":: %1 :: ").arg(queue->ListCount()));
+  });
+}
+
+void frmFindMusicTV::AddPlayList(int KeyAscii) {
+  core::Guard(kObject, QStringLiteral("AddPlayList"), [&] {
+    if (KeyAscii != 13) return;
+    getCountMusicList();
+    if (pendingQueueCells_.isEmpty()) return;
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    const int n = queue->ListCount();
+    QStringList cells{QString::number(n > 0 ? n : 1)};
+    cells += pendingQueueCells_;
+    queue->appendEntry(QueueEntry(cells));
+  });
+}
+
+void frmFindMusicTV::hideAndFocusPlayer() {
+  hide();
+  if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = 0;
+  ParkPointerOnPlayer();
+  GiveFocusToPlayer();
+}
+
+void frmFindMusicTV::txtFind_KeyDown(int KeyCode) {
+  core::Guard(kObject, QStringLiteral("txtFind_KeyDown"), [&] {
+    const int count = matches_.size();
+    if (KeyCode == 38) {
+      if (matchPos_ <= 0) matchPos_ = count;
+      --matchPos_;
+    } else if (KeyCode == 40) {
+      if (count == matchPos_ + 1) matchPos_ = -1;
+      ++matchPos_;
+    } else {
+      return;
+    }
+    txtFind->setText(QString());
+    keepArray(matchPos_);
+  });
+}
+
+void frmFindMusicTV::txtFind_KeyPress(int KeyAscii) {
+  core::Guard(kObject, QStringLiteral("txtFind_KeyPress"), [&] {
+    if (KeyAscii == 13) {
+      AddPlayList(13);
+      idleTicks_ = 500;
+      hideAndFocusPlayer();
+    }
+  });
+}
+
+void frmFindMusicTV::Form_KeyDown(int KeyCode) {
+  core::Guard(kObject, QStringLiteral("Form_KeyDown"), [&] {
+    if (KeyCode == 120) {
+      frmPlayList* queue = Forms::Load<frmPlayList>();
+      queue->Tc = 0;
+      EnableTimer(queue->Timer2);
+    }
+    if (KeyCode == 27) {
+      idleTicks_ = 500;
+      return;
+    }
+    lblSong2->setText(lblSong->text());
+    idleTicks_ = 0;
+    EnableTimer(Timer2);
+  });
+}
+
+bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+  auto* key = static_cast<QKeyEvent*>(e);
+  if (watched == this && txtFind->hasFocus()) return false;  // seen once, through the text box
+  const int code = platform::window::ToKeyCode(key).code;
+  Form_KeyDown(code);
+  if (code == 38 || code == 40) {
+    txtFind_KeyDown(code);
+    return true;
+  }
+  if (code == 13) {
+    txtFind_KeyPress(13);
+    return true;
+  }
+  if (code == 8 && watched == txtFind) {
+    const bool wasEmpty = txtFind->text().isEmpty();
+    if (wasEmpty) setLabel(lblKey, lblKey2, QString());
+    return wasEmpty;
+  }
+  return false;
+}
+
+void frmFindMusicTV::Timer1_Timer() {
+  core::Guard(kObject, QStringLiteral("Timer1_Timer"), [&] {
+    const int topTwips = y() * 15;
+    if (bScreen == -1) {
+      if (0.0005 * kHeightTwips > topTwips) {
+        move(x(), Px(topTwips + 200));
+      } else {
+        Timer1->stop();
+        getCountMusicList();
+        if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = -1;
+      }
+      return;
+    }
+    if (topTwips > -1500) {
+      move(x(), Px(slideStep_));
+      slideStep_ -= 500;
+    } else {
+      Timer1->stop();
+      slideStep_ = 0;
+      hideAndFocusPlayer();
+    }
+  });
+}
+
+void frmFindMusicTV::Timer2_Timer() {
+  core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
+    ++idleTicks_;
+    if (idleTicks_ >= 5) {
+      bScreen = 0;
+      Timer2->stop();
+      EnableTimer(Timer1);
+      idleTicks_ = 0;
+    }
+  });
+}
+
+}  // namespace player
