@@ -1,6 +1,8 @@
 #include "platform/fso/PathCase.h"
 
 #include <QDir>
+#include <QFile>
+#include <dirent.h>
 #include <QFileInfo>
 
 namespace platform::pathcase {
@@ -20,15 +22,22 @@ QString Join(const QString& folder, const QString& name) {
 }
 
 // The entry of a folder whose name equals name without regard to case; the
-// first in name order when several do.
+// first in name order when several do. Read straight from the directory:
+// folders of song files hold thousands of entries.
 QString FindInFolder(const QString& folder, const QString& name) {
-  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-  const QStringList entries =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& entry : entries) {
-    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+  if (!dir) return {};
+  QString found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString candidate = QFile::decodeName(entry->d_name);
+    if (candidate.size() == name.size() && candidate.compare(name, Qt::CaseInsensitive) == 0 &&
+        candidate != QStringLiteral(".") && candidate != QStringLiteral("..") &&
+        (found.isEmpty() || candidate < found)) {
+      found = candidate;
+    }
   }
-  return {};
+  ::closedir(dir);
+  return found;
 }
 
 }  // namespace
