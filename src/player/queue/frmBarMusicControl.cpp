@@ -26,10 +26,10 @@
 #include "platform/basic/Basic.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ScrollingBanner.h"
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
-#include "player/queue/ScrollingTitle.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/window/Forms.h"
@@ -117,7 +117,7 @@ frmBarMusicControl::frmBarMusicControl()
   lblTitle2->setGeometry(Twips(4545), Twips(60), Twips(4020), Twips(210));
   lblTitle2->setAlignment(Qt::AlignCenter);
   lblTitle2->setStyleSheet(QStringLiteral("QLabel { color: #c0c0c0; background: #404040; }"));
-  lblTitle = new ScrollingTitle(this);
+  lblTitle = new platform::widgets::ScrollingBanner(this);
   lblTitle->setGeometry(lblTitle2->geometry());
   lblTitle->hide();
   lblTime = new QLabel(QStringLiteral("00:00 "), this);
@@ -199,7 +199,7 @@ frmBarMusicControl::frmBarMusicControl()
   connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
-  connect(lblTitle, &ScrollingTitle::EndSequence, this, [this] {
+  connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
     lblTitle->SetAlternate(bannerFlip_ ? 0 : 1);
   });

@@ -19,8 +19,8 @@ class QSlider;
 class QToolButton;
 class QPushButton;
 
-namespace player {
-class ScrollingTitle;
+namespace platform::widgets {
+class ScrollingBanner;
 }
 
 namespace player {
@@ -48,7 +48,7 @@ class frmBarMusicControl : public QDialog {
   std::array<QToolButton*, 3> cmdPlayAction{};  // F5, F6, F7
   QToolButton* ctButton3 = nullptr;  // End
   QLabel* lblTitle2 = nullptr;       // program title while no song runs
-  ScrollingTitle* lblTitle = nullptr;  // scrolling song title
+  platform::widgets::ScrollingBanner* lblTitle = nullptr;  // scrolling song title
   QLabel* lblTime = nullptr;         // time left "m:ss"
   QSlider* sldTime = nullptr;        // 0..100, percent of the song played
   std::array<QToolButton*, 4> cmdCutKa{};  // F1..F4, vocal modes
