@@ -29,14 +29,22 @@ TEST(WindowColorKeyX11, KeyColourShowsWhatLiesBelow) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X";
   Filled below(Qt::red);
   below.setGeometry(100, 100, 300, 200);
+  platform::window::SetKeepOnTop(&below, true);  // other tests share this X server
   below.show();
   Filled panel(platform::window::kColorKeyBlue);
   panel.setGeometry(150, 150, 200, 100);
   platform::window::SetKeepOnTop(&panel, true);
   platform::window::SetColorKey(&panel, platform::window::kColorKeyBlue);
   panel.show();
-  QTest::qWait(300);
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  // Windows of tests running beside this one may pass over ours for a moment.
+  QImage screen;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    below.raise();
+    panel.raise();
+    QTest::qWait(300);
+    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (screen.pixelColor(190, 190) == QColor(Qt::green) && screen.pixelColor(300, 200) == QColor(Qt::red)) break;
+  }
   const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
   if (!dir.isEmpty()) screen.copy(80, 80, 340, 240).save(dir + QStringLiteral("/colorkey-x11.png"));
   EXPECT_EQ(screen.pixelColor(150 + 40, 150 + 40), QColor(Qt::green));  // the panel's own content

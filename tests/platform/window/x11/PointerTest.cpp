@@ -10,12 +10,16 @@ namespace {
 
 TEST(WindowPointerX11, PointerMovesToTheGivenPoint) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X";
-  platform::window::MovePointer(QPoint(33, 44));
-  QTest::qWait(20);
-  EXPECT_EQ(QCursor::pos(), QPoint(33, 44));
-  platform::window::MovePointer(QPoint(300, 200));
-  QTest::qWait(20);
-  EXPECT_EQ(QCursor::pos(), QPoint(300, 200));
+  // Tests running beside this one may move the shared pointer too: a few tries.
+  for (const QPoint target : {QPoint(33, 44), QPoint(300, 200)}) {
+    QPoint seen;
+    for (int attempt = 0; attempt < 5 && seen != target; ++attempt) {
+      platform::window::MovePointer(target);
+      QTest::qWait(20);
+      seen = QCursor::pos();
+    }
+    EXPECT_EQ(seen, target);
+  }
 }
 
 TEST(WindowPointerX11, ThaiGroupLockedOnlyWhenTheKeymapHasOne) {
