@@ -105,10 +105,12 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
     EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
 }
 
-TEST_F(UpgradeRunTest, NewTargetIsCreatedWithoutBackupFolder) {
+TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
-  QDir().mkpath(home.file("new"));
-  const QString target = home.file("new/karaoke.mdb");
+  platform::fso().SetReadOnly(source, true);  // an old library copied from a CD
+  const QByteArray sourceBefore = test::Bytes(source);
+  QDir().mkpath(home.file("คาราโอเกะใหม่"));
+  const QString target = home.file("คาราโอเกะใหม่/karaoke.mdb");
   Script::Answer("Yes");
 
   ASSERT_EQ(Run(source, "  " + target + " "), UpgradeRun::Outcome::Done);
@@ -116,6 +118,8 @@ TEST_F(UpgradeRunTest, NewTargetIsCreatedWithoutBackupFolder) {
   EXPECT_FALSE(QFileInfo::exists(BackupFolderFor(target)));
   EXPECT_EQ(run.backupPath(), "");
   EXPECT_EQ(Dbq(), target);
+  EXPECT_EQ(test::Bytes(source), sourceBefore);
+  EXPECT_EQ(test::SongTitles(target).first(), "รักเธอ");
 }
 
 TEST_F(UpgradeRunTest, SecondRunReplacesTargetWhileFirstRunsConnectionIsOpen) {
