@@ -100,6 +100,8 @@ void ListGrid::SetRowCells(int row, const QStringList& cells) { model_->SetCells
 
 QString ListGrid::RowText(int row) const { return model_->Cells(row).join(QLatin1Char(';')); }
 
+void ListGrid::SetRowText(int row, const QString& rowText) { model_->SetCells(row, rowText.split(QLatin1Char(';'))); }
+
 QString ListGrid::CellText(int row, int column) const { return model_->Cell(row, column); }
 
 void ListGrid::SetCellText(int row, int column, const QString& text) { model_->SetCell(row, column, text); }

@@ -45,6 +45,7 @@ class ListGrid : public QTableView {
   QStringList RowCells(int row) const;
   void SetRowCells(int row, const QStringList& cells);
   QString RowText(int row) const;  // cells joined by ";", for files
+  void SetRowText(int row, const QString& rowText);  // split on ";", rows from files
   QString CellText(int row, int column) const;
   void SetCellText(int row, int column, const QString& text);
 

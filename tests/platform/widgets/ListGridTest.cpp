@@ -52,6 +52,8 @@ TEST(ListGrid, CellsStayListsAndOnlyFileRowsSplitOnSemicolon) {
 
   grid.SetCellText(1, 5, QStringLiteral("x"));
   EXPECT_EQ(grid.RowCells(1), (QStringList{"0002", "เพลง", "ข", "", "x"}));
+  grid.SetRowText(0, QStringLiteral("0001;a;b"));
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"0001", "a", "b"}));
   grid.InsertItem(0, QStringLiteral("top;row"));
   grid.MoveRow(0, 2);
   EXPECT_EQ(grid.CellText(2, 1), QStringLiteral("top"));
