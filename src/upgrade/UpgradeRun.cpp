@@ -31,6 +31,19 @@ UpgradeRun::UpgradeRun(QWidget* owner, QObject* parent) : QObject(parent), owner
 UpgradeRun::~UpgradeRun() = default;
 
 UpgradeRun::Outcome UpgradeRun::cmdT_Click(const QString& sourceText, const QString& targetText) {
+  copy_.reset();
+  try {
+    return runSteps(sourceText, targetText);
+  } catch (const std::exception&) {
+    // Every step reports its own failures; whatever else goes wrong stops the
+    // run as a failed copy, before the data source is touched.
+  }
+  copy_.reset();
+  box(text::CopyFailed, ui::vbCritical, text::ErrorTitle);
+  return Outcome::CopyFailed;
+}
+
+UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QString& targetText) {
   const QString sourcePath = sourceText.trimmed();
   const QString targetPath = targetText.trimmed();
   backupPath_.clear();

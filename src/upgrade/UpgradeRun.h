@@ -60,6 +60,7 @@ class UpgradeRun : public QObject {
   void sourceFocusRequested();
 
  private:
+  Outcome runSteps(const QString& sourceText, const QString& targetText);
   void setStatus(const QString& text);
   int box(const QString& prompt, int buttons, const QString& title);
 

@@ -9,6 +9,7 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "platform/db/Connection.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
@@ -37,6 +38,7 @@ class UpgradeRunTest : public ::testing::Test {
     modODBC::Conn().Close();
   }
   void TearDown() override {
+    platform::SetFileSystem(nullptr);
     modODBC::Conn().Close();
     Script::Reset();
     core::SetFlavour(core::Flavour::Player);
@@ -262,6 +264,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TargetReadOnly",
                 [](auto&, auto& s, auto& t) {
                   platform::fso().SetReadOnly(t, true);
+                  return Paths{s, t};
+                },
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"BackupFolderCannotBeMade",
+                [](auto&, auto& s, auto& t) {
+                  static platform::FaultyFileSystem faulty;
+                  faulty.Clear();
+                  faulty.Fail("CreateFolder", "karaoke_backup", platform::err::PermissionDenied);
+                  platform::SetFileSystem(&faulty);
                   return Paths{s, t};
                 },
                 {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
