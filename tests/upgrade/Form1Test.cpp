@@ -118,6 +118,8 @@ TEST_F(UpgradeForm1Test, RunFromTheWindowEndsWithCompletionInStatusLine) {
   EXPECT_TRUE(form.cmdT->isEnabled());
   // The boxes keep their paths for a next run.
   EXPECT_EQ(form.txtFileCur->text(), source);
+  if (qEnvironmentVariableIsSet("TUNORA_SHOT_DIR"))
+    form.grab().save(qEnvironmentVariable("TUNORA_SHOT_DIR") + "/upgrade-Form1-done.png");
 }
 
 TEST_F(UpgradeForm1Test, CloseButtonClosesTheWindow) {
