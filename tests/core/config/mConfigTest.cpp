@@ -10,7 +10,9 @@
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
+#include "core/modMain.h"
 #include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 
 using tunora::test::ConfigTest;
@@ -79,7 +81,8 @@ TEST_F(ConfigTest, BadConfigFiles) {
     if (c.logEntry.isEmpty()) {
       EXPECT_EQ(LogBytes(), QByteArray());
     } else {
-      EXPECT_TRUE(LogText().contains(c.logEntry)) << LogText().toStdString();
+      EXPECT_TRUE(LogText().contains(c.logEntry + "\r\n")) << LogText().toStdString();
+      EXPECT_EQ(LogText().count("\r\n- "), 1);
     }
   }
 }
@@ -125,6 +128,25 @@ TEST_F(ConfigTest, ANewDayGoesAfterEarlierDays) {
   EXPECT_GT(log.indexOf(today), log.indexOf("[01-01-2020]"));
   EXPECT_TRUE(log.contains("- 10:00:00  a.b=1\r\n"));
   EXPECT_TRUE(log.contains(QStringLiteral("ติดต่อ=") + mConfig::SupportContactText()));  // the contact line is current
+}
+
+// A file system on which every folder test fails.
+class FolderTestsFail : public platform::FileSystem {
+ public:
+  bool FolderExists(const QString&) const override { platform::Raise(platform::err::PathNotFound); }
+};
+
+TEST_F(ConfigTest, AFailureWhileLoggingIsDroppedNotNested) {
+  // chkPath logs its failure; the logger asks chkPath for its own folder,
+  // which fails again inside the logger: that inner failure is dropped and
+  // the outer entry still lands in the program folder.
+  FolderTestsFail failing;
+  platform::SetFileSystem(&failing);
+  EXPECT_EQ(modMain::chkPath(home->path()), "");
+  platform::SetFileSystem(nullptr);
+  const QString log = LogText();
+  EXPECT_EQ(log.count("\r\n- "), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("  modMain.chkPath=76 '  Path not found\r\n"));
 }
 
 TEST_F(ConfigTest, ManagerShowsTheCriticalBoxPlayerWritesSilently) {
