@@ -1,0 +1,72 @@
+#include "platform/audio/MemoryCapture.h"
+
+#include <QList>
+#include <algorithm>
+
+namespace platform::audio {
+
+namespace {
+struct Script {
+  QList<QByteArray> blocks;
+  QString failText;
+  int open = 0;
+  int opens = 0;
+};
+Script& script() {
+  static Script s;
+  return s;
+}
+}  // namespace
+
+MemoryCapture::~MemoryCapture() { close(); }
+
+int MemoryCapture::open(QString* errorText) {
+  Script& s = script();
+  if (!s.failText.isEmpty()) {
+    if (errorText) *errorText = s.failText;
+    return -2;  // -ENOENT, as ALSA answers without a card
+  }
+  open_ = true;
+  ++s.open;
+  ++s.opens;
+  return 0;
+}
+
+bool MemoryCapture::read(QByteArray* block, int bytes, int) {
+  Script& s = script();
+  block->clear();
+  if (!open_ || s.blocks.isEmpty() || bytes <= 0) return false;
+  QByteArray next = s.blocks.takeFirst();
+  if (next.size() < bytes) next.append(QByteArray(bytes - next.size(), char(128)));
+  *block = next.left(bytes);
+  return true;
+}
+
+void MemoryCapture::close() {
+  if (!open_) return;
+  open_ = false;
+  --script().open;
+}
+
+namespace memory {
+void ResetCapture() {
+  Script& s = script();
+  s.blocks.clear();
+  s.failText.clear();
+  s.opens = 0;
+}
+void FailCaptureOpen(const QString& errorText) { script().failText = errorText; }
+void PushCaptureBlock(const QByteArray& block) { script().blocks.append(block); }
+void PushCapturePeak(int peak, int bytes) {
+  QByteArray block(bytes, char(128));
+  peak = std::clamp(peak, 0, 128);
+  // Magnitude 128 is only reached by a byte of 0; below it, 128 + peak.
+  if (bytes > 0) block[bytes / 2] = char(peak == 128 ? 0 : 128 + peak);
+  script().blocks.append(block);
+}
+int QueuedCaptureBlocks() { return int(script().blocks.size()); }
+int OpenCaptures() { return script().open; }
+int TotalCaptureOpens() { return script().opens; }
+}  // namespace memory
+
+}  // namespace platform::audio

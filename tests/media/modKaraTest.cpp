@@ -1,0 +1,202 @@
+// The media channel: the command strings it sends (recording backend) and
+// what a user gets from real files (mpv backend).
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "core/Flavour.h"
+#include "media/modKara.h"
+#include "media/support/TestMedia.h"
+#include "platform/mci/Mci.h"
+#include "platform/mci/MpvPlayer.h"
+#include "platform/mci/RecordingBackend.h"
+#include "support/TempHome.h"
+
+using tunora::test::Media;
+using tunora::test::MediaFile;
+
+namespace {
+
+class modKaraRecorded : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::SetFlavour(core::Flavour::Player);
+    recorder = &platform::mci::UseRecordingBackend();
+  }
+  void TearDown() override { platform::mci::UseMpvBackend(); }
+  QString Existing(const QString& name) { return home.write(name, "x"); }
+  tunora::test::TempHome home;
+  platform::mci::RecordingBackend* recorder = nullptr;
+};
+
+TEST_F(modKaraRecorded, OpenSendsCloseOpenAndTimeFormat) {
+  QWidget box;
+  const QString dat = Existing("song/AVSEQ01.DAT");
+  EXPECT_EQ(modKara::OpenMusic(dat, &box), -1);
+  const QString handle = QString::number(platform::mci::HandleOf(&box));
+  EXPECT_EQ(recorder->commands,
+            (QStringList{"close KOVELTA",
+                         "open \"" + dat + "\" type mpegvideo alias KOVELTA parent " + handle + " style Child ",
+                         "status KOVELTA window handle", "set KOVELTA time format milliseconds"}));
+
+  // An audio kind is opened the same way but its window is not looked up.
+  recorder->commands.clear();
+  const QString wav = Existing("a.wav");
+  EXPECT_EQ(modKara::OpenMusic(wav, &box), -1);
+  EXPECT_EQ(recorder->commands.size(), 3);
+  EXPECT_TRUE(recorder->commands[1].startsWith("open \"" + wav + "\" type mpegvideo"));
+  EXPECT_TRUE(recorder->commands[1].endsWith("style Child "));
+}
+
+TEST_F(modKaraRecorded, RealPlayerFilesAreRefusedAndTheSongStaysOpen) {
+  ASSERT_EQ(modKara::OpenMusic(Existing("a.mp3"), nullptr), -1);
+  for (const char* name : {"clip.rm", "list.ram", "radio.ra"}) {
+    recorder->commands.clear();
+    EXPECT_EQ(modKara::OpenMusic(Existing(name), nullptr), 0) << name;
+    EXPECT_TRUE(recorder->commands.isEmpty()) << name;
+  }
+  EXPECT_TRUE(recorder->openAliases.contains("KOVELTA"));
+}
+
+TEST_F(modKaraRecorded, AMissingPathIsARefusedOpen) {
+  recorder->refusedVerbs.insert("open");
+  EXPECT_EQ(modKara::OpenMusic(home.file("missing.dat"), nullptr), 0);
+  EXPECT_EQ(recorder->commands.size(), 3);
+  EXPECT_EQ(modKara::GetMusicLength(), 0);
+  EXPECT_EQ(modKara::GetMusicPos(), 0);
+  EXPECT_TRUE(home.read("log.txt").isEmpty()) << "a refusal is no error";
+}
+
+TEST_F(modKaraRecorded, DeviceKindsByTheLastThreeCharacters) {
+  const QList<std::pair<QString, QString>> cases = {
+      {"a.mid", "Sequencer"},  {"A.RMI", "Sequencer"},   {"x.kar.idi", "Sequencer"}, {"a.wav", "Waveaudio"},
+      {"a.wma", "MPEGVideo2"}, {"a.wm", "MPEGVideo2"},   {"a.asf", "MPEGVideo2"},    {"a.rm", "RealPlayer"},
+      {"a.ram", "RealPlayer"}, {"a.ra", "RealPlayer"},   {"a.dat", "MPEGVideo"},     {"a.mp3", "MPEGVideo"},
+      {"a.mpe", "MPEGVideo"},  {"", "MPEGVideo"},        {"wm", "MPEGVideo"}};
+  for (const auto& [name, kind] : cases) EXPECT_EQ(modKara::GetDriverID(name), kind) << name.toStdString();
+  // The open looks at the 8.3 name: ".rmvb" ends in "RMV" and is played.
+  recorder->commands.clear();
+  EXPECT_EQ(modKara::OpenMusic(Existing("movie.rmvb"), nullptr), -1);
+  EXPECT_FALSE(recorder->commands.isEmpty());
+}
+
+TEST_F(modKaraRecorded, TransportCommandsAndWhatDoesNothing) {
+  ASSERT_EQ(modKara::OpenMusic(Existing("a.mp3"), nullptr), -1);
+  recorder->commands.clear();
+  for (long action : {0L, 1L, 2L, 3L, 4L, 5L}) modKara::doPlay(action);
+  EXPECT_EQ(modKara::PlayMusic(), -1);
+  EXPECT_EQ(modKara::SetMusicPos(30000), -1);
+  EXPECT_EQ(modKara::SetSpeed(1500), -1);
+  EXPECT_EQ(modKara::SetAudioSource(2), -1);
+  EXPECT_EQ(modKara::SetAudioSource(3), 0);
+  EXPECT_EQ(modKara::SetAudioSource(-1), 0);
+  EXPECT_EQ(modKara::PlayFullScreen(), -1);
+  EXPECT_EQ(recorder->commands,
+            (QStringList{"play KOVELTA", "pause KOVELTA", "seek KOVELTA to 0", "resume KOVELTA", "play KOVELTA",
+                         "seek KOVELTA to 30000", "set KOVELTA speed 1500", "setaudio KOVELTA source to right",
+                         "play KOVELTA fullscreen"}));
+  EXPECT_EQ(modKara::CloseMusic(), -1);
+  EXPECT_EQ(modKara::CloseMusic(), 0);
+}
+
+TEST_F(modKaraRecorded, StatusRepliesAreReadAsNumbers) {
+  ASSERT_EQ(modKara::OpenMusic(Existing("a.mp3"), nullptr), -1);
+  recorder->statusReply.insert("length", "183000.5");
+  recorder->statusReply.insert("position", "1234abc");
+  recorder->statusReply.insert("window handle", "");
+  EXPECT_EQ(modKara::GetMusicLength(), 183000);
+  EXPECT_EQ(modKara::GetMusicPos(), 1234);
+  EXPECT_EQ(modKara::GetWindowHandle(), 0);
+}
+
+TEST_F(modKaraRecorded, SoundOffIsResetByTheNextOpen) {
+  ASSERT_EQ(modKara::OpenMusic(Existing("a.mp3"), nullptr), -1);
+  recorder->commands.clear();
+  modKara::SetAudioOnOff(-1);
+  EXPECT_EQ(modKara::AudioOff, -1);
+  modKara::SetAudioOnOff(0);
+  EXPECT_EQ(modKara::AudioOff, 0);
+  EXPECT_EQ(recorder->commands, (QStringList{"setaudio KOVELTA off", "setaudio KOVELTA on"}));
+  modKara::SetAudioOnOff(-1);
+  // The next song's device plays with sound on, and the switch says so.
+  ASSERT_EQ(modKara::OpenMusic(Existing("b.mp3"), nullptr), -1);
+  EXPECT_EQ(modKara::AudioOff, 0);
+}
+
+TEST_F(modKaraRecorded, VolumeStepsSetTheSessionLevel) {
+  const quint16 levels[] = {0, 10280, 20560, 31868, 42919, 54227, 65535};
+  for (int step = 0; step <= 6; ++step) {
+    modKara::SetVolume(step);
+    EXPECT_EQ(platform::mci::SessionLevel(), levels[step]) << step;
+  }
+  modKara::SetVolume(3);
+  modKara::SetVolume(7);
+  modKara::SetVolume(-1);
+  EXPECT_EQ(platform::mci::SessionLevel(), 31868);
+  EXPECT_TRUE(recorder->commands.isEmpty()) << "the volume is no MCI command";
+  modKara::SetVolume(6);
+}
+
+TEST_F(modKaraRecorded, FitsTheVideoToThePictureBox) {
+  ASSERT_EQ(modKara::OpenMusic(Existing("a.dat"), nullptr), -1);
+  recorder->commands.clear();
+  QWidget box;
+  box.resize(800, 600);
+  modKara::setScreenWindown(&box);
+  EXPECT_EQ(recorder->commands, QStringList{"put   KOVELTA   window   at   0   0   800   600"});
+}
+
+class modKaraPlaying : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::SetFlavour(core::Flavour::Player);
+    platform::mci::UseMpvBackend();
+    platform::mci::SetExtraMpvOptions({{"ao", "null"}});
+  }
+  void TearDown() override {
+    modKara::CloseMusic();
+    platform::mci::SetExtraMpvOptions({});
+  }
+  tunora::test::TempHome home;
+};
+
+TEST_F(modKaraPlaying, TwoOpensInARowLeaveOneDevice) {
+  QWidget box;
+  box.resize(320, 240);
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::VcdDat), &box), -1);
+  EXPECT_NEAR(modKara::GetMusicLength(), 4000, 40);
+  EXPECT_NE(modKara::GetWindowHandle(), 0);
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), &box), -1);
+  EXPECT_NEAR(modKara::GetMusicLength(), 3000, 60);
+  EXPECT_EQ(modKara::CloseMusic(), -1);
+  EXPECT_EQ(modKara::CloseMusic(), 0) << "nothing else was open";
+  EXPECT_EQ(modKara::GetMusicLength(), 0);
+}
+
+TEST_F(modKaraPlaying, AVideoShowsInsideTheBoxAndASongWithoutVideoLeavesItAlone) {
+  QWidget box;
+  box.resize(320, 240);
+  box.show();
+  auto surface = [&] { return box.findChild<QWidget*>("mciVideoSurface"); };
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::VcdDat), &box), -1);
+  ASSERT_NE(surface(), nullptr);
+  EXPECT_TRUE(surface()->isVisible());
+  EXPECT_EQ(surface()->geometry(), QRect(0, 0, 320, 240));
+  box.resize(640, 480);
+  modKara::setScreenWindown(&box);
+  EXPECT_EQ(surface()->geometry(), QRect(0, 0, 640, 480));
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), &box), -1);
+  ASSERT_NE(surface(), nullptr);
+  EXPECT_FALSE(surface()->isVisible()) << "an MP3 keeps the box's picture visible";
+  modKara::CloseMusic();
+  EXPECT_EQ(surface(), nullptr);
+}
+
+TEST_F(modKaraPlaying, ANameWithADoubleQuoteOpens) {
+  const QString odd = home.path() + "/say \"hello\".mp3";
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), odd));
+  EXPECT_EQ(modKara::OpenMusic(odd, nullptr), -1);
+  EXPECT_NEAR(modKara::GetMusicLength(), 3000, 60);
+}
+
+}  // namespace

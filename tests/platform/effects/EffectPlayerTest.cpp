@@ -1,0 +1,84 @@
+// The sound-effect player never makes a video output, whatever file it plays,
+// and it follows the session volume like the song does.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "media/support/TestMedia.h"
+#include "platform/basic/BasicError.h"
+#include "platform/effects/EffectPlayer.h"
+#include "platform/mci/MpvPlayer.h"
+
+using tunora::test::Media;
+using tunora::test::MediaFile;
+
+namespace {
+
+class EffectPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::mci::SetExtraMpvOptions({{"ao", "null"}}); }
+  void TearDown() override {
+    platform::mci::SetExtraMpvOptions({});
+    platform::mci::SetSessionLevel(65535);
+  }
+};
+
+TEST_F(EffectPlayerTest, AVideoFileNeverGetsAVideoOutput) {
+  // The same file in a player that allows video does configure one, so the
+  // check below can tell the difference.
+  QString why;
+  auto withVideo = platform::mci::MpvPlayer::Create({}, &why);
+  ASSERT_TRUE(withVideo);
+  ASSERT_TRUE(withVideo->load(MediaFile(Media::VcdDat), 5000, &why));
+  withVideo->setPaused(false);
+  QElapsedTimer clock;
+  clock.start();
+  while (withVideo->getString("vo-configured") != "yes" && clock.elapsed() < 3000) QThread::msleep(20);
+  EXPECT_EQ(withVideo->getString("vo-configured"), "yes");
+
+  platform::effects::EffectPlayer effect;
+  effect.open(MediaFile(Media::VcdDat));
+  effect.play();
+  QThread::msleep(500);
+  EXPECT_TRUE(effect.isSounding());
+  EXPECT_FALSE(effect.videoOutputActive());
+}
+
+TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
+  const QString out = tunora::test::ScratchDir() + "/effect.wav";
+  auto render = [&](long hundredthsOfDb) {
+    QFile::remove(out);
+    platform::mci::SetExtraMpvOptions({{"ao", "pcm"}, {"ao-pcm-file", out.toUtf8()}});
+    {
+      platform::effects::EffectPlayer effect;
+      effect.setVolume(hundredthsOfDb);
+      effect.open(MediaFile(Media::Wav));
+      effect.play();
+      QElapsedTimer clock;
+      clock.start();
+      while (effect.isSounding() && clock.elapsed() < 10000) QThread::msleep(20);
+    }
+    return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
+  };
+  const double full = render(0);
+  ASSERT_GT(full, 0.08);
+  EXPECT_NEAR(render(-600) / full, 0.501, 0.01) << "-6 dB halves the amplitude";
+  EXPECT_LT(render(-10000), 0.0001);
+  platform::mci::SetSessionLevel(31868);
+  EXPECT_NEAR(render(0) / full, 31868 / 65535.0, 0.01);
+}
+
+TEST_F(EffectPlayerTest, StopWithoutAFileAndUnplayableFilesRaise) {
+  platform::effects::EffectPlayer effect;
+  try {
+    effect.stop();
+    ADD_FAILURE() << "stop without a file raised nothing";
+  } catch (const platform::BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::ObjectVariableNotSet);
+  }
+  EXPECT_THROW(effect.open(tunora::test::ScratchDir() + "/nothing here.wav"), platform::BasicError);
+  EXPECT_FALSE(effect.hasFile());
+}
+
+}  // namespace
