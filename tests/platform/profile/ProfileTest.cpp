@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 #include "platform/basic/BasicError.h"
@@ -175,6 +177,28 @@ TEST(Profile, TwoWritersAtOnceLoseNothing) {
   EXPECT_EQ(GetKeyNames("player", f).size(), 150);
   EXPECT_EQ(GetKeyNames("manager", f).size(), 150);
   EXPECT_EQ(Read("manager", "k149", f), "149");
+}
+
+TEST(Profile, TwoProgramsWritingOneFileLoseNothing) {
+  TempHome home;
+  const QString f = home.file("log.txt");
+  auto writer = [&](const QString& section) {
+    for (int i = 0; i < 100; ++i)
+      WritePrivateProfileString(section, QStringLiteral("- 10:00:%1  x.y").arg(i), "ติดต่อ", f);
+  };
+  platform::cp874::Encode(QStringLiteral("ก"));  // the code table exists before the fork
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writer(QStringLiteral("manager"));
+    ::_exit(0);
+  }
+  writer(QStringLiteral("player"));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(GetKeyNames("player", f).size(), 100);
+  EXPECT_EQ(GetKeyNames("manager", f).size(), 100);
 }
 
 }  // namespace
