@@ -1,9 +1,7 @@
 #include "platform/basic/Basic.h"
 
-#include <cfenv>
+#include <cstdlib>
 #include <cmath>
-#include <limits>
-#include <QRegularExpression>
 
 #include "platform/basic/BasicError.h"
 
@@ -198,7 +196,7 @@ QString Format(double value, const QString& pattern) {
   QString frac = digits.right(decimals);
   // Optional decimals ("#") drop trailing zeros down to the required ones.
   while (frac.size() > minDecimals && frac.endsWith(u'0')) frac.chop(1);
-  whole.remove(QRegularExpression(QStringLiteral("^0+")));
+  while (whole.startsWith(u'0')) whole.remove(0, 1);
   while (whole.size() < minInt) whole.prepend(u'0');
   QString out = whole;
   if (point >= 0) out += u'.' + frac;
