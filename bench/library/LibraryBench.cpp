@@ -32,6 +32,13 @@ struct Library {
     const QString file = dir.filePath(QStringLiteral("karaoke.mdb"));
     made = bench::library::GenerateLibrary(file, kSongs, kAlbums, dir.filePath(QStringLiteral("song")), 9999);
     core::Conn().OpenFile(file);
+    // The full album's files are there, as in a library in use.
+    const QString folder = dir.filePath(QStringLiteral("song/0001"));
+    QDir().mkpath(folder);
+    for (int run = 1; run <= 9999; ++run) {
+      QFile media(folder + QStringLiteral("/AVSEQ%1.DAT").arg(run, 2, 10, QLatin1Char('0')));
+      if (media.open(QIODevice::WriteOnly)) media.write("x");
+    }
   }
 };
 
@@ -59,7 +66,7 @@ void BM_FillSongListOfFullAlbum(benchmark::State& state) {
   platform::widgets::ListGrid grid;
   for (auto _ : state) {
     song.GetDataGrd(QStringLiteral("0001"), grid);
-    if (grid.ListCount() != 9999) state.SkipWithError("not every song was listed");
+    if (grid.ListCount() != 9999 || grid.CellPicture(9998, 1) != 4) state.SkipWithError("not every song was listed");
   }
   state.counters["rows"] = 9999;
 }

@@ -91,19 +91,24 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
                        "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id"),
         {prmAlbum});
     auto& fs = platform::fso();
+    // No file can be in a folder that is not there: the folder is tested once.
+    QHash<QString, bool> folderThere;
     int n = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
       const QString songId = AsStored(rs.Value(2));
       const QString fileName = Guarded(rs.Value(7));
+      const QString folder = AsStored(rs.Value(8));
+      auto known = folderThere.find(folder);
+      if (known == folderThere.end()) known = folderThere.insert(folder, fs.FolderExists(folder));
       if (fileName == QStringLiteral("-"))
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
-      const QString fullPath = AsStored(rs.Value(8)) + QLatin1Char('/') + fileName;
+      const QString fullPath = folder + QLatin1Char('/') + fileName;
       prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)),
                      fields::NumberText(fields::Number(rs.Value(5))) + QStringLiteral("MB"), fileName, fullPath,
                      fields::NumberText(fields::Number(rs.Value(0))), fields::NumberText(fields::Number(rs.Value(1)))});
-      prmGrd.SetCellPicture(n - 1, 1, fs.FileExists(fullPath) ? 4 : 5);
+      prmGrd.SetCellPicture(n - 1, 1, *known && fs.FileExists(fullPath) ? 4 : 5);
       any = true;
     }
   });
@@ -117,7 +122,7 @@ QString clsSong::FindDataGrd(SongField field, const QString& text, MatchMode mod
     auto rs = core::Conn().Query(
         QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.nameAlbum, Song.pathFileTo, "
                        "Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
-                       "WHERE %1 LIKE ?1 ORDER BY Song.id")
+                       "WHERE %1 LIKE ?1 ORDER BY +Song.id")  // "+": one sort beats a lookup per row
             .arg(ColumnOf(field)),
         {PatternOf(text, mode)});
     qint64 count = 0, total = 0;
