@@ -1,0 +1,342 @@
+// frmMain: the keyboard command map. Key codes are Windows virtual-key codes;
+// in Shift, bit 2 is Ctrl (the only bit tested).
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+#include "core/ErrorGuard.h"
+#include "core/mConfig.h"
+#include "media/VocalCut.h"
+#include "media/clsSTMovie.h"
+#include "media/modKara.h"
+#include "platform/basic/Basic.h"
+#include "platform/widgets/ScrollingBanner.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusic.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/MenuActive.h"
+#include "player/window/ModalShow.h"
+#include "player/window/TimerEnable.h"
+#include "player/window/frmMain.h"
+
+namespace player {
+
+namespace {
+
+constexpr int kCtrl = 2;
+constexpr int kTwipsPerPixel = 15;
+
+// Percentage of the song played, as the seek captions show it.
+int PercentPlayed() {
+  const double p = modKara::GetMusicPos();
+  const double n = modKara::GetMusicLength();
+  return platform::basic::CLng(((p + 0.5) / 2 * 100) / ((n + 0.5) / 2));
+}
+
+}  // namespace
+
+void frmMain::Form_KeyDown(int KeyCode, int Shift) {
+  core::Guard("frmMain", "Form_KeyDown", [&] {
+    if (KeyCode == 38 || KeyCode == 40) {                  // 1
+      Form_KeyPress(13);
+      return;
+    }
+    if (DoChkFocus()) return;                              // 2
+    IdleTicks_ = 0;                                        // 3
+    if (FXsound(KeyCode, Shift)) return;                   // 4
+    if ((Shift & kCtrl) && (KeyCode == 79 || KeyCode == 81)) return;
+    switch (KeyCode) {                                     // 5
+      case 112:
+        SetVocalMode(0, 150);
+        break;
+      case 113:
+        SetVocalMode(1, 150);
+        break;
+      case 114:
+        SetVocalMode(2, 150);
+        break;
+      case 115:
+        SetVocalMode(3, 100);
+        break;
+      case 116:
+        modKara::doPlay(1);
+        setCaptionTitle(QStringLiteral("เล่นเพลง"), 70);
+        break;
+      case 117:
+        modKara::doPlay(2);
+        setCaptionTitle(QStringLiteral("หยุดเพลงชั่วคราว"), 150);
+        break;
+      case 118:
+        modKara::SetMusicPos(1200);
+        modKara::doPlay(2);
+        Forms::Load<frmBarMusicControl>()->lblTitle->Stop();
+        setCaptionTitle(QStringLiteral("หยุดเพลง"), 150);
+        break;
+      case 119:
+        modKara::SetAudioOnOff(modKara::AudioOff == -1 ? 0 : -1);
+        setCaptionTitle(QStringLiteral("ปิดเสียงดนตรี"), 150);
+        break;
+      case 120:
+      case 32: {
+        frmPlayList* panel = Forms::Load<frmPlayList>();
+        panel->Tc = 0;
+        EnableTimer(panel->Timer2);
+        ShowModalPanel(panel);
+        break;
+      }
+      case 121: {
+        frmPlayListHit* panel = Forms::Load<frmPlayListHit>();
+        panel->Tc = 0;
+        EnableTimer(panel->Timer2);
+        ShowModalPanel(panel);
+        break;
+      }
+      case 122: {
+        frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+        if (mConfig::cuttitle() != QLatin1String("1")) {
+          mConfig::write_ini("display", "cuttitle", "1");
+          bar->chkCutTitle->setChecked(true);
+          setCaptionTitle(QStringLiteral("ตัดไตเติลเพลง"), 200);
+        } else {
+          mConfig::write_ini("display", "cuttitle", "0");
+          bar->chkCutTitle->setChecked(false);
+          setCaptionTitle(QStringLiteral("ตัดไตเติลปกติ"), 200);
+        }
+        break;
+      }
+      case 123:
+        if (mConfig::changMode() == -1) {
+          mConfig::write_ini("display", "changMode", "0");
+          setCaptionTitle(QStringLiteral("ค้นหาอัตโนมัติ"), 150);
+        } else {
+          mConfig::write_ini("display", "changMode", "1");
+          setCaptionTitle(QStringLiteral("ค้นหาแบบกำหนดเอง"), 150);
+        }
+        break;
+      case 36:
+        modKara::doPlay(3);
+        cuttitleActive();
+        modKara::doPlay(1);
+        setCaptionTitle(QStringLiteral("เริ่มเล่นเพลงเดิมใหม่"), 170);
+        break;
+      case 35:
+        modKara::CloseMusic();
+        break;
+      case 33: {
+        const int step = std::min(mConfig::ValumeSound() + 1, 6);
+        modKara::SetVolume(step);
+        mConfig::write_ini("display", "ValumeSound", QString::number(step));
+        setCaptionTitle(QStringLiteral("เพิ่มระดับเสียง : ") + QString::number(step), 150);
+        break;
+      }
+      case 34: {
+        const int step = std::max(mConfig::ValumeSound() - 1, 0);
+        modKara::SetVolume(step);
+        mConfig::write_ini("display", "ValumeSound", QString::number(step));
+        setCaptionTitle(QStringLiteral("ลดระดับเสียง : ") + QString::number(step), 150);
+        break;
+      }
+      case 37:
+        modKara::SetMusicPos(modKara::GetMusicPos() - 1000);
+        modKara::doPlay(1);
+        setCaptionTitle(QStringLiteral("ย้อนช่วงเวลา : ") + QString::number(PercentPlayed()) + "%", 180);
+        break;
+      case 39:
+        modKara::SetMusicPos(modKara::GetMusicPos() + 1000);
+        modKara::doPlay(1);
+        setCaptionTitle(QStringLiteral("เลื่อนช่วงเวลา : ") + QString::number(PercentPlayed()) + "%", 180);
+        break;
+      case 46:
+        TempoStep_ -= 5;
+        if (TempoStep_ <= 0) TempoStep_ = 5;
+        modKara::SetSpeed(TempoStep_ * 20);
+        setCaptionTitle((TempoStep_ == 50 ? QStringLiteral("จังหวะปกติ : ") : QStringLiteral("จังหวะช้า : ")) +
+                            QString::number(TempoStep_),
+                        150);
+        break;
+      case 45:
+        TempoStep_ += 5;
+        if (TempoStep_ >= 100) TempoStep_ = 100;
+        modKara::SetSpeed(TempoStep_ * 20);
+        setCaptionTitle((TempoStep_ == 50 ? QStringLiteral("จังหวะปกติ : ") : QStringLiteral("จังหวะเร็ว : ")) +
+                            QString::number(TempoStep_),
+                        150);
+        break;
+      case 27:
+        ToggleBar();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void frmMain::SetVocalMode(int mode, int caption) {
+  static const char* const kCaptions[] = {"เสียงอัตโนมัติ", "เสียงคาราโอเกะ", "เสียงนักร้องต้นฉบับ", "เสียงสเตอริโอ"};
+  media::VocalCut().g_cutka = mode;
+  if (mode == 1) modKara::SetAudioSource(1);
+  if (mode == 2) modKara::SetAudioSource(2);
+  if (mode == 3) modKara::SetAudioSource(0);
+  mConfig::write_ini("display", "cutka", QString::number(mode));
+  setCaptionTitle(QString::fromUtf8(kCaptions[mode]), caption);
+  Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
+}
+
+void frmMain::ShowModalPanel(QWidget* panel) {
+  ShowModal(panel, this, [this] { ParkPointer(); });
+}
+
+void frmMain::ToggleBar() {
+  frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+  if (bar->HideShow == -1) {
+    if (bar->parentWidget() != this) bar->setParent(this, bar->windowFlags() | Qt::Window);
+    bar->show();
+    bar->HideShow = 0;
+  } else {
+    bar->hide();
+    bar->HideShow = -1;
+    ParkPointer();
+  }
+  bar->Collapse();
+  if (MenuActive == 0) TakeFocus();
+}
+
+bool frmMain::FXsound(int KeyCode, int Shift) {
+  bool handled = false;
+  core::Guard("frmMain", "FXsound", [&] {
+    if (!(Shift & kCtrl)) return;
+    if (KeyCode >= 112 && KeyCode <= 123) {
+      const int item = KeyCode - 112;
+      PlayMovie(item < FileFX.size() ? FileFX.at(item) : QString());
+      handled = true;
+    } else if (KeyCode == 81) {
+      unloadFrom();
+    } else if (KeyCode == 79) {
+      Forms::Load<frmBarMusicControl>()->cmdOpenfile_Click();
+    }
+  });
+  return handled;
+}
+
+void frmMain::PlayMovie(const QString& strFileToPlay) {
+  core::Guard("frmMain", "PlayMovie", [&] {
+    if (strFileToPlay.isEmpty() || FXPlaying_ == -1) return;
+    clsSTMovie& player = OBJSong();
+    player.ST_OpenFile(strFileToPlay);
+    long volume = 0;
+    player.ST_SetVolume(volume);
+    player.ST_Play();
+    FXPlaying_ = -1;
+  });
+}
+
+void frmMain::Form_KeyUp(int /*KeyCode*/, int /*Shift*/) {
+  core::Guard("frmMain", "Form_KeyUp", [&] {
+    if (DoChkFocus()) return;
+    if (FXPlaying_ == -1) {
+      FXPlaying_ = 0;
+      OBJSong().ST_Stop();
+    }
+  });
+}
+
+void frmMain::Form_KeyPress(int KeyAscii) {
+  core::Guard("frmMain", "Form_KeyPress", [&] {
+    if (DoChkFocus()) return;                                                    // 1
+    switch (KeyAscii) {                                                          // 2
+      case 27: case 45: case 43: case 46: case 47: case 42: case 32: case 8:
+        return;
+      default:
+        break;
+    }
+    OpenSearch(KeyAscii);
+  });
+}
+
+void frmMain::OpenSearch(int KeyAscii) {
+  const QString typed = KeyAscii == 13 ? QString() : QString(QChar(KeyAscii));
+  if (mConfig::changMode() == -1) {                                              // 3
+    frmFindMusic* search = Forms::Load<frmFindMusic>();
+    search->chkModeList = QStringLiteral("list");
+    search->txtFind->setText(QString());
+    search->txtFind->setText(typed);
+    search->txtFind->setCursorPosition(search->txtFind->text().size());
+    ShowModal(search, nullptr, [this] {
+      ParkPointer();
+      if (MenuActive == 0) TakeFocus();
+    });
+    return;
+  }
+  frmFindMusicTV* overlay = Forms::Load<frmFindMusicTV>();                       // 4
+  overlay->show();
+  overlay->txtFind->setFocus();
+  overlay->txtFind->setText(QString());
+  if (KeyAscii == 13) {
+    overlay->txtFind->setText(QString());
+    overlay->txtFind_Change();
+  } else {
+    overlay->txtFind->setText(typed);
+  }
+  overlay->txtFind->setCursorPosition(overlay->txtFind->text().size());
+  overlay->bScreen = -1;
+  EnableTimer(overlay->Timer1);
+  overlay->activateWindow();
+  overlay->txtFind->setFocus();
+}
+
+void frmMain::Command1_KeyPress(int KeyAscii) { Form_KeyPress(KeyAscii); }
+
+bool frmMain::DoChkFocus() {
+  bool taken = false;
+  core::Guard("frmMain", "DoChkFocus", [&] {
+    taken = DoChkFocusToPlaylist() || DoChkFocusToPlaylistHit() || DoChkFocusToFindTV();
+  });
+  return taken;
+}
+
+namespace {
+bool GiveFocus(QWidget* window, QWidget* focus) {
+  if (!window) return false;
+  window->activateWindow();
+  (focus ? focus : window)->setFocus();
+  return true;
+}
+}  // namespace
+
+bool frmMain::DoChkFocusToPlaylist() {
+  bool taken = false;
+  core::Guard("frmMain", "DoChkFocusToPlaylist", [&] {
+    if (chkFocusToPlayList != -1) return;
+    frmPlayList* panel = Forms::Load<frmPlayList>();
+    taken = GiveFocus(panel, nullptr);
+  });
+  return taken;
+}
+
+bool frmMain::DoChkFocusToPlaylistHit() {
+  bool taken = false;
+  core::Guard("frmMain", "DoChkFocusToPlaylistHit", [&] {
+    if (chkFocusToPlayListHit != -1) return;
+    taken = GiveFocus(Forms::Load<frmPlayListHit>(), nullptr);
+  });
+  return taken;
+}
+
+bool frmMain::DoChkFocusToFindTV() {
+  bool taken = false;
+  core::Guard("frmMain", "DoChkFocusToFindTV", [&] {
+    if (chkFocusToFindTV != -1) return;
+    frmFindMusicTV* overlay = Forms::Load<frmFindMusicTV>();
+    taken = GiveFocus(overlay, overlay->txtFind);
+  });
+  return taken;
+}
+
+}  // namespace player

@@ -1,0 +1,195 @@
+// frmMain: the one-second playback loop and the song start.
+#include <QLabel>
+#include <QSlider>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/modMain.h"
+#include "core/mConfig.h"
+#include "library/clsSong.h"
+#include "media/VocalCut.h"
+#include "media/modKara.h"
+#include "platform/basic/Basic.h"
+#include "platform/fso/Fso.h"
+#include "platform/widgets/ScrollingBanner.h"
+#include "player/queue/QueueEntry.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmMusicVote.h"
+#include "player/queue/frmPlayList.h"
+#include "player/search/frmFindMusic.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/MenuActive.h"
+#include "player/window/ModalShow.h"
+#include "player/window/TimerEnable.h"
+#include "player/window/frmMain.h"
+#include "player/window/modMouse_Control.h"
+
+namespace player {
+
+using platform::basic::Val;
+
+void frmMain::Timer1_Timer() {
+  // The tick is not re-entered, and no tick runs while its score screen is up.
+  if (inTick_ || waitingScore_) return;
+  inTick_ = true;
+  core::Guard("frmMain", "Timer1_Timer", [&] {
+    if (MenuActive == -1) return;                                          // 1
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    if (queue->ListCount() == 0 && TimeShowPic == -1) {                    // 2
+      EnableTimer(Timer2);
+      return;
+    }
+    TimeShowPic = 0;                                                       // 3
+    Timer2->stop();
+    const long length = modKara::GetMusicLength();                         // 4
+    const long position = modKara::GetMusicPos();
+    if (length != 0) {                                                     // 5
+      frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+      bar->SetPosition(static_cast<int>((position / 2.0 * 100.0) / (length / 2.0)));
+      bar->lblTitle->SetText(bar->g_strTitle);
+      bar->lblTime->setText(modMain::genTime(position, length));
+      bar->lblTitle->Start();
+      bar->lblTitle->show();
+    }
+    if (position < length - 0.1) return;                                   // 6
+    modKara::doPlay(3);                                                    // 7
+    modKara::CloseMusic();
+    TimeShowPic = -1;
+    if (position >= 5) {                                                   // 8
+      frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+      bar->lblTitle2->setText(core::ProgramTitle());
+      bar->SetPosition(0);
+      bar->lblTime->setText(QStringLiteral(":: 00:00 ::"));
+      bar->lblTitle->Stop();
+      bar->lblTitle->hide();
+      if (mConfig::votesound() == 1) {
+        frmMusicVote* score = Forms::Load<frmMusicVote>();
+        score->g_vote = score->vote();
+        if (Val(score->g_vote) > 0) {
+          // The loop waits for the score screen, then takes the next row.
+          waitingScore_ = true;
+          ShowModal(score, nullptr, [this] {
+            waitingScore_ = false;
+            if (MenuActive == 0) TakeFocus();
+            TakeQueueHead();
+          });
+          return;
+        }
+      }
+    }
+    TakeQueueHead();
+  });
+  inTick_ = false;
+}
+
+void frmMain::TakeQueueHead() {
+  core::Guard("frmMain", "Timer1_Timer", [&] {
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    if (queue->ListCount() == 0) return;
+    const QueueEntry head = queue->entry(0);                               // 9
+    StartOffset_ = Val(head.cell(5));
+    if (head.fileKey().trimmed().isEmpty()) {
+      // A row with nothing to play would stop the queue for good: drop it.
+      mConfig::msgErrLog("frmMain", "Timer1_Timer",
+                         QStringLiteral("53 '  Queue row without a file: %1").arg(head.cell(2)));
+      DelDataList(0);
+      return;
+    }
+    const QString path = QueueFilePath(head);                              // 10
+    if (!platform::fso().FileExists(path)) {                               // 11
+      DelDataList(0);
+      return;
+    }
+    media::VocalCut().Sound1 = 0;                                          // 12
+    media::VocalCut().Sound2 = 0;
+    TimeShowPic = 0;
+    if (!IsPictureFile(path)) OBJSongData().saveDataVote(head.cell(4).trimmed());
+    PlayMovice(path, 0);
+    lblSetHelp->hide();
+  });
+}
+
+void frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
+  core::Guard("frmMain", "PlayMovice", [&] {
+    if (MenuActive == -1) return;
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    if (prmS.isEmpty()) {
+      queue->removeEntry(queue->ListIndex());
+      queue->getCountMusicList();
+      return;
+    }
+    // The playing song is closed only for a file that is there.
+    if (!platform::fso().FileExists(prmS)) {
+      mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
+      return;
+    }
+    const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
+    showMovie(prmS, PicShow, Val(queue->cell(r, 5)));
+    DelDataList(r);
+    frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+    bar->hide();
+    bar->HideShow = -1;
+  });
+}
+
+void frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark) {
+  core::Guard("frmMain", "showMovie", [&] {
+    // Every start, whichever window asked for it, carries its own start mark
+    // and plays at normal speed with the music on.
+    StartOffset_ = prmStartMark;
+    TempoStep_ = 50;
+    modKara::AudioOff = 0;
+    modKara::OpenMusic(prmFile, prmPic ? prmPic : PicShow);
+    modKara::PlayMusic();
+    cuttitleActive();
+    mConfig::cutka();
+    modKara::setScreenWindown(PicShow);
+    if (!platform::FileSystem::GetFileName(prmFile).isEmpty()) ParkPointer();
+  });
+}
+
+void frmMain::cuttitleActive() {
+  core::Guard("frmMain", "cuttitleActive", [&] {
+    if (Val(mConfig::cuttitle()) != 1) return;
+    const int n = mConfig::cuttilenum();
+    double skip = 0;
+    if (n == 0) {
+      skip = 50;
+    } else if (StartOffset_ > 0) {
+      skip = StartOffset_;
+    } else {
+      skip = 4700 + 200.0 * n;
+    }
+    modKara::SetMusicPos(platform::basic::CLng(modKara::GetMusicPos() + skip));
+    modKara::doPlay(1);
+  });
+}
+
+void frmMain::DelDataList(std::optional<int> row) {
+  core::Guard("frmMain", "DelDataList", [&] {
+    frmPlayList* queue = Forms::Load<frmPlayList>();
+    const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);   // 1
+    const QueueEntry started = queue->entry(r);
+    if (!started.isOpenFile()) {                                                     // 2
+      InfoToBar(OBJSongData().getInfoSong(started.cell(4)));
+    } else {
+      InfoToBar(started.cell(4));
+    }
+    queue->removeEntry(r);                                                           // 3
+    if (mConfig::changMode() == -1) {                                                // 4
+      queue->CountList();
+      // Only an open list search is told; it keeps what the user picked there.
+      if (auto* search = Forms::IfLoaded<frmFindMusic>()) search->SongStartedFromQueue(r);
+    } else {
+      if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) overlay->getCountMusicList();
+      queue->CountList();
+    }
+  });
+}
+
+void frmMain::InfoToBar(const QString& prmName) {
+  core::Guard("frmMain", "InfoToBar", [&] { Forms::Load<frmBarMusicControl>()->g_strTitle = prmName; });
+}
+
+}  // namespace player
