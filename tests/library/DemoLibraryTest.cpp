@@ -1,5 +1,7 @@
 // The demo album made at setup: real media, registered through the classes.
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -52,6 +54,16 @@ TEST_F(DemoTest, MakesAndRegistersFourSongsOnce) {
   ASSERT_EQ(grid.ListCount(), 4);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(grid.CellPicture(r, 1), 4) << r;  // every file is there
   EXPECT_EQ(grid.CellText(3, 6), "0004.mp3");
+  const QString shots = qEnvironmentVariable("TUNORA_SCREENSHOTS");
+  if (!shots.isEmpty()) {  // a look at what a newcomer sees
+    grid.setFont(QFont("Loma", 11));
+    grid.resize(1000, 180);
+    grid.show();
+    QCoreApplication::processEvents();
+    grid.grab().save(shots + "/demo-song-list.png");
+    RunTool("ffmpeg", {"-loglevel", "error", "-y", "-ss", "5", "-i", home->file("song/0001/0002.dat"), "-frames:v",
+                       "1", shots + "/demo-frame.png"});
+  }
   EXPECT_TRUE(song.getInfoSong("10001").startsWith(QStringLiteral("เพลง:ลมหนาว /  ศิลปิน :ทูโนรา แบนด์")));
   EXPECT_EQ(song.GetRunSong("0001"), "0005");
 

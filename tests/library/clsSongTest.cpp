@@ -172,6 +172,20 @@ TEST_F(SongTest, DeletesTouchOnlyTheirRows) {
   EXPECT_FALSE(s.chkID("120001"));
 }
 
+TEST_F(SongTest, LongThaiTextsWithCombiningMarksRoundTrip) {
+  QString title;
+  while (title.size() < 1000) title += QStringLiteral("น้ำตาที่ไหลริน ");
+  title = title.left(1000).trimmed();
+  const QString artist = QStringLiteral("ก่อน\"หลัง\"; 100%_'");
+  clsSong s;
+  ASSERT_TRUE(s.saveDataAll("10001", "0001", title, artist, "1", "-", "a.dat"));
+  ASSERT_TRUE(s.GetData("10001"));
+  EXPECT_EQ(s.Name, title);
+  EXPECT_EQ(s.nameSong, artist);
+  EXPECT_EQ(s.ReplaceSong(title, artist), QStringLiteral("ชื่อ : [ ") + title + QStringLiteral(" ]  ศิลปิน  : [ ") +
+                                               artist + QStringLiteral(" ]"));
+}
+
 TEST_F(SongTest, PlayerFormStoresTrimmedTextsWithoutMarks) {
   core::SetFlavour(core::Flavour::Player);
   ASSERT_TRUE(clsSong().saveDataAll("10001", "0001", " t ", "", "1", " m ", "a.dat", "5", "6"));
