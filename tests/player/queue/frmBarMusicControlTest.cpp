@@ -1,0 +1,184 @@
+// The control bar: settings it loads and writes to config.ini, the slider
+// the microphone monitor reads, opening a file into the queue, the buttons
+// that send the player window its key codes, and seeking.
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "media/VocalCut.h"
+#include "platform/mci/RecordingBackend.h"
+#include "platform/ui/Ui.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
+
+namespace player::test {
+namespace {
+
+class ControlBarTest : public PlayerFixture {
+ protected:
+  frmBarMusicControl* Bar() { return Forms::Load<frmBarMusicControl>(); }
+};
+
+TEST_F(ControlBarTest, FreshSettingsLoadAsZero) {
+  frmBarMusicControl* bar = Bar();
+  EXPECT_FALSE(bar->chkCutTitle->isChecked());
+  EXPECT_FALSE(bar->cmdVoteSond->isChecked());
+  EXPECT_EQ(bar->lblCuttitle->text(), "0");
+  EXPECT_EQ(bar->lblVoteNum->text(), "0");
+  EXPECT_EQ(bar->SldCutKara->value(), 0);
+  EXPECT_EQ(bar->lblCutKara->text(), "0");
+  EXPECT_EQ(bar->lblOpenKara->text(), "0");
+  EXPECT_EQ(bar->lblTitle2->text(), "Sorvane Tunora Player 1.011");
+  EXPECT_EQ(bar->ShowBarChang, 0);
+}
+
+TEST_F(ControlBarTest, StoredSettingsLoadIntoTheControlsAndTheMonitorState) {
+  mConfig::write_ini("display", "cuttitle", "1");
+  mConfig::write_ini("display", "votesound", "1");
+  mConfig::write_ini("display", "cuttilenum", "3");
+  mConfig::write_ini("display", "votesoundnum", "5");
+  mConfig::write_ini("display", "CutKara", "4.6");
+  mConfig::write_ini("display", "OpenKara", "7");
+  frmBarMusicControl* bar = Bar();
+  EXPECT_TRUE(bar->chkCutTitle->isChecked());
+  EXPECT_TRUE(bar->cmdVoteSond->isChecked());
+  EXPECT_EQ(bar->lblCuttitle->text(), "3");
+  EXPECT_EQ(bar->lblVoteNum->text(), "5");
+  EXPECT_EQ(bar->lblCutKara->text(), "5");
+  EXPECT_EQ(bar->lblOpenKara->text(), "7");
+  EXPECT_EQ(media::VocalCut().lblCutKara, "5");
+  EXPECT_EQ(media::VocalCut().lblOpenKara, "7");
+}
+
+TEST_F(ControlBarTest, ArrowsAndCheckBoxesWriteTheirKeys) {
+  frmBarMusicControl* bar = Bar();
+  bar->UpDown1_DownClick();  // never below 0
+  EXPECT_EQ(bar->lblCuttitle->text(), "0");
+  EXPECT_EQ(Ini("display", "cuttilenum"), "0");
+  for (int i = 0; i < 3; ++i) bar->UpDown1_UpClick();
+  EXPECT_EQ(Ini("display", "cuttilenum"), "3");
+
+  mConfig::write_ini("display", "votesoundnum", "5");
+  bar = nullptr;
+  Forms::Unload<frmBarMusicControl>();
+  Flush();
+  bar = Bar();
+  bar->UpDown4_UpClick();
+  EXPECT_EQ(bar->lblVoteNum->text(), "6");
+  EXPECT_EQ(Ini("display", "votesoundnum"), "6");
+
+  bar->chkCutTitle->click();
+  EXPECT_EQ(Ini("display", "cuttitle"), "1");
+  bar->chkCutTitle->click();
+  EXPECT_EQ(Ini("display", "cuttitle"), "0");
+  bar->cmdVoteSond->click();
+  EXPECT_EQ(Ini("display", "votesound"), "1");
+}
+
+TEST_F(ControlBarTest, ThresholdFollowsTheSliderAtOnceAndIsStoredOnRelease) {
+  frmBarMusicControl* bar = Bar();
+  bar->SldCutKara->setValue(6);
+  EXPECT_EQ(bar->lblCutKara->text(), "6");
+  EXPECT_EQ(media::VocalCut().lblCutKara, "6");  // the monitor's next tick uses it
+  EXPECT_EQ(Ini("display", "CutKara"), "");
+  bar->SldCutKara_MouseUp();
+  EXPECT_EQ(Ini("display", "CutKara"), "6");
+
+  bar->SldOpenKara->setValue(3);
+  EXPECT_EQ(bar->lblOpenKara->text(), "0");  // the hold step changes only on release
+  bar->SldOpenKara_MouseUp();
+  EXPECT_EQ(bar->lblOpenKara->text(), "3");
+  EXPECT_EQ(media::VocalCut().lblOpenKara, "3");
+  EXPECT_EQ(Ini("display", "OpenKara"), "3");
+}
+
+TEST_F(ControlBarTest, SizeTogglesAndPlacesAtTheBottomCentre) {
+  frmBarMusicControl* bar = Bar();
+  EXPECT_EQ(bar->height(), 470 / 15);
+  bar->move(5, 5);
+  bar->ctButton1_Click();
+  EXPECT_EQ(bar->ShowBarChang, -1);
+  EXPECT_EQ(bar->height(), 1300 / 15);
+  bar->ctButton1_Click();
+  EXPECT_EQ(bar->ShowBarChang, 0);
+  EXPECT_EQ(bar->height(), 420 / 15);  // not the 470 of a fresh load
+  const QRect screen = bar->screen()->geometry();
+  EXPECT_EQ(bar->y() + bar->height(), screen.bottom() + 1);
+  EXPECT_EQ(bar->x(), (screen.width() - bar->width()) / 2);
+}
+
+TEST_F(ControlBarTest, HideButtonHidesAndRemembersIt) {
+  frmBarMusicControl* bar = Bar();
+  bar->show();
+  bar->ctButton4_Click();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(bar->HideShow, -1);
+}
+
+TEST_F(ControlBarTest, OpenFileAppendsAnOpenRowAndTitlesTheBar) {
+  Enqueue({"1", "เพลง", "a.dat", "0001"});
+  platform::ui::Script::Answer("/media/ดนตรี/คืนนี้.mp3");
+  frmBarMusicControl* bar = Bar();
+  bar->cmdOpenfile_Click();
+  ASSERT_EQ(Queue()->ListCount(), 2);
+  EXPECT_EQ(Queue()->entry(1).cells, QStringList({"2", "คืนนี้", "open", "/media/ดนตรี/คืนนี้.mp3", "0", "0"}));
+  EXPECT_EQ(bar->g_strTitle, "คืนนี้.mp3");
+  EXPECT_EQ(bar->lblQ->text(), ": :  2 : :");
+  ASSERT_FALSE(platform::ui::Script::Asked().isEmpty());
+  EXPECT_TRUE(platform::ui::Script::Asked().last().prompt.contains("*.dat;*.3gp;*.avi"));
+
+  platform::ui::Script::Answer("cancel");
+  bar->cmdOpenfile_Click();
+  EXPECT_EQ(Queue()->ListCount(), 2);
+  EXPECT_EQ(bar->g_strTitle, "คืนนี้.mp3");
+}
+
+TEST_F(ControlBarTest, ButtonsSendThePlayerWindowTheirKeys) {
+  StartPlayer();
+  frmBarMusicControl* bar = Bar();
+  AddAlbum("0001", "A");
+  const QString song = AddSong("00010001", "0001", "เพลง", "a.dat");
+  Forms::IfLoaded<frmMain>()->showMovie(song, nullptr, 0);
+  TakeCommands();
+
+  bar->cmdCutKa[1]->click();  // F2: music only
+  EXPECT_EQ(Ini("display", "cutka"), "1");
+  EXPECT_TRUE(bar->cmdCutKa[1]->isChecked());
+  EXPECT_FALSE(bar->cmdCutKa[0]->isChecked());
+  EXPECT_TRUE(TakeCommands().join("\n").contains("setaudio KOVELTA source to left"));
+
+  bar->cmdPlayAction[1]->click();  // F6: pause
+  EXPECT_TRUE(TakeCommands().join("\n").contains("pause KOVELTA"));
+  bar->ctButton3->click();  // End: close the song
+  EXPECT_TRUE(TakeCommands().join("\n").contains("close KOVELTA"));
+}
+
+TEST_F(ControlBarTest, ReleasingThePositionSliderSeeksAndRestartsTheLoop) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  AddAlbum("0001", "A");
+  main->showMovie(AddSong("00010001", "0001", "เพลง", "a.dat"), nullptr, 0);
+  SetStatus(200000, 1000);
+  TakeCommands();
+  frmBarMusicControl* bar = Bar();
+  bar->sldTime_MouseDown();
+  EXPECT_FALSE(main->Timer1->isActive());
+  bar->sldTime->setValue(50);
+  bar->sldTime_MouseUp();
+  const QString sent = TakeCommands().join("\n");
+  EXPECT_TRUE(sent.contains("seek KOVELTA to 100000")) << sent.toStdString();
+  EXPECT_TRUE(sent.contains("play KOVELTA")) << sent.toStdString();
+  EXPECT_TRUE(main->Timer1->isActive());
+  EXPECT_EQ(media::VocalCut().sldTime, 50);
+}
+
+}  // namespace
+}  // namespace player::test

@@ -1,0 +1,201 @@
+// The queue panel: numbering and count texts, moving and deleting rows, the
+// idle close, the key filter, and starting a row at once.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "platform/mci/RecordingBackend.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
+#include "media/support/TestMedia.h"
+
+namespace player::test {
+namespace {
+
+class QueuePanelTest : public PlayerFixture {
+ protected:
+  QStringList Titles() {
+    QStringList titles;
+    for (int i = 0; i < Queue()->ListCount(); ++i) titles << Queue()->cell(i, 2);
+    return titles;
+  }
+  QStringList Numbers() {
+    QStringList numbers;
+    for (int i = 0; i < Queue()->ListCount(); ++i) numbers << Queue()->cell(i, 1);
+    return numbers;
+  }
+  void EnqueueTitles(const QStringList& titles) {
+    for (const QString& t : titles) Enqueue({"0", t, t + ".dat", "id" + t});
+  }
+};
+
+TEST_F(QueuePanelTest, CountTextReachesEveryLoadedCountLabel) {
+  auto* hit = Forms::Load<frmPlayListHit>();
+  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* overlay = Forms::Load<frmFindMusicTV>();
+  Queue()->CountList();
+  for (QLabel* label : {Queue()->lblQ, hit->lblQ, bar->lblQ, overlay->lblDetail, overlay->lblQ2})
+    EXPECT_EQ(label->text(), ": :  0  : :");
+
+  for (int i = 0; i < 12; ++i) Enqueue({"9", QString("song %1").arg(i), "a.dat", "1"});
+  Queue()->CountList();
+  for (QLabel* label : {Queue()->lblQ, hit->lblQ, bar->lblQ, overlay->lblDetail, overlay->lblQ2})
+    EXPECT_EQ(label->text(), ": :  12 : :");
+  EXPECT_EQ(Numbers().first(), "1");
+  EXPECT_EQ(Numbers().last(), "12");
+}
+
+TEST_F(QueuePanelTest, MovingRowsUpAndDown) {
+  EnqueueTitles({"A", "B", "C"});
+  auto* grid = Queue()->grdplaylist;
+  grid->SetSelectedRow(0);
+  Queue()->ActiveKey(109);  // keypad minus: down
+  EXPECT_EQ(Titles(), QStringList({"B", "A", "C"}));
+  EXPECT_EQ(Queue()->ListIndex(), 1);
+  EXPECT_EQ(Numbers(), QStringList({"1", "2", "3"}));
+  Queue()->ActiveKey(187);  // main-block plus (the up button): up
+  EXPECT_EQ(Titles(), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(Queue()->ListIndex(), 0);
+
+  // The first row does not move up, the last does not move down; the selection stays.
+  Queue()->ActiveKey(107);
+  EXPECT_EQ(Titles(), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(Queue()->ListIndex(), 0);
+  grid->SetSelectedRow(2);
+  Queue()->ActiveKey(189);
+  EXPECT_EQ(Titles(), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(Queue()->ListIndex(), 2);
+
+  // No selection: down changes nothing, up selects the first row.
+  grid->SetSelectedRow(-1);
+  Queue()->ActiveKey(189);
+  EXPECT_EQ(Titles(), QStringList({"A", "B", "C"}));
+  Queue()->ActiveKey(187);
+  EXPECT_EQ(Queue()->ListIndex(), 0);
+}
+
+TEST_F(QueuePanelTest, DeletingRows) {
+  EnqueueTitles({"A", "B", "C"});
+  Queue()->grdplaylist->SetSelectedRow(2);
+  Queue()->ActiveKey(46);
+  EXPECT_EQ(Titles(), QStringList({"A", "B"}));
+  EXPECT_EQ(Numbers(), QStringList({"1", "2"}));
+  EXPECT_EQ(Queue()->ListIndex(), 1);  // the new last row
+  Queue()->grdplaylist->SetSelectedRow(0);
+  Queue()->ActiveKey(46);
+  EXPECT_EQ(Titles(), QStringList({"B"}));
+  EXPECT_EQ(Queue()->ListIndex(), 0);
+  Queue()->ActiveKey(46);
+  EXPECT_EQ(Queue()->ListCount(), 0);
+  EXPECT_EQ(Queue()->ListIndex(), -1);
+  EXPECT_EQ(Queue()->lblQ->text(), ": :  0  : :");
+  Queue()->ActiveKey(46);  // nothing left: nothing happens
+  EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+TEST_F(QueuePanelTest, DraggedRowLandsAtTheDropIndexAndNumbersFollow) {
+  EnqueueTitles({"A", "B", "C", "D"});
+  auto* grid = Queue()->grdplaylist;
+  emit grid->DropList(grid, 0, 2);
+  EXPECT_EQ(Titles(), QStringList({"B", "C", "A", "D"}));
+  EXPECT_EQ(Numbers(), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(QueuePanelTest, SevenIdleSecondsCloseThePanelAndActivityRestartsTheCount) {
+  auto* panel = Queue();
+  panel->show();
+  panel->Tc = 0;
+  for (int i = 0; i < 5; ++i) panel->Timer2_Timer();
+  EXPECT_TRUE(panel->isVisible());
+  emit panel->grdplaylist->Click();  // activity
+  EXPECT_EQ(panel->Tc, 0);
+  for (int i = 0; i < 6; ++i) panel->Timer2_Timer();
+  EXPECT_TRUE(panel->isVisible());
+  panel->Timer2_Timer();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(panel->Timer2->isActive());
+  EXPECT_EQ(panel->Tc, 0);
+}
+
+TEST_F(QueuePanelTest, MainBlockMinusClosesThePanelWhileKeypadMinusMovesTheRow) {
+  EnqueueTitles({"A", "B"});
+  auto* panel = Queue();
+  panel->show();
+  panel->grdplaylist->SetSelectedRow(0);
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(Titles(), QStringList({"B", "A"}));
+  EXPECT_TRUE(panel->isVisible());
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Minus);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(Titles(), QStringList({"B", "A"}));
+}
+
+TEST_F(QueuePanelTest, EnterStartsTheSelectedRowByItsSongId) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  AddAlbum("0001", "VCD1");
+  AddAlbum("0002", "VCD2");
+  AddSong("00010001", "0001", "เพลงแรก", "AVSEQ01.DAT");
+  const QString second = AddSong("00020001", "0002", "เพลงสอง", "AVSEQ01.DAT");
+  Enqueue({"1", "เพลงแรก", "AVSEQ01.DAT", "00010001"});
+  Enqueue({"2", "เพลงสอง", "AVSEQ01.DAT", "00020001", "30000", "0"});
+  Enqueue({"3", "เพลงแรก", "AVSEQ01.DAT", "00010001"});
+  TakeCommands();
+  device->openedPaths.clear();
+
+  Queue()->grdplaylist->SetSelectedRow(1);
+  Queue()->ActiveKey(13);
+
+  ASSERT_EQ(device->openedPaths.size(), 1);
+  EXPECT_EQ(device->openedPaths.first(), second);  // never the first album's file
+  EXPECT_EQ(PlayCount("00020001"), 1);
+  EXPECT_EQ(PlayCount("00010001"), 0);
+  EXPECT_EQ(QueueKeys().size(), 2);  // the started row left the queue
+  EXPECT_EQ(Queue()->cell(0, 4), "00010001");
+  EXPECT_EQ(Queue()->cell(1, 4), "00010001");
+  EXPECT_EQ(Queue()->Tc, 10);  // the panel hides at its next tick
+}
+
+TEST_F(QueuePanelTest, EnterOnAMissingFileLeavesThePlayingSongAlone) {
+  StartPlayer();
+  AddAlbum("0001", "VCD1");
+  const QString playing = AddSong("00010001", "0001", "กำลังเล่น", "a.dat");
+  Enqueue({"1", "หายไป", "/nowhere/gone.dat", "99999999"});
+  Forms::IfLoaded<frmMain>()->showMovie(playing, nullptr, 0);
+  TakeCommands();
+
+  Queue()->grdplaylist->SetSelectedRow(0);
+  Queue()->ActiveKey(13);
+
+  for (const QString& command : TakeCommands()) EXPECT_FALSE(command.startsWith("close")) << command.toStdString();
+  EXPECT_EQ(Queue()->ListCount(), 1);  // the row stays
+  EXPECT_EQ(device->openAliases.size(), 1);
+}
+
+TEST_F(QueuePanelTest, DoubleClickOnAnOpenRowPlaysItsPathAndCountsNothing) {
+  StartPlayer();
+  const QString file = tunora::test::MediaFile(tunora::test::Media::Mp3);
+  Enqueue(QueueEntry::OpenedFile(1, file).cells);
+  auto* panel = Queue();
+  panel->show();
+  device->openedPaths.clear();
+
+  panel->grdplaylist_ItemDblClick(0);
+
+  ASSERT_EQ(device->openedPaths.size(), 1);
+  EXPECT_EQ(device->openedPaths.first(), file);
+  EXPECT_EQ(panel->ListCount(), 0);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->Tc, 8);
+}
+
+}  // namespace
+}  // namespace player::test

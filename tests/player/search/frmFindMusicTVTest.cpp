@@ -1,0 +1,120 @@
+// The type-ahead overlay: the in-memory song list, finding by code and by
+// Thai title, stepping through matches and queueing the shown song.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/Conn.h"
+#include "player/queue/frmPlayList.h"
+#include "player/search/TvSongIndex.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+
+namespace player::test {
+namespace {
+
+class OverlayTest : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    folder = AddAlbum("0001", "Hits 1");
+    AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร", "Love Song.DAT");
+    AddSong("10002", "0001", "คิดถึงเธอ", "b.dat");
+    AddSong("10003", "0001", "Love", "c.mp3");
+    AddSong("20001", "0001", "หายไป", "gone.dat");
+    QFile::remove(folder + "gone.dat");
+    core::Conn().Execute("UPDATE song SET namesong = 'Band', TimeStart = '900', TimeStop = NULL WHERE id = '10003'");
+    overlay = Forms::Load<frmFindMusicTV>();
+  }
+  void Type(const QString& text) { overlay->txtFind->setText(text); }
+  QString folder;
+  frmFindMusicTV* overlay = nullptr;
+};
+
+TEST_F(OverlayTest, LoadsOnlySongsWhoseFileExistsWithTheirSearchText) {
+  const auto& songs = overlay->index().songs();
+  ASSERT_EQ(songs.size(), 3);
+  const TvSong* love = nullptr;
+  for (const TvSong& s : songs)
+    if (s.id == "10003") love = &s;
+  ASSERT_NE(love, nullptr);
+  EXPECT_EQ(love->haystack, "10003@hits 1$" + (folder + "c.mp3").toLower() + "%900*!**+*love #% band # 10003");
+}
+
+TEST_F(OverlayTest, FindsByCodeAndByThaiTitle) {
+  Type("10002");
+  EXPECT_EQ(overlay->lblKey->text(), "10002");
+  EXPECT_EQ(overlay->lblSong->text(), "คิดถึงเธอ  # artist # 10002");
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
+
+  Type("เธอ");
+  EXPECT_EQ(overlay->matchCount(), 2);
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 2)");
+  EXPECT_EQ(overlay->lblSong2->text(), overlay->lblSong->text());
+
+  Type("love");  // a title stored as Love, and a file name
+  EXPECT_EQ(overlay->matchCount(), 2);
+}
+
+TEST_F(OverlayTest, NoMatchSaysSoAndKeepsThePosition) {
+  Type("10003");
+  Type("ไม่มีเพลงนี้");
+  EXPECT_EQ(overlay->lblSong->text(), "ไม่พบรายการเพลง");
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
+  EXPECT_EQ(overlay->lblKey->text(), "ไม่มีเพลงนี้");
+}
+
+TEST_F(OverlayTest, UpAndDownStepThroughTheMatches) {
+  Type("0");  // every code holds a 0
+  ASSERT_EQ(overlay->matchCount(), 3);
+  QStringList seen;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(overlay->txtFind, Qt::Key_Down);
+    seen << overlay->lblList->text();
+  }
+  EXPECT_EQ(seen, QStringList({" (1 / 3)", " (2 / 3)", " (3 / 3)", " (1 / 3)"}));
+  QTest::keyClick(overlay->txtFind, Qt::Key_Up);
+  EXPECT_EQ(overlay->lblList->text(), " (3 / 3)");
+  EXPECT_EQ(overlay->txtFind->text(), "");  // the box is cleared for the next search
+}
+
+TEST_F(OverlayTest, EnterQueuesTheShownSongWithItsStoredPathAndMarks) {
+  Enqueue({"1", "a", "a.dat", "1"});
+  Enqueue({"2", "b", "b.dat", "2"});
+  overlay->show();
+  Type("10001");
+  QTest::keyClick(overlay->txtFind, Qt::Key_Return);
+  ASSERT_EQ(Queue()->ListCount(), 3);
+  // The path keeps its case, so the loop finds the file on a case-sensitive disk.
+  EXPECT_EQ(Queue()->entry(2).cells,
+            QStringList({"2", "ขอใจเธอแลกเบอร์โทร ", folder + "Love Song.DAT", "10001", "", ""}));
+  EXPECT_FALSE(overlay->isVisible());
+
+  Type("10003");
+  overlay->AddPlayList(13);
+  EXPECT_EQ(Queue()->entry(3).cells, QStringList({"3", "love ", folder + "c.mp3", "10003", "900", ""}));
+}
+
+TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {
+  overlay->AddPlayList(13);
+  EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+TEST_F(OverlayTest, FiveIdleSecondsSlideTheBannerOut) {
+  overlay->show();
+  overlay->move(overlay->x(), 0);
+  overlay->bScreen = -1;
+  for (int i = 0; i < 5; ++i) overlay->Timer2_Timer();
+  EXPECT_EQ(overlay->bScreen, 0);
+  EXPECT_TRUE(overlay->Timer1->isActive());
+  for (int i = 0; i < 5 && overlay->isVisible(); ++i) overlay->Timer1_Timer();
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_FALSE(overlay->Timer1->isActive());
+}
+
+}  // namespace
+}  // namespace player::test
