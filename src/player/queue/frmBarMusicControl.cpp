@@ -17,10 +17,7 @@
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
-#if __has_include("media/VexoMixer.h")
 #include "media/VexoMixer.h"
-#define TUNORA_HAS_VEXOMIXER 1
-#endif
 #include "media/VocalCut.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
@@ -219,9 +216,7 @@ void frmBarMusicControl::Form_Load() {
     lblVoteNum->setText(QString::number(mConfig::votesoundnum()));
     mConfig::write_ini(kDisplay, QStringLiteral("votesoundnum"), lblVoteNum->text());
     lblTitle2->setText(core::ProgramTitle());
-#ifdef TUNORA_HAS_VEXOMIXER
     Forms::Load<media::VexoMixer>()->hide();                                   // 4
-#endif
     const int cut = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("CutKara")));  // 5
     const int open = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("openKara")));
     SldCutKara->setValue(cut);

@@ -10,10 +10,7 @@
 #include <QToolButton>
 
 #include "core/ErrorGuard.h"
-#if __has_include("core/GridStyle.h")
 #include "core/GridStyle.h"
-#define TUNORA_HAS_GRIDSTYLE 1
-#endif
 #include "library/clsSong.h"
 #include "platform/fso/Fso.h"
 #include "platform/widgets/ListGrid.h"
@@ -85,9 +82,7 @@ void frmPlayList::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     setData();
     modDeclare::FormOnTop(this, -1);
-#ifdef TUNORA_HAS_GRIDSTYLE
     core::LoadDataGrdEffectList(*grdplaylist);
-#endif
   });
 }
 

@@ -10,10 +10,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
-#if __has_include("core/GridStyle.h")
 #include "core/GridStyle.h"
-#define TUNORA_HAS_GRIDSTYLE 1
-#endif
 #include "library/clsSong.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
@@ -119,9 +116,7 @@ void frmPlayListHit::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     setData();
     modDeclare::FormOnTop(this, -1);
-#ifdef TUNORA_HAS_GRIDSTYLE
     core::LoadDataGrdEffectList(*grdplaylist);
-#endif
   });
 }
 

@@ -9,10 +9,7 @@
 #include <QTimer>
 
 #include "core/ErrorGuard.h"
-#if __has_include("core/GridStyle.h")
 #include "core/GridStyle.h"
-#define TUNORA_HAS_GRIDSTYLE 1
-#endif
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
@@ -95,9 +92,7 @@ void frmFindMusicTV::Form_Load() {
     txtFind->clear();
     txtFind->blockSignals(false);
     for (QLabel* l : {lblKey, lblKey2, lblSong, lblSong2, lblList, lblList2}) l->clear();
-#ifdef TUNORA_HAS_GRIDSTYLE
     core::LoadDataGrdEffectFind(this);                                      // 7
-#endif
   });
   // Both timers run from the load: the first ticks hide the parked banner.
   Timer1->start();
