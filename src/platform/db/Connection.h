@@ -9,14 +9,15 @@
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
 // Each open connection holds a shared advisory lock (flock on
-// "<file>.lock" beside the database); see DatabaseLock.h for replacement.
+// "<file>.lock" beside the database); whatever replaces the file's content
+// goes through DatabaseReplacement.h, which takes it exclusively.
 //
 // Failures throw platform::BasicError(err::DbFail, description) where the
 // description classifies the failure and ends with SQLite's own text:
 //   "Could not find file '(unknown)'."  missing file / cannot open
-//   "... corrupt ..."                   corrupt or truncated database
+//   "The database file is corrupt: ..." corrupt, truncated or empty file
 //   "Not a song database: ..."          a file that is not SQLite (Jet included)
-//   "... network ..."                   I/O failure
+//   "Disk or network I/O error: ..."    I/O failure
 #include <QString>
 #include <QVariant>
 #include <QVariantList>

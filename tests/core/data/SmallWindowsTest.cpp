@@ -32,6 +32,8 @@ TEST_F(SmallWindows, AboutThanksInEachProgramsTitleAndClosesOnClick) {
     EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
     about.show();
     ASSERT_TRUE(about.isVisible());
+    if (qEnvironmentVariableIsSet("TUNORA_SCREENSHOT_DIR"))
+      about.grab().save(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR") + "/frmAbout.png");
     QTest::mouseClick(about.lblShow, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
   }
