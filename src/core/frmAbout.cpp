@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 #include "core/Flavour.h"
+#include "core/WindowHelpers.h"
 #include "core/mConfig.h"
 #include "platform/app/ProgramFolder.h"
 
@@ -58,7 +58,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);
-      if ((move->buttons() & Qt::LeftButton) && windowHandle()) windowHandle()->startSystemMove();
+      if (move->buttons() & Qt::LeftButton) MoveForm(this);
       return true;
     }
   }
