@@ -71,6 +71,15 @@ TEST_F(SongTest, OldFormatDatabaseRefusesTheWriteAndLogsIt) {
   EXPECT_TRUE(Log().contains("clsSong.saveDataAll=-2147467259")) << Log().toStdString();
 }
 
+TEST_F(SongTest, DatabaseWithoutTheListTableWorks) {
+  Exec("DROP TABLE list");
+  clsSong s;
+  ASSERT_TRUE(s.saveDataAll("10001", "0001", "t", "a", "1", "-", "a.dat"));
+  ASSERT_TRUE(s.saveDataVote("10001"));
+  EXPECT_EQ(s.GetDataCount(), "1");
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(SongTest, SaveDataFSetsTitleArtistAndOnlyGivenMarks) {
   clsSong s;
   s.saveDataAll("10001", "0001", "t", "a", "1", "-", "a.dat", "100", "200");
