@@ -72,6 +72,18 @@ void BM_FillSongListOfFullAlbum(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSongListOfFullAlbum)->Unit(benchmark::kMillisecond);
 
+void BM_MissingFileList(benchmark::State& state) {
+  Shared();
+  library::clsSong song;
+  platform::widgets::ListGrid grid;
+  for (auto _ : state) {
+    song.FindDataBadFile(grid);
+    // Album 0001 has its files; the folders of the other albums are missing.
+    if (grid.ListCount() != kSongs - 9999) state.SkipWithError("wrong missing-file list");
+  }
+}
+BENCHMARK(BM_MissingFileList)->Unit(benchmark::kMillisecond);
+
 void BM_PlayCountIncrease(benchmark::State& state) {
   Shared();
   library::clsSong song;

@@ -10,6 +10,7 @@
 #include "core/Flavour.h"
 #include "core/modMain.h"
 #include "library/FieldValues.h"
+#include "library/FolderFiles.h"
 #include "library/SizeText.h"
 #include "library/clsSong.h"
 #include "platform/basic/Basic.h"
@@ -90,17 +91,13 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
                        "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
                        "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id"),
         {prmAlbum});
-    auto& fs = platform::fso();
-    // No file can be in a folder that is not there: the folder is tested once.
-    QHash<QString, bool> folderThere;
+    FolderFiles files;
     int n = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
       const QString songId = AsStored(rs.Value(2));
       const QString fileName = Guarded(rs.Value(7));
       const QString folder = AsStored(rs.Value(8));
-      auto known = folderThere.find(folder);
-      if (known == folderThere.end()) known = folderThere.insert(folder, fs.FolderExists(folder));
       if (fileName == QStringLiteral("-"))
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
@@ -108,7 +105,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)),
                      fields::NumberText(fields::Number(rs.Value(5))) + QStringLiteral("MB"), fileName, fullPath,
                      fields::NumberText(fields::Number(rs.Value(0))), fields::NumberText(fields::Number(rs.Value(1)))});
-      prmGrd.SetCellPicture(n - 1, 1, *known && fs.FileExists(fullPath) ? 4 : 5);
+      prmGrd.SetCellPicture(n - 1, 1, files.Contains(folder, fileName) ? 4 : 5);
       any = true;
     }
   });
@@ -172,14 +169,17 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
     prmGrd.Clear();
-    auto& fs = platform::fso();
     FolderCheck folder;
+    FolderFiles files;
     bool anySong = false;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(kHotColumns); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
-      const QString path = folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7));
-      if (fs.FileExists(path)) continue;
+      const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
+      const QString checked = folder(albumFolder);
+      // A song's file lies in its album folder; without the folder there is no file.
+      if (!checked.isEmpty() && files.Contains(albumFolder, fileName)) continue;
+      const QString path = checked + fileName;
       prmGrd.AddRow(HotSongCells(rs, path));
       ++count;
       total += fields::WholeNumber(rs.Value(2));

@@ -5,6 +5,7 @@
 #include "library/SizeText.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 
 namespace tunora::test {
 namespace {
@@ -131,6 +132,25 @@ TEST_F(SongListTest, MissingFilesWithTestedPaths) {
   EXPECT_EQ(grid.RowCells(0),
             (QStringList{"", "10002", "lost", "x", QStringLiteral("รวม;ฮิต"), "4", "2", albumFolder + "/b.dat"}));
   EXPECT_EQ(grid.RowCells(1)[7], "c.dat");  // the album folder is missing: the bare file name
+}
+
+TEST_F(SongListTest, FileTestsIgnoreLetterCaseAndSurviveAnUnlistableFolder) {
+  MakeFile(albumFolder + "/AVSEQ01.DAT");
+  InsertSong("10001", "0001", "a", "x", "1", "avseq01.dat");  // written on a system that ignores case
+  InsertSong("10002", "0001", "b", "x", "1", "AVSEQ02.DAT");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_EQ(grid.CellPicture(0, 1), 4);
+  EXPECT_EQ(grid.CellPicture(1, 1), 5);
+  EXPECT_EQ(song.FindDataBadFile(grid), QStringLiteral("1 ระเบียน       ขนาดไฟล์   1 Mb."));
+  EXPECT_EQ(grid.CellText(0, 2), "10002");
+
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("ListFiles", "song/0001", 76);
+  platform::SetFileSystem(&faulty);
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_EQ(grid.CellPicture(0, 1), 4);
+  EXPECT_EQ(grid.CellPicture(1, 1), 5);
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
 TEST_F(SongListTest, HitListShowsTenPlayedSongsInEachProgramsForm) {

@@ -1,0 +1,31 @@
+#include "library/FolderFiles.h"
+
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+
+namespace library {
+
+bool FolderFiles::Contains(const QString& folder, const QString& name) {
+  auto& fs = platform::fso();
+  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+    return fs.FileExists(platform::FileSystem::BuildPath(folder, name));
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) {
+    Listing listing;
+    if (fs.FolderExists(folder)) {
+      try {
+        for (const QString& file : fs.ListFiles(folder)) listing.names.insert(file.toCaseFolded());
+        listing.listed = true;
+      } catch (const platform::BasicError&) {
+        // not listable: each name is looked up on its own below
+      }
+    } else {
+      listing.listed = true;  // no folder, no files
+    }
+    it = folders_.insert(folder, listing);
+  }
+  if (it->listed) return it->names.contains(name.toCaseFolded());
+  return fs.FileExists(platform::FileSystem::BuildPath(folder, name));
+}
+
+}  // namespace library
