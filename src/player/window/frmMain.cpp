@@ -17,6 +17,7 @@
 #include "core/ScreenOptions.h"
 #include "core/mConfig.h"
 #include "library/clsSong.h"
+#include "media/CutkaHook.h"
 #include "media/Form1.h"
 #include "media/clsSTMovie.h"
 #include "media/modKara.h"
@@ -186,7 +187,8 @@ void frmMain::Form_Load() {
     chkFocusToPlayListHit = 0;
     platform::window::ActivateThaiKeyboard();                              // 10
     modKara::AudioOff = 0;                                                 // 11
-    const int mode = mConfig::cutka();                                     // 12
+    media::InstallCutkaHook();                                             // 12
+    const int mode = mConfig::cutka();
     Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
     Forms::Load<frmPlayList>()->hide();                                    // 13
     Forms::Load<frmFindMusicTV>()->setBGFrom();                            // 14

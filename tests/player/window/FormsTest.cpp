@@ -1,0 +1,70 @@
+// The registry of forms: load if not loaded, only if loaded, unload by name.
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+
+namespace player::test {
+namespace {
+
+class frmCounting : public QWidget {
+  Q_OBJECT
+ public:
+  static inline int loads = 0;
+  static inline int unloads = 0;
+  void Form_Load() {
+    ++loads;
+    // A load that touches its own form finds it loaded (no second instance).
+    selfDuringLoad = Forms::IfLoaded<frmCounting>();
+  }
+  void Form_Unload() { ++unloads; }
+  frmCounting* selfDuringLoad = nullptr;
+};
+
+class frmPlain : public QWidget {
+  Q_OBJECT
+};
+
+TEST(Forms, LoadCreatesOnceAndIfLoadedNeverCreates) {
+  frmCounting::loads = frmCounting::unloads = 0;
+  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), nullptr);
+  EXPECT_FALSE(Forms::IsLoaded("frmCounting"));
+
+  frmCounting* first = Forms::Load<frmCounting>();
+  EXPECT_EQ(first->selfDuringLoad, first);
+  EXPECT_EQ(Forms::Load<frmCounting>(), first);
+  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), first);
+  EXPECT_EQ(frmCounting::loads, 1);
+  EXPECT_TRUE(Forms::Loaded().contains("frmCounting"));
+
+  Forms::Unload("frmCounting");
+  EXPECT_EQ(frmCounting::unloads, 1);
+  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), nullptr);
+  // Unloading what is not loaded does nothing (and loads nothing).
+  Forms::Unload("frmCounting");
+  Forms::Unload("frmExportMusic");
+  EXPECT_EQ(frmCounting::unloads, 1);
+  EXPECT_FALSE(Forms::IsLoaded("frmExportMusic"));
+
+  frmCounting* second = Forms::Load<frmCounting>();
+  EXPECT_EQ(frmCounting::loads, 2);
+  EXPECT_EQ(second->selfDuringLoad, second);
+  Forms::UnloadAll();
+  Flush();
+  EXPECT_TRUE(Forms::Loaded().isEmpty());
+}
+
+TEST(Forms, FormDeletedElsewhereCountsAsNotLoaded) {
+  frmPlain* plain = Forms::Load<frmPlain>();
+  delete plain;
+  EXPECT_EQ(Forms::IfLoaded<frmPlain>(), nullptr);
+  EXPECT_NE(Forms::Load<frmPlain>(), nullptr);
+  Forms::UnloadAll();
+  Flush();
+}
+
+}  // namespace
+}  // namespace player::test
+
+#include "FormsTest.moc"

@@ -1,0 +1,166 @@
+// The player window: load order, cheer slots, slideshow, captions, key help.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "platform/fso/Fso.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/MenuActive.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmHelp.h"
+#include "player/window/frmMain.h"
+
+namespace player::test {
+namespace {
+
+class PlayerWindow : public PlayerFixture {
+ protected:
+  QString Picture(const QString& name, const QColor& colour) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = home->file(name);
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+};
+
+TEST_F(PlayerWindow, LoadCreatesEveryPlayerWindowAndStartsTheLoop) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  for (const char* name : {"frmPlayListHit", "frmBarMusicControl", "frmPlayList", "frmFindMusicTV"})
+    EXPECT_TRUE(Forms::IsLoaded(name)) << name;
+  // The hit panel comes first, the type-ahead overlay last.
+  const QStringList order = Forms::Loaded();
+  EXPECT_LT(order.indexOf("frmPlayListHit"), order.indexOf("frmBarMusicControl"));
+  EXPECT_LT(order.indexOf("frmBarMusicControl"), order.indexOf("frmPlayList"));
+  EXPECT_LT(order.indexOf("frmPlayList"), order.indexOf("frmFindMusicTV"));
+  EXPECT_EQ(order.indexOf("frmPlayListHit"), order.indexOf("frmMain") + 1);
+  EXPECT_TRUE(main->Timer1->isActive());
+  EXPECT_EQ(main->windowTitle(), "Sorvane Tunora Player 1.011");
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(Forms::IfLoaded<frmBarMusicControl>()->isVisible());
+  EXPECT_FALSE(Forms::IfLoaded<frmPlayList>()->isVisible());
+  EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+}
+
+TEST_F(PlayerWindow, MissingCheerSlotsTakeTheSoundFxFilesInTurn) {
+  QDir(home->file("soundFX")).removeRecursively();
+  const QString a = home->write("soundFX/a.wav", "x");
+  const QString b = home->write("soundFX/b.wav", "x");
+  for (int n = 0; n <= 12; ++n) {
+    if (n == 3 || n == 7) {
+      mConfig::write_ini("FX", QString::number(n), "");
+      continue;
+    }
+    mConfig::write_ini("FX", QString::number(n), home->write(QString("fx/%1.wav").arg(n), "x"));
+  }
+  frmMain* main = StartPlayer();
+  ASSERT_EQ(main->FileFX.size(), 13);
+  EXPECT_EQ(main->FileFX[3], a);
+  EXPECT_EQ(main->FileFX[7], b);
+  EXPECT_EQ(main->FileFX[0], home->file("fx/0.wav"));
+
+  QFile::remove(b);
+  main->FileFX2 = QStringList{"a.wav"};
+  main->RefreshFileFX();
+  EXPECT_EQ(main->FileFX[3], a);
+  EXPECT_EQ(main->FileFX[7], QString());
+}
+
+TEST_F(PlayerWindow, SlideshowShowsTheSecondPictureFirstAndWraps) {
+  Picture("slides/p1.jpg", Qt::red);
+  Picture("slides/p2.jpg", Qt::green);
+  Picture("slides/p3.jpg", Qt::blue);
+  mConfig::write_ini("display", "PathPicSlide", home->file("slides") + "/");
+  frmMain* main = StartPlayer();
+  main->Timer1->stop();
+  main->TimeShowPic = -1;
+  QStringList shown;
+  for (int i = 0; i < 4; ++i) {
+    main->Timer2_Timer();
+    shown << QFileInfo(main->ShownPicture()).fileName();
+  }
+  EXPECT_EQ(shown, (QStringList{"p2.jpg", "p3.jpg", "p1.jpg", "p2.jpg"}));
+  // During a song the last picture stays.
+  main->TimeShowPic = 0;
+  main->Timer2_Timer();
+  EXPECT_EQ(QFileInfo(main->ShownPicture()).fileName(), "p2.jpg");
+}
+
+TEST_F(PlayerWindow, EmptySlideFolderShowsTheTitlePicture) {
+  const QString title = Picture("title.jpg", Qt::yellow);
+  frmMain* main = StartPlayer();
+  main->TimeShowPic = -1;
+  main->Timer2_Timer();
+  EXPECT_EQ(main->ShownPicture(), title);
+}
+
+TEST_F(PlayerWindow, FoldersThatCannotBeListedCountAsEmptyAndTheLoadGoesOn) {
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("ListFiles", "", 76);
+  platform::SetFileSystem(&faulty);
+  frmMain* main = StartPlayer();
+  platform::SetFileSystem(nullptr);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->File1.isEmpty());
+  EXPECT_TRUE(main->FileFX2.isEmpty());
+  EXPECT_TRUE(Forms::IsLoaded("frmFindMusicTV"));
+  EXPECT_TRUE(main->Timer1->isActive());
+  EXPECT_EQ(main->FileFX.size(), 13);
+}
+
+TEST_F(PlayerWindow, CaptionShowsTopRightAndHidesAfterItsTimer) {
+  frmMain* main = StartPlayer();
+  main->setCaptionTitle("เล่นเพลง", 70);
+  EXPECT_TRUE(main->picTitle->isVisible());
+  EXPECT_EQ(main->picTitle->width(), 70);
+  EXPECT_EQ(main->picTitle->x(), main->PicShow->width() - 70);
+  MenuActive = -1;
+  main->Timer3_Timer();  // suspended: stays
+  EXPECT_TRUE(main->picTitle->isVisible());
+  MenuActive = 0;
+  main->Timer3_Timer();
+  EXPECT_FALSE(main->picTitle->isVisible());
+  EXPECT_TRUE(main->lblTitle->text().isEmpty());
+  EXPECT_FALSE(main->Timer3->isActive());
+}
+
+TEST_F(PlayerWindow, KeyHelpHasItsTwentyNineLinesUntilClicked) {
+  frmMain* main = StartPlayer();
+  const QString text = main->SetHelp(main->lblSetHelp);
+  const QStringList lines = text.split('\r');
+  ASSERT_EQ(lines.size(), 30);  // 29 lines, each followed by a carriage return
+  EXPECT_TRUE(lines[0].startsWith(" F1...."));
+  EXPECT_TRUE(lines[13].contains("Ctrl+Q"));
+  EXPECT_TRUE(lines[12].isEmpty());
+  EXPECT_TRUE(lines[28].contains("เสียงเชียร์ขณะร้องเพลง"));
+  EXPECT_TRUE(main->lblSetHelp->isVisible());
+  main->lblSetHelp_Click();
+  EXPECT_FALSE(main->lblSetHelp->isVisible());
+}
+
+TEST_F(PlayerWindow, HelpWindowShowsKeyTxtAndCloses) {
+  home->write("key.txt", "F1 help");
+  frmHelp* help = Forms::Load<frmHelp>();
+  EXPECT_EQ(help->HelpFile(), home->file("key.txt"));
+  EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(help->txtHelp->toPlainText(), "F1 help");
+  help->cmdOk_Click();
+  EXPECT_FALSE(Forms::IsLoaded("frmHelp"));
+}
+
+}  // namespace
+}  // namespace player::test
