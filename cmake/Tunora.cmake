@@ -48,9 +48,18 @@ function(tunora_test name)
     # command's Xvfb); every other test runs on the offscreen platform.
     set(env "QT_QPA_PLATFORM=xcb")
   endif()
+  # Empty values would shift the property list (LABELS would swallow the word
+  # ENVIRONMENT), so only the properties that hold something are passed.
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(env)
+    list(APPEND properties ENVIRONMENT "${env}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
+    PROPERTIES ${properties})
 endfunction()
 
 # tunora_benchmark(NAME [DEPS targets...])
