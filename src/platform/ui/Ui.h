@@ -6,7 +6,8 @@
 //   - answers come first from Script::Answer() (tests), then from the lines of
 //     the file TUNORA_UI_SCRIPT names (one answer per line: a button name
 //     "OK", "Cancel", "Yes", "No", "Retry", "Abort", "Ignore", a path, a colour
-//     "#rrggbb", or "cancel" for a dialog), then the default answer
+//     "#rrggbb", or "cancel" for a dialog; the files of one OpenMany answer
+//     are separated by "|"), then the default answer
 //     (the box's first button, a cancelled dialog);
 //   - every question is recorded (Script::Asked()) and, when the variable names
 //     a file, appended to "<file>.asked" as one line:
