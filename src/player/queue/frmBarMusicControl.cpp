@@ -88,6 +88,9 @@ frmBarMusicControl::frmBarMusicControl()
   setStyleSheet(QStringLiteral("#frmBarMusicControl { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                "stop:0 #303848, stop:1 #080c14); border-top: 1px solid #8090a0; }"));
   resize(Twips(kWidthTwips), Twips(470));
+  QFont small(QStringLiteral("Loma"));
+  small.setPixelSize(11);
+  setFont(small);
 
   const int row = Twips(75);
   cmdOpenfile = PanelButton(this, QStringLiteral("cmdOpenfile"), QStringLiteral("⏏"), Twips(75), row);
@@ -98,14 +101,18 @@ frmBarMusicControl::frmBarMusicControl()
   lblQ->setAlignment(Qt::AlignCenter);
   lblQ->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; background: #404040; "
                                      "border: 1px solid #a0a0a0; }"));
+  QFont countFont(QStringLiteral("Loma"));
+  countFont.setPixelSize(10);
+  countFont.setBold(true);
+  lblQ->setFont(countFont);
   lblQ->installEventFilter(this);
   lblQ->setAttribute(Qt::WA_Hover);
   cmdHot = PanelButton(this, QStringLiteral("cmdHot"), QStringLiteral("★"), Twips(2265), row);
-  ctButton2 = PanelButton(this, QStringLiteral("ctButton2"), QStringLiteral("⏮"), Twips(2730), row);
-  const QStringList actions{QStringLiteral("▶"), QStringLiteral("⏸"), QStringLiteral("⏹")};
+  ctButton2 = PanelButton(this, QStringLiteral("ctButton2"), QStringLiteral("|◀"), Twips(2730), row);
+  const QStringList actions{QStringLiteral("▶"), QStringLiteral("❚❚"), QStringLiteral("■")};
   for (int i = 0; i < 3; ++i)
     cmdPlayAction[i] = PanelButton(this, QStringLiteral("cmdPlayAction%1").arg(i), actions[i], Twips(3075 + 330 * i), row);
-  ctButton3 = PanelButton(this, QStringLiteral("ctButton3"), QStringLiteral("⏭"), Twips(4065), row);
+  ctButton3 = PanelButton(this, QStringLiteral("ctButton3"), QStringLiteral("▶|"), Twips(4065), row);
 
   auto* Shape1 = new QFrame(this);
   Shape1->setGeometry(Twips(4530), Twips(60), Twips(5085), Twips(345));
@@ -116,6 +123,12 @@ frmBarMusicControl::frmBarMusicControl()
   lblTitle2->setStyleSheet(QStringLiteral("QLabel { color: #c0c0c0; background: #404040; }"));
   lblTitle = new platform::widgets::ScrollingBanner(this);
   lblTitle->setGeometry(lblTitle2->geometry());
+  // The banner covers the program title while it shows.
+  lblTitle->setAutoFillBackground(true);
+  QPalette bannerColours = lblTitle->palette();
+  bannerColours.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
+  bannerColours.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
+  lblTitle->setPalette(bannerColours);
   lblTitle->hide();
   lblTime = new QLabel(QStringLiteral("00:00 "), this);
   lblTime->setGeometry(Twips(8565), Twips(60), Twips(1035), Twips(225));

@@ -28,13 +28,12 @@ const QString kObject = QStringLiteral("frmFindMusicTV");
 const QString kNotFound = QStringLiteral("ไม่พบรายการเพลง");
 constexpr int kWidthTwips = 10680;
 constexpr int kHeightTwips = 1290;
-int Px(int twips) { return twips / 15; }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height,
                   const QFont& font, const QColor& colour, Qt::Alignment align) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setGeometry(Px(left), Px(top), Px(width), Px(height));
+  label->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
   label->setFont(font);
   label->setAlignment(align | Qt::AlignVCenter);
   label->setAttribute(Qt::WA_TranslucentBackground);
@@ -49,14 +48,14 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int w
 frmFindMusicTV::frmFindMusicTV()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName(kObject);
-  resize(Px(kWidthTwips), Px(kHeightTwips));
+  resize(Twips(kWidthTwips), Twips(kHeightTwips));
   const QFont big(QStringLiteral("Loma"), 24);
   const QFont list(QStringLiteral("Loma"), 15, QFont::Bold);
   const QFont detail(QStringLiteral("Loma"), 20, QFont::Bold);
   // The text box lies below the window's bottom edge: the user sees what is
   // typed through lblKey only.
   txtFind = new QLineEdit(this);
-  txtFind->setGeometry(Px(45), Px(1290), Px(5850), Px(345));
+  txtFind->setGeometry(Twips(45), Twips(1290), Twips(5850), Twips(345));
   lblKey2 = MakeLabel(this, "lblKey2", 120, 75, 7260, 570, big, Qt::black, Qt::AlignLeft);
   lblKey = MakeLabel(this, "lblKey", 90, 45, 7260, 570, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft);
   lblSong2 = MakeLabel(this, "lblSong2", 150, 675, 10395, 570, big, QColor(0x00, 0x00, 0x40), Qt::AlignLeft);
@@ -85,7 +84,7 @@ void frmFindMusicTV::Form_Load() {
     txtFind_Change();
     getCountMusicList();                                                    // 2
     const QRect screen = QGuiApplication::primaryScreen()->geometry();     // 3
-    move(screen.x() + (screen.width() - width()) / 2, Px(-5000));
+    move(screen.x() + (screen.width() - width()) / 2, Twips(-5000));
     modDeclare::FormOnTop(this, -1);                                        // 4
     bScreen = 0;                                                            // 5
     txtFind->blockSignals(true);                                            // 6
@@ -109,6 +108,18 @@ void frmFindMusicTV::setBGFrom() {
     if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
   });
+}
+
+void frmFindMusicTV::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), platform::window::kColorKeyBlue);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QLinearGradient shade(0, 0, 0, height());
+  shade.setColorAt(0, QColor(0x18, 0x20, 0x38));
+  shade.setColorAt(1, QColor(0x04, 0x06, 0x10));
+  p.setPen(QPen(QColor(0xD0, 0xA0, 0x20), 2));
+  p.setBrush(shade);
+  p.drawRoundedRect(rect().adjusted(1, 1, -2, -2), 8, 8);
 }
 
 void frmFindMusicTV::setLabel(QLabel* main, QLabel* shadow, const QString& text) {
@@ -244,7 +255,7 @@ void frmFindMusicTV::Timer1_Timer() {
     const int topTwips = y() * 15;
     if (bScreen == -1) {
       if (0.0005 * kHeightTwips > topTwips) {
-        move(x(), Px(topTwips + 200));
+        move(x(), Twips(topTwips + 200));
       } else {
         Timer1->stop();
         getCountMusicList();
@@ -253,7 +264,7 @@ void frmFindMusicTV::Timer1_Timer() {
       return;
     }
     if (topTwips > -1500) {
-      move(x(), Px(slideStep_));
+      move(x(), Twips(slideStep_));
       slideStep_ -= 500;
     } else {
       Timer1->stop();

@@ -59,6 +59,8 @@ class frmFindMusicTV : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // The banner artwork on the key colour, which the colour key makes see-through.
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void txtFind_KeyDown(int KeyCode);

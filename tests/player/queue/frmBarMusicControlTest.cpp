@@ -12,6 +12,7 @@
 #include "core/mConfig.h"
 #include "media/VocalCut.h"
 #include "platform/mci/RecordingBackend.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/Ui.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -27,7 +28,9 @@ class ControlBarTest : public PlayerFixture {
   frmBarMusicControl* Bar() { return Forms::Load<frmBarMusicControl>(); }
 };
 
-TEST_F(ControlBarTest, FreshSettingsLoadAsZero) {
+TEST_F(ControlBarTest, MissingSettingsLoadAsZero) {
+  for (const char* key : {"cuttitle", "votesound", "cuttilenum", "votesoundnum", "CutKara", "OpenKara"})
+    platform::profile::DeletePrivateProfileKey("display", key, home->file("config.ini"));
   frmBarMusicControl* bar = Bar();
   EXPECT_FALSE(bar->chkCutTitle->isChecked());
   EXPECT_FALSE(bar->cmdVoteSond->isChecked());
@@ -59,6 +62,9 @@ TEST_F(ControlBarTest, StoredSettingsLoadIntoTheControlsAndTheMonitorState) {
 }
 
 TEST_F(ControlBarTest, ArrowsAndCheckBoxesWriteTheirKeys) {
+  mConfig::write_ini("display", "cuttilenum", "0");
+  mConfig::write_ini("display", "cuttitle", "0");
+  mConfig::write_ini("display", "votesound", "0");
   frmBarMusicControl* bar = Bar();
   bar->UpDown1_DownClick();  // never below 0
   EXPECT_EQ(bar->lblCuttitle->text(), "0");
@@ -84,11 +90,13 @@ TEST_F(ControlBarTest, ArrowsAndCheckBoxesWriteTheirKeys) {
 }
 
 TEST_F(ControlBarTest, ThresholdFollowsTheSliderAtOnceAndIsStoredOnRelease) {
+  mConfig::write_ini("display", "CutKara", "2");
+  mConfig::write_ini("display", "OpenKara", "0");
   frmBarMusicControl* bar = Bar();
   bar->SldCutKara->setValue(6);
   EXPECT_EQ(bar->lblCutKara->text(), "6");
   EXPECT_EQ(media::VocalCut().lblCutKara, "6");  // the monitor's next tick uses it
-  EXPECT_EQ(Ini("display", "CutKara"), "");
+  EXPECT_EQ(Ini("display", "CutKara"), "2");
   bar->SldCutKara_MouseUp();
   EXPECT_EQ(Ini("display", "CutKara"), "6");
 
