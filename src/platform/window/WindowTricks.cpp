@@ -26,9 +26,13 @@ class PointerDrag : public QObject {
       deleteLater();
       return false;
     }
-    if (event->type() == QEvent::MouseMove) {
+    const bool released = event->type() == QEvent::MouseButtonRelease ||
+                          (event->type() == QEvent::MouseMove &&
+                           !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton));
+    if (event->type() == QEvent::MouseMove && !released) {
       window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - offset_);
-    } else if (event->type() == QEvent::MouseButtonRelease) {
+    } else if (released) {
+      // A move without the button means the release went elsewhere.
       qApp->removeEventFilter(this);
       deleteLater();
     }

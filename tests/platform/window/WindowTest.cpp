@@ -116,6 +116,14 @@ TEST(WindowTricks, DraggedWindowFollowsPointerUntilRelease) {
   move(QPoint(250, 220), QEvent::MouseButtonRelease);
   move(QPoint(400, 400), QEvent::MouseMove);
   EXPECT_EQ(window.pos(), QPoint(200, 200));  // released: stays put
+
+  // A release that never reached us: the first move without the button ends the drag.
+  QCursor::setPos(QPoint(250, 220));
+  StartDrag(&window);
+  QMouseEvent free(QEvent::MouseMove, QPointF(10, 10), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &free);
+  move(QPoint(260, 260), QEvent::MouseMove);
+  EXPECT_EQ(window.pos(), QPoint(200, 200));
 }
 
 TEST(WindowTricks, HidePointerBlanksTheCursorOverTheWindow) {
