@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/widgets/ListGrid.h"
@@ -216,6 +217,43 @@ TEST(ListGrid, ShowsThaiRowsColoursAndBackgroundPicture) {
   grid.SetBackgroundPicture({});
   QApplication::processEvents();
   EXPECT_EQ(grid.grab().toImage().pixelColor(rows.left() + 300, rows.bottom() - 5), QColor(255, 255, 200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListGrid, MouseSelectsRowsAndTicksColumnOne) {
+  ListGrid grid;
+  grid.resize(300, 200);
+  grid.SetCheckBoxes(true);
+  grid.AddColumn(QStringLiteral("เลือก"), 120);
+  grid.AddColumn(QStringLiteral("ชื่อ"));
+  for (int i = 0; i < 4; ++i) grid.AddRow({QStringLiteral("%1").arg(i), QStringLiteral("เพลง %1").arg(i)});
+  grid.show();
+  QApplication::processEvents();
+  QSignalSpy clicks(&grid, &ListGrid::Click);
+  QSignalSpy changes(&grid, &ListGrid::Change);
+  QSignalSpy itemDouble(&grid, &ListGrid::ItemDblClick);
+  QSignalSpy ticks(&grid, &ListGrid::CheckClick);
+
+  const QRect name = grid.visualRect(grid.model()->index(2, 1));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+  EXPECT_EQ(grid.SelectedRow(), 2);
+  EXPECT_EQ(clicks.size(), 1);
+  EXPECT_GE(changes.size(), 1);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
+  ASSERT_EQ(itemDouble.size(), 1);
+  EXPECT_EQ(itemDouble.at(0).at(0).toInt(), 2);
+
+  // The tick box sits at the left of column 1.
+  const QRect first = grid.visualRect(grid.model()->index(1, 0));
+  for (int x = first.left() + 2; x < first.left() + 30 && ticks.isEmpty(); x += 3) {
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, first.center().y()));
+  }
+  ASSERT_EQ(ticks.size(), 1);
+  EXPECT_EQ(ticks.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(grid.CellCheck(1), 1);
 }
 
 }  // namespace
