@@ -198,6 +198,9 @@ QString Format(double value, const QString& pattern) {
   while (frac.size() > minDecimals && frac.endsWith(u'0')) frac.chop(1);
   while (whole.startsWith(u'0')) whole.remove(0, 1);
   while (whole.size() < minInt) whole.prepend(u'0');
+  // A "," in the whole part ("##,###") groups the digits by thousands.
+  if (intPart.contains(u','))
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, u',');
   QString out = whole;
   if (point >= 0) out += u'.' + frac;
   if (negative) out.prepend(u'-');

@@ -32,7 +32,7 @@ QString CStr(qint64 value);
 
 // Format(value, pattern) for the patterns the programs use:
 //   "####0000" (at least four digits), "##.00" (".50", "12.00"), "0%", "0.0%",
-//   "0.00%", "00", "0".
+//   "0.00%", "00", "0", "##,###" ("1,234", "" for 0).
 QString Format(double value, const QString& pattern);
 // Format(date, pattern): "dd-mm-yyyy", "hh:mm:ss", "dd/mm/yyyy", "yyyy-mm-dd",
 //   "m:ss" (minutes may pass 59).

@@ -1,0 +1,25 @@
+// TunoraManage: the song library manager. It takes no arguments; the program
+// folder (TUNORA_HOME or the executable's folder) holds its settings, its
+// error log and the song database Karaoke.mdb. TUNORA_UI_SCRIPT answers its
+// message boxes and dialogs; TUNORA_AUDIO picks the audio backend.
+#include <QApplication>
+#include <clocale>
+
+#include "core/Flavour.h"
+#include "manager/library/Main.h"
+#include "manager/library/frmEditList.h"
+
+int main(int argc, char** argv) {
+  core::SetFlavour(core::Flavour::Manager);
+  // Dragging the borderless window and placing dialogs need X11.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(core::ProgramTitle());
+  manager::Main();
+  manager::frmEditList* window = manager::frmEditList::IfLoaded();
+  if (!window) return 1;  // the start-up failed before its window (logged)
+  QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+  return app.exec();
+}

@@ -1,0 +1,21 @@
+#include "manager/library/Main.h"
+
+#include "core/ErrorGuard.h"
+#include "core/modMainConnect.h"
+#include "core/modODBC.h"
+#include "manager/library/frmEditList.h"
+
+namespace manager {
+
+void Main() {
+  core::Guard(QStringLiteral("modMain"), QStringLiteral("Main"), [] {
+    modODBC::Set_ODBC();
+    modMain::ConnectData();
+    modMain::chkFoder(QStringLiteral("song"));
+    modMain::chkFoder(QStringLiteral("Picture"));
+    modMain::chkFoder(QStringLiteral("soundFX"));
+    frmEditList::Load()->show();
+  });
+}
+
+}  // namespace manager

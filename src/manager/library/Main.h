@@ -1,0 +1,11 @@
+#pragma once
+// The manager's start-up: registers the data source for the program folder's
+// Karaoke.mdb, opens the shared connection, makes sure the folders song,
+// Picture and soundFX exist and shows the main window frmEditList. Each step
+// reports its own failure (logged, with the manager's error box) and the next
+// one runs, so the window opens also without a working database.
+namespace manager {
+
+void Main();
+
+}  // namespace manager

@@ -1,0 +1,442 @@
+// The main window itself: its controls, load and unload, the group buttons
+// with their hover captions, the command panels and the panel commands.
+#include "manager/library/frmEditList.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/GridStyle.h"
+#include "core/WindowHelpers.h"
+#include "library/clsAlbum.h"
+#include "library/clsSong.h"
+#include "manager/library/ManagerArt.h"
+#include "media/modKara.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/widgets/PictureButton.h"
+#include "platform/window/Window.h"
+#include "settings/frmSettingSound.h"
+
+namespace manager {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmEditList");
+QPointer<frmEditList> g_window;
+
+using platform::window::FromVbColor;
+using platform::window::TwipsRect;
+using platform::window::TwipsToPixels;
+
+QString ThaiFont() { return QStringLiteral("Loma"); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& rect, const QString& style,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(rect);
+  label->setAlignment(align);
+  label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(style));
+  return label;
+}
+
+QString Colour(qint64 vbColour) { return FromVbColor(vbColour).name(); }
+
+// Group 3 (reports) and group 4 (system settings) have no command of this
+// window yet, so their buttons stay hidden.
+bool GroupOffered(int group) { return group != 3 && group != 4; }
+
+}  // namespace
+
+frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(kObject);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFixedSize(TwipsToPixels(11985), TwipsToPixels(8970));
+  setFont(QFont(ThaiFont(), 9));
+  setMouseTracking(true);
+  BuildTop();
+  BuildSongSide();
+  BuildAlbumSide();
+  BuildPanels();
+}
+
+frmEditList::~frmEditList() = default;
+
+frmEditList* frmEditList::Load() {
+  if (g_window) return g_window;
+  g_window = new frmEditList();
+  g_window->Form_Load();
+  return g_window;
+}
+
+frmEditList* frmEditList::IfLoaded() { return g_window; }
+
+library::clsAlbum& frmEditList::ObjAlbum() {
+  if (!objAlbum_) objAlbum_ = std::make_unique<library::clsAlbum>();
+  return *objAlbum_;
+}
+
+library::clsSong& frmEditList::OBJSong() {
+  if (!objSong_) objSong_ = std::make_unique<library::clsSong>();
+  return *objSong_;
+}
+
+QString frmEditList::GroupCaption(int group) {
+  static const QString captions[kGroups] = {
+      QStringLiteral("จัดการข้อมูลรายการเพลง"), QStringLiteral("จัดการรายการอัลบั้มเพลง"),
+      QStringLiteral("เครื่องมืออรรถประโยชน์"),  QStringLiteral("พิมพ์เมนูและข้อมูลเพลง"),
+      QStringLiteral("ตั้งค่าการทำงานของระบบ"),  QStringLiteral("ตั้งค่าระบบคาราโอเกะ")};
+  return group >= 0 && group < kGroups ? captions[group] : QString();
+}
+
+// --- layout -----------------------------------------------------------------
+
+void frmEditList::BuildTop() {
+  static const int lefts[kGroups] = {240, 810, 1425, 2085, 2715, 3255};
+  for (int i = 0; i < kGroups; ++i) {
+    auto* button = new platform::widgets::PictureButton(this);
+    button->setObjectName(QStringLiteral("Mmenu(%1)").arg(i));
+    button->setGeometry(TwipsRect(lefts[i], 180, 435, 360));
+    const QSize size = button->size();
+    button->SetPictures(art::Tile(art::GroupGlyph(i), art::GroupColour(i), size),
+                        art::Tile(art::GroupGlyph(i), art::GroupColour(i).darker(130), size),
+                        art::Tile(art::GroupGlyph(i), art::GroupColour(i), size, true));
+    button->setToolTip(GroupCaption(i));
+    button->setMouseTracking(true);
+    button->installEventFilter(this);
+    button->setVisible(GroupOffered(i));
+    connect(button, &QAbstractButton::clicked, this, [this, i] { Mmenu_Click(i); });
+    Mmenu[i] = button;
+  }
+  lblMmenu = MakeLabel(this, "lblMmenu", QStringLiteral("รายการเพลง"), TwipsRect(105, 570, 3390, 225),
+                       QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(Colour(0xC00000)),
+                       Qt::AlignCenter);
+
+  ctButton1 = new platform::widgets::PictureButton(this);
+  ctButton1->setObjectName(QStringLiteral("ctButton1"));
+  ctButton1->setGeometry(TwipsRect(10845, 165, 390, 345));
+  ctButton1->SetPictures(art::Tile(QStringLiteral("–"), QColor(0x3a, 0x6e, 0xa5), ctButton1->size()), {},
+                         art::Tile(QStringLiteral("–"), QColor(0x3a, 0x6e, 0xa5), ctButton1->size(), true));
+  ctButton1->setToolTip(QStringLiteral("ย่อหน้าต่าง"));
+  connect(ctButton1, &QAbstractButton::clicked, this, &frmEditList::ctButton1_Click);
+
+  MExit = new platform::widgets::PictureButton(this);
+  MExit->setObjectName(QStringLiteral("MExit"));
+  MExit->setGeometry(TwipsRect(11265, 165, 645, 345));
+  MExit->SetPictures(art::Tile(QStringLiteral("✕"), QColor(0xc0, 0x30, 0x30), MExit->size()), {},
+                     art::Tile(QStringLiteral("✕"), QColor(0xc0, 0x30, 0x30), MExit->size(), true));
+  MExit->setToolTip(QStringLiteral("ออกจากโปรแกรม"));
+  connect(MExit, &QAbstractButton::clicked, this, &frmEditList::MExit_Click);
+
+  Label9 = MakeLabel(this, "Label9", QString(), TwipsRect(10215, 540, 1650, 285),
+                     QStringLiteral("color: %1; background: transparent;").arg(Colour(0x80FFFF)),
+                     Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void frmEditList::BuildSongSide() {
+  jcTitleAlbum = MakeLabel(
+      this, "jcTitleAlbum", QString(), TwipsRect(60, 810, 8100, 420),
+      QStringLiteral("color: %1; border: 1px solid %2; padding-left: 6px;"
+                     "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4);")
+          .arg(Colour(0xFFFFFF), Colour(0x000080), Colour(0x008000), Colour(0x00C000)));
+  jcTitleAlbum->setFont(QFont(ThaiFont(), 10, QFont::Bold));
+
+  grdList = new platform::widgets::ListGrid(this);
+  grdList->setObjectName(QStringLiteral("grdList"));
+  grdList->setGeometry(TwipsRect(60, 1200, 8100, 7215));
+  const std::pair<const char*, int> columns[] = {{"ลำดับ", 45},   {"รหัส", 75},      {"ชื่อเพลง", 170},
+                                                 {"ศิลปิน", 120}, {"ขนาดไฟล์", 65}, {"ชื่อไฟล์", 160},
+                                                 {"ตำแหน่งไฟล์", 220}, {"เริ่ม", 60},   {"สิ้นสุด", 60}};
+  for (const auto& [caption, width] : columns) grdList->AddColumn(QString::fromUtf8(caption), width);
+  grdList->SetImage(4, art::RowMark(true));
+  grdList->SetImage(5, art::RowMark(false));
+
+  const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
+  const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
+  MakeLabel(this, "Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), TwipsRect(150, 8535, 1440, 285), caption);
+  lblnumCount = MakeLabel(this, "lblnumCount", QString(), TwipsRect(1590, 8535, 1080, 285), value);
+  MakeLabel(this, "Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), TwipsRect(2685, 8535, 1050, 285), caption);
+  lblSize = MakeLabel(this, "lblSize", QString(), TwipsRect(3735, 8535, 1170, 285), value);
+  MakeLabel(this, "Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), TwipsRect(4920, 8535, 1035, 285), caption);
+  lblSizeAll = MakeLabel(this, "lblSizeAll", QString(), TwipsRect(5955, 8535, 1500, 285), value);
+}
+
+void frmEditList::BuildAlbumSide() {
+  const QString white = QStringLiteral("color: white; background: transparent; font-weight: bold;");
+  const QString onGreen = QStringLiteral("color: white; background: %1;").arg(Colour(0x008000));
+  MakeLabel(this, "Label11", QStringLiteral("อัลบั้มเพลง"), TwipsRect(8700, 915, 2805, 375), white, Qt::AlignCenter)
+      ->setFont(QFont(ThaiFont(), 11, QFont::Bold));
+  MakeLabel(this, "Label2", QStringLiteral("    ค้นหาจาก :"), TwipsRect(8220, 1275, 3645, 315), onGreen);
+
+  const QString buttonStyle =
+      QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %2; border-radius: 3px; }"
+                     "QPushButton:hover { background: %2; color: black; }")
+          .arg(Colour(0x008000), Colour(0x00FF00));
+  auto modeButton = [&](const char* name, const QString& text, int left) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(TwipsRect(left, 1260, 855, 300));
+    button->setStyleSheet(buttonStyle);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+  };
+  cmdFindName = modeButton("cmdFindName", QStringLiteral("อัลบั้ม"), 9240);
+  cmdFindID = modeButton("cmdFindID", QStringLiteral("รหัส"), 10110);
+  cmdFindArtis = modeButton("cmdFindArtis", QStringLiteral("ประเภท"), 10980);
+  connect(cmdFindName, &QPushButton::clicked, this, &frmEditList::cmdFindName_Click);
+  connect(cmdFindID, &QPushButton::clicked, this, &frmEditList::cmdFindID_Click);
+  connect(cmdFindArtis, &QPushButton::clicked, this, &frmEditList::cmdFindArtis_Click);
+
+  lblFind = MakeLabel(this, "lblFind", QStringLiteral("      ชื่ออัลบั้ม :"), TwipsRect(8220, 1575, 3645, 300), onGreen);
+  txtFind = new QLineEdit(this);
+  txtFind->setObjectName(QStringLiteral("txtFind"));
+  txtFind->setGeometry(TwipsRect(9240, 1560, 2595, 285));
+  txtFind->setStyleSheet(QStringLiteral("QLineEdit { background: %1; font-weight: bold; }").arg(Colour(0xC0FFC0)));
+  connect(txtFind, &QLineEdit::textChanged, this, &frmEditList::txtFind_Change);
+
+  grdFind = new platform::widgets::ListGrid(this);
+  grdFind->setObjectName(QStringLiteral("grdFind"));
+  grdFind->setGeometry(TwipsRect(8235, 1875, 3630, 2895));
+  grdFind->AddColumn(QStringLiteral("ลำดับ"), 40);
+  grdFind->AddColumn(QStringLiteral("ชื่ออัลบั้ม"), 190);
+  grdFind->AddColumn(QStringLiteral("ตำแหน่ง"), 200);
+  grdFind->AddColumn(QString(), 0);
+  grdFind->AddColumn(QString(), 0);
+  grdFind->AddColumn(QStringLiteral("รหัส"), 60);
+  grdFind->SetImage(1, art::RowMark(true));
+  grdFind->SetImage(2, art::RowMark(false));
+  connect(grdFind, &platform::widgets::ListGrid::Click, this, &frmEditList::grdFind_Click);
+
+  MakeLabel(this, "Label12", QStringLiteral("หน้าต่างแสดงผล"), TwipsRect(8295, 4905, 3465, 330), white, Qt::AlignCenter)
+      ->setFont(QFont(ThaiFont(), 11, QFont::Bold));
+  MPshow = new QWidget(this);
+  MPshow->setObjectName(QStringLiteral("MPshow"));
+  MPshow->setGeometry(TwipsRect(8235, 5280, 3600, 2565));
+  MPshow->setStyleSheet(QStringLiteral("background: black;"));
+  MPshow->setAttribute(Qt::WA_StyledBackground);
+  lblShowFile = MakeLabel(this, "lblShowFile", QString(), TwipsRect(8220, 7860, 3630, 285),
+                          QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000)));
+
+  // The hidden holders of the search mode and of the current album.
+  for (int i = 0; i < 3; ++i) {
+    optFind[i] = new QRadioButton(this);
+    optFind[i]->setObjectName(QStringLiteral("optFind(%1)").arg(i));
+    optFind[i]->hide();
+    connect(optFind[i], &QRadioButton::clicked, this, [this, i] { optFind_Click(i); });
+  }
+  optFind[1]->setChecked(true);
+  txtidAlbum = new QLabel(this);
+  txtidAlbum->setObjectName(QStringLiteral("txtidAlbum"));
+  txtidAlbum->hide();
+  txtNameAlbum = new QLineEdit(this);
+  txtNameAlbum->setObjectName(QStringLiteral("txtNameAlbum"));
+  txtNameAlbum->hide();
+}
+
+void frmEditList::BuildPanels() {
+  static const char* names[kGroups] = {"PicM1", "PicM2", "PicM3", "picM4", "PicM5", "PicM6"};
+  for (int i = 0; i < kGroups; ++i) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QString::fromLatin1(names[i]));
+    panel->resize(TwipsToPixels(6315), TwipsToPixels(645));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, FromVbColor(0x80FFFF));
+    panel->setPalette(palette);
+    panel->hide();
+    panel->installEventFilter(this);
+    // The group icon in its grey rounded frame.
+    auto* frame = new QLabel(panel);
+    frame->setGeometry(3, 3, panel->height() - 6, panel->height() - 6);
+    frame->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 6px; background: transparent; }")
+                             .arg(Colour(0x808080)));
+    frame->setPixmap(art::Tile(art::GroupGlyph(i), art::GroupColour(i), frame->size() - QSize(8, 8)));
+    frame->setAlignment(Qt::AlignCenter);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PicM[i] = panel;
+  }
+  AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
+                  &frmEditList::M2_Click, 3);
+  AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
+                  &frmEditList::M3_Click, 3);
+  AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
+                  &frmEditList::M6_Click, 2);
+}
+
+void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
+                                  const QString& glyph, void (frmEditList::*handler)(int), int index) {
+  QWidget* panel = PicM[group];
+  const int slotWidth = 84;
+  const int left = panel->height() + 6 + slot * slotWidth;
+  const QSize size(TwipsToPixels(group < 2 ? 525 : 420), TwipsToPixels(405));
+  auto* button = new platform::widgets::PictureButton(panel);
+  button->setObjectName(name);
+  button->setGeometry(left + (slotWidth - size.width()) / 2, 1, size.width(), size.height());
+  button->SetPictures(art::Tile(glyph, art::GroupColour(group), size),
+                      art::Tile(glyph, art::GroupColour(group).darker(130), size),
+                      art::Tile(glyph, art::GroupColour(group), size, true));
+  button->setToolTip(caption);
+  connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
+  auto* label = MakeLabel(panel, "", caption, QRect(left, size.height() + 1, slotWidth, panel->height() - size.height() - 1),
+                          QStringLiteral("color: %1; background: transparent;").arg(Colour(0x404040)), Qt::AlignCenter);
+  label->setObjectName(name + QStringLiteral("_caption"));
+  label->setFont(QFont(ThaiFont(), 8));
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  commands_.insert(name, button);
+}
+
+QAbstractButton* frmEditList::PanelCommand(const QString& name) const { return commands_.value(name); }
+
+// --- load and unload ----------------------------------------------------------
+
+void frmEditList::Form_Load() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
+    core::LoadDataGrdEffect(*grdList);                                               // 1
+    core::LoadDataGrdEffect(*grdFind);
+    setWindowTitle(core::ProgramTitle());                                            // 2
+    Label9->setText(QStringLiteral("v1.011"));
+    setInterface();                                                                  // 3
+    ObjAlbum().FindGetData(QString(), *grdFind, 0);                                  // 4
+    if (grdFind->ListCount() > 0) OpenAlbumRow(0);                                   // 5
+    SumFileSize();                                                                   // 6
+    Mmenu_Click(0);                                                                  // 7
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+  });
+}
+
+void frmEditList::Form_Unload() {
+  core::Guard(kObject, QStringLiteral("Form_Unload"), [&] {
+    objAlbum_.reset();
+    objSong_.reset();
+    unloadFrom();
+  });
+}
+
+void frmEditList::unloadFrom() {
+  core::Guard(kObject, QStringLiteral("unloadFrom"), [&] {
+    if (unloading_) return;
+    unloading_ = true;
+    modKara::CloseMusic();
+    objAlbum_.reset();
+    objSong_.reset();
+    hide();
+    if (g_window == this) g_window = nullptr;
+    emit Ended();
+    deleteLater();
+  });
+}
+
+void frmEditList::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (!unloading_) Form_Unload();
+}
+
+void frmEditList::MExit_Click() { unloadFrom(); }
+
+void frmEditList::ctButton1_Click() {
+  core::Guard(kObject, QStringLiteral("ctButton1_Click"), [&] { showMinimized(); });
+}
+
+// --- group buttons, panels, drag -------------------------------------------------
+
+void frmEditList::Mmenu_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("Mmenu_Click"), [&] {
+    if (Index < 0 || Index >= kGroups) return;
+    rememberedCaption_ = lblMmenu->text();
+    showTool(PicM[Index]);
+  });
+}
+
+void frmEditList::Mmenu_MouseMove(int Index) {
+  core::Guard(kObject, QStringLiteral("Mmenu_MouseMove"), [&] {
+    if (Index >= 0 && Index < kGroups) lblMmenu->setText(GroupCaption(Index));
+  });
+}
+
+void frmEditList::Form_MouseMove() {
+  core::Guard(kObject, QStringLiteral("Form_MouseMove"), [&] { lblMmenu->setText(rememberedCaption_); });
+}
+
+void frmEditList::showTool(QWidget* panel) {
+  core::Guard(kObject, QStringLiteral("showTool"), [&] {
+    if (!panel) return;
+    QPalette palette = panel->palette();
+    palette.setBrush(QPalette::Window, QBrush(art::PanelBackground(panel->size())));
+    panel->setPalette(palette);
+    panel->move(282, 9);
+    panel->raise();
+    panel->show();
+  });
+}
+
+void frmEditList::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  art::PaintWindowBackground(painter, rect());
+  painter.setPen(QColor(0x12, 0x3a, 0x6b));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void frmEditList::mouseMoveEvent(QMouseEvent* event) {
+  Form_MouseMove();
+  QWidget::mouseMoveEvent(event);
+}
+
+void frmEditList::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) core::MoveForm(this);
+  QWidget::mousePressEvent(event);
+}
+
+bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
+  for (int i = 0; i < kGroups; ++i) {
+    if (watched == Mmenu[i] && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
+      Mmenu_MouseMove(i);
+    // Every panel but the reports panel drags the window.
+    if (watched == PicM[i] && i != 3 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      core::MoveForm(this);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- panel commands ------------------------------------------------------------
+
+void frmEditList::ShowDialog(QWidget* dialog) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+void frmEditList::M2_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 3) DelAllAlbum();
+  });
+}
+
+void frmEditList::M3_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 3) ReplaceFile();
+  });
+}
+
+void frmEditList::M6_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
+  });
+}
+
+}  // namespace manager

@@ -1,0 +1,153 @@
+#pragma once
+// The manager's main window: a borderless window with six group buttons along
+// the top (each shows its command panel, the last one shown on top), the song
+// list of the current album on the left, and on the right the album search
+// with the album list, the preview surface and the library totals below.
+//
+// frmEditList.cpp builds the window, loads and unloads it and runs the group
+// buttons, panels and panel commands; frmEditListAlbums.cpp is the album side
+// (search, opening an album, totals, album delete, renaming every file). The
+// data work goes through clsAlbum, clsSong, modFSo and AlbumDeletion.
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace library {
+class clsAlbum;
+class clsSong;
+}  // namespace library
+
+namespace platform::widgets {
+class ListGrid;
+class PictureButton;
+}  // namespace platform::widgets
+
+namespace manager {
+
+class frmEditList : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kGroups = 6;
+
+  frmEditList();
+  ~frmEditList() override;
+
+  // The main window, created and loaded on first use; IfLoaded never creates it.
+  static frmEditList* Load();
+  static frmEditList* IfLoaded();
+
+  // --- window ------------------------------------------------------------
+  void Form_Load();
+  // Releases the data objects and ends the manager.
+  void Form_Unload();
+  // Ends the manager: stops the media channel, unloads the window and
+  // reports Ended (the program quits on it).
+  void unloadFrom();
+  void MExit_Click();
+  void ctButton1_Click();
+
+  // --- group buttons and panels -------------------------------------------
+  void Mmenu_Click(int Index);
+  void Mmenu_MouseMove(int Index);
+  // The pointer over the background (or a panel): the remembered caption.
+  void Form_MouseMove();
+  void showTool(QWidget* panel);
+  // Panel commands; each first stops any preview.
+  void M2_Click(int Index);
+  void M3_Click(int Index);
+  void M6_Click(int Index);
+  // The command button of a panel, by name ("M2(3)"); nullptr for a command
+  // this window does not offer.
+  QAbstractButton* PanelCommand(const QString& name) const;
+  QString RememberedCaption() const { return rememberedCaption_; }
+  static QString GroupCaption(int group);
+
+  // --- album side ----------------------------------------------------------
+  void txtFind_Change();
+  void grdFind_Click();
+  void SumFileSize();
+  void DelAllAlbum();
+  void ReplaceFile();
+  bool GetGrd(const QString& albumId);
+  void cmdFindName_Click();
+  void cmdFindID_Click();
+  void cmdFindArtis_Click();
+  void optFind_Click(int Index);
+  // The search mode: 0 id, 1 name, 2 genre.
+  int SearchMode() const;
+
+  QString g_IDAlbum;
+  // The import file copier's cancel flag; this window never reads it.
+  bool CancleFile = false;
+
+  std::array<platform::widgets::PictureButton*, kGroups> Mmenu{};
+  // PicM1, PicM2, PicM3, picM4, PicM5, PicM6.
+  std::array<QWidget*, kGroups> PicM{};
+  QLabel* lblMmenu = nullptr;
+  platform::widgets::PictureButton* ctButton1 = nullptr;
+  platform::widgets::PictureButton* MExit = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* jcTitleAlbum = nullptr;
+  platform::widgets::ListGrid* grdList = nullptr;
+  QLabel* lblnumCount = nullptr;
+  QLabel* lblSize = nullptr;
+  QLabel* lblSizeAll = nullptr;
+  QPushButton* cmdFindName = nullptr;
+  QPushButton* cmdFindID = nullptr;
+  QPushButton* cmdFindArtis = nullptr;
+  QLabel* lblFind = nullptr;
+  QLineEdit* txtFind = nullptr;
+  platform::widgets::ListGrid* grdFind = nullptr;
+  QWidget* MPshow = nullptr;
+  QLabel* lblShowFile = nullptr;
+  std::array<QRadioButton*, 3> optFind{};
+  // The album holder: the current album's id and name.
+  QLabel* txtidAlbum = nullptr;
+  QLineEdit* txtNameAlbum = nullptr;
+
+ signals:
+  void Ended();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildTop();
+  void BuildPanels();
+  void BuildSongSide();
+  void BuildAlbumSide();
+  void AddPanelCommand(int group, int slot, const QString& name, const QString& caption, const QString& glyph,
+                       void (frmEditList::*handler)(int), int index);
+  // Shows a settings dialog modally without an owner; it deletes itself on close.
+  void ShowDialog(QWidget* dialog);
+  // Holder reset (setInterface) and holder fill (formOption).
+  void setInterface();
+  void formOption();
+  // Makes a row of the album list the opened album (the list's click).
+  void OpenAlbumRow(int row);
+  library::clsAlbum& ObjAlbum();
+  library::clsSong& OBJSong();
+
+  std::unique_ptr<library::clsAlbum> objAlbum_;
+  std::unique_ptr<library::clsSong> objSong_;
+  QString rememberedCaption_;
+  QHash<QString, QAbstractButton*> commands_;
+  bool unloading_ = false;
+  bool filling_ = false;       // an album list fill is running (it yields per row)
+  bool refillPending_ = false; // the search text changed during that fill
+};
+
+}  // namespace manager

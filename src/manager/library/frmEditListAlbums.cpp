@@ -1,0 +1,203 @@
+// The album side of the main window: the album search with its three modes,
+// opening an album into the song list, the totals, deleting the selected
+// album, and renaming every media file of the library.
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "library/clsAlbum.h"
+#include "library/clsSong.h"
+#include "library/modFSo.h"
+#include "manager/library/AlbumDeletion.h"
+#include "manager/library/AlbumTexts.h"
+#include "manager/library/frmEditList.h"
+#include "media/modKara.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace manager {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmEditList");
+
+// Album list cells: 2 name, 3 folder, 6 id.
+constexpr int kAlbumName = 2, kAlbumFolder = 3, kAlbumId = 6;
+// Song list cells: 3 title, 4 artist, 7 full media path.
+constexpr int kSongTitle = 3, kSongArtist = 4, kSongPath = 7;
+
+int Ask(const QString& prompt, int buttons, QWidget* owner) {
+  return platform::ui::MsgBox(prompt, buttons, core::ProgramTitle(), owner);
+}
+
+}  // namespace
+
+int frmEditList::SearchMode() const {
+  for (int i = 0; i < 3; ++i)
+    if (optFind[i]->isChecked()) return i;
+  return 1;
+}
+
+// --- search -----------------------------------------------------------------
+
+void frmEditList::txtFind_Change() {
+  // The fill lets events through once per row; a change typed meanwhile is
+  // taken up when it ends, so the list always ends with the last search.
+  if (filling_) {
+    refillPending_ = true;
+    return;
+  }
+  filling_ = true;
+  core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] {
+    do {
+      refillPending_ = false;
+      ObjAlbum().FindGetData(txtFind->text().trimmed(), *grdFind, SearchMode());
+    } while (refillPending_);
+  });
+  filling_ = false;
+  refillPending_ = false;
+}
+
+void frmEditList::cmdFindID_Click() {
+  core::Guard(kObject, QStringLiteral("cmdFindID_Click"), [&] {
+    optFind[0]->setChecked(true);
+    optFind_Click(0);
+  });
+}
+
+void frmEditList::cmdFindName_Click() {
+  core::Guard(kObject, QStringLiteral("cmdFindName_Click"), [&] {
+    optFind[1]->setChecked(true);
+    optFind_Click(1);
+  });
+}
+
+void frmEditList::cmdFindArtis_Click() {
+  core::Guard(kObject, QStringLiteral("cmdFindArtis_Click"), [&] {
+    optFind[2]->setChecked(true);
+    optFind_Click(2);
+  });
+}
+
+void frmEditList::optFind_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("optFind_Click"), [&] {
+    static const QString captions[3] = {QStringLiteral(" รหัสอัลบั้ม:"), QStringLiteral(" ชื่ออัลบั้ม:"),
+                                        QStringLiteral(" ประเภท:")};
+    if (Index < 0 || Index > 2) return;
+    lblFind->setText(captions[Index]);
+    txtFind->setFocus();
+  });
+}
+
+// --- the current album --------------------------------------------------------
+
+void frmEditList::setInterface() {
+  core::Guard(kObject, QStringLiteral("setInterface"), [&] {
+    grdList->Clear();
+    txtNameAlbum->setText(QString());
+    txtidAlbum->setText(ObjAlbum().GetRunAlbum());
+  });
+}
+
+void frmEditList::formOption() {
+  core::Guard(kObject, QStringLiteral("formOption"), [&] {
+    txtidAlbum->setText(ObjAlbum().id);
+    txtNameAlbum->setText(ObjAlbum().nameAlbum);
+  });
+}
+
+void frmEditList::OpenAlbumRow(int row) {
+  grdFind->SetSelectedRow(row);
+  grdFind_Click();
+}
+
+bool frmEditList::GetGrd(const QString& albumId) {
+  bool any = false;
+  core::Guard(kObject, QStringLiteral("GetGrd"), [&] { any = OBJSong().GetDataGrd(albumId, *grdList); });
+  return any;
+}
+
+void frmEditList::grdFind_Click() {
+  core::Guard(kObject, QStringLiteral("grdFind_Click"), [&] {
+    const int row = grdFind->SelectedRow();
+    auto albumCell = [&](int column) { return row < 0 ? QString() : grdFind->CellText(row, column); };
+    grdList->Clear();                                                                 // 1
+    setInterface();
+    g_IDAlbum = albumCell(kAlbumId);                                                  // 2
+    if (ObjAlbum().GetData(g_IDAlbum)) {                                              // 3
+      formOption();
+      GetGrd(g_IDAlbum);
+    } else {
+      setInterface();
+    }
+    const QString firstPath = grdList->ListCount() > 0 ? grdList->CellText(0, kSongPath) : QString();
+    const QString folderText = FirstSongFolderText(firstPath);                       // 4
+    jcTitleAlbum->setText(AlbumTitleText(g_IDAlbum, albumCell(kAlbumName), folderText));  // 5
+    lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder)));               // 6
+    modKara::CloseMusic();                                                            // 7
+    const int song = grdList->SelectedRow();                                          // 8
+    lblShowFile->setText(song < 0 ? QStringLiteral(" - ")
+                                  : grdList->CellText(song, kSongTitle) + QStringLiteral(" - ") +
+                                        grdList->CellText(song, kSongArtist));
+  });
+}
+
+void frmEditList::SumFileSize() {
+  core::Guard(kObject, QStringLiteral("SumFileSize"), [&] {
+    lblSizeAll->setText(OBJSong().GetDataSizeAll());
+    const int row = grdFind->SelectedRow();
+    lblSize->setText(modFSo::FolderSizeText(row < 0 ? QString() : grdFind->CellText(row, kAlbumFolder)));
+    lblnumCount->setText(SongCountText(OBJSong().GetDataCount()));
+  });
+}
+
+// --- album commands -------------------------------------------------------------
+
+void frmEditList::DelAllAlbum() {
+  core::Guard(kObject, QStringLiteral("DelAllAlbum"), [&] {
+    using namespace platform::ui;
+    const int row = grdFind->SelectedRow();
+    if (row < 0) {
+      Ask(QStringLiteral("กรุณาเลือกรายการอัลบั้มที่ต้องการลบ"), vbOKOnly, this);
+      return;
+    }
+    // The album asked about is the album deleted: the selected row's.
+    const QString albumId = grdFind->CellText(row, kAlbumId);
+    const QString albumName = grdFind->CellText(row, kAlbumName);
+    const QString question = QStringLiteral("การลบอัลบั้ม [ ") + albumName + QStringLiteral(" ]  \r") +
+                             QStringLiteral("จะทำให้ข้อมูลรายการเพลงทั้งหมดสูญหาย\r") +
+                             QStringLiteral(" คุณต้องการลบอับปั้ม ใช่หรือไม่ ");
+    if (Ask(question, vbYesNo | vbCritical, this) != vbYes) return;
+
+    const QStringList files = AlbumDeletion::AlbumFiles(albumId);
+    if (!AlbumDeletion::DeleteRows(albumId)) return;
+
+    ObjAlbum().FindGetData(QString(), *grdFind, 0);
+    if (grdFind->ListCount() > 0) {
+      OpenAlbumRow(0);
+    } else {
+      // Nothing is left to show: no album is current any more.
+      g_IDAlbum.clear();
+      setInterface();
+      jcTitleAlbum->clear();
+    }
+    SumFileSize();
+
+    if (Ask(QStringLiteral("คุณต้องการลบไฟล์ในอัลบั้ม ") + albumName + QStringLiteral(" ใช่หรือไม่ !"),
+            vbYesNo | vbExclamation, this) == vbYes)
+      AlbumDeletion::DeleteFiles(files);
+    Ask(QStringLiteral("การลบเสร็จสมบูรณ์ "), vbOKOnly | vbInformation, this);
+  });
+}
+
+void frmEditList::ReplaceFile() {
+  using namespace platform::ui;
+  if (Ask(QStringLiteral("คุณต้องการเปลี่ยนชื่อไฟล์ใหม่ ด้วย ชื่อศิลปิน-ชื่อเพลง ใช่หรือไม่ ?"), vbYesNo | vbExclamation,
+          this) != vbYes)
+    return;
+  OBJSong().setReplaceFile(this);
+}
+
+}  // namespace manager
