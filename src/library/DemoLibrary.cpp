@@ -1,5 +1,6 @@
 #include "library/DemoLibrary.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include "library/modFSo.h"
 #include "platform/basic/Basic.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
 
 namespace library::demo {
 namespace {
@@ -149,6 +151,9 @@ QString DemoAlbumName() { return QStringLiteral("ทูโนรา เดโม
 
 bool CreateDemoLibrary(const QString& programFolder, QString* why, QStringList* songIds) {
   const QString database = QDir(programFolder).filePath(QStringLiteral("karaoke.mdb"));
+  // A setup tool without widgets cannot show the manager's error box: its
+  // questions are answered by script, and the reason comes back in *why.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) platform::ui::Script::Enable();
   auto& db = core::Conn();
   const bool openedHere = !db.IsOpen();
   const core::Flavour flavour = core::CurrentFlavour();
