@@ -6,16 +6,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #undef None
 #undef KeyPress
@@ -33,11 +31,12 @@
 
 namespace {
 
-// Types keys into whichever window of the X server has the input focus.
-class XKeyboard {
+// The test command's X server: keys typed into whichever window has the
+// input focus, and pictures of the whole screen.
+class XDisplay {
  public:
-  XKeyboard() : display_(XOpenDisplay(nullptr)) {}
-  ~XKeyboard() {
+  XDisplay() : display_(XOpenDisplay(nullptr)) {}
+  ~XDisplay() {
     if (display_) XCloseDisplay(display_);
   }
   bool ok() const { return display_ != nullptr; }
@@ -48,6 +47,18 @@ class XKeyboard {
   }
   void Type(const char* text) {
     for (const char* c = text; *c; ++c) Tap(static_cast<KeySym>(*c));
+  }
+  QImage Grab() {
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, root, &attributes);
+    XImage* image = XGetImage(display_, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x) picture.setPixel(x, y, XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return picture;
   }
 
  private:
@@ -79,10 +90,10 @@ QString ScreenshotDir() {
   return dir;
 }
 
-void Screenshot(const QString& name) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  ASSERT_NE(screen, nullptr);
-  screen->grabWindow(0).save(ScreenshotDir() + "/" + name);
+void Screenshot(XDisplay& display, const QString& name) {
+  const QImage picture = display.Grab();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_TRUE(picture.save(ScreenshotDir() + "/" + name));
 }
 
 int PlayCount(const QString& db, const QString& id) {
@@ -104,7 +115,7 @@ bool WaitFor(Done done, int ms) {
 }
 
 TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) {
-  XKeyboard keys;
+  XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -151,7 +162,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
   ASSERT_TRUE(player.waitForStarted(10000));
 
   QThread::msleep(9000);  // the slideshow starts on the second idle tick, then every five seconds
-  Screenshot("player-slideshow.png");
+  Screenshot(keys, "player-slideshow.png");
 
   keys.Type("alpha");
   keys.Tap(XK_Return);
@@ -161,7 +172,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
   QThread::msleep(600);
   keys.Tap(XK_Escape);  // the bar comes back over the playing song
   QThread::msleep(700);
-  Screenshot("player-playing.png");
+  Screenshot(keys, "player-playing.png");
 
   EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "00010001") == 1 && PlayCount(db, "00010002") == 1; }, 40000))
       << "counts " << PlayCount(db, "00010001") << ", " << PlayCount(db, "00010002");

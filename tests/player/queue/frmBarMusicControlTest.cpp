@@ -147,6 +147,7 @@ TEST_F(ControlBarTest, OpenFileAppendsAnOpenRowAndTitlesTheBar) {
   bar->cmdOpenfile_Click();
   EXPECT_EQ(Queue()->ListCount(), 2);
   EXPECT_EQ(bar->g_strTitle, "คืนนี้.mp3");
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ControlBarTest, ButtonsSendThePlayerWindowTheirKeys) {
@@ -167,6 +168,7 @@ TEST_F(ControlBarTest, ButtonsSendThePlayerWindowTheirKeys) {
   EXPECT_TRUE(TakeCommands().join("\n").contains("pause KOVELTA"));
   bar->ctButton3->click();  // End: close the song
   EXPECT_TRUE(TakeCommands().join("\n").contains("close KOVELTA"));
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ControlBarTest, ReleasingThePositionSliderSeeksAndRestartsTheLoop) {

@@ -58,6 +58,7 @@ TEST_F(ScoreScreenTest, ShowsLevelTextAndScoreAndPlaysTheBandSound) {
   EXPECT_EQ(screen->lblShow->text(), screen->lblShow2->text());
   EXPECT_EQ(screen->PlayedSound(), cheer);
   EXPECT_FALSE(screen->Timer2->isActive());
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ScoreScreenTest, MissingSlotFilePlaysHappyWav) {

@@ -60,6 +60,7 @@ TEST_F(HitPanelTest, TickedHitsAreAppendedInListOrderWithTheirMarks) {
   EXPECT_EQ(Queue()->entry(9).cell(2), "เพลง 3");
   EXPECT_EQ(Queue()->lblQ->text(), ": :  10 : :");
   for (int r = 0; r < hit->grdplaylist->ListCount(); ++r) EXPECT_EQ(hit->grdplaylist->CellCheck(r), 0);
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(HitPanelTest, AddWithoutTicksTakesTheSelectedHitAndEnterAppendsWithoutMarks) {
@@ -138,6 +139,7 @@ TEST_F(HitPanelTest, PlayWhileASongRunsStartsTheHitAtOnceAndKeepsTheQueue) {
   EXPECT_TRUE(device->openedPaths.first().endsWith("song/ฮิต/song12.dat"));
   EXPECT_EQ(PlayCount("00010012"), 13);
   EXPECT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST_F(QueuePanelTest, CountTextReachesEveryLoadedCountLabel) {
     EXPECT_EQ(label->text(), ": :  12 : :");
   EXPECT_EQ(Numbers().first(), "1");
   EXPECT_EQ(Numbers().last(), "12");
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(QueuePanelTest, MovingRowsUpAndDown) {
@@ -162,6 +163,7 @@ TEST_F(QueuePanelTest, EnterStartsTheSelectedRowByItsSongId) {
   EXPECT_EQ(Queue()->cell(0, 4), "00010001");
   EXPECT_EQ(Queue()->cell(1, 4), "00010001");
   EXPECT_EQ(Queue()->Tc, 10);  // the panel hides at its next tick
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(QueuePanelTest, EnterOnAMissingFileLeavesThePlayingSongAlone) {

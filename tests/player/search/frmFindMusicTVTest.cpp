@@ -97,6 +97,7 @@ TEST_F(OverlayTest, EnterQueuesTheShownSongWithItsStoredPathAndMarks) {
   Type("10003");
   overlay->AddPlayList(13);
   EXPECT_EQ(Queue()->entry(3).cells, QStringList({"3", "love ", folder + "c.mp3", "10003", "900", ""}));
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {

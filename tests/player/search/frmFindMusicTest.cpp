@@ -103,6 +103,7 @@ TEST_F(ListSearchTest, ClosingWritesTheCopyBackWithMarksAndNewPicks) {
   EXPECT_EQ(Queue()->entry(1).cells, QStringList({"2", "คืนนี้", "open", "/media/คืนนี้.mp3", "0", "0"}));
   EXPECT_EQ(Queue()->entry(2).cells, QStringList({"3", "artist", "b.dat", "10002"}));
   EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ListSearchTest, PicksSurviveTheNextQueuedSongStarting) {
@@ -149,6 +150,7 @@ TEST_F(ListSearchTest, PlayWhileIdleQueuesTheChosenRowFirst) {
   EXPECT_EQ(ids, QStringList({"10002", "10001", "10003"}));
   EXPECT_EQ(main->TimeShowPic, 0);
   EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ListSearchTest, GeometryIsStoredAndRestored) {
