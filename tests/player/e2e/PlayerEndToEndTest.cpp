@@ -3,6 +3,7 @@
 // exit menu ends the program, and a clean run leaves log.txt empty.
 // Screenshots of the slideshow and of a playing song land in
 // $TUNORA_SCREENSHOTS (default: the temp folder).
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
