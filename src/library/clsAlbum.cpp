@@ -67,8 +67,9 @@ bool clsAlbum::saveDataDriveChang(const QString& prmDrive) {
     for (auto rs = db.Query(QStringLiteral("SELECT rowid, pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       rows.append({rs.Value(0).toLongLong(), fields::AsStored(rs.Value(1))});
     for (const auto& [rowid, path] : rows)
-      db.Execute(QStringLiteral("UPDATE album SET pathFile = ?1 WHERE rowid = ?2"),
-                 {prmDrive.left(1) + path.mid(1), rowid});
+      if (!path.isEmpty())  // an album without a folder keeps none
+        db.Execute(QStringLiteral("UPDATE album SET pathFile = ?1 WHERE rowid = ?2"),
+                   {prmDrive.left(1) + path.mid(1), rowid});
   });
 }
 

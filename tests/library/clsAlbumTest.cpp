@@ -119,6 +119,14 @@ TEST_F(AlbumTest, FindGetDataListsByModeWithPicturesAndBoundText) {
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
+TEST_F(AlbumTest, DriveChangeReplacesTheFirstCharacterOfEveryFolder) {
+  InsertAlbum("0001", "a", "D:\\Karaoke\\0001");
+  InsertAlbum("0002", "b", QVariant());
+  EXPECT_TRUE(clsAlbum().saveDataDriveChang("E"));
+  EXPECT_EQ(Scalar("SELECT pathFile FROM album WHERE id = '0001'").toString(), "E:\\Karaoke\\0001");
+  EXPECT_TRUE(Scalar("SELECT pathFile FROM album WHERE id = '0002'").isNull());
+}
+
 TEST_F(AlbumTest, PlayerRowLeavesTheFolderCellEmpty) {
   core::SetFlavour(core::Flavour::Player);
   EXPECT_EQ(clsAlbum::AlbumListRow(1, "a", "/x", "0001"), (QStringList{"1", "a", "", "", "", "0001"}));
