@@ -9,13 +9,11 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/mci/RecordingBackend.h"
 #include "support/TempHome.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace platform::mci {
-class RecordingBackend;
-}
 namespace platform::widgets {
 class ListGrid;
 }

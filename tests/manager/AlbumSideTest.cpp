@@ -1,0 +1,139 @@
+// The album side of the main window: search modes, opening an album, the
+// texts it shows, and renaming every file of the library.
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "manager/library/AlbumTexts.h"
+#include "manager/library/frmEditList.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace tunora::test {
+namespace {
+
+using AlbumSide = ManagerTest;
+
+TEST_F(AlbumSide, SearchModesFilterByPrefixInTheirOrder) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    QPushButton* button;
+    QString caption;
+    QString text;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {w->cmdFindName, " ชื่ออัลบั้ม:", "ลูก", {"0001"}},
+      {w->cmdFindName, " ชื่ออัลบั้ม:", "   Rock  ", {"0002"}},          // blanks around a prefix
+      {w->cmdFindName, " ชื่ออัลบั้ม:", "   ", {"0003", "0001", "0002"}},  // every album, Thai name order
+      {w->cmdFindName, " ชื่ออัลบั้ม:", "O'Brien", {}},                   // an apostrophe is only a character
+      {w->cmdFindID, " รหัสอัลบั้ม:", "000", {"0001", "0002", "0003"}},
+      {w->cmdFindID, " รหัสอัลบั้ม:", "0003", {"0003"}},
+      {w->cmdFindArtis, " ประเภท:", "ป๊", {"0003"}},
+      {w->cmdFindArtis, " ประเภท:", "ลูกทุ่ง", {"0001"}},
+  };
+  for (const Case& c : cases) {
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(w->lblFind->text(), c.caption);
+    w->txtFind->setText(c.text);
+    EXPECT_EQ(Column(*w->grdFind, 6), c.ids) << c.text.toStdString();
+    w->txtFind->clear();
+  }
+  EXPECT_TRUE(AskedPrompts().isEmpty()) << AskedPrompts().join(" | ").toStdString();
+  // Searching leaves the open album, its songs and title alone.
+  EXPECT_EQ(w->txtidAlbum->text(), "0001");
+  EXPECT_EQ(w->grdList->ListCount(), 2);
+}
+
+TEST_F(AlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->lblFind->text(), "      ชื่ออัลบั้ม :");
+  EXPECT_EQ(w->SearchMode(), 1);
+  w->txtFind->setText("Rock");
+  ASSERT_EQ(Column(*w->grdFind, 6), QStringList{"0002"});
+  QTest::mouseClick(w->cmdFindID, Qt::LeftButton);
+  EXPECT_EQ(w->SearchMode(), 0);
+  EXPECT_EQ(Column(*w->grdFind, 6), QStringList{"0002"});
+  w->txtFind->setText("0");
+  EXPECT_EQ(Column(*w->grdFind, 6), (QStringList{"0001", "0002", "0003"}));
+}
+
+TEST_F(AlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+
+  // Album 0002's only song has no file: the title shows the file's full path.
+  w->grdFind->SetSelectedRow(1);
+  emit w->grdFind->Click();
+  EXPECT_EQ(Column(*w->grdList, 3), QStringList{"Hotel California"});
+  EXPECT_EQ(w->grdList->CellPicture(0, 1), 5);
+  const QString missing = AlbumFolder("0002") + "/hotel.mp3";
+  EXPECT_EQ(w->jcTitleAlbum->text(), "[รหัส 0002]-[อัลบั้ม Rock Classics]-[" + missing + "]");
+  EXPECT_EQ(w->lblSize->text(), "");  // an empty folder
+  EXPECT_EQ(w->txtidAlbum->text(), "0002");
+  EXPECT_EQ(w->txtNameAlbum->text(), "Rock Classics");
+  EXPECT_EQ(w->lblShowFile->text(), " - ");
+  EXPECT_TRUE(media->commands.contains("close KOVELTA"));  // any preview stops
+
+  // Album 0003's file is there: the title shows its folder.
+  w->grdFind->SetSelectedRow(2);
+  emit w->grdFind->Click();
+  EXPECT_EQ(w->grdList->CellPicture(0, 1), 4);
+  EXPECT_EQ(w->jcTitleAlbum->text(), "[รหัส 0003]-[อัลบั้ม กรุงเทพ ป๊อป]-[" + AlbumFolder("0003") + "]");
+  EXPECT_EQ(w->lblSize->text(), "1.00 Mb.");
+}
+
+TEST_F(AlbumSide, AnAlbumGoneSinceTheListWasFilledOpensNothing) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  core::Conn().Execute("DELETE FROM album WHERE id = '0002'");
+  w->grdFind->SetSelectedRow(1);
+  emit w->grdFind->Click();
+  EXPECT_EQ(w->grdList->ListCount(), 0);
+  EXPECT_EQ(w->txtNameAlbum->text(), "");
+  EXPECT_EQ(w->txtidAlbum->text(), "0004");  // the next free id
+}
+
+TEST_F(AlbumSide, SongCountText) {
+  const std::pair<QString, QString> cases[] = {
+      {"0", " เพลง"}, {"", " เพลง"}, {"7", "7 เพลง"}, {"1234", "1,234 เพลง"}, {"1234567", "1,234,567 เพลง"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(manager::SongCountText(count), text) << count.toStdString();
+}
+
+TEST_F(AlbumSide, RenameAllFilesAsksThenRenamesAfterArtistAndTitle) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  const QString before = AlbumFolder("0001") + "/a.mp3";
+
+  platform::ui::Script::Answer("No");
+  w->PanelCommand("M3(3)")->click();
+  EXPECT_TRUE(QFile::exists(before));
+
+  platform::ui::Script::Reset();
+  platform::ui::Script::Answer("Yes");
+  w->PanelCommand("M3(3)")->click();
+  const QStringList asked = AskedPrompts();
+  ASSERT_GE(asked.size(), 2);
+  EXPECT_EQ(asked[0], "คุณต้องการเปลี่ยนชื่อไฟล์ใหม่ ด้วย ชื่อศิลปิน-ชื่อเพลง ใช่หรือไม่ ?");
+  EXPECT_TRUE(asked.last().startsWith("ดำเนินการเปลี่ยนชื่อไฟล์เรียบร้อยจำนวน : 3 ไฟล์")) << asked.last().toStdString();
+  EXPECT_FALSE(QFile::exists(before));
+  EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/ต่าย อรทัย-ยังรักกันอยู่ไหม.mp3"));
+  EXPECT_EQ(core::Conn().Scalar("SELECT pathFileTo FROM song WHERE id = '10001'").toString(),
+            "ต่าย อรทัย-ยังรักกันอยู่ไหม.mp3");
+}
+
+}  // namespace
+}  // namespace tunora::test
