@@ -45,6 +45,8 @@ player::frmMain* PlayingPlayer() {
   main = player::Forms::IfLoaded<player::frmMain>();
   main->Timer1->stop();
   main->showMovie(song, main->PicShow);
+  // The song is closed before the application goes away, as the player's quit does.
+  qAddPostRoutine([] { modKara::CloseMusic(); });
   return main;
 }
 
