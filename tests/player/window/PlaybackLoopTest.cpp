@@ -9,6 +9,7 @@
 #include "media/modKara.h"
 #include "platform/mci/RecordingBackend.h"
 #include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmMusicVote.h"
 #include "player/queue/frmPlayList.h"
 #include "player/window/Forms.h"
 #include "player/window/MenuActive.h"
@@ -166,6 +167,47 @@ TEST_F(PlaybackLoop, SongOverResetsTheBarAndTheLoopGoesIdle) {
   EXPECT_FALSE(main->Timer2->isActive());
   main->Timer1_Timer();  // idle: the slideshow runs
   EXPECT_TRUE(main->Timer2->isActive());
+}
+
+TEST_F(PlaybackLoop, TheLoopWaitsForTheScoreScreenBeforeTheNextSong) {
+  mConfig::write_ini("display", "votesound", "1");
+  mConfig::write_ini("display", "votesoundnum", "2");
+  Enqueue(Row("AVSEQ01.DAT", "00010001"));
+  Enqueue(Row("AVSEQ01.DAT", "00020001"));
+  main->Timer1_Timer();
+  media::VocalCut().Sound1 = 900;  // sung for three minutes
+  SetStatus(180000, 180000);
+  main->Timer1_Timer();  // song over: the score screen comes up
+  auto* score = Forms::IfLoaded<frmMusicVote>();
+  ASSERT_NE(score, nullptr);
+  EXPECT_TRUE(score->isVisible());
+  EXPECT_GT(score->g_vote.toInt(), 0);
+  EXPECT_EQ(device->openedPaths.size(), 1);
+  main->Timer1_Timer();  // no tick runs while it is up
+  EXPECT_EQ(device->openedPaths.size(), 1);
+  EXPECT_EQ(Queue()->ListCount(), 1);
+  score->Timer1_Timer();
+  score->Timer1_Timer();  // its two seconds are over: it closes
+  Flush();
+  ASSERT_EQ(device->openedPaths.size(), 2);
+  EXPECT_EQ(device->openedPaths.last(), pathB);
+  EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+TEST_F(PlaybackLoop, NoScoreScreenForAZeroScoreOrAnotherSetting) {
+  for (const char* votesound : {"1", "2"}) {
+    mConfig::write_ini("display", "votesound", votesound);
+    Enqueue(Row("AVSEQ01.DAT", "00010001"));
+    Enqueue(Row("AVSEQ01.DAT", "00020001"));
+    main->Timer1_Timer();
+    media::VocalCut().Sound1 = std::string(votesound) == "1" ? 0 : 900;
+    SetStatus(180000, 180000);
+    main->Timer1_Timer();
+    EXPECT_FALSE(Forms::IsLoaded("frmMusicVote") && Forms::IfLoaded<frmMusicVote>()->isVisible());
+    EXPECT_EQ(device->openedPaths.last(), pathB);  // the next song started at once
+    Queue()->clearQueue();
+    SetStatus(0, 0);
+  }
 }
 
 TEST_F(PlaybackLoop, SuspendedLoopNeitherStartsNorShowsTheSlideshow) {

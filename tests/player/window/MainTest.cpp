@@ -1,0 +1,74 @@
+// The player's start-up: a missing database warns and opens the location
+// dialog; a present one brings the player up.
+#include <QApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "core/Conn.h"
+#include "core/frmPathDbMaster.h"
+#include "core/mConfig.h"
+#include "platform/ui/Ui.h"
+#include "player/window/Forms.h"
+#include "player/window/Main.h"
+#include "player/window/MenuActive.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
+
+namespace player::test {
+namespace {
+
+class StartUp : public PlayerFixture {
+ protected:
+  core::frmPathDbMaster* LocationDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<core::frmPathDbMaster*>(w); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+  }
+  void TearDown() override {
+    if (auto* dialog = LocationDialog()) delete dialog;
+    PlayerFixture::TearDown();
+  }
+};
+
+TEST_F(StartUp, MissingDatabaseWarnsWithThePathAndOpensTheLocationDialog) {
+  core::Conn().Close();
+  for (const QString& stored : {QString(), home->file("song"), home->file("nothing.mdb")}) {
+    SCOPED_TRACE(stored.toStdString());
+    mConfig::write_ini("DataBase", "DataBasePath", stored);
+    QDir(home->file("Picture")).removeRecursively();
+    platform::ui::Script::Reset();
+    modMain::Main();
+    const auto asked = platform::ui::Script::Asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "Sorvane Tunora Player 1.011");
+    EXPECT_EQ(asked[0].prompt,
+              "ไม่พบตำแหน่งฐานข้อมูลรายการเพลง กรุณาตรวจสอบ !!! \r\nอ้างอิง : " + stored);
+    EXPECT_EQ(asked[0].buttons, platform::ui::vbExclamation);
+    core::frmPathDbMaster* dialog = LocationDialog();
+    ASSERT_NE(dialog, nullptr);
+    delete dialog;
+    // Nothing else started: no player window, no folders, no connection.
+    EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+    EXPECT_FALSE(QDir(home->file("Picture")).exists());
+    EXPECT_FALSE(core::Conn().IsOpen());
+  }
+}
+
+TEST_F(StartUp, PresentDatabaseBringsThePlayerUp) {
+  core::Conn().Close();
+  QDir(home->file("soundFX")).removeRecursively();
+  MenuActive = -1;
+  modMain::Main();
+  EXPECT_TRUE(platform::ui::Script::Asked().isEmpty());
+  EXPECT_TRUE(core::Conn().IsOpen());
+  EXPECT_TRUE(QDir(home->file("soundFX")).exists());
+  EXPECT_EQ(MenuActive, 0);
+  frmMain* main = Forms::IfLoaded<frmMain>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(Forms::IsLoaded("frmBarMusicControl"));
+  EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+}
+
+}  // namespace
+}  // namespace player::test
