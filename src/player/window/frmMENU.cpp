@@ -22,6 +22,7 @@
 #include "player/window/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
+#include "platform/window/Keys.h"
 #include "platform/window/Window.h"
 
 namespace player {
@@ -149,16 +150,8 @@ bool frmMENU::event(QEvent* e) {
 
 void frmMENU::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
-  const bool keypad = e->modifiers() & Qt::KeypadModifier;
-  int code = 0;
-  if (e->key() == Qt::Key_1) code = keypad ? 97 : 49;
-  if (e->key() == Qt::Key_2) code = keypad ? 98 : 50;
-  // The digit keys act by their place on the keyboard, whatever the layout.
-  if (code == 0 && !keypad) {
-    if (e->nativeScanCode() == 10) code = 49;
-    if (e->nativeScanCode() == 11) code = 50;
-  }
-  if (code) Form_KeyUp(code, 0);
+  const platform::window::KeyCode key = platform::window::ToKeyCode(e);
+  Form_KeyUp(key.code, key.shift);
 }
 
 void frmMENU::Form_KeyUp(int KeyCode, int /*Shift*/) {
