@@ -8,6 +8,7 @@
 #include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/Schema.h"
+#include "core/mConfig.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/Main.h"
@@ -57,6 +58,12 @@ void ManagerTest::SetUp() {
   platform::ui::Script::Enable();
   platform::ui::Script::Reset();
   media = &platform::mci::UseRecordingBackend();
+  // The list style the program folder ships with.
+  const std::pair<const char*, QString> style[] = {
+      {"Bold", "0"},         {"Italic", "0"},     {"Underline", "0"}, {"Strike", "0"},
+      {"FontSize", "11"},    {"fontname", "Loma"}, {"ForeColor", "0"}, {"HeaderForeColor", QString::number(0x800000)},
+      {"setBGImg", "0"},     {"BackColor", QString::number(0xFFFFFF)}};
+  for (const auto& [key, value] : style) mConfig::write_ini("settingGrid", QString::fromLatin1(key), value);
 }
 
 void ManagerTest::TearDown() {

@@ -54,13 +54,22 @@ QPixmap PanelBackground(const QSize& size) {
   return pixmap;
 }
 
-void PaintWindowBackground(QPainter& p, const QRect& rect) {
+void PaintWindowBackground(QPainter& p, const QRect& rect, const QRect& sidePanel) {
   QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
-  fill.setColorAt(0, QColor(0x12, 0x3a, 0x6b));
-  fill.setColorAt(0.12, QColor(0x2a, 0x62, 0x9e));
-  fill.setColorAt(0.13, QColor(0xd8, 0xe9, 0xec));
+  fill.setColorAt(0, QColor(0xe8, 0xf0, 0xf6));
   fill.setColorAt(1, QColor(0xc4, 0xd6, 0xe4));
   p.fillRect(rect, fill);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient side(sidePanel.topLeft(), sidePanel.bottomLeft());
+  side.setColorAt(0, QColor(0x12, 0x3a, 0x6b));
+  side.setColorAt(1, QColor(0x1d, 0x55, 0x3a));
+  p.setBrush(side);
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(sidePanel), 8, 8);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QColor(0x12, 0x3a, 0x6b));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 QPixmap RowMark(bool present) {

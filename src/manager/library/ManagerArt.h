@@ -22,7 +22,9 @@ QColor GroupColour(int group);
 // command buttons; hovered tiles are lighter.
 QPixmap Tile(const QString& glyph, const QColor& colour, const QSize& size, bool hovered = false);
 QPixmap PanelBackground(const QSize& size);
-void PaintWindowBackground(QPainter& painter, const QRect& rect);
+// The window's light background with a dark side panel behind the album
+// search, the album list and the preview.
+void PaintWindowBackground(QPainter& painter, const QRect& rect, const QRect& sidePanel);
 
 // Row pictures: a folder or file that is there (green) or missing (red).
 QPixmap RowMark(bool present);

@@ -154,7 +154,7 @@ void frmEditList::BuildSongSide() {
   grdList->setObjectName(QStringLiteral("grdList"));
   grdList->setGeometry(TwipsRect(60, 1200, 8100, 7215));
   const std::pair<const char*, int> columns[] = {{"ลำดับ", 45},   {"รหัส", 75},      {"ชื่อเพลง", 170},
-                                                 {"ศิลปิน", 120}, {"ขนาดไฟล์", 65}, {"ชื่อไฟล์", 160},
+                                                 {"ศิลปิน", 120}, {"ขนาดไฟล์", 80}, {"ชื่อไฟล์", 160},
                                                  {"ตำแหน่งไฟล์", 220}, {"เริ่ม", 60},   {"สิ้นสุด", 60}};
   for (const auto& [caption, width] : columns) grdList->AddColumn(QString::fromUtf8(caption), width);
   grdList->SetImage(4, art::RowMark(true));
@@ -162,12 +162,19 @@ void frmEditList::BuildSongSide() {
 
   const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
   const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
-  MakeLabel(this, "Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), TwipsRect(150, 8535, 1440, 285), caption);
-  lblnumCount = MakeLabel(this, "lblnumCount", QString(), TwipsRect(1590, 8535, 1080, 285), value);
-  MakeLabel(this, "Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), TwipsRect(2685, 8535, 1050, 285), caption);
-  lblSize = MakeLabel(this, "lblSize", QString(), TwipsRect(3735, 8535, 1170, 285), value);
-  MakeLabel(this, "Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), TwipsRect(4920, 8535, 1035, 285), caption);
-  lblSizeAll = MakeLabel(this, "lblSizeAll", QString(), TwipsRect(5955, 8535, 1500, 285), value);
+  // Each value follows its caption (Thai captions run wider than the design's font).
+  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int left, int valueLeft,
+                  int valueWidth) {
+    QLabel* label = MakeLabel(this, captionName, text, TwipsRect(left, 8535, 1400, 285), caption);
+    label->adjustSize();
+    label->resize(label->width(), TwipsToPixels(285));
+    const int x = qMax(TwipsToPixels(valueLeft), label->geometry().right() + 4);
+    return MakeLabel(this, valueName, QString(), QRect(x, TwipsToPixels(8535), TwipsToPixels(valueWidth), TwipsToPixels(285)),
+                     value);
+  };
+  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", 150, 1590, 1000);
+  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", 2685, 3735, 1100);
+  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", 4920, 5955, 1500);
 }
 
 void frmEditList::BuildAlbumSide() {
@@ -175,7 +182,9 @@ void frmEditList::BuildAlbumSide() {
   const QString onGreen = QStringLiteral("color: white; background: %1;").arg(Colour(0x008000));
   MakeLabel(this, "Label11", QStringLiteral("อัลบั้มเพลง"), TwipsRect(8700, 915, 2805, 375), white, Qt::AlignCenter)
       ->setFont(QFont(ThaiFont(), 11, QFont::Bold));
-  MakeLabel(this, "Label2", QStringLiteral("    ค้นหาจาก :"), TwipsRect(8220, 1275, 3645, 315), onGreen);
+  QFont small(ThaiFont());
+  small.setPixelSize(11);
+  MakeLabel(this, "Label2", QStringLiteral("    ค้นหาจาก :"), TwipsRect(8220, 1275, 3645, 315), onGreen)->setFont(small);
 
   const QString buttonStyle =
       QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid %2; border-radius: 3px; }"
@@ -187,6 +196,7 @@ void frmEditList::BuildAlbumSide() {
     button->setGeometry(TwipsRect(left, 1260, 855, 300));
     button->setStyleSheet(buttonStyle);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(small);
     return button;
   };
   cmdFindName = modeButton("cmdFindName", QStringLiteral("อัลบั้ม"), 9240);
@@ -197,6 +207,7 @@ void frmEditList::BuildAlbumSide() {
   connect(cmdFindArtis, &QPushButton::clicked, this, &frmEditList::cmdFindArtis_Click);
 
   lblFind = MakeLabel(this, "lblFind", QStringLiteral("      ชื่ออัลบั้ม :"), TwipsRect(8220, 1575, 3645, 300), onGreen);
+  lblFind->setFont(small);
   txtFind = new QLineEdit(this);
   txtFind->setObjectName(QStringLiteral("txtFind"));
   txtFind->setGeometry(TwipsRect(9240, 1560, 2595, 285));
@@ -224,7 +235,7 @@ void frmEditList::BuildAlbumSide() {
   MPshow->setStyleSheet(QStringLiteral("background: black;"));
   MPshow->setAttribute(Qt::WA_StyledBackground);
   lblShowFile = MakeLabel(this, "lblShowFile", QString(), TwipsRect(8220, 7860, 3630, 285),
-                          QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000)));
+                          QStringLiteral("color: %1; background: transparent;").arg(Colour(0x80FFFF)));
 
   // The hidden holders of the search mode and of the current album.
   for (int i = 0; i < 3; ++i) {
@@ -381,9 +392,8 @@ void frmEditList::showTool(QWidget* panel) {
 
 void frmEditList::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  art::PaintWindowBackground(painter, rect());
-  painter.setPen(QColor(0x12, 0x3a, 0x6b));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QRect side = TwipsRect(8175, 60, 11985 - 8175 - 60, 8415 - 60);
+  art::PaintWindowBackground(painter, rect(), side);
 }
 
 void frmEditList::mouseMoveEvent(QMouseEvent* event) {
