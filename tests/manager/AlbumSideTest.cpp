@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -66,6 +67,17 @@ TEST_F(AlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
   EXPECT_EQ(Column(*w->grdFind, 6), QStringList{"0002"});
   w->txtFind->setText("0");
   EXPECT_EQ(Column(*w->grdFind, 6), (QStringList{"0001", "0002", "0003"}));
+}
+
+TEST_F(AlbumSide, TypingDuringAFillEndsWithTheLastSearch) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  // The fill lets events through per row; a change typed meanwhile wins.
+  QTimer::singleShot(0, w, [w] { w->txtFind->setText("Rock"); });
+  w->txtFind->setText(" ");
+  EXPECT_EQ(Column(*w->grdFind, 6), QStringList{"0002"});
+  EXPECT_EQ(w->txtFind->text(), "Rock");
 }
 
 TEST_F(AlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
