@@ -74,7 +74,11 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   if (parentHandle != 0) {
     device->parent = WidgetOf(parentHandle);
     if (!device->parent) return error::NoWindow;
+    // mpv draws only into a window that is mapped when it embeds itself: the
+    // surface is shown at one pixel until the file shows whether it has video.
     device->surface = new VideoSurface(device->parent);
+    device->surface->setGeometry(0, 0, 1, 1);
+    device->surface->show();
   }
 
   MpvPlayer::Setup setup;
@@ -89,8 +93,9 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   device->channels = device->player->audioChannels();
   if (device->surface && device->hasVideo) {
     device->surface->setGeometry(device->parent->rect());
-    device->surface->show();
     device->surface->raise();
+  } else if (device->surface) {
+    device->surface->hide();
   }
   device->stoppedAt = 0;  // a new device stands stopped at its start
   devices_.insert(alias, device);
