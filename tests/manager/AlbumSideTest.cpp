@@ -19,9 +19,9 @@
 namespace tunora::test {
 namespace {
 
-using AlbumSide = ManagerTest;
+using ManagerAlbumSide = ManagerTest;
 
-TEST_F(AlbumSide, SearchModesFilterByPrefixInTheirOrder) {
+TEST_F(ManagerAlbumSide, SearchModesFilterByPrefixInTheirOrder) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -54,7 +54,7 @@ TEST_F(AlbumSide, SearchModesFilterByPrefixInTheirOrder) {
   EXPECT_EQ(w->grdList->ListCount(), 2);
 }
 
-TEST_F(AlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
+TEST_F(ManagerAlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -69,7 +69,7 @@ TEST_F(AlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
   EXPECT_EQ(Column(*w->grdFind, 6), (QStringList{"0001", "0002", "0003"}));
 }
 
-TEST_F(AlbumSide, TypingDuringAFillEndsWithTheLastSearch) {
+TEST_F(ManagerAlbumSide, TypingDuringAFillEndsWithTheLastSearch) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -80,7 +80,7 @@ TEST_F(AlbumSide, TypingDuringAFillEndsWithTheLastSearch) {
   EXPECT_EQ(w->txtFind->text(), "Rock");
 }
 
-TEST_F(AlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
+TEST_F(ManagerAlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -106,7 +106,7 @@ TEST_F(AlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
   EXPECT_EQ(w->lblSize->text(), "1.00 Mb.");
 }
 
-TEST_F(AlbumSide, AnAlbumGoneSinceTheListWasFilledOpensNothing) {
+TEST_F(ManagerAlbumSide, AnAlbumGoneSinceTheListWasFilledOpensNothing) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -118,13 +118,13 @@ TEST_F(AlbumSide, AnAlbumGoneSinceTheListWasFilledOpensNothing) {
   EXPECT_EQ(w->txtidAlbum->text(), "0004");  // the next free id
 }
 
-TEST_F(AlbumSide, SongCountText) {
+TEST_F(ManagerAlbumSide, SongCountText) {
   const std::pair<QString, QString> cases[] = {
       {"0", " เพลง"}, {"", " เพลง"}, {"7", "7 เพลง"}, {"1234", "1,234 เพลง"}, {"1234567", "1,234,567 เพลง"}};
   for (const auto& [count, text] : cases) EXPECT_EQ(manager::SongCountText(count), text) << count.toStdString();
 }
 
-TEST_F(AlbumSide, RenameAllFilesAsksThenRenamesAfterArtistAndTitle) {
+TEST_F(ManagerAlbumSide, RenameAllFilesAsksThenRenamesAfterArtistAndTitle) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);

@@ -18,7 +18,7 @@ namespace {
 
 using platform::ui::Script;
 
-class DeleteAlbum : public ManagerTest {
+class ManagerDeleteAlbum : public ManagerTest {
  protected:
   manager::frmEditList* Start() {
     MakeLibrary();
@@ -37,7 +37,7 @@ class DeleteAlbum : public ManagerTest {
   }
 };
 
-TEST_F(DeleteAlbum, YesTwiceRemovesOnlyThatAlbumsRowsAndFiles) {
+TEST_F(ManagerDeleteAlbum, YesTwiceRemovesOnlyThatAlbumsRowsAndFiles) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   media->commands.clear();
@@ -74,7 +74,7 @@ TEST_F(DeleteAlbum, YesTwiceRemovesOnlyThatAlbumsRowsAndFiles) {
   EXPECT_EQ(Log(), "");
 }
 
-TEST_F(DeleteAlbum, NoToTheFileQuestionKeepsTheFiles) {
+TEST_F(ManagerDeleteAlbum, NoToTheFileQuestionKeepsTheFiles) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   Delete(w, 0, {"Yes", "No", "OK"});
@@ -85,7 +85,7 @@ TEST_F(DeleteAlbum, NoToTheFileQuestionKeepsTheFiles) {
   EXPECT_EQ(AskedPrompts().last(), "การลบเสร็จสมบูรณ์ ");
 }
 
-TEST_F(DeleteAlbum, NoOrNoSelectionDeletesNothing) {
+TEST_F(ManagerDeleteAlbum, NoOrNoSelectionDeletesNothing) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   Delete(w, 1, {"No"});
@@ -100,7 +100,7 @@ TEST_F(DeleteAlbum, NoOrNoSelectionDeletesNothing) {
   EXPECT_EQ(Rows("song", "1"), 4);
 }
 
-TEST_F(DeleteAlbum, TheSelectedAlbumIsDeletedEvenWhenAnotherIsOpen) {
+TEST_F(ManagerDeleteAlbum, TheSelectedAlbumIsDeletedEvenWhenAnotherIsOpen) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   // Album 0001 is open; the user selects 0002 without opening it.
@@ -114,7 +114,7 @@ TEST_F(DeleteAlbum, TheSelectedAlbumIsDeletedEvenWhenAnotherIsOpen) {
   EXPECT_EQ(Rows("album", "1"), 1);
 }
 
-TEST_F(DeleteAlbum, DeletingTheLastAlbumLeavesAnEmptyLibrary) {
+TEST_F(ManagerDeleteAlbum, DeletingTheLastAlbumLeavesAnEmptyLibrary) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   for (int i = 0; i < 3; ++i) Delete(w, 0, {"Yes", "No", "OK"});
@@ -126,7 +126,7 @@ TEST_F(DeleteAlbum, DeletingTheLastAlbumLeavesAnEmptyLibrary) {
   EXPECT_EQ(w->lblSize->text(), "");
 }
 
-TEST_F(DeleteAlbum, AReadOnlyFileEndsTheFileDeletionWithTheErrorBox) {
+TEST_F(ManagerDeleteAlbum, AReadOnlyFileEndsTheFileDeletionWithTheErrorBox) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   const QString a = AlbumFolder("0001") + "/a.mp3", b = AlbumFolder("0001") + "/b.mp3";
@@ -141,7 +141,7 @@ TEST_F(DeleteAlbum, AReadOnlyFileEndsTheFileDeletionWithTheErrorBox) {
   EXPECT_FALSE(AskedPrompts().contains("การลบเสร็จสมบูรณ์ "));
 }
 
-TEST_F(DeleteAlbum, AFailedRowDeleteKeepsEveryRow) {
+TEST_F(ManagerDeleteAlbum, AFailedRowDeleteKeepsEveryRow) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   core::Conn().Execute(

@@ -18,7 +18,7 @@
 namespace tunora::test {
 namespace {
 
-using Menu = ManagerTest;
+using ManagerMenu = ManagerTest;
 
 void Hover(QWidget* widget) {
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
@@ -31,7 +31,7 @@ void MoveOverBackground(QWidget* window) {
   QApplication::sendEvent(window, &move);
 }
 
-TEST_F(Menu, HoverShowsTheGroupCaptionAndTheBackgroundTheRememberedOne) {
+TEST_F(ManagerMenu, HoverShowsTheGroupCaptionAndTheBackgroundTheRememberedOne) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -56,7 +56,7 @@ TEST_F(Menu, HoverShowsTheGroupCaptionAndTheBackgroundTheRememberedOne) {
   EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
 }
 
-TEST_F(Menu, PanelsStayOpenUnderTheLastOneShown) {
+TEST_F(ManagerMenu, PanelsStayOpenUnderTheLastOneShown) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -81,7 +81,7 @@ TEST_F(Menu, PanelsStayOpenUnderTheLastOneShown) {
   EXPECT_FALSE(w->Mmenu[4]->isVisible());
 }
 
-TEST_F(Menu, SoundSettingsCommandStopsThePreviewThenOpensTheDialogModally) {
+TEST_F(ManagerMenu, SoundSettingsCommandStopsThePreviewThenOpensTheDialogModally) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -113,7 +113,7 @@ TEST_F(Menu, SoundSettingsCommandStopsThePreviewThenOpensTheDialogModally) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(Menu, MinimiseKeepsThePreviewAndExitEndsTheManager) {
+TEST_F(ManagerMenu, MinimiseKeepsThePreviewAndExitEndsTheManager) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -130,7 +130,7 @@ TEST_F(Menu, MinimiseKeepsThePreviewAndExitEndsTheManager) {
   EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(Menu, ClosingTheWindowAnyOtherWayEndsTheManagerToo) {
+TEST_F(ManagerMenu, ClosingTheWindowAnyOtherWayEndsTheManagerToo) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -142,7 +142,7 @@ TEST_F(Menu, ClosingTheWindowAnyOtherWayEndsTheManagerToo) {
 
 // A picture of the window with its Thai rows, saved when
 // TUNORA_SCREENSHOT_DIR names a folder (run under Xvfb to see the real thing).
-TEST_F(Menu, ShowsThaiRowsLegibly) {
+TEST_F(ManagerMenu, ShowsThaiRowsLegibly) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);

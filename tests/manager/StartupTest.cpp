@@ -12,9 +12,9 @@
 namespace tunora::test {
 namespace {
 
-using StartUp = ManagerTest;
+using ManagerStartUp = ManagerTest;
 
-TEST_F(StartUp, ConnectsToTheFoldersKaraokeMdbMakesTheFoldersAndOpensTheFirstAlbum) {
+TEST_F(ManagerStartUp, ConnectsToTheFoldersKaraokeMdbMakesTheFoldersAndOpensTheFirstAlbum) {
   MakeLibrary(QStringLiteral("karaoke.mdb"));  // the manager names it "Karaoke.mdb"
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -54,7 +54,7 @@ TEST_F(StartUp, ConnectsToTheFoldersKaraokeMdbMakesTheFoldersAndOpensTheFirstAlb
   EXPECT_EQ(Log(), "");
 }
 
-TEST_F(StartUp, WithoutADatabaseTheWindowStillOpensWithEmptyListsAndTheErrorBox) {
+TEST_F(ManagerStartUp, WithoutADatabaseTheWindowStillOpensWithEmptyListsAndTheErrorBox) {
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
@@ -75,7 +75,7 @@ TEST_F(StartUp, WithoutADatabaseTheWindowStillOpensWithEmptyListsAndTheErrorBox)
   EXPECT_TRUE(Log().contains("clsAlbum.FindGetData=")) << Log().toStdString();
 }
 
-TEST_F(StartUp, AnEmptyLibraryOpensNoAlbumAndCountsNoSong) {
+TEST_F(ManagerStartUp, AnEmptyLibraryOpensNoAlbumAndCountsNoSong) {
   MakeEmptyLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
