@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "platform/window/Window.h"
+
 namespace player {
 
 namespace {
@@ -40,11 +42,8 @@ class CloseWatcher : public QObject {
 
 void ShowModal(QWidget* window, QWidget* owner, std::function<void()> afterClose) {
   if (!window) return;
-  if (owner && window->isWindow() && window->parentWidget() != owner) {
-    // Owned: transient for the owner, stays a top-level window of its own.
-    const Qt::WindowFlags flags = window->windowFlags();
-    window->setParent(owner, flags | Qt::Window);
-  }
+  // Owned: kept above its owner, still a top-level window of its own.
+  if (owner) platform::window::SetTransientFor(window, owner);
   window->setWindowModality(Qt::ApplicationModal);
   if (afterClose) new CloseWatcher(window, std::move(afterClose));
   window->show();

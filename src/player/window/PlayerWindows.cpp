@@ -1,6 +1,7 @@
 #include "player/window/PlayerWindows.h"
 
 #include "media/Form1.h"
+#include "platform/window/Window.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/window/Forms.h"
 #include "player/window/frmMain.h"
@@ -12,7 +13,7 @@ void ShowPlayerWindows() {
   main->showFullScreen();
   media::Form1::Load()->hide();
   frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
-  if (bar->parentWidget() != main) bar->setParent(main, bar->windowFlags() | Qt::Window);
+  platform::window::SetTransientFor(bar, main);
   bar->show();
 }
 

@@ -15,6 +15,7 @@
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
 #include "platform/widgets/ScrollingBanner.h"
+#include "platform/window/Window.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
@@ -196,7 +197,7 @@ void frmMain::ShowModalPanel(QWidget* panel) {
 void frmMain::ToggleBar() {
   frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
   if (bar->HideShow == -1) {
-    if (bar->parentWidget() != this) bar->setParent(this, bar->windowFlags() | Qt::Window);
+    platform::window::SetTransientFor(bar, this);
     bar->show();
     bar->HideShow = 0;
   } else {
