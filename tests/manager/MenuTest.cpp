@@ -56,6 +56,36 @@ TEST_F(ManagerMenu, HoverShowsTheGroupCaptionAndTheBackgroundTheRememberedOne) {
   EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
 }
 
+// Presses the left button at a point of a widget and moves the pointer by an
+// offset with the button held; returns how far the window moved.
+QPoint Drag(QWidget* window, QWidget* widget, const QPoint& at, const QPoint& by) {
+  const QPoint start = window->pos();
+  const QPoint global = widget->mapToGlobal(at);
+  QCursor::setPos(global);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at + by), QPointF(global + by), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at + by), QPointF(global + by), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+  return window->pos() - start;
+}
+
+TEST_F(ManagerMenu, TheBackgroundAndThePanelsDragTheWindow) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  const QPoint background(700, 580);
+  ASSERT_EQ(w->childAt(background), nullptr);
+  EXPECT_EQ(Drag(w, w, background, QPoint(40, 25)), QPoint(40, 25));
+  const QPoint emptyPanelSpot(w->PicM[0]->width() - 10, 10);
+  ASSERT_EQ(w->PicM[0]->childAt(emptyPanelSpot), nullptr);
+  EXPECT_EQ(Drag(w, w->PicM[0], emptyPanelSpot, QPoint(-15, 10)), QPoint(-15, 10));
+}
+
 TEST_F(ManagerMenu, PanelsStayOpenUnderTheLastOneShown) {
   MakeLibrary();
   auto* w = StartManager();
