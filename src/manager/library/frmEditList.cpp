@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -59,10 +60,10 @@ bool GroupOffered(int group) { return group != 3 && group != 4; }
 
 frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(kObject);
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(TwipsToPixels(11985), TwipsToPixels(8970));
   setFont(QFont(ThaiFont(), 9));
   setMouseTracking(true);
+  setWindowIcon(QIcon(art::Tile(art::GroupGlyph(0), art::GroupColour(0), QSize(32, 32))));
   BuildTop();
   BuildSongSide();
   BuildAlbumSide();

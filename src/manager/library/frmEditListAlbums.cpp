@@ -123,8 +123,7 @@ void frmEditList::grdFind_Click() {
   core::Guard(kObject, QStringLiteral("grdFind_Click"), [&] {
     const int row = grdFind->SelectedRow();
     auto albumCell = [&](int column) { return row < 0 ? QString() : grdFind->CellText(row, column); };
-    grdList->Clear();                                                                 // 1
-    setInterface();
+    setInterface();                                                                   // 1
     g_IDAlbum = albumCell(kAlbumId);                                                  // 2
     if (ObjAlbum().GetData(g_IDAlbum)) {                                              // 3
       formOption();
