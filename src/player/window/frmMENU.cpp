@@ -39,11 +39,11 @@ bool IsOn(const QString& key) { return platform::basic::Val(mConfig::read_ini("m
 
 frmMENU::frmMENU() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("frmMENU"));
-  setFixedSize(460, 340);
   setFont(QFont(QStringLiteral("Loma"), 11));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(28, 20, 28, 20);
+  layout->setSpacing(8);
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignCenter);
@@ -89,6 +89,7 @@ frmMENU::frmMENU() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt:
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &frmMENU::Timer1_Timer);
+  setFixedSize(std::max(480, sizeHint().width()), sizeHint().height());
 }
 
 frmMENU::~frmMENU() = default;

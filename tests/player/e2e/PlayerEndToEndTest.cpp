@@ -180,6 +180,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
 
   keys.Tap(XK_q, ControlMask);
   QThread::msleep(1500);
+  Screenshot(keys, "player-exit-menu.png");
   keys.Tap(XK_2);
   EXPECT_TRUE(player.waitForFinished(15000));
   EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
