@@ -192,6 +192,17 @@ TEST_F(modKaraPlaying, AVideoShowsInsideTheBoxAndASongWithoutVideoLeavesItAlone)
   EXPECT_EQ(surface(), nullptr);
 }
 
+TEST_F(modKaraPlaying, ClosingThePictureBoxClosesTheSong) {
+  auto* box = new QWidget;
+  box->resize(320, 240);
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::VcdDat), box), -1);
+  ASSERT_EQ(modKara::PlayMusic(), -1);
+  delete box;
+  EXPECT_EQ(modKara::GetMusicLength(), 0);
+  EXPECT_EQ(modKara::CloseMusic(), 0);
+  ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), nullptr), -1) << "the channel opens again";
+}
+
 TEST_F(modKaraPlaying, ANameWithADoubleQuoteOpens) {
   const QString odd = home.path() + "/say \"hello\".mp3";
   ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), odd));

@@ -27,7 +27,10 @@ QString routeFilter(const QString& source) {
 
 MpvBackend::Device::~Device() {
   player.reset();  // mpv lets go of the window before it is destroyed
-  delete surface.data();
+  if (surface) {
+    surface->beforeDestroy = nullptr;
+    delete surface.data();
+  }
 }
 
 MpvBackend::~MpvBackend() = default;
@@ -98,6 +101,17 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
     device->surface->hide();
   }
   device->stoppedAt = 0;  // a new device stands stopped at its start
+  if (device->surface) {
+    // The picture box going away (its window closed) closes the device
+    // first, so mpv never draws into a destroyed window.
+    device->surface->beforeDestroy = [this, alias] {
+      auto found = devices_.find(alias);
+      if (found == devices_.end()) return;
+      std::shared_ptr<Device> gone = found.value();
+      devices_.erase(found);
+      gone->surface.clear();
+    };
+  }
   devices_.insert(alias, device);
   return 0;
 }

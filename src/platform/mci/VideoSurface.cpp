@@ -17,6 +17,10 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
   hide();
 }
 
+VideoSurface::~VideoSurface() {
+  if (beforeDestroy) beforeDestroy();
+}
+
 qint64 VideoSurface::nativeId() { return qint64(winId()); }
 
 }  // namespace platform::mci

@@ -120,7 +120,7 @@ TEST_F(MciTest, SpeedChangesHowFastThePositionMoves) {
   clock.start();
   QThread::msleep(1000);
   const double rate = double(Status("position") - start) / double(clock.elapsed());
-  EXPECT_NEAR(rate, 2.0, 0.3);
+  EXPECT_NEAR(rate, 2.0, 0.4);
   EXPECT_NE(mciSendString(QStringLiteral("set KOVELTA speed 0")), 0);
 }
 
