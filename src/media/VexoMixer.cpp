@@ -207,6 +207,7 @@ void VexoMixer::GetTheDevice(QLineEdit* TheTextBox, const QString& TheControl) {
                                      "MIDIVol", "PCSPEAKER", "I25InVol",  "LineVol", "Bass",   "Treble"};
     if (keys.contains(TheControl)) currentVolume_ = Vostral1::GetVolumeControlValue(hmixer_, lines_.value(TheControl));
     TheTextBox->setText(VolumeText(double(currentVolume_)));
+    TheTextBox->setCursorPosition(0);
   });
 }
 
@@ -251,6 +252,7 @@ void VexoMixer::BalanceControl_Scroll(int Index) {
     if (IsTwoChannel(Index)) Vostral1::SetPANControl(hmixer_, record, leftValue_, rightValue_);
     else Vostral1::SetVolumeControl(hmixer_, record, platform::basic::CLng(v));
     s.valueBox->setText(VolumeText(v));
+    s.valueBox->setCursorPosition(0);
   });
 }
 
