@@ -270,9 +270,11 @@ bool frmPlayList::eventFilter(QObject* watched, QEvent* e) {
 void frmPlayList::changeEvent(QEvent* e) {
   QDialog::changeEvent(e);
   // Losing the focus to another window closes the panel, as Escape does.
-  if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
-      !QApplication::activeModalWidget())
-    closePanel();
+  if (e->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
+  // A window of the panel's own (a dialog it opened) does not count.
+  const QWidget* active = QApplication::activeWindow();
+  if (active && isAncestorOf(active)) return;
+  closePanel();
 }
 
 }  // namespace player

@@ -1,5 +1,6 @@
 // The queue panel: numbering and count texts, moving and deleting rows, the
 // idle close, the key filter, and starting a row at once.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -137,6 +138,19 @@ TEST_F(QueuePanelTest, MainBlockMinusClosesThePanelWhileKeypadMinusMovesTheRow) 
   QTest::keyClick(panel->grdplaylist, Qt::Key_Minus);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(Titles(), QStringList({"B", "A"}));
+}
+
+TEST_F(QueuePanelTest, LosingTheFocusToAnotherWindowClosesThePanel) {
+  auto* panel = Queue();
+  panel->show();
+  panel->activateWindow();
+  QApplication::setActiveWindow(panel);
+  ASSERT_TRUE(panel->isActiveWindow());
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(panel->Timer2->isActive());
 }
 
 TEST_F(QueuePanelTest, EnterStartsTheSelectedRowByItsSongId) {
