@@ -42,24 +42,17 @@ function(tunora_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(env "")
+  # Empty values vanish from the property list, so only set what is there.
+  set(props TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
   if(ARG_X11)
     # Video in a window and pointer moves need a real X server (the test
     # command's Xvfb); every other test runs on the offscreen platform.
-    set(env "QT_QPA_PLATFORM=xcb")
+    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=xcb")
   endif()
-  # Empty values would shift the property list (LABELS would swallow the word
-  # ENVIRONMENT), so only the properties that hold something are passed.
-  set(properties TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
-  endif()
-  if(env)
-    list(APPEND properties ENVIRONMENT "${env}")
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # tunora_benchmark(NAME [DEPS targets...])
