@@ -3,6 +3,7 @@
 // that send the player window its key codes, and seeking.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include "player/window/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
+#include "settings/frmSettingSound.h"
+#include "media/support/TestMedia.h"
 
 namespace player::test {
 namespace {
@@ -169,6 +172,22 @@ TEST_F(ControlBarTest, ButtonsSendThePlayerWindowTheirKeys) {
   bar->ctButton3->click();  // End: close the song
   EXPECT_TRUE(TakeCommands().join("\n").contains("close KOVELTA"));
   EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(ControlBarTest, ClosingTheCheerSoundDialogRebuildsThePlayersCheerList) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  frmBarMusicControl* bar = Bar();
+  bar->cmdSetSound->click();
+  auto* dialog = bar->findChild<settings::frmSettingSound*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  const QString cheer = tunora::test::MediaFile(tunora::test::Media::MonoWav);
+  mConfig::write_ini("FX", "0", cheer);  // as the dialog stores a choice
+  dialog->reject();
+  Flush();
+  ASSERT_EQ(main->FileFX.size(), 13);
+  EXPECT_EQ(main->FileFX.at(0), cheer);
 }
 
 TEST_F(ControlBarTest, ReleasingThePositionSliderSeeksAndRestartsTheLoop) {

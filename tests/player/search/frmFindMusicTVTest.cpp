@@ -66,6 +66,10 @@ TEST_F(OverlayTest, NoMatchSaysSoAndKeepsThePosition) {
   EXPECT_EQ(overlay->lblSong->text(), "ไม่พบรายการเพลง");
   EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
   EXPECT_EQ(overlay->lblKey->text(), "ไม่มีเพลงนี้");
+  overlay->txtFind->clear();  // an empty box keeps the result; Backspace then clears the typed text
+  EXPECT_EQ(overlay->lblSong->text(), "ไม่พบรายการเพลง");
+  QTest::keyClick(overlay->txtFind, Qt::Key_Backspace);
+  EXPECT_EQ(overlay->lblKey->text(), "");
 }
 
 TEST_F(OverlayTest, UpAndDownStepThroughTheMatches) {

@@ -123,6 +123,32 @@ TEST_F(ListSearchTest, PicksSurviveTheNextQueuedSongStarting) {
   EXPECT_EQ(ids, QStringList({"10003", "10002"}));
 }
 
+TEST_F(ListSearchTest, AResultDraggedOntoTheCopyLandsAtTheDropRow) {
+  Enqueue({"1", "a", "a.dat", "10001"});
+  Enqueue({"2", "b", "b.dat", "10002"});
+  frmFindMusic* search = Open();
+  search->txtFind->setText("ขอบ");
+  ASSERT_EQ(search->grdList->ListCount(), 1);
+  emit search->grdMusic->DropList(search->grdList, 0, 1);
+  EXPECT_EQ(search->grdMusic->ListCount(), 3);
+  EXPECT_EQ(search->grdMusic->RowCells(1).mid(0, 5), QStringList({"2", "ขอบคุณ", "artist", "c.dat", "10003"}));
+  EXPECT_EQ(search->grdMusic->CellText(2, 1), "3");
+}
+
+TEST_F(ListSearchTest, KeysOfTheWindow) {
+  Enqueue({"1", "a", "a.dat", "10001"});
+  Enqueue({"2", "b", "b.dat", "10002"});
+  frmFindMusic* search = Open();
+  search->show();
+  search->txtFind->setFocus();
+  QTest::keyClick(search->txtFind, Qt::Key_Delete);  // the first copy row goes
+  EXPECT_EQ(search->grdMusic->ListCount(), 1);
+  QTest::keyClick(search->txtFind, Qt::Key_Escape);  // close, writing the copy back
+  EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(Queue()->cell(0, 4), "10002");
+}
+
 TEST_F(ListSearchTest, DeletingEveryRowAndClosingEmptiesTheQueue) {
   Enqueue({"1", "a", "a.dat", "10001"});
   Enqueue({"2", "b", "b.dat", "10002"});
