@@ -21,9 +21,11 @@ quint16& sessionLevel() {
   return level;
 }
 
+// Never destroyed: a player still open at exit is destroyed with the layer's
+// static state, which may go after a function-local static of this file.
 QSet<MpvPlayer*>& livePlayers() {
-  static QSet<MpvPlayer*> players;
-  return players;
+  static auto* players = new QSet<MpvPlayer*>;
+  return *players;
 }
 
 const MpvOptions& defaultOptions() {
