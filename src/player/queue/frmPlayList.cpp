@@ -42,7 +42,7 @@ frmPlayList::frmPlayList() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Tool
   grdplaylist->setObjectName(QStringLiteral("grdplaylist"));
   grdplaylist->setGeometry(Twips(-30), Twips(60), Twips(7560), Twips(5130));
   grdplaylist->AddColumn(QStringLiteral("N"), Twips(450));
-  grdplaylist->AddColumn(QStringLiteral("ชื่อเพลง"), Twips(2800));
+  grdplaylist->AddColumn(QStringLiteral("ชื่อเพลง"), Twips(7000));  // cut by the frame
   grdplaylist->SetHeaderVisible(false);
   grdplaylist->SetDragRows(true);
 

@@ -59,7 +59,7 @@ frmPlayListHit::frmPlayListHit()
   grdplaylist->setGeometry(Twips(-15), 0, Twips(7260), Twips(4890));
   grdplaylist->SetCheckBoxes(true);
   grdplaylist->AddColumn(QString(), Twips(300));
-  grdplaylist->AddColumn(QStringLiteral("ชื่อเพลง"), Twips(3100));
+  grdplaylist->AddColumn(QStringLiteral("ชื่อเพลง"), Twips(6800));  // cut by the frame
   grdplaylist->SetHeaderVisible(false);
 
   Check1 = new QCheckBox(this);

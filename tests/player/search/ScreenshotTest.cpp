@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "core/Conn.h"
+#include "platform/widgets/ListGrid.h"
 #include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
 #include "player/window/Forms.h"
 #include "player/window/PlayerFixture.h"
@@ -66,6 +70,30 @@ TEST_F(ScreenshotTest, ControlBarShowsTheScrollingTitleAndItsSettings) {
   Save(image, "controlbar.png");
   EXPECT_GT(Ink(image, bar->lblTitle->geometry()), 100);
   EXPECT_GT(Ink(image, bar->chkCutTitle->parentWidget()->geometry()), 300);
+}
+
+TEST_F(ScreenshotTest, QueueAndHitPanelsListThaiTitles) {
+  AddAlbum("0001", "ลูกทุ่ง");
+  AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร", "a.dat");
+  AddSong("10002", "0001", "คิดถึงเธอ", "b.dat");
+  core::Conn().Execute("UPDATE song SET vote = 3 WHERE id = '10001'");
+  Enqueue({"1", "ขอใจเธอแลกเบอร์โทร", "a.dat", "10001"});
+  Enqueue({"2", "คิดถึงเธอ", "b.dat", "10002"});
+  auto* hit = Forms::Load<frmPlayListHit>();
+  auto* queue = Queue();
+  queue->setBGFrom();
+  hit->setBGFrom();
+  queue->show();
+  hit->show();
+  Flush();
+  const QImage queueImage = queue->grab().toImage();
+  const QImage hitImage = hit->grab().toImage();
+  Save(queueImage, "queue.png");
+  Save(hitImage, "hits.png");
+  EXPECT_EQ(queue->lblQ->text(), ": :  2 : :");
+  EXPECT_EQ(hit->grdplaylist->ListCount(), 1);
+  const QRect rows = queue->grdplaylist->geometry().translated(queue->grdplaylist->parentWidget()->pos());
+  EXPECT_GT(Ink(queueImage, rows.intersected(queueImage.rect())), 300);
 }
 
 }  // namespace
