@@ -20,6 +20,9 @@
 #include "player/window/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
+#include "player/window/MenuActive.h"
+#include "media/VexoMixer.h"
+#include <QApplication>
 #include "settings/frmSettingSound.h"
 #include "media/support/TestMedia.h"
 
@@ -44,6 +47,19 @@ TEST_F(ControlBarTest, MissingSettingsLoadAsZero) {
   EXPECT_EQ(bar->lblOpenKara->text(), "0");
   EXPECT_EQ(bar->lblTitle2->text(), "Sorvane Tunora Player 1.011");
   EXPECT_EQ(bar->ShowBarChang, 0);
+  // Loading the bar loads the mixer window, hidden.
+  ASSERT_TRUE(Forms::IsLoaded("VexoMixer"));
+  auto* mixer = Forms::IfLoaded<media::VexoMixer>();
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_FALSE(mixer->isVisible());
+}
+
+TEST_F(ControlBarTest, ActivatingTheBarClearsTheSuspendFlag) {
+  frmBarMusicControl* bar = Bar();
+  MenuActive = -1;
+  bar->show();
+  QApplication::setActiveWindow(bar);
+  EXPECT_EQ(MenuActive, 0);
 }
 
 TEST_F(ControlBarTest, StoredSettingsLoadIntoTheControlsAndTheMonitorState) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
@@ -108,6 +109,18 @@ TEST_F(HitPanelTest, ResetAllAsksFirst) {
   hit->cmdDelall_Click();
   EXPECT_EQ(core::Conn().Scalar("SELECT COUNT(*) FROM song WHERE vote <> 0").toInt(), 0);
   EXPECT_EQ(hit->grdplaylist->ListCount(), 0);
+}
+
+TEST_F(HitPanelTest, SevenIdleSecondsCloseThePanelAndUntickTheBox) {
+  hit->show();
+  hit->Check1->setChecked(true);
+  hit->Tc = 0;
+  for (int i = 0; i < 6; ++i) hit->Timer2_Timer();
+  EXPECT_TRUE(hit->isVisible());
+  hit->Timer2_Timer();
+  EXPECT_FALSE(hit->isVisible());
+  EXPECT_FALSE(hit->Check1->isChecked());
+  EXPECT_FALSE(hit->Timer2->isActive());
 }
 
 TEST_F(HitPanelTest, PlayWhileIdleQueuesTheHitForTheLoop) {
