@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/ErrorGuard.h"
+#include "core/modMain.h"
 #include "library/clsSong.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
@@ -351,6 +352,20 @@ bool frmFindMusic::eventFilter(QObject* watched, QEvent* e) {
         const bool hadRows = grdMusic->ListCount() > 0;
         core::Guard(kObject, QStringLiteral("Form_KeyDown"), [&] { cmdOk_Click(); });
         if (hadRows) return true;
+      }
+    }
+    if (watched == txtFind && txtFind->text().size() <= 1) {
+      // The first keys choose the mode: a digit or "." searches codes, any
+      // other character titles. The typed text stays and is searched anew.
+      const int ascii = platform::window::KeyAscii(key);
+      if (ascii > 0 && ascii != 13 && ascii != 32) {
+        const int index = modMain::ChkKeyNumber(ascii) == -1 ? 1 : 0;
+        if (mode_ != index + 1) {
+          mode_ = index + 1;
+          txtFind->setStyleSheet(
+              QStringLiteral("QLineEdit { background: %1; color: #000080; }").arg(ModeColour(index).name()));
+          txtFind_Change();
+        }
       }
     }
     if (watched == txtFind && (code == 13 || code == 40)) {

@@ -5,7 +5,9 @@
 // reorder rows, play one row at once. Closing writes the copy back as the new
 // queue. When the player starts the next queued song while the window is open,
 // the started row leaves the copy, the copy is written back and the window
-// closes, so nothing picked is lost.
+// closes, so nothing picked is lost. While the box holds at most one
+// character, a typed digit switches to the code search and any other
+// character to the title search.
 #include <QDialog>
 #include <array>
 #include <QString>

@@ -1,5 +1,7 @@
 // The list search: the bound prefix search, the copy of the queue, writing it
 // back on close, and keeping what was picked when the next song starts.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -83,6 +85,24 @@ TEST_F(ListSearchTest, OpensOnEverySongAndSearchesAsTheUserTypes) {
   EXPECT_EQ(search->Mode(), 1);
   EXPECT_EQ(search->txtFind->text(), "");
   EXPECT_EQ(search->grdList->ListCount(), 5);
+}
+
+TEST_F(ListSearchTest, TheFirstKeysChooseCodeOrTitleSearch) {
+  frmFindMusic* search = Open();
+  search->txtFind->setText("1");  // as the player window hands over the first key
+  EXPECT_EQ(search->Mode(), 2);
+  QTest::keyClick(search->txtFind, Qt::Key_0);
+  EXPECT_EQ(search->Mode(), 1);
+  EXPECT_EQ(search->txtFind->text(), "10");
+  EXPECT_EQ(Column(search->grdList, 2), QStringList({"10001", "10003", "10002"}));  // by title
+  QTest::keyClick(search->txtFind, Qt::Key_0);  // longer texts keep the mode
+  EXPECT_EQ(search->Mode(), 1);
+
+  search->txtFind->setText("");
+  QKeyEvent thai(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ค"));
+  QApplication::sendEvent(search->txtFind, &thai);
+  EXPECT_EQ(search->Mode(), 2);
+  EXPECT_EQ(search->grdList->ListCount(), 1);
 }
 
 TEST_F(ListSearchTest, ClosingWritesTheCopyBackWithMarksAndNewPicks) {
