@@ -49,8 +49,10 @@ function(tunora_test name)
   endif()
   if(ARG_X11)
     # Video in a window and pointer moves need a real X server (the test
-    # command's Xvfb); every other test runs on the offscreen platform.
-    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    # command's Xvfb); every other test runs on the offscreen platform. They
+    # share one screen, so they take turns: a full-screen player would cover
+    # another test's window.
+    list(APPEND props ENVIRONMENT "QT_QPA_PLATFORM=xcb" RESOURCE_LOCK x11_screen)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
