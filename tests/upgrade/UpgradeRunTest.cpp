@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "LibraryFixture.h"
@@ -142,6 +143,30 @@ TEST_F(UpgradeRunTest, SecondRunReplacesTargetWhileFirstRunsConnectionIsOpen) {
   EXPECT_TRUE(modODBC::Conn().IsOpen());
 }
 
+TEST_F(UpgradeRunTest, TargetThatIsNoDatabaseIsKeptByteForByteAndReplaced) {
+  // The old Windows programs' Access file in the program folder, and a file
+  // that lost its content: neither can be opened, both are kept as they were.
+  QByteArray jet("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+  jet.append(4096, '\x07');
+  const QByteArray cases[] = {jet, QByteArray("damaged\r\n\x00\x01 karaoke")};
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  int n = 0;
+  for (const QByteArray& old : cases) {
+    SCOPED_TRACE(n);
+    const QString target = home.write(QStringLiteral("t%1/karaoke.mdb").arg(++n), old);
+    Script::Reset();
+    Script::Answer("Yes");
+
+    ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+    EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL AND TimeStop IS NULL"), 4);
+    EXPECT_EQ(Dbq(), target);
+    ASSERT_TRUE(run.backupPath().startsWith(BackupFolderFor(target) + "/before-upgrade-"));
+    EXPECT_EQ(test::Bytes(run.backupPath()), old);
+    for (const QString& entry : test::Listing(QFileInfo(target).path()))
+      EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+  }
+}
+
 // A refusal: what the user is shown, and that nothing on disk or in the
 // registry has changed.
 struct Refusal {
@@ -156,8 +181,12 @@ struct Refusal {
   QString prompt;
   int buttons;
   QString title;
-  std::function<void(const QString& target)> during = {};  // held while the run goes
+  bool holdTargetOpen = false;  // a second connection has the target open during the run
 };
+
+// The case's name in ctest names and failure messages ("TargetReadOnly", not
+// the bytes of the struct).
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
 class UpgradeRefusalTest : public UpgradeRunTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -176,7 +205,7 @@ TEST_P(UpgradeRefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
   for (const QString& answer : c.answers) Script::Answer(answer);
 
   std::unique_ptr<platform::db::Connection> holder;
-  if (c.during) {
+  if (c.holdTargetOpen) {
     holder = std::make_unique<platform::db::Connection>();
     holder->OpenFile(target);
   }
@@ -280,9 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& h, auto& s, auto&) { return Paths{s, h.file("missing/karaoke.mdb")}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
-                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
-                [](const QString&) {}}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle, true}));
 
 TEST_F(UpgradeRunTest, FailedRegistrationStopsRunAndNeverOpensPreviousLibrary) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
