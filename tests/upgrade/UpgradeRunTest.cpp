@@ -308,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TargetFolderMissing",
                 [](auto& h, auto& s, auto&) { return Paths{s, h.file("missing/karaoke.mdb")}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"TargetIsAFolder",
+                [](auto& h, auto& s, auto&) {
+                  QDir().mkpath(h.file("folder/karaoke.mdb"));
+                  return Paths{s, h.file("folder/karaoke.mdb")};
+                },
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle, true}));
 
