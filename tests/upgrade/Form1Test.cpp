@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "support/TempHome.h"
 #include "upgrade/Form1.h"
+#include "upgrade/Main.h"
 #include "upgrade/Texts.h"
 #include "upgrade/modODBC.h"
 
@@ -120,6 +122,19 @@ TEST_F(UpgradeForm1Test, RunFromTheWindowEndsWithCompletionInStatusLine) {
   EXPECT_EQ(form.txtFileCur->text(), source);
   if (qEnvironmentVariableIsSet("TUNORA_SHOT_DIR"))
     form.grab().save(qEnvironmentVariable("TUNORA_SHOT_DIR") + "/upgrade-Form1-done.png");
+}
+
+TEST_F(UpgradeForm1Test, MainShowsTheWindowWithoutOwnerAndClosingItFreesIt) {
+  QPointer<Form1> form = Main();
+  ASSERT_FALSE(form.isNull());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->parentWidget(), nullptr);
+  EXPECT_FALSE(form->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The close box ends the program's only window.
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
 }
 
 TEST_F(UpgradeForm1Test, CloseButtonClosesTheWindow) {
