@@ -1,6 +1,8 @@
 // The singing monitor with the scripted capture source: what it counts and
 // which channel commands reach the media channel.
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,56 @@ TEST_F(Form1Test, NoBufferReadsAsSilenceAndALateDeviceNeverHoldsTheTick) {
   EXPECT_EQ(SoundMeter::GetPeakLevel(), 128);
   mem::PushCaptureBlock(QByteArray(800, char(255)));
   EXPECT_EQ(SoundMeter::GetPeakLevel(), 127);
+}
+
+TEST_F(Form1Test, AReadingWaitsLessThanATickAndNotAtAllAfterAMiss) {
+  // A device that stops delivering (unplugged, reset) costs one short wait,
+  // then nothing until buffers come again; the event loop never runs inside.
+  int ranInside = 0;
+  QTimer::singleShot(0, [&] { ++ranInside; });
+  mem::PushCapturePeak(40);
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 40);
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 0) << "no buffer came";
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 0);
+  mem::PushCapturePeak(60);
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 60) << "buffers that come again are read at once";
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 0);
+  EXPECT_EQ(ranInside, 0) << "a reading never hands control to the event loop";
+  const QList<int> waits = mem::CaptureWaits();
+  ASSERT_EQ(waits.size(), 5);
+  for (int i : {0, 1, 4}) {
+    EXPECT_GT(waits[i], 0) << i;
+    EXPECT_LT(waits[i], form->Timer1.interval()) << "a reading waits less than one tick";
+  }
+  EXPECT_EQ(waits[2], 0) << "after a miss the next reading does not wait";
+  EXPECT_EQ(waits[3], 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ranInside, 1);
+}
+
+TEST_F(Form1Test, TheRealCaptureDeviceStartsOrLogsWhyAndNeverHangs) {
+  // Whatever this machine has: a microphone, a sound server, or nothing.
+  Form1::Unload();
+  const QByteArray audio = qgetenv("TUNORA_AUDIO");
+  qunsetenv("TUNORA_AUDIO");
+  const int started = SoundMeter::StartInput();
+  const QString log = QString::fromLatin1(home.read("log.txt"));
+  if (started == -1) {
+    EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+    for (int i = 0; i < 3; ++i) {
+      const int peak = SoundMeter::GetPeakLevel();
+      EXPECT_GE(peak, 0);
+      EXPECT_LE(peak, 128);
+    }
+  } else {
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(log.contains("SoundMeter.StartInput=9999 '  ")) << log.toStdString();
+    EXPECT_EQ(SoundMeter::GetPeakLevel(), 0);
+  }
+  SoundMeter::StopInput();
+  SoundMeter::StopInput();
+  qputenv("TUNORA_AUDIO", audio);
+  form = Form1::Load();
 }
 
 TEST_F(Form1Test, TheTimerTicksEvery200MsWhileLoadedAndUnloadReleasesTheCapture) {

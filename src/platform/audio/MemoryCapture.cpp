@@ -8,6 +8,7 @@ namespace platform::audio {
 namespace {
 struct Script {
   QList<QByteArray> blocks;
+  QList<int> waits;
   QString failText;
   int open = 0;
   int opens = 0;
@@ -32,9 +33,10 @@ int MemoryCapture::open(QString* errorText) {
   return 0;
 }
 
-bool MemoryCapture::read(QByteArray* block, int bytes, int) {
+bool MemoryCapture::read(QByteArray* block, int bytes, int waitMs) {
   Script& s = script();
   block->clear();
+  s.waits << waitMs;
   if (!open_ || s.blocks.isEmpty() || bytes <= 0) return false;
   QByteArray next = s.blocks.takeFirst();
   if (next.size() < bytes) next.append(QByteArray(bytes - next.size(), char(128)));
@@ -52,6 +54,7 @@ namespace memory {
 void ResetCapture() {
   Script& s = script();
   s.blocks.clear();
+  s.waits.clear();
   s.failText.clear();
   s.opens = 0;
 }
@@ -65,6 +68,7 @@ void PushCapturePeak(int peak, int bytes) {
   script().blocks.append(block);
 }
 int QueuedCaptureBlocks() { return int(script().blocks.size()); }
+QList<int> CaptureWaits() { return script().waits; }
 int OpenCaptures() { return script().open; }
 int TotalCaptureOpens() { return script().opens; }
 }  // namespace memory

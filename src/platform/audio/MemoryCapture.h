@@ -3,6 +3,7 @@
 // blocks or peaks; each read takes the next block, and an empty queue reads
 // as "no buffer came". The script outlives the sources that read it.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "platform/audio/CaptureSource.h"
@@ -29,6 +30,8 @@ void PushCaptureBlock(const QByteArray& block);
 // Queues a block of `bytes` samples whose peak magnitude is `peak` (0..128).
 void PushCapturePeak(int peak, int bytes = 800);
 int QueuedCaptureBlocks();
+// The longest wait (ms) each read since the reset was allowed, in order.
+QList<int> CaptureWaits();
 int OpenCaptures();      // sources open right now
 int TotalCaptureOpens(); // opens that succeeded since the reset
 }  // namespace memory
