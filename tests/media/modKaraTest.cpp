@@ -1,6 +1,8 @@
 // The media channel: the command strings it sends (recording backend) and
 // what a user gets from real files (mpv backend).
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,32 @@ TEST_F(modKaraPlaying, ClosingThePictureBoxClosesTheSong) {
   EXPECT_EQ(modKara::GetMusicLength(), 0);
   EXPECT_EQ(modKara::CloseMusic(), 0);
   ASSERT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), nullptr), -1) << "the channel opens again";
+}
+
+TEST_F(modKaraPlaying, VolumeStepsSetTheLevelOfTheSongThatIsOpen) {
+  // Each step is heard at its wave-out level, also when it is chosen while
+  // the song is already open (as Page Up / Page Down do).
+  const QString out = tunora::test::ScratchDir() + "/steps.wav";
+  auto render = [&](long step) {
+    QFile::remove(out);
+    platform::mci::SetExtraMpvOptions({{"ao", "pcm"}, {"ao-pcm-file", out.toUtf8()}});
+    modKara::SetVolume(6);
+    EXPECT_EQ(modKara::OpenMusic(MediaFile(Media::Wav), nullptr), -1);
+    modKara::SetVolume(step);
+    EXPECT_EQ(modKara::PlayMusic(), -1);
+    QElapsedTimer clock;
+    clock.start();
+    while (modKara::GetMusicPos() < modKara::GetMusicLength() && clock.elapsed() < 10000) QThread::msleep(20);
+    EXPECT_EQ(modKara::GetMusicPos(), modKara::GetMusicLength()) << "step " << step;
+    modKara::CloseMusic();
+    return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
+  };
+  const double full = render(6);
+  ASSERT_GT(full, 0.08);
+  const double levels[] = {0, 10280, 20560, 31868, 42919, 54227};
+  for (int step = 0; step <= 5; ++step)
+    EXPECT_NEAR(render(step) / full, levels[step] / 65535.0, 0.01) << "step " << step;
+  modKara::SetVolume(6);
 }
 
 TEST_F(modKaraPlaying, ANameWithADoubleQuoteOpens) {
