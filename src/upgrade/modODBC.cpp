@@ -8,6 +8,7 @@
 #include "core/modODBC.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "upgrade/Texts.h"
 
@@ -31,7 +32,12 @@ bool SetKaraokeDsn(const QString& databaseFile) {
   // Stored absolute, so that the other programs find it from any folder.
   g_record.DatabaseFile = QFileInfo(databaseFile).absoluteFilePath();
   if (!RegisterOdbcDsn(g_record)) return false;
-  return NamesSameFile(platform::db::ResolveDataSource(g_record.Name), databaseFile);
+  // The registration holds when DBQ now names the file. The file itself need
+  // not be there any more: the open that follows reports that with its own box.
+  const QString stored = platform::registry::QueryString(platform::registry::Root::LocalMachine,
+                                                         ::modODBC::DataSourceKey(g_record.Name), QStringLiteral("DBQ"))
+                             .value_or(QString());
+  return stored == g_record.DatabaseFile || NamesSameFile(stored, g_record.DatabaseFile);
 }
 
 bool RegisterOdbcDsn(const DataSourceRecord& record) {

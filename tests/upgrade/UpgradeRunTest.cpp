@@ -317,6 +317,28 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle, true}));
 
+TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreatesNothing) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("share/karaoke.mdb"));
+  // The shared folder drops out right after the copy is in place.
+  QObject::connect(&run, &UpgradeRun::statusChanged, [&](const QString& s) {
+    if (s == text::Copied) QFile::remove(target);
+  });
+  Script::Answer("Yes");
+
+  EXPECT_EQ(Run(source, target), UpgradeRun::Outcome::ConnectionFailed);
+
+  const auto asked = Script::Asked();
+  ASSERT_EQ(asked.size(), 2);
+  ExpectBox(asked[1], text::ConnectionFailed, ui::vbCritical, text::ProgramTitle);
+  EXPECT_EQ(run.status(), text::Copied);
+  EXPECT_EQ(statuses.last(), text::Copied);
+  EXPECT_EQ(Dbq(), target);
+  EXPECT_FALSE(modODBC::Conn().IsOpen());
+  EXPECT_FALSE(QFileInfo::exists(target));  // the failed open made no empty database
+  EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
+}
+
 TEST_F(UpgradeRunTest, FailedRegistrationStopsRunAndNeverOpensPreviousLibrary) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
   const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
