@@ -47,6 +47,17 @@ void RequireSameAlbum(const QString& songId, const SongRow& existing, const QStr
           QStringLiteral("รหัสเพลง %1 เป็นเพลงของอัลบั้ม %2 อยู่แล้ว จึงไม่ได้บันทึกทับ").arg(songId, existing.idAlbum));
 }
 
+// Whether the song identifier of this album and run names a song already.
+bool SongIdTaken(const QString& albumId, const QString& run) {
+  QString songId;
+  try {
+    songId = ComposeSongId(albumId, run);
+  } catch (const platform::BasicError&) {
+    return false;  // an album identifier that is no number composes no song identifier
+  }
+  return !FindSong(songId).rowid.isNull();
+}
+
 }  // namespace
 
 bool clsSong::saveDataAll(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
@@ -224,19 +235,18 @@ QString clsSong::GetRunSong(const QString& prmS) {
       Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม จึงให้ลำดับเพลงไม่ได้"));
     auto& db = core::Conn();
     auto rs = db.Query(QStringLiteral("SELECT idRun FROM runsong WHERE [group] = ?1 COLLATE NOCASE LIMIT 1"), {prmS});
-    if (rs.AtEnd()) {
-      rs.Close();
-      const QString first = FormatIdentifier(1);
-      db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, first});
-      run = first;
-      return;
-    }
-    const QString next = NextIdentifier(rs.Value(0));
+    const bool firstOfAlbum = rs.AtEnd();
+    QString next = firstOfAlbum ? FormatIdentifier(1) : NextIdentifier(rs.Value(0));
+    rs.Close();
+    // A run number whose song identifier is already in use (a counter that was
+    // lost or left behind) is skipped: the import would overwrite that song.
+    while (platform::basic::Val(next) <= kMaxRunNumber && SongIdTaken(prmS, next)) next = NextIdentifier(next);
     if (platform::basic::Val(next) > kMaxRunNumber)
       Raise(err::Overflow, QStringLiteral("อัลบั้ม %1 มีเพลงครบ %2 เพลงแล้ว เพิ่มเพลงในอัลบั้มนี้ไม่ได้อีก "
                                           "กรุณาสร้างอัลบั้มใหม่")
                                .arg(prmS)
                                .arg(kMaxRunNumber));
+    if (firstOfAlbum) db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, next});
     run = next;
   });
   return run;

@@ -75,6 +75,30 @@ TEST_F(IdentifierTest, AnAlbumHoldsAtMost9999NumberedSongs) {
   EXPECT_EQ(Scalar("SELECT idRun FROM runsong WHERE [group] = '0001'").toString(), "9999");
 }
 
+TEST_F(IdentifierTest, RunNumbersInUseAreSkippedWhenTheCounterLagsBehind) {
+  // A database whose run-number rows were lost or restored from an older copy:
+  // the next run number handed out must not name a song that exists.
+  InsertAlbum("0001", "First", home->file("a1"));
+  InsertSong("10001", "0001", "One", "A", "1", "1.dat");
+  InsertSong("10002", "0001", "Two", "A", "1", "2.dat");
+  InsertSong("10004", "0001", "Four", "A", "1", "4.dat");
+  clsSong song;
+  EXPECT_EQ(song.GetRunSong("0001"), "0003");  // no run-number row, yet songs 1 and 2 exist
+  EXPECT_EQ(Scalar("SELECT idRun FROM runsong WHERE [group] = '0001'").toString(), "0003");
+  song.SaveRunsong("0001", "0003");
+  EXPECT_EQ(song.GetRunSong("0001"), "0005");
+  song.SaveRunsong("0001", "0001");  // a counter put back
+  EXPECT_EQ(song.GetRunSong("0001"), "0003");
+
+  // The import's road: the run number it gets never overwrites a song.
+  const QString run = song.GetRunSong("0001");
+  song.SaveRunsong("0001", run);
+  ASSERT_TRUE(song.saveDataAll(library::ComposeSongId("0001", run), "0001", "New", "B", "1", "-", "n.dat", "", ""));
+  EXPECT_EQ(Scalar("SELECT name FROM song WHERE id = '10002'").toString(), "Two");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 4);
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(IdentifierTest, EmptyAlbumGetsNoRunNumber) {
   EXPECT_EQ(clsSong().GetRunSong(" "), "");
   EXPECT_EQ(Scalar("SELECT count(*) FROM runsong").toInt(), 0);
