@@ -86,7 +86,10 @@ RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
           const QString source = fs.Resolve(oldPath);
           const QString target = platform::FileSystem::BuildPath(song.folder, newName);
           const bool caseOnly = newName.compare(song.fileName, Qt::CaseInsensitive) == 0;
-          if (!caseOnly && fs.FileExists(target)) {
+          // The existence test ignores letter case and so finds the song's own file
+          // for a case-only rename; another file may still bear exactly the new name.
+          const bool taken = caseOnly ? fs.ListFiles(song.folder).contains(newName) : fs.FileExists(target);
+          if (taken) {
             outcome.clashes << oldPath;
           } else {
             if (caseOnly) {

@@ -1,6 +1,7 @@
 // Bulk renaming of song files and its progress window.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -102,6 +103,27 @@ TEST_F(RenameTest, LetterCaseOnlyRenameKeepsTheFile) {
   EXPECT_EQ(out.renamed, 1);
   EXPECT_EQ(FileOf("10001"), "Ann-Love.dat");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Ann-Love.dat"});
+}
+
+TEST_F(RenameTest, LetterCaseOnlyRenameOntoAnotherFileIsAClash) {
+  // Both spellings exist side by side on this file system.
+  MakeFile(folder + "/ann-love.dat", "mine");
+  MakeFile(folder + "/Ann-Love.dat", "other");
+  MakeFile(folder + "/z.dat", "zed");
+  InsertSong("10001", "0001", "Love", "Ann", "1", "ann-love.dat");
+  InsertSong("10002", "0001", "Z", "Zed", "1", "z.dat");
+  const auto out = library::RenameSongFiles(song, nullptr);
+  EXPECT_FALSE(out.stopped);
+  EXPECT_EQ(out.renamed, 1);  // the run went on past the clash
+  EXPECT_EQ(out.clashes, QStringList{folder + "/ann-love.dat"});
+  EXPECT_EQ(FileOf("10001"), "ann-love.dat");
+  EXPECT_EQ(FileOf("10002"), "Zed-Z.dat");
+  QFile mine(folder + "/ann-love.dat"), other(folder + "/Ann-Love.dat");
+  ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  EXPECT_EQ(mine.readAll(), "mine");
+  EXPECT_EQ(other.readAll(), "other");
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
 TEST_F(RenameTest, FailingMoveLeavesFileAndRowAndEndsTheRun) {
