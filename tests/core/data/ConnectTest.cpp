@@ -11,6 +11,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
@@ -51,15 +52,81 @@ TEST_F(Connect, FailedConnectDataIsLoggedOnceAndReturns) {
   EXPECT_THROW(core::Conn().Scalar("SELECT 1"), platform::BasicError);
 }
 
+// One row per database file start-up cannot use, in each program: the data
+// source names it, ConnectData logs one entry with the description the
+// location dialog classifies, returns, and leaves the file as it was. The
+// manager also shows its error box.
+TEST_F(Connect, UnusableDatabaseFilesAreLoggedOnceByConnectData) {
+  const QString fail = QStringLiteral("  modMain.ConnectData=-2147467259 '  ");
+  QByteArray jet(2048, '\0');
+  jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  struct Case {
+    const char* name;
+    QByteArray content;  // written as karaoke.mdb
+    enum { File, Missing, Folder } kind;
+    QString entry;  // the start of the log entry after its time
+  };
+  const Case cases[] = {
+      {"text file", "[DataBase]\r\nDataBasePath=\r\n", Case::File, fail + "Not a song database: "},
+      {"Access/Jet file", jet, Case::File, fail + "Not a song database: "},
+      {"truncated", {}, Case::File, fail + "The database file is corrupt: "},
+      {"empty file", QByteArray(""), Case::File, fail + "The database file is corrupt: "},
+      {"missing file", {}, Case::Missing, fail + "Could not find file '(unknown)'. "},
+      {"folder", {}, Case::Folder, fail + "Could not find file '(unknown)'. "},
+  };
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flavour == core::Flavour::Player ? " (player)" : " (manager)"));
+      TearDown();
+      SetUp();
+      core::SetFlavour(flavour);
+      const QString file = home->file("karaoke.mdb");
+      QByteArray content = c.content;
+      if (std::string(c.name) == "truncated") {
+        MakeSongDatabase("karaoke.mdb", 300);
+        content = home->read("karaoke.mdb");
+        content.truncate(content.size() / 2);
+      }
+      if (c.kind == Case::File) home->write("karaoke.mdb", content);
+      if (c.kind == Case::Folder) QDir(home->path()).mkdir("karaoke.mdb");
+      WriteDatabasePath(file);
+      ASSERT_TRUE(modODBC::Set_ODBC());
+
+      EXPECT_FALSE(modMain::ConnectData());
+      const QString log = LogText();
+      EXPECT_EQ(log.count("\r\n- "), 1) << log.toStdString();
+      const qsizetype at = log.indexOf(c.entry);
+      ASSERT_GE(at, 0) << log.toStdString();
+      // The classified kind only: a file that is no song database never reads as damaged.
+      if (!c.entry.contains("corrupt")) {
+        EXPECT_FALSE(log.mid(at).contains("corrupt", Qt::CaseInsensitive));
+      }
+      EXPECT_EQ(platform::ui::Script::Asked().size(), flavour == core::Flavour::Manager ? 1 : 0);
+      if (c.kind == Case::File) {
+        EXPECT_EQ(home->read("karaoke.mdb"), content);
+      } else if (c.kind == Case::Missing) {
+        EXPECT_FALSE(QFile::exists(file));
+      }
+      EXPECT_FALSE(core::Conn().IsOpen());
+    }
+  }
+}
+
 TEST_F(Connect, ChkFoderCreatesOnlyWhatIsMissing) {
-  QDir(home->path()).mkdir("song");
-  QDir(home->path()).mkdir("picture");  // another letter case is the same folder
-  EXPECT_EQ(modMain::chkFoder("song"), 0);
-  EXPECT_EQ(modMain::chkFoder("Picture"), 0);
-  EXPECT_EQ(modMain::chkFoder("soundFX"), -1);
-  EXPECT_TRUE(QDir(home->file("soundFX")).exists());
-  EXPECT_FALSE(QDir(home->file("Picture")).exists());
-  EXPECT_EQ(LogText(), "");
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
+    TearDown();
+    SetUp();
+    core::SetFlavour(flavour);
+    QDir(home->path()).mkdir("song");
+    QDir(home->path()).mkdir("picture");  // another letter case is the same folder
+    EXPECT_EQ(modMain::chkFoder("song"), 0);
+    EXPECT_EQ(modMain::chkFoder("Picture"), 0);
+    EXPECT_EQ(modMain::chkFoder("soundFX"), -1);
+    EXPECT_TRUE(QDir(home->file("soundFX")).exists());
+    EXPECT_FALSE(QDir(home->file("Picture")).exists());
+    EXPECT_EQ(LogText(), "");
+  }
 }
 
 TEST_F(Connect, ChkFoderThatCannotCreateReportsAndLogs) {
@@ -73,22 +140,29 @@ TEST_F(Connect, ChkFoderThatCannotCreateReportsAndLogs) {
   EXPECT_TRUE(LogText().contains("modMain.chkFoder=")) << LogText().toStdString();
 }
 
+// The manager's maintenance window calls it; the player holds the same code.
 TEST_F(Connect, CompactDBShrinksKeepsDataAndReopens) {
-  core::SetFlavour(core::Flavour::Manager);
-  const QString file = MakeSongDatabase("karaoke.mdb", 600);
-  ASSERT_TRUE(modODBC::Set_ODBC());
-  ASSERT_TRUE(modMain::ConnectData());
-  core::Conn().Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 5");
-  const qint64 before = QFile(file).size();
+  for (const core::Flavour flavour : {core::Flavour::Manager, core::Flavour::Player}) {
+    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
+    TearDown();
+    SetUp();
+    core::SetFlavour(flavour);
+    const QString file = MakeSongDatabase("karaoke.mdb", 600);
+    WriteDatabasePath(file);
+    ASSERT_TRUE(modODBC::Set_ODBC());
+    ASSERT_TRUE(modMain::ConnectData());
+    core::Conn().Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 5");
+    const qint64 before = QFile(file).size();
 
-  EXPECT_EQ(modODBC::CompactDB(), -1);
-  EXPECT_LT(QFile(file).size(), before);
-  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
-  ASSERT_TRUE(core::Conn().IsOpen());
-  EXPECT_EQ(SongCount(), 5);
-  EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {"10003"}).toString(),
-            QString::fromUtf8("เพลง 3"));
-  EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(modODBC::CompactDB(), -1);
+    EXPECT_LT(QFile(file).size(), before);
+    EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+    ASSERT_TRUE(core::Conn().IsOpen());
+    EXPECT_EQ(SongCount(), 5);
+    EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {"10003"}).toString(),
+              QString::fromUtf8("เพลง 3"));
+    EXPECT_EQ(LogText(), "");
+  }
 }
 
 TEST_F(Connect, CompactDBRefusesWhileAnotherProgramHasTheFile) {

@@ -1,10 +1,14 @@
 // The data-source registration: the exact registry values of both programs,
-// the start-up registration's source of the file, the registry text reader.
+// the start-up registration's source of the file, bad registry stores, the
+// registry text reader.
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
+#include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/modCRegister.h"
+#include "core/modMainConnect.h"
 #include "core/modODBC.h"
 #include "platform/registry/Registry.h"
 
@@ -119,4 +123,86 @@ TEST_F(ModOdbc, ReadRegistryStringGivesTheDefaultForWhatIsMissing) {
   EXPECT_EQ(modCRegister::GetHomeDrive(), "E:");
   ASSERT_TRUE(platform::registry::DeleteValue(Root::CurrentUser, "Volatile Environment", "HOMEDRIVE"));
   EXPECT_EQ(modCRegister::GetHomeDrive(), "");
+}
+
+// The store file after a first registration: every value in the order the
+// registration writes it, and nothing else.
+TEST_F(ModOdbc, FirstRegistrationWritesTheValuesInOrder) {
+  modODBC::DataSourceRecord record;
+  record.Name = "velmo";
+  record.DatabaseFile = QString::fromUtf8("/srv/เพลง/karaoke.mdb");
+  ASSERT_TRUE(modODBC::Register_Odbc(record));
+  const QByteArray expected = QByteArray(
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\velmo]\n"
+      "DBQ=sz:/srv/") + QString::fromUtf8("เพลง").toUtf8() + QByteArray(
+      "/karaoke.mdb\n"
+      "Description=sz:\n"
+      "Driver=sz:\\\\WINNT\\\\SYSTEM32\\\\odbcjt32.dll\n"
+      "DriverId=dword:25\n"
+      "SafeTransactions=dword:0\n"
+      "FIL=sz:MS Access;\n"
+      "UID=sz:\n"
+      "PWD=sz:\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\velmo\\Engines\\Jet]\n"
+      "ImplicitCommitSync=sz:\n"
+      "MaxBufferSize=dword:2048\n"
+      "PageTimeout=dword:5\n"
+      "Threads=dword:3\n"
+      "UserCommitSync=sz:Yes\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources]\n"
+      "velmo=sz:Microsoft Access Driver (*.mdb)\n");
+  EXPECT_EQ(home->read(".registry.ini"), expected) << home->read(".registry.ini").toStdString();
+}
+
+// One row per bad registry store: the start-up registration either lands
+// (and the connection opens) or, for a store that cannot be written, is
+// logged; the store's other content is never lost.
+TEST_F(ModOdbc, BadRegistryFiles) {
+  QByteArray junk(2048, '\0');
+  for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 53 + 7) % 256);
+  junk.replace('[', '(');
+  QByteArray big;
+  while (big.size() < 10 * 1024 * 1024) big += "# " + QByteArray(1000, 'r') + '\n';
+  struct Case {
+    const char* name;
+    QByteArray content;
+    bool readOnly;
+    QString logEntry;  // the entry after its time, "" for none
+  };
+  const Case cases[] = {
+      {"empty", {}, false, ""},
+      {"binary junk", junk, false, ""},
+      {"10 MB", big, false, ""},
+      {"not UTF-8", QByteArray("[HKEY_CURRENT_USER\\Volatile Environment]\nHOMEDRIVE=sz:\xFF\xFE\n"), false, ""},
+      {"read-only", QByteArray("[HKEY_CURRENT_USER\\Other]\nx=sz:1\n"), true,
+       "  modODBC.Register_Odbc=70 '  Could not write the registry value SOFTWARE\\ODBC\\ODBC.INI\\velmo\\DBQ\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const QString store = home->write(".registry.ini", c.content);
+    // The store checks the owner-write bit itself, so root sees it as read-only too.
+    if (c.readOnly) {
+      ASSERT_TRUE(QFile(store).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    }
+    const QString file = MakeSongDatabase();
+    WriteDatabasePath(file);
+
+    EXPECT_EQ(modODBC::Set_ODBC(), !c.readOnly);
+    EXPECT_EQ(Sz(kKey, "DBQ"), c.readOnly ? "<missing>" : file);
+    const QString log = LogText();
+    if (c.logEntry.isEmpty()) {
+      EXPECT_EQ(log, "");
+      EXPECT_TRUE(modMain::ConnectData());
+      EXPECT_EQ(core::Conn().FilePath(), file);
+      EXPECT_GE(home->read(".registry.ini").size(), c.content.size());
+    } else {
+      EXPECT_EQ(log.count("\r\n- "), 1) << log.toStdString();
+      EXPECT_TRUE(log.contains(c.logEntry)) << log.toStdString();
+      EXPECT_EQ(home->read(".registry.ini"), c.content);
+    }
+  }
 }
