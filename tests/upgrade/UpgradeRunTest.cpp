@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
@@ -181,7 +183,8 @@ struct Refusal {
   QString prompt;
   int buttons;
   QString title;
-  bool holdTargetOpen = false;  // a second connection has the target open during the run
+  enum class Holder { None, ThisProcess, OtherProgram };
+  Holder holder = Holder::None;  // who else has the target open during the run
 };
 
 // The case's name in ctest names and failure messages ("TargetReadOnly", not
@@ -205,12 +208,22 @@ TEST_P(UpgradeRefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
   for (const QString& answer : c.answers) Script::Answer(answer);
 
   std::unique_ptr<platform::db::Connection> holder;
-  if (c.holdTargetOpen) {
+  QProcess otherProgram;
+  if (c.holder == Refusal::Holder::ThisProcess) {
     holder = std::make_unique<platform::db::Connection>();
     holder->OpenFile(target);
+  } else if (c.holder == Refusal::Holder::OtherProgram) {
+    // What a running player's connection holds: the shared lock beside the
+    // file, here in another process until its input closes.
+    otherProgram.start("flock", {"-o", "-s", platform::db::LockFilePath(target), "sh", "-c", "echo held; exec cat"});
+    ASSERT_TRUE(otherProgram.waitForReadyRead(10000));
   }
   EXPECT_EQ(Run(sourceText, targetText), c.outcome);
   holder.reset();
+  if (otherProgram.state() != QProcess::NotRunning) {
+    otherProgram.closeWriteChannel();
+    EXPECT_TRUE(otherProgram.waitForFinished(10000));
+  }
 
   const auto asked = Script::Asked();
   ASSERT_FALSE(asked.isEmpty());
@@ -314,8 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
                   return Paths{s, h.file("folder/karaoke.mdb")};
                 },
                 {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+        Refusal{"TargetHeldOpenByASecondConnection", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
+                Refusal::Holder::ThisProcess},
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
-                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle, true}));
+                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
+                Refusal::Holder::OtherProgram}));
 
 TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreatesNothing) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
