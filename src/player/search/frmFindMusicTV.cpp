@@ -174,6 +174,8 @@ void frmFindMusicTV::AddPlayList(int KeyAscii) {
     QStringList cells{QString::number(n > 0 ? n : 1)};
     cells += pendingQueueCells_;
     queue->appendEntry(QueueEntry(cells));
+    // Every count label (the control bar's too) shows the song just queued.
+    getCountMusicList();
   });
 }
 

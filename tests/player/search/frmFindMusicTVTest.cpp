@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
+#include "player/queue/QueueEntry.h"
+#include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
+#include "player/queue/frmPlayListHit.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/frmFindMusicTV.h"
 #include "player/window/Forms.h"
@@ -95,13 +98,35 @@ TEST_F(OverlayTest, EnterQueuesTheShownSongWithItsStoredPathAndMarks) {
   ASSERT_EQ(Queue()->ListCount(), 3);
   // The path keeps its case, so the loop finds the file on a case-sensitive disk.
   EXPECT_EQ(Queue()->entry(2).cells,
-            QStringList({"2", "ขอใจเธอแลกเบอร์โทร ", folder + "Love Song.DAT", "10001", "", ""}));
+            QStringList({"3", "ขอใจเธอแลกเบอร์โทร ", folder + "Love Song.DAT", "10001", "", ""}));
   EXPECT_FALSE(overlay->isVisible());
 
   Type("10003");
   overlay->AddPlayList(13);
-  EXPECT_EQ(Queue()->entry(3).cells, QStringList({"3", "love ", folder + "c.mp3", "10003", "900", ""}));
+  EXPECT_EQ(Queue()->entry(3).cells, QStringList({"4", "love ", folder + "c.mp3", "10003", "900", ""}));
   EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(OverlayTest, EnterRefreshesEveryQueueCountLabel) {
+  // The labels the room reads while the overlay is away: the control bar's,
+  // the queue panel's, the hit panel's and the overlay's own.
+  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* hit = Forms::Load<frmPlayListHit>();
+  ASSERT_EQ(bar->lblQ->text(), QueueCountText(0));
+  overlay->show();
+  Type("10002");
+  QTest::keyClick(overlay->txtFind, Qt::Key_Return);
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(bar->lblQ->text(), ": :  1 : :");
+  EXPECT_EQ(Queue()->lblQ->text(), ": :  1 : :");
+  EXPECT_EQ(hit->lblQ->text(), ": :  1 : :");
+  EXPECT_EQ(overlay->lblDetail->text(), ":: 1 :: ");
+
+  Type("10003");
+  QTest::keyClick(overlay->txtFind, Qt::Key_Return);
+  EXPECT_EQ(bar->lblQ->text(), ": :  2 : :");
+  EXPECT_EQ(overlay->lblDetail->text(), ":: 2 :: ");
+  EXPECT_EQ(QueueKeys(), QStringList({folder + "b.dat", folder + "c.mp3"}));
 }
 
 TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {
