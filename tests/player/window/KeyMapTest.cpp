@@ -1,5 +1,7 @@
 // The keyboard command map of the player window.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include "core/mConfig.h"
 #include "media/VocalCut.h"
 #include "media/modKara.h"
+#include "platform/mci/MpvPlayer.h"
 #include "platform/mci/RecordingBackend.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -106,7 +109,11 @@ TEST_F(KeyMap, VolumeStepsStayWithinZeroToSix) {
   main->Form_KeyDown(33, 0);
   EXPECT_EQ(Ini("display", "ValumeSound"), "6");
   EXPECT_EQ(Caption(), "เพิ่มระดับเสียง : 6");
-  mConfig::write_ini("display", "ValumeSound", "0");
+  EXPECT_EQ(platform::mci::SessionLevel(), 0xFFFF);  // the level every song and cheer plays at
+  mConfig::write_ini("display", "ValumeSound", "1");
+  main->Form_KeyDown(34, 0);
+  EXPECT_EQ(Ini("display", "ValumeSound"), "0");
+  EXPECT_EQ(platform::mci::SessionLevel(), 0);
   main->Form_KeyDown(34, 0);
   EXPECT_EQ(Ini("display", "ValumeSound"), "0");
   EXPECT_EQ(Caption(), "ลดระดับเสียง : 0");
@@ -161,6 +168,13 @@ TEST_F(KeyMap, CheerSoundLastsWhileItsKeyIsHeldAndReplacesTheFKey) {
   EXPECT_TRUE(TakeCommands().filter(QRegularExpression("^play")).isEmpty());  // F5 not run
   main->Form_KeyDown(117, kCtrl);  // a second cheer while the first plays: nothing
   EXPECT_TRUE(main->FXPlaying());
+  // A held key repeats as release+press pairs under X: those releases end nothing.
+  QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_F5, Qt::ControlModifier, QString(), true);
+  QCoreApplication::sendEvent(main->Command1, &repeated);
+  EXPECT_TRUE(main->FXPlaying());
+  QKeyEvent released(QEvent::KeyRelease, Qt::Key_F5, Qt::ControlModifier);
+  QCoreApplication::sendEvent(main->Command1, &released);
+  EXPECT_FALSE(main->FXPlaying());
   main->Form_KeyUp(116, 0);
   EXPECT_FALSE(main->FXPlaying());
   main->FileFX[5] = QString();  // an empty slot plays nothing
