@@ -67,30 +67,40 @@ TEST_F(ConfigTest, BadConfigFiles) {
       {"bytes code page 874 lacks", "[display]\r\ncutka=1\xDB\r\n", false, "1\uFFFD", true, ""},
       {"read-only", "[display]\r\ncutka=1\r\n", true, "1", false, "  mConfig.write_ini=70 '  Permission denied"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    const QString file = home->write("config.ini", c.content);
-    if (c.readOnly) MakeReadOnly(file);
-    EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
-    EXPECT_EQ(mConfig::write_ini("display", "ValumeSound", "5"), c.stored);
-    EXPECT_EQ(mConfig::read_ini("display", "ValumeSound"), c.stored ? "5" : "");
-    EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
-    EXPECT_GE(home->read("config.ini").size(), c.content.size());  // nothing dropped
-    if (c.logEntry.isEmpty()) {
-      EXPECT_EQ(LogBytes(), QByteArray());
-    } else {
-      EXPECT_TRUE(LogText().contains(c.logEntry + "\r\n")) << LogText().toStdString();
-      EXPECT_EQ(LogText().count("\r\n- "), 1);
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flavour == core::Flavour::Player ? " (player)" : " (manager)"));
+      TearDown();
+      SetUp();
+      core::SetFlavour(flavour);
+      const QString file = home->write("config.ini", c.content);
+      if (c.readOnly) MakeReadOnly(file);
+      EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
+      EXPECT_EQ(mConfig::write_ini("display", "ValumeSound", "5"), c.stored);
+      EXPECT_EQ(mConfig::read_ini("display", "ValumeSound"), c.stored ? "5" : "");
+      EXPECT_EQ(mConfig::read_ini("display", "cutka"), c.cutkaBefore);
+      EXPECT_GE(home->read("config.ini").size(), c.content.size());  // nothing dropped
+      if (c.logEntry.isEmpty()) {
+        EXPECT_EQ(LogBytes(), QByteArray());
+      } else {
+        EXPECT_TRUE(LogText().contains(c.logEntry + "\r\n")) << LogText().toStdString();
+        EXPECT_EQ(LogText().count("\r\n- "), 1);
+      }
+      // The manager's logger also shows its box; the player's writes silently.
+      const bool box = flavour == core::Flavour::Manager && !c.logEntry.isEmpty();
+      EXPECT_EQ(platform::ui::Script::Asked().size(), box ? 1 : 0);
     }
   }
 }
 
 TEST_F(ConfigTest, LogEntryIsByteForByteTheLayoutInCodePage874) {
-  const QDateTime when = WithinOneSecond(
-      [] { mConfig::msgErrLog("clsSong", "GetData", "-2147467259 '  ตารางเสีย corrupt"); });
-  EXPECT_EQ(LogBytes(), FirstEntryBytes(when, "clsSong.GetData", "-2147467259 '  ตารางเสีย corrupt"));
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    core::SetFlavour(flavour);
+    QFile::remove(home->file("log.txt"));
+    const QDateTime when = WithinOneSecond(
+        [] { mConfig::msgErrLog("clsSong", "GetData", "-2147467259 '  ตารางเสีย corrupt"); });
+    EXPECT_EQ(LogBytes(), FirstEntryBytes(when, "clsSong.GetData", "-2147467259 '  ตารางเสีย corrupt"));
+  }
 }
 
 TEST_F(ConfigTest, TheGuardLogsOneEntryAndKeepsTheResultSoFar) {
@@ -279,9 +289,13 @@ TEST_F(ConfigTest, PathPicSlideFallsBackToThePictureFolder) {
 }
 
 TEST_F(ConfigTest, LoadpicVoteNamesTitleJpgWhenItExists) {
-  EXPECT_EQ(mConfig::loadpicVote(), "");
-  home->write("title.jpg", "\xFF\xD8\xFF");
-  EXPECT_EQ(mConfig::loadpicVote(), home->path() + "/title.jpg");
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    core::SetFlavour(flavour);
+    QFile::remove(home->file("title.jpg"));
+    EXPECT_EQ(mConfig::loadpicVote(), "");
+    home->write("title.jpg", "\xFF\xD8\xFF");
+    EXPECT_EQ(mConfig::loadpicVote(), home->path() + "/title.jpg");
+  }
   EXPECT_EQ(LogBytes(), QByteArray());
 }
 

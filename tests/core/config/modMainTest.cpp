@@ -90,24 +90,33 @@ TEST_F(ConfigTest, ChkNullNumberRoundsOnlyInThePlayer) {
 }
 
 TEST_F(ConfigTest, ChkNullDate) {
-  const QDateTime before = QDateTime::currentDateTime();
-  const QDateTime now = modMain::ChkNullDate(QVariant());
-  EXPECT_GE(now, before.addSecs(-1));
-  EXPECT_LE(now, QDateTime::currentDateTime());
-  EXPECT_EQ(modMain::ChkNullDate(QVariant(QStringLiteral("2024-02-29 13:45:00"))),
-            QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
-  EXPECT_EQ(modMain::ChkNullDate(QVariant(QStringLiteral("next week"))), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-  EXPECT_TRUE(LogText().contains("  modMain.ChkNullDate=13 '  Type mismatch\r\n"));
+  for (const core::Flavour flavour : kBoth) {
+    core::SetFlavour(flavour);
+    QFile::remove(home->file("log.txt"));
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = modMain::ChkNullDate(QVariant());
+    EXPECT_GE(now, before.addSecs(-1));
+    EXPECT_LE(now, QDateTime::currentDateTime());
+    EXPECT_EQ(modMain::ChkNullDate(QVariant(QStringLiteral("2024-02-29 13:45:00"))),
+              QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+    EXPECT_EQ(modMain::ChkNullDate(QVariant(QStringLiteral("next week"))),
+              QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_TRUE(LogText().contains("  modMain.ChkNullDate=13 '  Type mismatch\r\n"));
+  }
 }
 
 TEST_F(ConfigTest, ChkPathAddsTheSeparatorOnlyForExistingFolders) {
   QDir(home->path()).mkdir("song");
-  EXPECT_EQ(modMain::chkPath(home->path() + "/song"), home->path() + "/song/");
-  EXPECT_EQ(modMain::chkPath(home->path() + "/song/"), home->path() + "/song/");
-  EXPECT_EQ(modMain::chkPath(home->path() + "/missing"), "");
   home->write("file.txt", "x");
-  EXPECT_EQ(modMain::chkPath(home->path() + "/file.txt"), "");
-  EXPECT_EQ(modMain::chkPath(""), "/");  // the root, as a lone separator named the drive's root
+  for (const core::Flavour flavour : kBoth) {
+    core::SetFlavour(flavour);
+    EXPECT_EQ(modMain::chkPath(home->path() + "/song"), home->path() + "/song/");
+    EXPECT_EQ(modMain::chkPath(home->path() + "/song/"), home->path() + "/song/");
+    EXPECT_EQ(modMain::chkPath(home->path() + "/missing"), "");
+    EXPECT_EQ(modMain::chkPath(home->path() + "/file.txt"), "");
+    EXPECT_EQ(modMain::chkPath(""), "/");  // the root, as a lone separator named the drive's root
+  }
+  EXPECT_EQ(LogBytes(), QByteArray());
 }
 
 TEST_F(ConfigTest, GenTimeShowsTheTimeLeft) {
@@ -133,15 +142,19 @@ TEST_F(ConfigTest, ChkKeyNumberRejectsAllButDigitsAndThePoint) {
 }
 
 TEST_F(ConfigTest, CopyFileDataOverwritesAndSaysFalseOnFailure) {
-  const QString source = home->write("karaoke.mdb", "new content");
-  const QString target = home->write("backup/karaoke.mdb", "old content");
-  EXPECT_EQ(modMain::CopyFileData(source, target), target);
-  EXPECT_EQ(home->read("backup/karaoke.mdb"), QByteArray("new content"));
-  EXPECT_EQ(LogBytes(), QByteArray());
+  for (const core::Flavour flavour : kBoth) {
+    core::SetFlavour(flavour);
+    QFile::remove(home->file("log.txt"));
+    const QString source = home->write("karaoke.mdb", "new content");
+    const QString target = home->write("backup/karaoke.mdb", "old content");
+    EXPECT_EQ(modMain::CopyFileData(source, target), target);
+    EXPECT_EQ(home->read("backup/karaoke.mdb"), QByteArray("new content"));
+    EXPECT_EQ(LogBytes(), QByteArray());
 
-  EXPECT_EQ(modMain::CopyFileData(home->file("missing.mdb"), target), "False");
-  EXPECT_TRUE(LogText().contains("  modMain.CopyFileData=53 '  File not found")) << LogText().toStdString();
-  EXPECT_EQ(home->read("backup/karaoke.mdb"), QByteArray("new content"));
+    EXPECT_EQ(modMain::CopyFileData(home->file("missing.mdb"), target), "False");
+    EXPECT_TRUE(LogText().contains("  modMain.CopyFileData=53 '  File not found")) << LogText().toStdString();
+    EXPECT_EQ(home->read("backup/karaoke.mdb"), QByteArray("new content"));
+  }
 }
 
 // A song database with two albums: one whose folder exists, one whose does not.
