@@ -10,6 +10,7 @@
 
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
+#include "core/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/basic/BasicError.h"
@@ -83,6 +84,7 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
   EXPECT_TRUE(columns.contains("TimeStart"));
   EXPECT_TRUE(columns.contains("TimeStop"));
   EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL AND TimeStop IS NULL"), 4);
+  EXPECT_EQ(core::schema::FileFormat(target), core::schema::Format::Current);  // as the player reads it
   EXPECT_EQ(test::Bytes(source), sourceBefore);
 
   // The old target is kept, whole.
