@@ -75,6 +75,20 @@ QStringList HotSongCells(const platform::db::Recordset& rs, const QString& teste
           testedPath};
 }
 
+// The two mark columns to select: a database of the older format has none
+// until it is upgraded, and its lists show every mark as unset instead of
+// failing.
+QString MarkColumns() {
+  int marks = 0;
+  for (auto rs = core::Conn().Query(QStringLiteral("PRAGMA table_info(song)")); !rs.AtEnd(); rs.MoveNext()) {
+    const QString name = AsStored(rs.Value(QStringLiteral("name")));
+    if (name.compare(QLatin1String("TimeStart"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("TimeStop"), Qt::CaseInsensitive) == 0)
+      ++marks;
+  }
+  return marks == 2 ? QStringLiteral("Song.TimeStart, Song.TimeStop") : QStringLiteral("NULL, NULL");
+}
+
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
     "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
@@ -86,10 +100,11 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
     auto rs = core::Conn().Query(
-        QStringLiteral("SELECT Song.TimeStart, Song.TimeStop, Song.id AS sId, Song.name, Song.namesong, "
+        QStringLiteral("SELECT %1, Song.id AS sId, Song.name, Song.namesong, "
                        "Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid "
                        "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
-                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id"),
+                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id")
+            .arg(MarkColumns()),
         {prmAlbum});
     FolderFiles files;
     int n = 0;
@@ -197,7 +212,7 @@ bool clsSong::GetDataHitMusic(platform::widgets::ListGrid& prmGrd) {
     auto rs = core::Conn().Query(
         QStringLiteral("SELECT vote, name, pathFileTo, id%1 FROM song WHERE NOT (vote = 0) "
                        "ORDER BY vote DESC LIMIT 30")
-            .arg(player ? QStringLiteral(", TimeStart, TimeStop") : QString()));
+            .arg(player ? QStringLiteral(", ") + MarkColumns() : QString()));
     for (int rows = 0; !rs.AtEnd() && rows < 10; rs.MoveNext(), ++rows) {
       QStringList cells{QString(), AsStored(rs.Value(1)), AsStored(rs.Value(2)), AsStored(rs.Value(3))};
       if (player) cells << AsStored(rs.Value(4)) << AsStored(rs.Value(5));

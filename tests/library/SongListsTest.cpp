@@ -169,6 +169,19 @@ TEST_F(SongListTest, HitListShowsTenPlayedSongsInEachProgramsForm) {
   EXPECT_FALSE(song.GetDataHitMusic(grid));
 }
 
+TEST_F(SongListTest, ListsOfAnOlderDatabaseWithoutMarksShowTheMarksUnset) {
+  UseDatabase(core::schema::Format::Old);
+  InsertAlbum("0001", "A", albumFolder);
+  Exec("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+       "VALUES ('10001', '0001', 't', 'x', '2', 'a.dat', 3)");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"1", "10001", "t", "x", "2MB", "a.dat", albumFolder + "/a.dat", "0", "0"}));
+  core::SetFlavour(core::Flavour::Player);
+  ASSERT_TRUE(song.GetDataHitMusic(grid));
+  EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t", "a.dat", "10001", "", ""}));
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(SongListTest, TypeAheadListStopsAt200AndEndsWithABlankRow) {
   core::Conn().Begin();
   for (int i = 0; i < 250; ++i)
