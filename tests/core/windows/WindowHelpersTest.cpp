@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLineEdit>
 
 #include "WindowsFixture.h"
@@ -60,6 +64,29 @@ TEST_F(ScrollComboTest, NavigationEditingAndTheCKeyChangeNothing) {
     EXPECT_EQ(combo.currentText(), QStringLiteral("ap")) << key;
     EXPECT_EQ(position, 5) << key;  // nothing at all happens
   }
+  EXPECT_EQ(LogEntries(), 0);
+}
+
+// A borderless window dragged by any part of it: it follows the pointer
+// until the button is released.
+TEST_F(CoreWindowsTest, MoveFormDragsTheWindowWithThePointer) {
+  QWidget window;
+  window.setWindowFlag(Qt::FramelessWindowHint);
+  window.setGeometry(100, 100, 200, 150);
+  window.show();
+  QTest::qWait(20);
+  QCursor::setPos(QPoint(150, 120));
+  core::MoveForm(&window);
+  auto send = [&](QPoint global, QEvent::Type type) {
+    QMouseEvent e(type, window.mapFromGlobal(global), global, Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &e);
+  };
+  send(QPoint(190, 160), QEvent::MouseMove);
+  EXPECT_EQ(window.pos(), QPoint(140, 140));
+  send(QPoint(190, 160), QEvent::MouseButtonRelease);
+  send(QPoint(300, 300), QEvent::MouseMove);
+  EXPECT_EQ(window.pos(), QPoint(140, 140));
   EXPECT_EQ(LogEntries(), 0);
 }
 
