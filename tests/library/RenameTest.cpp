@@ -126,6 +126,25 @@ TEST_F(RenameTest, LetterCaseOnlyRenameOntoAnotherFileIsAClash) {
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
+TEST_F(RenameTest, ReadOnlyFilesAreRenamedAndNeverDeleted) {
+  auto& fs = platform::fso();
+  MakeFile(folder + "/ro.dat", "locked");
+  MakeFile(folder + "/Fay-Taken.dat", "kept");  // a read-only file already bearing the new name
+  MakeFile(folder + "/mine.dat", "mine");
+  fs.SetReadOnly(folder + "/ro.dat", true);
+  fs.SetReadOnly(folder + "/Fay-Taken.dat", true);
+  InsertSong("10001", "0001", "Lock", "Fay", "1", "ro.dat");
+  InsertSong("10002", "0001", "Taken", "Fay", "1", "mine.dat");
+  const auto out = library::RenameSongFiles(song, nullptr);
+  EXPECT_EQ(out.renamed, 1);
+  EXPECT_EQ(FileOf("10001"), "Fay-Lock.dat");
+  EXPECT_TRUE(fs.IsReadOnly(folder + "/Fay-Lock.dat"));  // the name changes, the protection stays
+  EXPECT_EQ(FileOf("10002"), "mine.dat");
+  EXPECT_EQ(out.clashes, QStringList{folder + "/mine.dat"});
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Fay-Lock.dat", "Fay-Taken.dat", "mine.dat"}));
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(RenameTest, FailingMoveLeavesFileAndRowAndEndsTheRun) {
   MakeFile(folder + "/1.dat");
   MakeFile(folder + "/2.dat");
