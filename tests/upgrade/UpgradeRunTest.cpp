@@ -334,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Refusal::Holder::ThisProcess},
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
                 UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
-                Refusal::Holder::OtherProgram}));
+                Refusal::Holder::OtherProgram}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreatesNothing) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
