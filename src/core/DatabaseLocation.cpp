@@ -55,8 +55,12 @@ Box FailureBox(const platform::BasicError& error) {
 bool StoreDatabasePath(const QString& path) {
   const QString section = QStringLiteral("DataBase");
   const QString key = QStringLiteral("DataBasePath");
+  const QString previous = mConfig::read_ini(section, key);
   const bool stored = mConfig::write_ini(section, key, path);
-  return stored && mConfig::read_ini(section, key) == path;
+  if (stored && mConfig::read_ini(section, key) == path) return true;
+  // The setting keeps the path that last passed, never one start-up cannot find.
+  if (mConfig::read_ini(section, key) != previous) mConfig::write_ini(section, key, previous);
+  return false;
 }
 
 }  // namespace core::location

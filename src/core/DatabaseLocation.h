@@ -35,7 +35,8 @@ Box FailureBox(const platform::BasicError& error);
 
 // Stores the path as DataBase/DataBasePath; true only when it reads back
 // exactly as given (a read-only config.ini, characters code page 874 lacks
-// or a path past 255 characters give false).
+// or a path past 255 characters give false, and the setting keeps its
+// previous value).
 bool StoreDatabasePath(const QString& path);
 
 }  // namespace core::location

@@ -152,21 +152,45 @@ TEST_F(PathDialog, FailedTestsShowTheirClassifiedBox) {
   EXPECT_EQ(StoredPath(), good);
 }
 
+// A path that passes the test but cannot be kept in config.ini as it is: the
+// user is told, OK stays disabled and the setting keeps the path it had (a
+// mangled path would send the next start to a file that is not there).
 TEST_F(PathDialog, PathThatCannotBeStoredKeepsOkDisabled) {
-  const QString file = MakeSongDatabase();
-  WriteDatabasePath("/kept/karaoke.mdb");
-  QFile config(home->file("config.ini"));
-  // Qt sets the owner bits from the "user" flags too.
-  ASSERT_TRUE(config.setPermissions(config.permissions() & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
-  auto dialog = Open();
-  Boxes();
-  dialog->cmdTestConnect->click();
-  const QStringList boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 2) << boxes.join("\n").toStdString();
-  EXPECT_TRUE(boxes[1].startsWith(QString::fromUtf8("ไม่สามารถบันทึกตำแหน่งฐานข้อมูลลงในไฟล์ config.ini ได้")))
-      << boxes[1].toStdString();
-  EXPECT_FALSE(dialog->cmdOk->isEnabled());
-  EXPECT_EQ(StoredPath(), "/kept/karaoke.mdb");
+  struct Case {
+    const char* name;
+    QString folder;  // below the program folder, holding karaoke.mdb
+    bool readOnlyConfig;
+  };
+  const Case cases[] = {
+      {"read-only config.ini", "", true},
+      {"character code page 874 lacks", QString::fromUtf8("Zoë"), false},
+      {"longer than 255 characters", QString(120, u'd') + "/" + QString(120, u'e'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    QDir(home->path()).mkpath(c.folder.isEmpty() ? "." : c.folder);
+    const QString file = MakeSongDatabase(c.folder.isEmpty() ? "karaoke.mdb" : c.folder + "/karaoke.mdb");
+    WriteDatabasePath("/kept/karaoke.mdb");
+    if (c.readOnlyConfig) {
+      QFile config(home->file("config.ini"));
+      // Qt sets the owner bits from the "user" flags too.
+      ASSERT_TRUE(config.setPermissions(config.permissions() & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+    }
+    auto dialog = Open();
+    dialog->TxtPath->setText(file);
+    Boxes();
+    dialog->cmdTestConnect->click();
+    const QStringList boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("สามารถติดต่อฐานข้อมูลได้")));
+    EXPECT_EQ(boxes[1], QString::fromUtf8("ไม่สามารถบันทึกตำแหน่งฐานข้อมูลลงในไฟล์ config.ini ได้\r\nอ้างอิง : ") + file +
+                            "|48|" + kTitle);
+    EXPECT_FALSE(dialog->cmdOk->isEnabled());
+    EXPECT_EQ(StoredPath(), "/kept/karaoke.mdb");
+    dialog.reset();
+  }
 }
 
 TEST_F(PathDialog, BrowseTestsThePickedFileAndCancelChangesNothing) {
