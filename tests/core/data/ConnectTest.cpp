@@ -197,3 +197,36 @@ TEST_F(Connect, CompactDBLeavesALeftoverCopyAndTheDatabaseAlone) {
   EXPECT_EQ(modODBC::CompactDB(), 0);
   EXPECT_TRUE(core::Conn().IsOpen());
 }
+
+// A database the compaction cannot read stays exactly as it was, with no
+// copy left behind, and the compaction says it failed.
+TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
+  struct Case {
+    const char* name;
+    bool truncated;
+    QByteArray content;  // "" with truncated false: no file at all
+  };
+  const Case cases[] = {
+      {"text file", false, "[DataBase]\r\n"},
+      {"truncated", true, {}},
+      {"missing", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    core::SetFlavour(core::Flavour::Manager);
+    QByteArray before = c.content;
+    if (c.truncated) {
+      MakeSongDatabase("karaoke.mdb", 300);
+      before = home->read("karaoke.mdb");
+      before.truncate(before.size() / 2);
+    }
+    if (!before.isEmpty()) home->write("karaoke.mdb", before);
+    EXPECT_EQ(modODBC::CompactDB(), 0);
+    EXPECT_EQ(home->read("karaoke.mdb"), before);
+    EXPECT_EQ(QFile::exists(home->file("karaoke.mdb")), !before.isEmpty());
+    EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+    EXPECT_EQ(LogText().count("modODBC.CompactDB="), 1) << LogText().toStdString();
+  }
+}
