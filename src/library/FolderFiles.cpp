@@ -7,7 +7,10 @@ namespace library {
 
 bool FolderFiles::Contains(const QString& folder, const QString& name) {
   auto& fs = platform::fso();
-  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+  // A song's file lies in its album folder: without a folder there is no file,
+  // and a bare name must not be looked up in the program's working folder.
+  if (folder.isEmpty()) return false;
+  if (name.isEmpty() || name.contains(QLatin1Char('/')))
     return fs.FileExists(platform::FileSystem::BuildPath(folder, name));
   auto it = folders_.find(folder);
   if (it == folders_.end()) {

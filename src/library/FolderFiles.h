@@ -11,7 +11,8 @@ namespace library {
 
 class FolderFiles {
  public:
-  // True when a file of that name lies in the folder. A name that holds a
+  // True when a file of that name lies in the folder (never for an empty
+  // folder). A name that holds a
   // path, or a folder that cannot be listed, is asked of the service directly.
   bool Contains(const QString& folder, const QString& name);
 

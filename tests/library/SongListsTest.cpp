@@ -1,4 +1,6 @@
 // Song lists and library totals.
+#include <QDir>
+
 #include "LibraryFixture.h"
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -150,6 +152,21 @@ TEST_F(SongListTest, FileTestsIgnoreLetterCaseAndSurviveAnUnlistableFolder) {
   ASSERT_TRUE(song.GetDataGrd("0001", grid));
   EXPECT_EQ(grid.CellPicture(0, 1), 4);
   EXPECT_EQ(grid.CellPicture(1, 1), 5);
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+TEST_F(SongListTest, SongOfAnAlbumWithoutAFolderHasNoFile) {
+  // An older program left the album's folder empty; a file of the same name
+  // in the working folder is not the song's.
+  InsertAlbum("0003", "No folder", QVariant());
+  InsertSong("30001", "0003", "t", "x", "1", "a.dat");
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Folder("work")));
+  MakeFile(QDir::currentPath() + "/a.dat");
+  const bool listed = song.GetDataGrd("0003", grid);
+  QDir::setCurrent(previous);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(grid.CellPicture(0, 1), 5);
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
