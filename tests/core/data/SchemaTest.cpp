@@ -1,7 +1,8 @@
 // The schema tool: both formats, telling them apart, the column rules the
-// library relies on, and never overwriting a file.
+// library relies on, never overwriting a file, and its command line.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -103,4 +104,65 @@ TEST_F(Schema, NeverOverwritesAndRefusesNonSongFiles) {
   EXPECT_EQ(core::schema::FileFormat(home->file("notes.mdb")), Format::NotSongDatabase);
   EXPECT_EQ(core::schema::FileFormat(home->file("other.mdb")), Format::NotSongDatabase);
   EXPECT_EQ(core::schema::FileFormat(home->file("missing.mdb")), Format::NotSongDatabase);
+}
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+ToolRun RunSchemaTool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral(TUNORA_SCHEMA_TOOL), arguments);
+  ToolRun run;
+  if (!tool.waitForFinished(30000)) return run;
+  run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  run.out = QString::fromUtf8(tool.readAllStandardOutput());
+  run.err = QString::fromUtf8(tool.readAllStandardError());
+  return run;
+}
+
+}  // namespace
+
+// The command-line tool: makes either format, names the format of a file,
+// never overwrites and says what was wrong.
+TEST_F(Schema, ToolCreatesAndTellsFormatsFromTheCommandLine) {
+  const QString current = home->file("karaoke.mdb");
+  const QString old = home->file("old.mdb");
+  home->write("text.mdb", "[DataBase]\r\n");
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString out;  // the whole standard output
+    QString err;  // the start of the standard error, "" for none
+  };
+  const Case cases[] = {
+      {{"create", current}, 0, "", ""},
+      {{"create", old, "--old"}, 0, "", ""},
+      {{"format", current}, 0, "current\n", ""},
+      {{"format", old}, 0, "old\n", ""},
+      {{"format", home->file("text.mdb")}, 1, "not a song database\n", ""},
+      {{"create", current}, 1, "", "tunora-schema: " + current + ": the file already exists"},
+      {{"create", home->file("no/such/folder.mdb")}, 1, "", "tunora-schema: "},
+      {{"create", home->file("x.mdb"), "--older"}, 2, "", "usage: tunora-schema"},
+      {{}, 2, "", "usage: tunora-schema"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun run = RunSchemaTool(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    if (c.err.isEmpty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(home->file("x.mdb")));
+  // What the tool made is a song database the programs open.
+  Connection c;
+  c.OpenFile(current);
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song").toInt(), 0);
 }
