@@ -52,13 +52,21 @@ void frmAbout::Form_Load() {
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lblShow) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      dragged_ = false;
+      return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
-      close();
+      if (!dragged_) close();
+      dragged_ = false;
       return true;
     }
     if (event->type() == QEvent::MouseMove) {
       const auto* move = static_cast<QMouseEvent*>(event);
-      if (move->buttons() & Qt::LeftButton) MoveForm(this);
+      if ((move->buttons() & Qt::LeftButton) && !dragged_) {
+        dragged_ = true;
+        MoveForm(this);
+      }
       return true;
     }
   }

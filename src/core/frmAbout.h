@@ -27,6 +27,7 @@ class frmAbout : public QWidget {
  private:
   void Form_Load();
   QPixmap background_;
+  bool dragged_ = false;  // the button went down and the window moved: its release is no click
 };
 
 }  // namespace core

@@ -1,4 +1,6 @@
 // The windows nothing opens, and the box a failed connection test picks.
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -37,6 +39,31 @@ TEST_F(SmallWindows, AboutThanksInEachProgramsTitleAndClosesOnClick) {
     QTest::mouseClick(about.lblShow, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
   }
+}
+
+// Dragging the label moves the window and its release is no click: the
+// window stays. A click without a drag closes it.
+TEST_F(SmallWindows, AboutDraggedByItsLabelStaysOpen) {
+  core::frmAbout about;
+  about.move(100, 100);
+  about.show();
+  QTest::qWait(20);
+  const QPoint start = about.pos();
+  auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+    QMouseEvent e(type, about.lblShow->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(about.lblShow, &e);
+  };
+  const QPoint grip = start + QPoint(30, 30);
+  QCursor::setPos(grip);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(80, 50), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip + QPoint(80, 50), Qt::NoButton);
+  EXPECT_TRUE(about.isVisible());
+  EXPECT_EQ(about.pos(), start + QPoint(80, 50));
+
+  QTest::mouseClick(about.lblShow, Qt::LeftButton);
+  EXPECT_FALSE(about.isVisible());
 }
 
 TEST_F(SmallWindows, LoadingNoticeShowsThePlayerTitle) {
