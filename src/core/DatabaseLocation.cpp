@@ -23,8 +23,9 @@ bool RegisterDatabaseFile(const QString& path) {
   record.Name = modMain::g_Str();
   record.Password.clear();
   record.DatabaseFile = file;
-  modODBC::Register_Odbc(record);  // logs its own failure; the test goes on
-  return true;
+  // A registration that did not land (logged by Register_Odbc) leaves the
+  // data source naming another file: a test through it would test that file.
+  return modODBC::Register_Odbc(record);
 }
 
 void TestConnection(platform::db::Connection& connection, const QString& dataSource) {

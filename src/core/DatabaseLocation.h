@@ -18,7 +18,8 @@ namespace core::location {
 QString ProposedDatabasePath();
 
 // Registers "velmo" for the file when it exists (blanks around the path
-// removed); false, registering nothing, when there is no such file.
+// removed); false, registering nothing, when there is no such file, and
+// false when the registration could not be stored (it is logged).
 bool RegisterDatabaseFile(const QString& path);
 
 // Opens `connection` on the data source and reads the song table, then

@@ -34,7 +34,7 @@ class frmPathDbMaster : public QDialog {
   // announces a success in a box too.
   int CheckConnect(int prmOption);
   // -1 when the data source was registered for the typed file, 0 when there
-  // is no such file.
+  // is no such file or the registration could not be stored.
   int SetODBC();
   void UnloadForm();
   // Keeps a number in the per-user settings store ("karaoke").

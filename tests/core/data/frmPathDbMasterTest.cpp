@@ -193,6 +193,29 @@ TEST_F(PathDialog, PathThatCannotBeStoredKeepsOkDisabled) {
   }
 }
 
+// A registry store that cannot be written keeps the data source on the file
+// it named before: the test must not pass on that other file.
+TEST_F(PathDialog, RegistrationThatCannotBeStoredFailsTheTest) {
+  QDir(home->path()).mkdir("old");
+  QDir(home->path()).mkdir("new");
+  const QString old = MakeSongDatabase("old/karaoke.mdb");
+  const QString chosen = MakeSongDatabase("new/karaoke.mdb");
+  WriteDatabasePath(old);
+  ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine,
+                                            "SOFTWARE\\ODBC\\ODBC.INI\\velmo", "DBQ", old));
+  QFile store(home->registryFile());
+  ASSERT_TRUE(store.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
+  auto dialog = Open();
+  Boxes();
+  dialog->TxtPath->setText(chosen);
+  dialog->cmdTestConnect->click();
+  EXPECT_EQ(Boxes(), QStringList({QString::fromUtf8("ไม่สามารถติดต่อกับฐานข้อมูลได้ กรุณาแจ้งผู้ดูแลระบบ") + "|16|" + kTitle}));
+  EXPECT_FALSE(dialog->cmdOk->isEnabled());
+  EXPECT_EQ(StoredPath(), old);
+  EXPECT_EQ(Dbq(), old);
+  EXPECT_TRUE(LogText().contains("  modODBC.Register_Odbc=70 '  ")) << LogText().toStdString();
+}
+
 TEST_F(PathDialog, BrowseTestsThePickedFileAndCancelChangesNothing) {
   QDir(home->path()).mkdir("picked");
   const QString file = MakeSongDatabase("picked/karaoke.mdb");
