@@ -9,8 +9,9 @@ namespace manager {
 
 void Main() {
   core::Guard(QStringLiteral("modMain"), QStringLiteral("Main"), [] {
-    modODBC::Set_ODBC();
-    modMain::ConnectData();
+    // A registration that could not be stored leaves "velmo" naming the file it
+    // named before (perhaps another program's database): never open that one.
+    if (modODBC::Set_ODBC()) modMain::ConnectData();
     modMain::chkFoder(QStringLiteral("song"));
     modMain::chkFoder(QStringLiteral("Picture"));
     modMain::chkFoder(QStringLiteral("soundFX"));

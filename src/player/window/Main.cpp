@@ -20,8 +20,9 @@ void Main() {
   core::Guard("modMain", "Main", [&] {
     const QString path = mConfig::read_ini("DataBase", "DataBasePath");            // 1
     if (platform::fso().FileExists(path)) {                                        // 2
-      modODBC::Set_ODBC();
-      ConnectData();
+      // A registration that could not be stored leaves "velmo" naming the file
+      // it named before: never open that one in place of DataBasePath.
+      if (modODBC::Set_ODBC()) ConnectData();
       chkFoder("song");
       chkFoder("Picture");
       chkFoder("soundFX");

@@ -7,6 +7,8 @@
 #include "core/Conn.h"
 #include "core/frmPathDbMaster.h"
 #include "core/mConfig.h"
+#include "platform/registry/Registry.h"
+#include <QFile>
 #include "platform/ui/Ui.h"
 #include "player/window/Forms.h"
 #include "player/window/Main.h"
@@ -68,6 +70,23 @@ TEST_F(StartUp, PresentDatabaseBringsThePlayerUp) {
   EXPECT_TRUE(main->isVisible());
   EXPECT_TRUE(Forms::IsLoaded("frmBarMusicControl"));
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+}
+
+TEST_F(StartUp, RegistrationThatCannotBeStoredNeverOpensTheFileVelmoNamedBefore) {
+  core::Conn().Close();
+  QDir(home->path()).mkdir("other");
+  const QString other = home->file("other/karaoke.mdb");
+  ASSERT_TRUE(QFile::copy(mConfig::read_ini("DataBase", "DataBasePath"), other));
+  ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine,
+                                            "SOFTWARE\\ODBC\\ODBC.INI\\velmo", "DBQ", other));
+  QFile store(home->registryFile());
+  ASSERT_TRUE(store.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
+  modMain::Main();
+  store.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_FALSE(core::Conn().IsOpen()) << core::Conn().FilePath().toStdString();
+  EXPECT_TRUE(LogText().contains("  modODBC.Register_Odbc=70 '  ")) << LogText().toStdString();
+  // The player still comes up, and says nothing else went wrong.
+  EXPECT_TRUE(Forms::IsLoaded("frmMain"));
 }
 
 }  // namespace
