@@ -8,7 +8,27 @@
 #include "core/Schema.h"
 #include "platform/db/Connection.h"
 
+#include "core/Flavour.h"
+#include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
+#include "upgrade/modODBC.h"
+
 namespace upgrade::test {
+
+void UpgradeTestBase::SetUp() {
+  core::SetFlavour(core::Flavour::Manager);
+  platform::ui::Script::Enable();
+  platform::ui::Script::Reset();
+  modODBC::Conn().Close();
+}
+
+void UpgradeTestBase::TearDown() {
+  platform::SetFileSystem(nullptr);
+  modODBC::Conn().Close();
+  platform::ui::Script::Reset();
+  core::SetFlavour(core::Flavour::Player);
+}
+
 namespace {
 
 void AddAlbum(platform::db::Connection& db, const QString& id, const QString& name, const QString& folder) {

@@ -5,8 +5,23 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+#include "support/TempHome.h"
 
 namespace upgrade::test {
+
+inline const QString kVelmo = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
+
+// The tool's own settings for each test: manager flavour (its registration
+// writes the "C:" driver path), scripted boxes, no connection open, a fresh
+// program folder; everything put back afterwards.
+class UpgradeTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  tunora::test::TempHome home;
+};
 
 // The older format: table song without TimeStart/TimeStop.
 QString MakeOldLibrary(const QString& path);

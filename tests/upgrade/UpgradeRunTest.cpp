@@ -31,22 +31,10 @@ using platform::registry::Root;
 using platform::ui::Script;
 namespace ui = platform::ui;
 
-const QString kVelmo = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
+using test::kVelmo;
 
-class UpgradeRunTest : public ::testing::Test {
+class UpgradeRunTest : public test::UpgradeTestBase {
  protected:
-  void SetUp() override {
-    core::SetFlavour(core::Flavour::Manager);
-    Script::Enable();
-    Script::Reset();
-    modODBC::Conn().Close();
-  }
-  void TearDown() override {
-    platform::SetFileSystem(nullptr);
-    modODBC::Conn().Close();
-    Script::Reset();
-    core::SetFlavour(core::Flavour::Player);
-  }
 
   UpgradeRun::Outcome Run(const QString& source, const QString& target) {
     QObject::connect(&run, &UpgradeRun::statusChanged, [this](const QString& s) { statuses << s; });
@@ -54,7 +42,6 @@ class UpgradeRunTest : public ::testing::Test {
   }
   QString Dbq() const { return platform::registry::QueryString(Root::LocalMachine, kVelmo, "DBQ").value_or(""); }
 
-  tunora::test::TempHome home;
   UpgradeRun run;
   QStringList statuses;
 };

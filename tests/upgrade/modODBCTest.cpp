@@ -20,22 +20,9 @@ using platform::registry::QueryString;
 using platform::registry::Root;
 using platform::ui::Script;
 
-const QString kVelmo = QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\velmo");
+using test::kVelmo;
 
-class UpgradeModOdbcTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    core::SetFlavour(core::Flavour::Manager);
-    Script::Enable();
-    Script::Reset();
-    modODBC::Conn().Close();
-  }
-  void TearDown() override {
-    modODBC::Conn().Close();
-    core::SetFlavour(core::Flavour::Player);
-  }
-  tunora::test::TempHome home;
-};
+class UpgradeModOdbcTest : public test::UpgradeTestBase {};
 
 TEST_F(UpgradeModOdbcTest, RegistersVelmoForTheFileWithEmptyPasswordOverAnEarlierOne) {
   platform::registry::SetString(Root::LocalMachine, kVelmo, "PWD", "earlier-secret");
