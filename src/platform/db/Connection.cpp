@@ -120,6 +120,9 @@ void Connection::OpenFile(const QString& path) {
   if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
+  // memory keep that off the disk.
+  sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   rc = RegisterSqlFunctions(db);
   if (rc != SQLITE_OK) fail(rc);
   // The probe: reads the first page and the schema, so a damaged or foreign
