@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ./build/bin/tunora-layout build/bin
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: TunoraPlayer needs a graphical session (X11). The program folder is ready in build/bin." >&2
+if [ -z "${DISPLAY:-}" ]; then
+  # The player places its windows and the pointer itself, which needs X11
+  # (on a Wayland desktop, XWayland provides DISPLAY).
+  echo "No X display: TunoraPlayer needs a graphical session with X11. The program folder is ready in build/bin." >&2
   exit 1
 fi
 exec ./build/bin/TunoraPlayer
