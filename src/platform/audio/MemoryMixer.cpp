@@ -51,22 +51,22 @@ class MemoryMixer : public MixerDevice {
   int setDetails(quint32 controlId, const std::vector<quint32>& values) override {
     int line = 0, control = 0;
     if (!Locate(controlId, &line, &control)) return mixerr::InvalControl;
-    auto& spec = layout().lines[line].controls[control];
-    spec.values = values;
+    auto& ctl = layout().lines[line].controls[control];
+    ctl.values = values;
     QStringList numbers;
     for (quint32 v : values) numbers << QString::number(v);
     layout().writes << QStringLiteral("control %1 of line %2 = %3")
-                           .arg(QString::number(spec.type, 16), QString::number(layout().lines[line].componentType, 16),
+                           .arg(QString::number(ctl.type, 16), QString::number(layout().lines[line].componentType, 16),
                                 numbers.join(QLatin1Char(',')));
     return mixerr::NoError;
   }
   int getDetails(quint32 controlId, quint32 channels, std::vector<quint32>* values) override {
     int line = 0, control = 0;
     if (!Locate(controlId, &line, &control)) return mixerr::InvalControl;
-    const auto& spec = layout().lines[line].controls[control];
-    if (spec.refuseReads) return mixerr::InvalParam;
+    const auto& ctl = layout().lines[line].controls[control];
+    if (ctl.refuseReads) return mixerr::InvalParam;
     values->assign(channels, 0);
-    for (quint32 i = 0; i < channels && i < spec.values.size(); ++i) (*values)[i] = spec.values[i];
+    for (quint32 i = 0; i < channels && i < ctl.values.size(); ++i) (*values)[i] = ctl.values[i];
     return mixerr::NoError;
   }
 };
