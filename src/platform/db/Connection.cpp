@@ -119,7 +119,8 @@ void Connection::OpenFile(const QString& path) {
   };
   if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  auto busy = std::make_unique<BusyWait>(kBusyTimeoutMs);
+  busy->Install(db);
   // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
   // memory keep that off the disk.
   sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
@@ -138,11 +139,13 @@ void Connection::OpenFile(const QString& path) {
   db_ = db;
   path_ = path;
   lock_ = std::move(lock);
+  busy_ = std::move(busy);
 }
 
 void Connection::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  busy_.reset();
   path_.clear();
   lock_.Release();
 }
@@ -189,7 +192,9 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params) {
 
 qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-void Connection::Begin() { Execute(QStringLiteral("BEGIN")); }
+// IMMEDIATE: the transaction takes the write lock at once (waiting its turn),
+// so a read early in it can never leave it unable to write later.
+void Connection::Begin() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
 void Connection::Rollback() {
   if (db_ && !sqlite3_get_autocommit(db_)) Execute(QStringLiteral("ROLLBACK"));

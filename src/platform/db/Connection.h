@@ -5,7 +5,8 @@
 // looked up through fso's case-insensitive resolution) or by file, read-write
 // and never creating, and runs a probe query at once, so that a missing file,
 // a text file, a truncated file or an Access/Jet file fails at the open.
-// Rollback journal, busy_timeout 5 s. Every value is bound as a parameter.
+// Rollback journal; a statement that meets another program's lock waits up
+// to 5 s for its turn (BusyWait.h). Every value is bound as a parameter.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
 // Each open connection holds a shared advisory lock (flock on
@@ -23,6 +24,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DatabaseLock.h"
 
 struct sqlite3;
@@ -95,6 +97,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   QString path_;
   DatabaseLock lock_;
+  std::unique_ptr<BusyWait> busy_;
 };
 
 // Commits when Commit() was called, else rolls back on scope exit.
