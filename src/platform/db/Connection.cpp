@@ -111,7 +111,9 @@ void Connection::OpenFile(const QString& path) {
     Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(path);
-  int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const bool readOnly = fso().IsReadOnly(path);
+  int rc = sqlite3_open_v2(name.constData(), &db,
+                           (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     sqlite3_close_v2(db);
@@ -138,6 +140,7 @@ void Connection::OpenFile(const QString& path) {
   if (rc != SQLITE_OK) fail(rc);
   db_ = db;
   path_ = path;
+  readOnly_ = readOnly;
   lock_ = std::move(lock);
   busy_ = std::move(busy);
 }
@@ -147,6 +150,7 @@ void Connection::Close() {
   db_ = nullptr;
   busy_.reset();
   path_.clear();
+  readOnly_ = false;
   lock_.Release();
 }
 
@@ -162,6 +166,10 @@ Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, &tail);
   if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
   if (!statement) Raise(err::DbFail, QStringLiteral("Command text was not set for the command object."));
+  if (readOnly_ && !sqlite3_stmt_readonly(statement)) {
+    sqlite3_finalize(statement);
+    Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_);
+  }
   // One statement only: a second one after ";" is refused, not ignored.
   for (const char* p = tail; p && *p; ++p) {
     if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {

@@ -9,6 +9,9 @@
 // to 5 s for its turn (BusyWait.h). Every value is bound as a parameter.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
+// A file whose owner-write bit is off (checked by us, so root sees it too)
+// opens read-only: reads work, every write fails with "The database file is
+// read-only: <file>" and nothing reaches the file.
 // Each open connection holds a shared advisory lock (flock on
 // "<file>.lock" beside the database); whatever replaces the file's content
 // goes through DatabaseReplacement.h, which takes it exclusively.
@@ -79,6 +82,8 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
+  // The file was opened read-only (its owner-write bit is off).
+  bool IsReadOnly() const { return readOnly_; }
 
   // Runs one statement with bound values; returns the number of rows changed.
   int Execute(const QString& sql, const QVariantList& params = {});
@@ -96,6 +101,7 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   QString path_;
+  bool readOnly_ = false;
   DatabaseLock lock_;
   std::unique_ptr<BusyWait> busy_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/fso/Fso.h"
 
 namespace platform::db {
 namespace {
@@ -81,6 +82,9 @@ void CopyContent(const RawHandle& source, const RawHandle& target, const QString
 DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
   if (QFileInfo(file_).isDir())
     Raise(err::DbFail, FailureDescription(FailureKind::Missing, file_ + QStringLiteral(" is a folder")));
+  if (QFileInfo::exists(file_) && fso().IsReadOnly(file_))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
+                                     QStringLiteral(" is read-only"));
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
 }

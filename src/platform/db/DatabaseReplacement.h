@@ -15,7 +15,8 @@ namespace platform::db {
 class DatabaseReplacement {
  public:
   // Raises err::DbFail ("... is in use by another program") when the lock
-  // cannot be had.
+  // cannot be had, err::PermissionDenied when the file is read-only (its
+  // owner-write bit is off): a read-only database is never replaced.
   explicit DatabaseReplacement(const QString& databaseFile);
   ~DatabaseReplacement() = default;
   DatabaseReplacement(const DatabaseReplacement&) = delete;

@@ -204,12 +204,14 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
   struct Case {
     const char* name;
     bool truncated;
-    QByteArray content;  // "" with truncated false: no file at all
+    QByteArray content;  // "" with truncated false and readOnly false: no file at all
+    bool readOnly = false;  // an intact database whose owner-write bit is off
   };
   const Case cases[] = {
       {"text file", false, "[DataBase]\r\n"},
       {"truncated", true, {}},
       {"missing", false, {}},
+      {"read-only", false, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +223,16 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
       MakeSongDatabase("karaoke.mdb", 300);
       before = home->read("karaoke.mdb");
       before.truncate(before.size() / 2);
+    }
+    if (c.readOnly) {
+      const QString file = MakeSongDatabase("karaoke.mdb", 300);
+      {
+        platform::db::Connection c;
+        c.OpenFile(file);
+        c.Execute("DELETE FROM song");  // room to compact
+      }
+      platform::fso().SetReadOnly(file, true);
+      before = home->read("karaoke.mdb");
     }
     if (!before.isEmpty()) home->write("karaoke.mdb", before);
     EXPECT_EQ(modODBC::CompactDB(), 0);

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/DatabaseReplacement.h"
+#include "platform/fso/Fso.h"
 #include "support/TempHome.h"
 
 using platform::BasicError;
@@ -85,6 +86,25 @@ TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
     SCOPED_TRACE(source);
     DatabaseReplacement replacement(file);
     EXPECT_THROW(replacement.ReplaceWith(home.file(source)), BasicError);
+  }
+  EXPECT_EQ(tunora::test::ReadBytes(file), before);
+}
+
+TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 10));
+  const QString source = home.file("backup.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(source, 20));
+  platform::fso().SetReadOnly(file, true);
+  const QByteArray before = tunora::test::ReadBytes(file);
+  try {
+    DatabaseReplacement replacement(file);
+    replacement.ReplaceWith(source);
+    FAIL() << "replaced a read-only database";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::PermissionDenied);
+    EXPECT_TRUE(e.description().endsWith(" is read-only")) << e.description().toStdString();
   }
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
 }
