@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/HotJournal.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
@@ -105,13 +107,20 @@ void Connection::Open(const QString& dataSource) {
 
 void Connection::OpenFile(const QString& path) {
   Close();
-  CheckDatabaseFile(path);
+  // A file with the journal of a write killed half-way is judged only once
+  // the journal is rolled back (under the shared lock).
+  const bool interrupted = QFileInfo::exists(JournalPath(path));
+  if (!interrupted) CheckDatabaseFile(path);
   DatabaseLock lock;
   if (!lock.LockShared(path, kBusyTimeoutMs))
     Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
+  const bool readOnly = fso().IsReadOnly(path);
+  if (interrupted) {
+    if (!readOnly) RollBackInterruptedWrite(path);
+    CheckDatabaseFile(path);
+  }
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(path);
-  const bool readOnly = fso().IsReadOnly(path);
   int rc = sqlite3_open_v2(name.constData(), &db,
                            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) {
