@@ -67,6 +67,7 @@ frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   BuildTop();
   BuildSongSide();
   BuildAlbumSide();
+  BuildPreview();
   BuildPanels();
 }
 
@@ -276,7 +277,13 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
-  AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
+  AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
+                  &frmEditList::M12_Click);
+  AddPanelCommand(0, 3, QStringLiteral("M14"), QStringLiteral("ลบเพลง"), QStringLiteral("✖"),
+                  &frmEditList::M14_Click);
+  AddPanelCommand(1, 0, QStringLiteral("M2(1)"), QStringLiteral("แก้ไขอัลบั้ม"), QStringLiteral("✎"),
+                  &frmEditList::M2_Click, 1);
+  AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
   AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
@@ -297,13 +304,21 @@ void frmEditList::AddPanelCommand(int group, int slot, const QString& name, cons
                       art::Tile(glyph, art::GroupColour(group).darker(130), size),
                       art::Tile(glyph, art::GroupColour(group), size, true));
   button->setToolTip(caption);
-  connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
+  if (handler) connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
   auto* label = MakeLabel(panel, "", caption, QRect(left, size.height() + 1, slotWidth, panel->height() - size.height() - 1),
                           QStringLiteral("color: %1; background: transparent;").arg(Colour(0x404040)), Qt::AlignCenter);
   label->setObjectName(name + QStringLiteral("_caption"));
   label->setFont(QFont(ThaiFont(), 8));
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   commands_.insert(name, button);
+}
+
+void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
+                                  const QString& glyph, void (frmEditList::*handler)()) {
+  AddPanelCommand(group, slot, name, caption, glyph, nullptr, 0);
+  QAbstractButton* button = commands_.value(name);
+  button->disconnect(this);
+  connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
 }
 
 QAbstractButton* frmEditList::PanelCommand(const QString& name) const { return commands_.value(name); }
@@ -408,6 +423,15 @@ void frmEditList::mousePressEvent(QMouseEvent* event) {
 }
 
 bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MPshow && event->type() == QEvent::MouseButtonDblClick) {
+    MPshow_DblClick();
+    return true;
+  }
+  if (watched == lblNumber && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    lblNumber_Click();
+    return true;
+  }
   for (int i = 0; i < kGroups; ++i) {
     if (watched == Mmenu[i] && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
       Mmenu_MouseMove(i);
@@ -432,6 +456,7 @@ void frmEditList::ShowDialog(QWidget* dialog) {
 void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) grdFind_DblClick();
     if (Index == 3) DelAllAlbum();
   });
 }
