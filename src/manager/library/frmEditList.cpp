@@ -3,6 +3,7 @@
 #include "manager/library/frmEditList.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -164,19 +165,28 @@ void frmEditList::BuildSongSide() {
 
   const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
   const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
-  // Each value follows its caption (Thai captions run wider than the design's font).
-  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int left, int valueLeft,
-                  int valueWidth) {
-    QLabel* label = MakeLabel(this, captionName, text, TwipsRect(left, 8535, 1400, 285), caption);
+  // The three pairs follow one another, each value wide enough for the
+  // largest text it shows whole (9,999,999 songs, 9,999.99 Gb.): the Thai
+  // captions run wider than the design's font.
+  QFont valueFont = font();
+  valueFont.setBold(true);
+  const QFontMetrics metrics(valueFont);
+  const int countWidth = metrics.horizontalAdvance(QStringLiteral("9,999,999 เพลง")) + 6;
+  const int sizeWidth = qMax(metrics.horizontalAdvance(QStringLiteral("9,999.99 Gb.")),
+                             metrics.horizontalAdvance(QStringLiteral("9999.99 Gb."))) + 6;
+  int x = TwipsToPixels(150);
+  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int valueWidth) {
+    QLabel* label = MakeLabel(this, captionName, text, QRect(x, TwipsToPixels(8535), 10, TwipsToPixels(285)), caption);
     label->adjustSize();
     label->resize(label->width(), TwipsToPixels(285));
-    const int x = qMax(TwipsToPixels(valueLeft), label->geometry().right() + 4);
-    return MakeLabel(this, valueName, QString(), QRect(x, TwipsToPixels(8535), TwipsToPixels(valueWidth), TwipsToPixels(285)),
-                     value);
+    const int valueLeft = label->geometry().right() + 4;
+    x = valueLeft + valueWidth + 10;
+    return MakeLabel(this, valueName, QString(),
+                     QRect(valueLeft, TwipsToPixels(8535), valueWidth, TwipsToPixels(285)), value);
   };
-  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", 150, 1590, 1000);
-  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", 2685, 3735, 1100);
-  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", 4920, 5955, 1500);
+  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", countWidth);
+  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", sizeWidth);
+  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", sizeWidth);
 }
 
 void frmEditList::BuildAlbumSide() {
