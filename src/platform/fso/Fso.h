@@ -87,6 +87,15 @@ class FileSystem {
   static QString GetExtensionName(const QString& path);     // -> "mp3"
   static QString GetParentFolderName(const QString& path);  // -> "a/b"
   static QString BuildPath(const QString& folder, const QString& name);
+  // The drive part of a path, as a prefix of the path's text:
+  //  - Windows text: "X:" for "X:\..." or "X:", "\\server\share" for a
+  //    network path;
+  //  - an absolute POSIX path: the longest mount point (MountTable) that is a
+  //    whole-component prefix, or, when longer, the removable-disk folder the
+  //    path lies in whose disk may not be mounted: /media/<user>/<label>,
+  //    /run/media/<user>/<label> or /mnt/<name>; else "/";
+  //  - anything else (a relative path, ""): "".
+  static QString GetDriveName(const QString& path);
 
  protected:
   // Called after each chunk a chunked copy has written (a test backend's hook).
