@@ -152,11 +152,11 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     const QString word = prmS.trimmed();
     QString sql = kHotColumns;
     if (word == QStringLiteral("DESC"))
-      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC");
+      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
     else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote DESC");
+      sql += QStringLiteral("ORDER BY Song.vote DESC, Song.id");
     else if (word.isEmpty() || word.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote");
+      sql += QStringLiteral("ORDER BY Song.vote, Song.id");
     else
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
     FolderCheck folder;
@@ -179,7 +179,7 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     FolderFiles files;
     bool anySong = false;
     qint64 count = 0, total = 0;
-    for (auto rs = core::Conn().Query(kHotColumns); !rs.AtEnd(); rs.MoveNext()) {
+    for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
       const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
       const QString checked = folder(albumFolder);

@@ -21,6 +21,9 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
+#include "manager/library/frmDataBase.h"
+#include "manager/library/frmHotMusic.h"
+#include "manager/library/frmchkBadFile.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -52,9 +55,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 QString Colour(qint64 vbColour) { return FromVbColor(vbColour).name(); }
 
-// Group 3 (reports) and group 4 (system settings) have no command of this
-// window yet, so their buttons stay hidden.
-bool GroupOffered(int group) { return group != 3 && group != 4; }
+// Every group offers commands.
+bool GroupOffered(int group) { return group >= 0 && group < frmEditList::kGroups; }
 
 }  // namespace
 
@@ -278,8 +280,14 @@ void frmEditList::BuildPanels() {
   }
   AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
-  AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
+  AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
+                  &frmEditList::M3_Click, 1);
+  AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
+                  &frmEditList::M3_Click, 2);
+  AddPanelCommand(2, 3, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
+  AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
+                  &frmEditList::M5_Click, 1);
   AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
 }
@@ -439,7 +447,16 @@ void frmEditList::M2_Click(int Index) {
 void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
+    if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
     if (Index == 3) ReplaceFile();
+  });
+}
+
+void frmEditList::M5_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new frmDataBase(nullptr));
   });
 }
 
