@@ -23,6 +23,7 @@
 #include "manager/library/ManagerArt.h"
 #include "manager/library/frmDataBase.h"
 #include "manager/library/frmHotMusic.h"
+#include "manager/library/frmRPTMusic.h"
 #include "manager/library/frmchkBadFile.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
@@ -286,6 +287,9 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M3_Click, 2);
   AddPanelCommand(2, 3, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
+  for (int i = 0; i < 4; ++i)
+    AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
+                    QString::number(i + 1), &frmEditList::M4_Click, i);
   AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
                   &frmEditList::M5_Click, 1);
   AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
@@ -450,6 +454,13 @@ void frmEditList::M3_Click(int Index) {
     if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
     if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
     if (Index == 3) ReplaceFile();
+  });
+}
+
+void frmEditList::M4_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M4_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index >= 0 && Index < 4) ShowDialog(new frmRPTMusic(Index + 1, nullptr));
   });
 }
 

@@ -64,6 +64,7 @@ class frmEditList : public QWidget {
   // Panel commands; each first stops any preview.
   void M2_Click(int Index);
   void M3_Click(int Index);
+  void M4_Click(int Index);
   void M5_Click(int Index);
   void M6_Click(int Index);
   // The command button of a panel, by name ("M2(3)"); nullptr for a command
