@@ -22,6 +22,7 @@
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
 #include "manager/library/frmDataBase.h"
+#include "manager/library/frmEditList_FindData.h"
 #include "manager/library/frmHotMusic.h"
 #include "manager/library/frmRPTMusic.h"
 #include "manager/library/frmchkBadFile.h"
@@ -279,6 +280,8 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
+  AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
+                  &frmEditList::M13_Click, 0);
   AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
@@ -351,6 +354,7 @@ void frmEditList::unloadFrom() {
     if (unloading_) return;
     unloading_ = true;
     modKara::CloseMusic();
+    if (auto* find = frmEditList_FindData::IfLoaded()) find->close();  // it lives hidden between openings
     objAlbum_.reset();
     objSong_.reset();
     hide();
@@ -439,6 +443,18 @@ void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
+}
+
+void frmEditList::M13_Click(int) {
+  core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
+    modKara::CloseMusic();
+    frmEditList_FindData* find = frmEditList_FindData::Load();
+    core::LoadDataGrdEffect(*find->grdMusic);
+    find->setWindowModality(Qt::ApplicationModal);
+    find->show();
+    find->raise();
+    find->activateWindow();
+  });
 }
 
 void frmEditList::M2_Click(int Index) {

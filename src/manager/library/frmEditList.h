@@ -62,6 +62,7 @@ class frmEditList : public QWidget {
   void Form_MouseMove();
   void showTool(QWidget* panel);
   // Panel commands; each first stops any preview.
+  void M13_Click(int Index);
   void M2_Click(int Index);
   void M3_Click(int Index);
   void M4_Click(int Index);
