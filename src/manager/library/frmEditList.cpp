@@ -22,6 +22,11 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
+#include "manager/library/frmDataBase.h"
+#include "manager/library/frmEditList_FindData.h"
+#include "manager/library/frmHotMusic.h"
+#include "manager/library/frmRPTMusic.h"
+#include "manager/library/frmchkBadFile.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -53,9 +58,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 QString Colour(qint64 vbColour) { return FromVbColor(vbColour).name(); }
 
-// Group 3 (reports) and group 4 (system settings) have no command of this
-// window yet, so their buttons stay hidden.
-bool GroupOffered(int group) { return group != 3 && group != 4; }
+// Every group offers commands.
+bool GroupOffered(int group) { return group >= 0 && group < frmEditList::kGroups; }
 
 }  // namespace
 
@@ -289,14 +293,25 @@ void frmEditList::BuildPanels() {
   }
   AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
                   &frmEditList::M12_Click);
+  AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
+                  &frmEditList::M13_Click, 0);
   AddPanelCommand(0, 3, QStringLiteral("M14"), QStringLiteral("ลบเพลง"), QStringLiteral("✖"),
                   &frmEditList::M14_Click);
   AddPanelCommand(1, 0, QStringLiteral("M2(1)"), QStringLiteral("แก้ไขอัลบั้ม"), QStringLiteral("✎"),
                   &frmEditList::M2_Click, 1);
   AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
-  AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
+  AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
+                  &frmEditList::M3_Click, 1);
+  AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
+                  &frmEditList::M3_Click, 2);
+  AddPanelCommand(2, 3, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
+  for (int i = 0; i < 4; ++i)
+    AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
+                    QString::number(i + 1), &frmEditList::M4_Click, i);
+  AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
+                  &frmEditList::M5_Click, 1);
   AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
 }
@@ -364,6 +379,7 @@ void frmEditList::unloadFrom() {
     if (unloading_) return;
     unloading_ = true;
     modKara::CloseMusic();
+    if (auto* find = frmEditList_FindData::IfLoaded()) find->close();  // it lives hidden between openings
     objAlbum_.reset();
     objSong_.reset();
     hide();
@@ -463,6 +479,18 @@ void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->activateWindow();
 }
 
+void frmEditList::M13_Click(int) {
+  core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
+    modKara::CloseMusic();
+    frmEditList_FindData* find = frmEditList_FindData::Load();
+    core::LoadDataGrdEffect(*find->grdMusic);
+    find->setWindowModality(Qt::ApplicationModal);
+    find->show();
+    find->raise();
+    find->activateWindow();
+  });
+}
+
 void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
     modKara::CloseMusic();
@@ -474,7 +502,23 @@ void frmEditList::M2_Click(int Index) {
 void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
+    if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
     if (Index == 3) ReplaceFile();
+  });
+}
+
+void frmEditList::M4_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M4_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index >= 0 && Index < 4) ShowDialog(new frmRPTMusic(Index + 1, nullptr));
+  });
+}
+
+void frmEditList::M5_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new frmDataBase(nullptr));
   });
 }
 

@@ -64,8 +64,11 @@ class frmEditList : public QWidget {
   void Form_MouseMove();
   void showTool(QWidget* panel);
   // Panel commands; each first stops any preview.
+  void M13_Click(int Index);
   void M2_Click(int Index);
   void M3_Click(int Index);
+  void M4_Click(int Index);
+  void M5_Click(int Index);
   void M6_Click(int Index);
   // The command button of a panel, by name ("M2(3)"); nullptr for a command
   // this window does not offer.
