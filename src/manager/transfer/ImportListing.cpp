@@ -1,7 +1,11 @@
 #include "manager/transfer/ImportListing.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/Conn.h"
 #include "library/FieldValues.h"
@@ -31,17 +35,27 @@ QStringList ImportFilePatterns() {
 FolderNames ReadImportFolder(const QString& folder) {
   FolderNames result;
   auto& fs = platform::fso();
-  const QString resolved = fs.Resolve(folder);
-  for (const QString& name : fs.ListFiles(folder, ImportFilePatterns())) {
-    // Bytes that are not UTF-8 decode to replacement characters, and the
-    // decoded name then names no file.
-    const bool representable = QFile::decodeName(QFile::encodeName(name)) == name &&
-                               !name.contains(QChar::ReplacementCharacter);
-    if (representable || QFileInfo::exists(Joined(resolved, name)))
-      result.names << name;
-    else
-      result.skipped << name;
+  result.names = fs.ListFiles(folder, ImportFilePatterns());
+  // Names whose bytes are not UTF-8 cannot be opened by any text, and the
+  // folder listing leaves them out: find them among the raw names.
+  const QByteArray raw = QFile::encodeName(fs.Resolve(folder));
+  if (DIR* dir = ::opendir(raw.constData())) {
+    const QStringList patterns = ImportFilePatterns();
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray name(entry->d_name);
+      if (name.startsWith('.')) continue;
+      const QString decoded = QString::fromUtf8(name);
+      if (decoded.toUtf8() == name) continue;
+      const bool matches = std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
+        return decoded.endsWith(pattern.mid(1), Qt::CaseInsensitive);
+      });
+      struct stat info {};
+      if (matches && ::stat((raw + '/' + name).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        result.skipped << decoded;
+    }
+    ::closedir(dir);
   }
+  result.skipped.sort(Qt::CaseInsensitive);
   return result;
 }
 

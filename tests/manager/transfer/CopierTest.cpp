@@ -1,4 +1,8 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
