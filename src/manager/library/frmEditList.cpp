@@ -21,6 +21,7 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
+#include "manager/transfer/frmAddFileAuto.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -276,6 +277,8 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
+  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click,
+                  0);
   AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
   AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
@@ -427,6 +430,17 @@ void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
+}
+
+void frmEditList::M1_Click(int) {
+  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
+    modKara::CloseMusic();
+    hide();
+    auto* import = transfer::frmAddFileAuto::Load();
+    import->show();
+    import->raise();
+    import->activateWindow();
+  });
 }
 
 void frmEditList::M2_Click(int Index) {
