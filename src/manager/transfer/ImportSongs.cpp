@@ -23,8 +23,6 @@ using platform::basic::Val;
 
 double MegabyteValue(qint64 bytes) { return Val(modFSo::FileLenToMB(static_cast<double>(bytes))); }
 
-constexpr int kCommitEveryMs = 250;
-
 bool InTransaction() { return sqlite3_get_autocommit(core::Conn().Handle()) == 0; }
 
 }  // namespace
@@ -47,7 +45,8 @@ QString CopyTargetName(const QString& artist, const QString& title, const QStrin
   return name.left(dot + 1) + name.mid(dot + 1).toUpper();
 }
 
-ImportBatch::ImportBatch(library::clsSong& songs) : songs_(songs) {}
+ImportBatch::ImportBatch(library::clsSong& songs, int commitEveryMs)
+    : songs_(songs), commitEveryMs_(commitEveryMs) {}
 
 ImportBatch::~ImportBatch() { Commit(); }
 
@@ -60,32 +59,49 @@ void ImportBatch::BeginIfNeeded() {
 
 bool ImportBatch::SaveSongAll(const QString& albumId, const QString& folderWithSlash, const ImportSong& song) {
   const QString path = folderWithSlash + song.fileName;
-  bool saved = false;
-  bool begun = false;
-  core::Guard(QStringLiteral("frmAddFileAuto"), QStringLiteral("SaveSongAll"), [&] {
+  return Write(QStringLiteral("frmAddFileAuto"), QStringLiteral("SaveSongAll"), song.fileName, [&] {
     auto& fs = platform::fso();
     if (folderWithSlash.isEmpty() || !fs.FileExists(path)) platform::Raise(platform::err::FileNotFound, path);
     const QString size = WholeMegabytes(fs.FileSize(path));
+    const QString run = songs_.GetRunSong(albumId);
+    if (run.isEmpty()) return false;
+    const QString id = library::ComposeSongId(albumId, run);
+    songs_.SaveRunsong(albumId, run);
+    return songs_.saveDataAll(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
+                              MarkMilliseconds(song.start), MarkMilliseconds(song.stop)) &&
+           songs_.saveDataPathFile(id, song.fileName);  // exactly as listed, blanks and all
+  });
+}
+
+bool ImportBatch::Write(const QString& object, const QString& procedure, const QString& name,
+                        const std::function<bool()>& writes) {
+  bool saved = false;
+  bool begun = false;
+  bool settled = false;
+  core::Guard(object, procedure, [&] {
     BeginIfNeeded();
     auto& db = core::Conn();
     db.Execute(QStringLiteral("SAVEPOINT import_row"));
     begun = true;
-    const QString run = songs_.GetRunSong(albumId);
-    const QString id = run.isEmpty() ? QString() : library::ComposeSongId(albumId, run);
-    saved = !id.isEmpty();
-    if (saved) {
-      songs_.SaveRunsong(albumId, run);
-      saved = songs_.saveDataAll(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
-                                 MarkMilliseconds(song.start), MarkMilliseconds(song.stop)) &&
-              songs_.saveDataPathFile(id, song.fileName);  // exactly as listed, blanks and all
-    }
+    saved = writes();
     if (saved) {
       db.Execute(QStringLiteral("RELEASE import_row"));
     } else if (InTransaction()) {
       db.Execute(QStringLiteral("ROLLBACK TO import_row"));
       db.Execute(QStringLiteral("RELEASE import_row"));
     }
+    settled = true;
   });
+  if (begun && !settled && InTransaction()) {
+    // A step raised before the savepoint was released: undo the row.
+    try {
+      core::Conn().Execute(QStringLiteral("ROLLBACK TO import_row"));
+      core::Conn().Execute(QStringLiteral("RELEASE import_row"));
+    } catch (const platform::BasicError&) {
+      // SQLite has ended the transaction itself; handled below.
+    }
+    saved = false;
+  }
   if (begun && !InTransaction() && open_) {
     // The database ended the transaction itself (a disk or lock failure): the
     // rows written since the last commit are lost with it.
@@ -95,10 +111,22 @@ bool ImportBatch::SaveSongAll(const QString& albumId, const QString& folderWithS
     saved = false;
   }
   if (saved)
-    pending_ << song.fileName;
+    pending_ << name;
   else
-    failed_ << song.fileName;
+    failed_ << name;
   return saved;
+}
+
+QString ImportBatch::ProbeRun(const QString& albumId) {
+  QString run;
+  core::Guard(QStringLiteral("frmFileCopy"), QStringLiteral("CopyFileSong"), [&] {
+    auto& db = core::Conn();
+    db.Execute(QStringLiteral("SAVEPOINT import_probe"));
+    run = songs_.GetRunSong(albumId);
+    db.Execute(QStringLiteral("ROLLBACK TO import_probe"));
+    db.Execute(QStringLiteral("RELEASE import_probe"));
+  });
+  return run;
 }
 
 void ImportBatch::Commit() {
@@ -121,7 +149,7 @@ void ImportBatch::Commit() {
 }
 
 void ImportBatch::CommitWhenDue() {
-  if (open_ && sinceCommit_.elapsed() >= kCommitEveryMs) Commit();
+  if (open_ && sinceCommit_.elapsed() >= commitEveryMs_) Commit();
 }
 
 }  // namespace manager::transfer

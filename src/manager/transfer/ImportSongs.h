@@ -2,14 +2,17 @@
 // Writing imported songs: the values both imports store (sizes, marks, the
 // copier's target name) and the batch that writes the rows of a register run.
 //
-// A register run writes many rows: ImportBatch keeps them in one transaction
-// with a savepoint per row, so that a failing row leaves nothing behind and
-// its run number stays free, and commits at least every 250 ms and before
-// any question box, so that the player is never locked out for long and a
-// question never holds the database. Only committed rows count as written.
+// An import writes many rows: ImportBatch keeps them in one transaction with
+// a savepoint per row, so that a failing row leaves nothing behind and its
+// run number stays free, and commits when due (every 250 ms in a register
+// run; every second in a copy run, whose every commit would otherwise flush
+// the files copied so far) and before any question box, so that the player
+// is never locked out for long and a question never holds the database.
+// Only committed rows count as written.
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace library {
 class clsSong;
@@ -41,7 +44,7 @@ struct ImportSong {
 
 class ImportBatch {
  public:
-  explicit ImportBatch(library::clsSong& songs);
+  explicit ImportBatch(library::clsSong& songs, int commitEveryMs = 250);
   ~ImportBatch();  // commits what is pending
   ImportBatch(const ImportBatch&) = delete;
   ImportBatch& operator=(const ImportBatch&) = delete;
@@ -50,6 +53,14 @@ class ImportBatch {
   // (pathFileTo as listed). False when the file is gone or a step failed;
   // then nothing of the row stays and the row is named in Failed().
   bool SaveSongAll(const QString& albumId, const QString& folderWithSlash, const ImportSong& song);
+  // Runs the writes of one row (named `name` in the summary) in a savepoint;
+  // false from the writes or an error (logged under object and procedure)
+  // undoes the row.
+  bool Write(const QString& object, const QString& procedure, const QString& name,
+             const std::function<bool()>& writes);
+  // The album's next run number, as GetRunSong hands it out, without taking
+  // it (an album's first number included); "" when it cannot give one.
+  QString ProbeRun(const QString& albumId);
   // Commits the rows written so far (before a question, at the end).
   void Commit();
   // Commits when 250 ms have passed since the last commit.
@@ -61,6 +72,7 @@ class ImportBatch {
  private:
   void BeginIfNeeded();
   library::clsSong& songs_;
+  int commitEveryMs_;
   bool open_ = false;
   QStringList pending_;
   int written_ = 0;

@@ -164,7 +164,12 @@ void frmFileCopy::Cancel_Click() {
   });
 }
 
+void frmFileCopy::CommitRows() {
+  if (batch_) batch_->Commit();
+}
+
 void frmFileCopy::CopyError() {
+  CommitRows();
   ui::MsgBox(CopyErrorText(), ui::vbOKOnly, core::ProgramTitle(), this);
 }
 
@@ -177,6 +182,7 @@ qint64 frmFileCopy::CopyFile(const QString& source, const QString& target) {
       const QString answerText = target + QStringLiteral("\n\n") +
                                  QStringLiteral("ไฟล์ข้อมูลเดิมมีอยู่แล้ว. คุณต้องการเขียนทับไฟล์เดิมใช่หรือไม่?");
       // No caption of its own: the application's title.
+      CommitRows();
       if (ui::MsgBox(answerText, ui::vbYesNo + ui::vbQuestion, QStringLiteral("Tunora"), this) != ui::vbYes) return;
       overwrite = true;
     }
@@ -206,6 +212,7 @@ bool frmFileCopy::CopyRow(int row) {
   const QString title = grdMusic->CellText(row, 3);
   const QString artist = grdMusic->CellText(row, 4);
   const QString source = grdMusic->CellText(row, 7);
+  const QString shownName = platform::FileSystem::GetFileName(source);
   bool done = false;
   core::Guard(kObject, QStringLiteral("CopyFileSong"), [&] {
     auto& fs = platform::fso();
@@ -219,26 +226,21 @@ bool frmFileCopy::CopyRow(int row) {
     if (fs.FileExists(FilePathTo) && QFileInfo(fs.Resolve(FilePathTo)).canonicalFilePath() ==
                                           QFileInfo(fs.Resolve(source)).canonicalFilePath())
       return CopyError();
-    auto& db = core::Conn();
     // The album must be able to number the song before its file is copied;
     // the number is taken for good only with the song row.
-    {
-      platform::db::Transaction probe(db);
-      if (OBJSong().GetRunSong(IdAlbum).isEmpty()) return CopyError();
-    }
+    if (batch_->ProbeRun(IdAlbum).isEmpty()) return CopyError();
     const qint64 bytes = CopyFile(source, FilePathTo);
     if (bytes < 0) return;
     // The file is complete: its run number and song row go in together.
-    platform::db::Transaction transaction(db);
-    const QString run = OBJSong().GetRunSong(IdAlbum);
-    if (run.isEmpty()) return;
-    const QString songId = library::ComposeSongId(IdAlbum, run);
-    OBJSong().SaveRunsong(IdAlbum, run);
-    if (!OBJSong().saveDataAll(songId, IdAlbum, title, artist, ShortMegabytes(bytes), QStringLiteral("-"), name,
-                               grdMusic->CellText(row, 8), grdMusic->CellText(row, 9)))
-      return;
-    transaction.Commit();
-    done = true;
+    done = batch_->Write(kObject, QStringLiteral("CopyFileSong"), shownName, [&] {
+      const QString run = OBJSong().GetRunSong(IdAlbum);
+      if (run.isEmpty()) return false;
+      OBJSong().SaveRunsong(IdAlbum, run);
+      return OBJSong().saveDataAll(library::ComposeSongId(IdAlbum, run), IdAlbum, title, artist,
+                                   ShortMegabytes(bytes), QStringLiteral("-"), name, grdMusic->CellText(row, 8),
+                                   grdMusic->CellText(row, 9));
+    });
+    if (done) batch_->CommitWhenDue();
   });
   return done;
 }
@@ -249,12 +251,18 @@ void frmFileCopy::CopyFileSong() {
     running_ = true;
     copied_ = 0;
     notCopied_.clear();
+    QStringList notReached;
     QPointer<frmFileCopy> alive(this);
+    // Song rows are committed every second, not after every file: each
+    // commit flushes the files copied so far to the disk, which one flush
+    // at the end does for the whole run.
+    batch_ = std::make_unique<ImportBatch>(OBJSong(), 1000);
     const int rows = grdMusic->ListCount();
     for (int i = 0; i < rows; ++i) {
       QCoreApplication::processEvents();
       if (!alive) return;
       if (CancelRun) {
+        CommitRows();
         if (ui::MsgBox(QStringLiteral("คุณต้องการยกเลิกการคัดลองไฟล์ใช่หรือไม่ !"), ui::vbYesNo + ui::vbCritical,
                        core::ProgramTitle(), this) == ui::vbYes)
           break;
@@ -266,12 +274,16 @@ void frmFileCopy::CopyFileSong() {
       if (grdMusic->CellText(i, 7).isEmpty()) continue;
       Label5->setText(CopyRowCounter(i + 1, rows));
       Label1->setText(CopySongLine(grdMusic->CellText(i, 3), grdMusic->CellText(i, 4)));
-      if (CopyRow(i))
-        ++copied_;
-      else
-        notCopied_ << platform::FileSystem::GetFileName(grdMusic->CellText(i, 7));
+      if (!CopyRow(i)) notReached << platform::FileSystem::GetFileName(grdMusic->CellText(i, 7));
       if (auto* main = manager::frmEditList::IfLoaded()) main->txtFind_Change();
     }
+    CommitRows();
+    copied_ = batch_->Written();
+    // Rows written but lost with their transaction are named with the others.
+    notCopied_ = notReached;
+    for (const QString& name : batch_->Failed())
+      if (!notCopied_.contains(name)) notCopied_ << name;
+    batch_.reset();
     // One flush of the album's file system for the whole run, before the
     // summary says the files are there.
     if (copied_ > 0) {

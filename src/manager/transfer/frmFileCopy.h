@@ -3,7 +3,8 @@
 // import hands it into the album folder, one file after the other, under the
 // name artist-title with the extension in capitals, showing per-file progress
 // and offering a cancel. A song row (with its run number) is written only
-// once its file is complete, in one transaction; a copy that is declined,
+// once its file is complete, in a savepoint of the run's batch (committed
+// every second and before any box); a copy that is declined,
 // cancelled or fails leaves no temporary file, no row and any old file as it
 // was. The run starts once, after the window is first shown; at its end the
 // file system is flushed once, the summary counts the files copied and names
@@ -26,6 +27,8 @@ class ListGrid;
 }
 
 namespace manager::transfer {
+
+class ImportBatch;
 
 class frmFileCopy : public QWidget {
   Q_OBJECT
@@ -71,9 +74,12 @@ class frmFileCopy : public QWidget {
   // One row: target, run number, copy, then the song row.
   bool CopyRow(int row);
   void CopyError();
+  // Commits the song rows written so far (before any box, at the end).
+  void CommitRows();
   library::clsSong& OBJSong();
 
   std::unique_ptr<library::clsSong> objSong_;
+  std::unique_ptr<ImportBatch> batch_;
   bool started_ = false;
   bool running_ = false;
   int copied_ = 0;

@@ -88,6 +88,9 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     sources[i] = f.readAll();
   }
+  // An older file under the second target: the overwrite question commits
+  // the first song's row before the second copy starts.
+  home->write(QStringLiteral("song/0007/ศิลปิน-เพลง2.DAT"), "old");
   core::Conn().Close();
 
   QProcess child;
@@ -104,18 +107,20 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
   child.kill();
   ASSERT_TRUE(child.waitForFinished(10000));
 
-  // No half file under a final name; every row names a complete file.
+  // No half file under a final name (the file being replaced is still the
+  // old one); every row names a complete file.
   core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
   const QStringList finals = QDir(album).entryList(QDir::Files, QDir::Name);
-  EXPECT_EQ(finals, QStringList{QStringLiteral("ศิลปิน-เพลง1.DAT")});
-  for (const QString& name : finals) {
+  EXPECT_EQ(finals, (QStringList{QStringLiteral("ศิลปิน-เพลง1.DAT"), QStringLiteral("ศิลปิน-เพลง2.DAT")}));
+  const auto bytesOf = [&](const QString& name) {
     QFile f(album + QLatin1Char('/') + name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), sources[1]);
-  }
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  EXPECT_EQ(bytesOf(QStringLiteral("ศิลปิน-เพลง1.DAT")), sources[1]);
+  EXPECT_EQ(bytesOf(QStringLiteral("ศิลปิน-เพลง2.DAT")), QByteArray("old"));
   for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFileTo FROM song WHERE idAlbum = '0007'")); !rs.AtEnd();
        rs.MoveNext())
-    EXPECT_TRUE(finals.contains(rs.Value(0).toString())) << rs.Value(0).toString().toStdString();
+    EXPECT_EQ(bytesOf(rs.Value(0).toString()), sources[1]) << rs.Value(0).toString().toStdString();
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 1);
 
   // The rerun from the import window asks the duplicate question for the row
@@ -133,7 +138,8 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
     w->grdMusic->SetCellCheck(row, 1);
   }
   ui::Script::Reset();
-  ui::Script::Answer(QStringLiteral("No"));
+  ui::Script::Answer(QStringLiteral("No"));   // เพลง1 is in the library already
+  ui::Script::Answer(QStringLiteral("Yes"));  // replace the old เพลง2
   w->cmdOK_Click();
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
