@@ -140,7 +140,7 @@ void frmAddFileAuto::BuildPanels() {
   isButton3 = Button(GradientFrame5, "isButton3", QStringLiteral("..."), TwipsRect(45, 345, 495, 300));
   txtPathFile = FolderLabel(GradientFrame5, "txtPathFile", TwipsRect(555, 345, 3510, 285));
   cmdPathFile = Button(GradientFrame5, "cmdPathFile", QStringLiteral("<- เลือกตำแหน่ง"), TwipsRect(4095, 345, 1230, 300));
-  cmdPathFile->setStyleSheet(QStringLiteral("background: %1;").arg(Css(33023)));
+  cmdPathFile->setStyleSheet(QStringLiteral("background: %1; font-size: 8pt;").arg(Css(33023)));
 
   FramDis = new QGroupBox(QStringLiteral("ไปยังตำแหน่งเก็บไฟล์  โดยการ-[ คัดลอกไฟล์ ]-"), this);
   FramDis->setObjectName(QStringLiteral("FramDis"));
@@ -148,7 +148,7 @@ void frmAddFileAuto::BuildPanels() {
   cmdPath = Button(FramDis, "cmdPath", QStringLiteral("-->"), TwipsRect(45, 330, 495, 300));
   txtPathFileDis = FolderLabel(FramDis, "txtPathFileDis", TwipsRect(555, 345, 3495, 285));
   cmdPathFileDis = Button(FramDis, "cmdPathFileDis", QStringLiteral("<- เลือกตำแหน่ง"), TwipsRect(4080, 345, 1245, 300));
-  cmdPathFileDis->setStyleSheet(QStringLiteral("background: %1;").arg(Css(33023)));
+  cmdPathFileDis->setStyleSheet(QStringLiteral("background: %1; font-size: 8pt;").arg(Css(33023)));
 
   GradientFrame3 = new QGroupBox(QStringLiteral("ข้อมูลอัลบั้มเพลง"), this);
   GradientFrame3->setObjectName(QStringLiteral("GradientFrame3"));

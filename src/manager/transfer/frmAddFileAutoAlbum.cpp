@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 
 #include "core/Conn.h"
@@ -64,6 +65,8 @@ void frmAddFileAuto::GetDataToCbo(const QString& prmS, QComboBox* prmCbo) {
     static const QStringList kColumns{QStringLiteral("typeSong"), QStringLiteral("GroupSong"),
                                       QStringLiteral("nameAlbum")};
     if (!kColumns.contains(prmS)) platform::Raise(platform::err::InvalidProcedureCall);
+    // Filling the list changes no text the user sees: no lookup runs.
+    const QSignalBlocker quiet(prmCbo);
     const QString edit = prmCbo->currentText();
     auto rs = core::Conn().Query(QStringLiteral("SELECT DISTINCT %1 FROM album WHERE %1 IS NOT NULL "
                                                 "ORDER BY %1 COLLATE THAI")

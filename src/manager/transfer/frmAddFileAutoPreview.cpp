@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,7 +32,7 @@ using platform::window::TwipsRect;
 
 // Glyphs of the transport buttons; the play/pause button shows image 1
 // (play) or image 2 (pause).
-const char* const kGlyphs[6] = {"", "▶", "◀◀", "▶▶", "■", "⛶"};
+const char* const kGlyphs[6] = {"", "▶", "◀◀", "▶▶", "■", ""};
 
 QString PlayGlyph(int image) { return image == 2 ? QStringLiteral("❚❚") : QStringLiteral("▶"); }
 
@@ -67,6 +68,8 @@ void frmAddFileAuto::BuildPreview() {
     cmdControl[i]->setAutoDefault(false);
     connect(cmdControl[i], &QPushButton::clicked, this, [this, i] { cmdControl_Click(i); });
   }
+  cmdControl[5]->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  cmdControl[5]->setToolTip(QStringLiteral("เต็มจอ"));
   sldTime = new QSlider(Qt::Horizontal, GradientFrame4);
   sldTime->setObjectName(QStringLiteral("sldTime"));
   sldTime->setRange(0, 100);

@@ -58,6 +58,9 @@ TEST_F(ImportWindowTest, OpensOnTheRememberedFolderAndRegistersTickedFilesInPlac
   EXPECT_EQ(w->FramDis->title(), RunCaption(false));
   EXPECT_EQ(w->txtidAlbum->text(), QStringLiteral("0004"));
   EXPECT_EQ(w->txtNameAlbum->currentText(), QString());
+  EXPECT_EQ(w->cboTypeSong->currentText(), QStringLiteral("General"));
+  EXPECT_EQ(w->cboGroupSong->currentText(), QStringLiteral("General"));
+  EXPECT_EQ(w->cboTypeSong->count(), 3);  // the genres of the library
   EXPECT_EQ(Column(*w->grdMusic, 3), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("รักเธอ")}));
   EXPECT_EQ(Column(*w->grdMusic, 4), (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("นักร้อง")}));
   EXPECT_EQ(Column(*w->grdMusic, 6), (QStringList{QStringLiteral("5 MB"), QStringLiteral("0 MB"), QStringLiteral("4 MB")}));
