@@ -52,7 +52,9 @@ ImportBatch::~ImportBatch() { Commit(); }
 
 void ImportBatch::BeginIfNeeded() {
   if (open_) return;
-  core::Conn().Begin();
+  // Immediate: a transaction that began with a read could not wait for the
+  // player's write lock when it first writes; this one waits its busy time.
+  core::Conn().Execute(QStringLiteral("BEGIN IMMEDIATE"));
   open_ = true;
   sinceCommit_.start();
 }
@@ -121,10 +123,13 @@ QString ImportBatch::ProbeRun(const QString& albumId) {
   QString run;
   core::Guard(QStringLiteral("frmFileCopy"), QStringLiteral("CopyFileSong"), [&] {
     auto& db = core::Conn();
+    const bool own = !InTransaction();
+    if (own) db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
     db.Execute(QStringLiteral("SAVEPOINT import_probe"));
     run = songs_.GetRunSong(albumId);
     db.Execute(QStringLiteral("ROLLBACK TO import_probe"));
     db.Execute(QStringLiteral("RELEASE import_probe"));
+    if (own) db.Execute(QStringLiteral("ROLLBACK"));
   });
   return run;
 }

@@ -254,7 +254,20 @@ bool frmAddFileAuto::formOption(int prmOption) {
       case 2: {
         auto& album = ObjAlbum();
         auto& db = core::Conn();
-        platform::db::Transaction transaction(db);
+        // Immediate, so that it waits for another program's write lock.
+        db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        struct RollbackUnlessCommitted {
+          platform::db::Connection& db;
+          bool committed = false;
+          ~RollbackUnlessCommitted() {
+            if (committed) return;
+            try {
+              db.Rollback();
+            } catch (const platform::BasicError&) {
+              // SQLite has rolled back on its own.
+            }
+          }
+        } transaction{db};
         // A new album takes the first free id at the moment it is stored, and
         // the counter keeps the id it used.
         const bool isNew = album.chkID(txtidAlbum->text());
@@ -273,7 +286,8 @@ bool frmAddFileAuto::formOption(int prmOption) {
         const auto outcome = album.save(txtidAlbum->text());
         if (outcome == library::clsAlbum::SaveOutcome::Failed) return;
         if (outcome == library::clsAlbum::SaveOutcome::Added) album.SaveRunAlbum(txtidAlbum->text());
-        transaction.Commit();
+        db.Commit();
+        transaction.committed = true;
         answer = true;
         break;
       }

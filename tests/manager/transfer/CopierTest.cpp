@@ -184,4 +184,25 @@ TEST_F(CopierTest, RowsWithoutFolderRunNumberOrWithTheSourceAsTargetAreRefused) 
   EXPECT_EQ(SongRow(QStringLiteral("70001")), QStringLiteral("0007|t|a|0|-|a-t.MP3|-|-|0"));
 }
 
+TEST_F(CopierTest, AReadOnlyAlbumFolderRefusesEveryFileAndWritesNoRow) {
+  PutSource(QStringLiteral("a.mp3"), 10);
+  PutSource(QStringLiteral("b.mp3"), 10);
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CopyFile"), QStringLiteral("/song/0007/"), platform::err::PermissionDenied);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({Row(QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral("a.mp3")),
+       Row(QStringLiteral("t2"), QStringLiteral("a"), QStringLiteral("b.mp3"))});
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCopyError, kCopyError,
+                                         QStringLiteral("การคัดลอกเสร็จสมบุรณ์  0 ไฟล์ \rไม่ได้คัดลอก 2 ไฟล์ : a.mp3, b.mp3\r"
+                                                        "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
+  EXPECT_TRUE(AlbumEntries().isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  // The album's numbers are all still free.
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM runsong WHERE [group] = '0007'")), 0);
+}
+
 }  // namespace

@@ -102,6 +102,34 @@ TEST_F(ImportWindowTest, OpensOnTheRememberedFolderAndRegistersTickedFilesInPlac
   EXPECT_EQ(SongRow(QStringLiteral("40004")), QStringLiteral("0004|b|x|6|-|b-x.MP3|0|0|0"));
 }
 
+TEST_F(ImportWindowTest, StartCloseAndTheAlbumPanelWaitWhileARegisterRunGoesOn) {
+  OpenLibrary();
+  for (int i = 0; i < 5; ++i) PutSource(QStringLiteral("t%1-a.mp3").arg(i), 10);
+  frmAddFileAuto* w = Open();
+  w->txtNameAlbum->setEditText(QStringLiteral("ใหม่"));
+  TickAll(w);
+  int seen = 0;
+  bool allDisabled = true;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!w->Running()) return;
+    ++seen;
+    allDisabled = allDisabled && !w->cmdOk->isEnabled() && !w->cmdCancle->isEnabled() &&
+                  !w->GradientFrame3->isEnabled() && !w->GradientFrame5->isEnabled() && !w->FramDis->isEnabled();
+    w->cmdCancle_Click();  // a close asked for meanwhile does nothing
+    w->cmdOK_Click();      // nor does a second start
+  });
+  probe.start(0);
+  w->cmdOK_Click();
+  probe.stop();
+  EXPECT_GT(seen, 0);
+  EXPECT_TRUE(allDisabled);
+  EXPECT_EQ(frmAddFileAuto::IfLoaded(), w);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0004'")), 5);
+  EXPECT_TRUE(w->cmdOk->isEnabled());
+  EXPECT_TRUE(w->GradientFrame3->isEnabled());
+}
+
 TEST_F(ImportWindowTest, AFailedAlbumWriteStopsTheRunBeforeAnySong) {
   OpenLibrary();
   PutSource(QStringLiteral("a-b.mp3"), 10);
@@ -117,6 +145,24 @@ TEST_F(ImportWindowTest, AFailedAlbumWriteStopsTheRunBeforeAnySong) {
   EXPECT_TRUE(w->cmdOk->isEnabled());
   EXPECT_TRUE(w->cmdCancle->isEnabled());
   EXPECT_FALSE(w->ProgressBar->isVisible());
+}
+
+TEST_F(ImportWindowTest, ADatabaseHeldPastTheBusyTimeoutStopsTheRunWithItsErrorLogged) {
+  OpenLibrary();
+  PutSource(QStringLiteral("a-b.mp3"), 10);
+  frmAddFileAuto* w = Open();
+  w->txtNameAlbum->setEditText(QStringLiteral("ใหม่"));
+  TickAll(w);
+  // Another program holds the write lock for longer than the busy timeout.
+  platform::db::Connection other;
+  other.OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+  other.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+  w->cmdOK_Click();
+  other.Execute(QStringLiteral("ROLLBACK"));
+  EXPECT_TRUE(Log().contains(QStringLiteral("-2147467259"))) << Log().toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM album")), 3);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song")), 4);
+  EXPECT_TRUE(w->cmdOk->isEnabled());
 }
 
 TEST_F(ImportWindowTest, ALaggingCounterNeverHandsOutAnIdInUseAndAnOwnedFolderShowsItsAlbum) {
