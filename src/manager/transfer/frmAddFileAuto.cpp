@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -211,7 +212,8 @@ void frmAddFileAuto::BuildPanels() {
   connect(cdmRef, &QPushButton::clicked, this, &frmAddFileAuto::cdmRef_Click);
   connect(txtNameAlbum, &QComboBox::editTextChanged, this, [this] { txtNameAlbum_Change(); });
   connect(txtNameAlbum, qOverload<int>(&QComboBox::activated), this, [this] { txtNameAlbum_Click(); });
-  for (QComboBox* box : {txtNameAlbum, cboTypeSong, cboGroupSong}) box->installEventFilter(this);
+  // Typed keys reach the boxes' line edits.
+  for (QComboBox* box : {txtNameAlbum, cboTypeSong, cboGroupSong}) box->lineEdit()->installEventFilter(this);
   connect(chkCutWord, &QCheckBox::clicked, this, &frmAddFileAuto::chkCutWord_Click);
   connect(isButton1, &QPushButton::clicked, this, &frmAddFileAuto::isButton1_Click);
   connect(cmdOk, &QPushButton::clicked, this, &frmAddFileAuto::cmdOK_Click);
@@ -354,7 +356,7 @@ bool frmAddFileAuto::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat()) {
       for (QComboBox* box : {txtNameAlbum, cboTypeSong, cboGroupSong}) {
-        if (watched == box) {
+        if (watched == box->lineEdit()) {
           int position = 0;
           core::ScrollCombo(box, position, platform::window::ToKeyCode(key).code);
         }

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -193,6 +195,12 @@ TEST_F(ImportWindowTest, ALaggingCounterNeverHandsOutAnIdInUseAndAnOwnedFolderSh
   EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
                                            QStringLiteral("pathFileSong")),
             home->file(QStringLiteral("Live.Concert")));
+
+  // Type-ahead in the genre box completes from its list.
+  w->cboTypeSong->setFocus();
+  w->cboTypeSong->lineEdit()->clear();
+  QTest::keyClick(w->cboTypeSong->lineEdit(), Qt::Key_R);
+  EXPECT_EQ(w->cboTypeSong->currentText(), QStringLiteral("Rock"));
 
   // Cancelling the chooser changes nothing.
   ui::Script::Answer(QStringLiteral("cancel"));
