@@ -1,15 +1,39 @@
 #include "player/search/TvSongIndex.h"
 
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/Schema.h"
 #include "platform/fso/Fso.h"
+#include "player/search/TvPackedText.h"
 
 namespace player {
 
 namespace {
+
 QString Text(const platform::db::Recordset& rs, int column) {
   return rs.IsNull(column) ? QString() : rs.Value(column).toString();
 }
+
+// The album key of the join: album ids compare without regard to ASCII case.
+QString AlbumKey(const QString& id) {
+  QString key = id;
+  for (QChar& c : key)
+    if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
+  return key;
+}
+
+// Matches kept for narrowing, in songs over every level; beyond it the
+// levels between the first and the last are dropped.
+constexpr std::size_t kKeptMatches = 4'000'000;
+
 }  // namespace
 
 QStringList TvSong::queueCells() const {
@@ -26,42 +50,233 @@ QString TvSongIndex::SearchText(const TvSong& s) {
          QStringLiteral(" #% ") + s.artist.toLower() + QStringLiteral(" # ") + s.id;
 }
 
-void TvSongIndex::Add(TvSong song) {
-  song.haystack = SearchText(song);
-  songs_.append(std::move(song));
+TvSongIndex::TvSongIndex() = default;
+TvSongIndex::~TvSongIndex() = default;
+
+void TvSongIndex::Clear() {
+  count_ = 0;
+  text_.clear();
+  start_.assign(1, 0);
+  fields_.clear();
+  paths_.clear();
+  pathStart_.assign(1, 0);
+  fallback_.clear();
+  fallbackIds_.clear();
+  for (auto& bits : holds_) bits.clear();
+  levels_.clear();
+  text_.shrink_to_fit();
+  paths_.shrink_to_fit();
+}
+
+void TvSongIndex::Add(const TvSong& input) {
+  levels_.clear();
+  const int i = count_++;
+  const QString album = input.album.toLower(), path = input.path.toLower(), title = input.title.toLower();
+  const QString haystack = input.id + QLatin1Char('@') + album + QLatin1Char('$') + path + QLatin1Char('%') +
+                           input.timeStart + QStringLiteral("*!*") + input.timeStop + QStringLiteral("*+*") + title +
+                           QStringLiteral(" #% ") + input.artist.toLower() + QStringLiteral(" # ") + input.id;
+  const std::size_t textBefore = text_.size();
+  // Lower-casing keeps the length of every character that packs.
+  bool ok = haystack.size() < kUnknown && input.path.size() == path.size() && tvpacked::Pack(haystack, text_);
+  if (ok && !tvpacked::Pack(input.path, paths_)) {
+    text_.resize(textBefore);
+    ok = false;
+  }
+  if (ok) {
+    fields_.push_back({std::uint16_t(input.id.size()), std::uint16_t(album.size()), std::uint16_t(path.size()),
+                       std::uint16_t(input.timeStart.size()), std::uint16_t(input.timeStop.size()),
+                       std::uint16_t(title.size())});
+    const std::size_t words = std::size_t(i) / 64 + 1;
+    for (std::size_t k = textBefore; k < text_.size(); ++k) {
+      auto& bits = holds_[static_cast<unsigned char>(text_[k])];
+      if (bits.size() < words) bits.resize(words, 0);
+      bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+    }
+  } else {
+    // Kept as it is and searched as text.
+    fields_.push_back({0, 0, 0, 0, 0, 0});
+    TvSong song = input;
+    song.haystack = haystack;
+    fallback_.emplace(i, std::move(song));
+    fallbackIds_.push_back(i);
+  }
+  start_.push_back(std::uint32_t(text_.size()));
+  pathStart_.push_back(std::uint32_t(paths_.size()));
+}
+
+QString TvSongIndex::searchText(int i) const {
+  if (i < 0 || i >= count_) return {};
+  if (!packed(i)) return fallback_.at(i).haystack;
+  return tvpacked::Unpack(bytes(i), length(i));
+}
+
+TvSong TvSongIndex::song(int i) const {
+  if (i < 0 || i >= count_) return {};
+  if (!packed(i)) return fallback_.at(i);
+  const Fields& f = fields_[i];
+  const char* b = bytes(i);
+  std::size_t at = 0;
+  const auto take = [&](std::size_t n, std::size_t separator) {
+    QString part = tvpacked::Unpack(b + at, n);
+    at += n + separator;
+    return part;
+  };
+  TvSong s;
+  s.id = take(f.id, 1);         // "@"
+  s.album = take(f.album, 1);   // "$"
+  at += f.path + 1;             // the lower-cased path; "%"
+  s.timeStart = take(f.start, 3);  // "*!*"
+  s.timeStop = take(f.stop, 3);    // "*+*"
+  s.title = take(f.title, 4);      // " #% "
+  const std::size_t artist = length(i) - at - 3 - f.id;
+  s.artist = take(artist, 3);      // " # "
+  s.path = tvpacked::Unpack(paths_.data() + pathStart_[i], pathStart_[i + 1] - pathStart_[i]);
+  s.haystack = tvpacked::Unpack(b, length(i));
+  return s;
 }
 
 void TvSongIndex::Load() {
-  songs_.clear();
+  Clear();
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
-    auto rs = core::Conn().Query(QStringLiteral(
-        "SELECT song.id, song.name, song.namesong, Album.nameAlbum, Album.pathFile, song.pathFileTo, "
-        "song.TimeStart, song.TimeStop "
-        "FROM Album INNER JOIN song ON Album.id = song.idAlbum "
-        "ORDER BY song.name COLLATE THAI, song.id"));
+    platform::db::Connection& db = core::Conn();
+    core::schema::EnsureSearchIndexes(db);
+    // Albums once, joined here: a folder and a name per album, not per song.
+    struct Album {
+      QString name, folder;
+    };
+    QHash<QString, QVector<Album>> albums;
+    {
+      auto rs = db.Query(QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
+      for (; !rs.AtEnd(); rs.MoveNext()) {
+        if (rs.IsNull(0)) continue;
+        albums[AlbumKey(rs.Value(0).toString())].append({Text(rs, 1), Text(rs, 2).trimmed()});
+      }
+    }
+    const QString walk = core::schema::HasIndex(db, QStringLiteral("song_name_thai"))
+                             ? QStringLiteral("INDEXED BY song_name_thai ")
+                             : QString();
+    auto rs = db.Query(QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                                      "FROM song ") +
+                       walk + QStringLiteral("ORDER BY name COLLATE THAI, id"));
     for (; !rs.AtEnd(); rs.MoveNext()) {
+      if (rs.IsNull(3)) continue;
+      const auto found = albums.constFind(AlbumKey(rs.Value(3).toString()));
+      if (found == albums.constEnd()) continue;
+      const QString name = Text(rs, 4).trimmed();
+      if (name.isEmpty()) continue;
       TvSong s;
       s.id = Text(rs, 0);
       s.title = Text(rs, 1);
       s.artist = Text(rs, 2);
-      s.album = Text(rs, 3);
-      const QString folder = Text(rs, 4).trimmed();
-      const QString name = Text(rs, 5).trimmed();
-      if (folder.isEmpty() || name.isEmpty()) continue;
-      s.path = platform::FileSystem::BuildPath(folder, name);
-      s.timeStart = Text(rs, 6);
-      s.timeStop = Text(rs, 7);
-      if (!platform::fso().FileExists(s.path)) continue;
-      Add(std::move(s));
+      s.timeStart = Text(rs, 5);
+      s.timeStop = Text(rs, 6);
+      for (const Album& album : *found) {
+        if (album.folder.isEmpty()) continue;
+        s.album = album.name;
+        s.path = platform::FileSystem::BuildPath(album.folder, name);
+        if (platform::fso().FileExists(s.path)) Add(s);
+      }
     }
   });
+  // The whole library went through the page cache once; the list lives here now.
+  if (core::Conn().IsOpen()) sqlite3_db_release_memory(core::Conn().Handle());
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 QVector<int> TvSongIndex::Find(const QString& text) const {
   QVector<int> found;
   if (text.isEmpty()) return found;
-  for (int i = 0; i < songs_.size(); ++i)
-    if (songs_.at(i).haystack.contains(text, Qt::CaseSensitive)) found.append(i);
+  for (int i = 0; i < count_; ++i)
+    if (searchText(i).contains(text, Qt::CaseSensitive)) found.append(i);
+  return found;
+}
+
+TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
+  Level level;
+  level.needle.assign(1, char(byte));
+  const auto& bits = holds_[byte];
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+      const auto i = std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word)));
+      const char* b = bytes(int(i));
+      const auto* at = static_cast<const char*>(std::memchr(b, char(byte), length(int(i))));
+      level.ids.push_back(i);
+      const std::size_t p = std::size_t(at - b);
+      level.pos.push_back(p < kUnknown ? std::uint16_t(p) : kUnknown);
+    }
+  }
+  return level;
+}
+
+TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
+  Level level;
+  level.needle = needle;
+  const std::size_t known = from.needle.size();
+  const std::size_t n = needle.size();
+  const char* tail = needle.data() + known;
+  const std::size_t tailSize = n - known;
+  for (std::size_t k = 0; k < from.ids.size(); ++k) {
+    const int i = int(from.ids[k]);
+    const char* b = bytes(i);
+    const std::size_t size = length(i);
+    std::size_t p = from.pos[k];
+    if (p == kUnknown) {
+      const void* at = memmem(b, size, from.needle.data(), known);
+      p = std::size_t(static_cast<const char*>(at) - b);
+    }
+    // The longer text first occurs where the shorter one does, or later.
+    std::size_t q = std::string::npos;
+    if (p + n <= size && std::memcmp(b + p + known, tail, tailSize) == 0) {
+      q = p;
+    } else if (p + 1 < size) {
+      if (const void* at = memmem(b + p + 1, size - p - 1, needle.data(), n))
+        q = std::size_t(static_cast<const char*>(at) - b);
+    }
+    if (q == std::string::npos) continue;
+    level.ids.push_back(std::uint32_t(i));
+    level.pos.push_back(q < kUnknown ? std::uint16_t(q) : kUnknown);
+  }
+  return level;
+}
+
+const TvSongIndex::Level& TvSongIndex::MatchLevel(const std::string& needle) const {
+  while (!levels_.empty() && needle.compare(0, levels_.back().needle.size(), levels_.back().needle) != 0)
+    levels_.pop_back();
+  if (levels_.empty()) levels_.push_back(FirstLevel(static_cast<unsigned char>(needle[0])));
+  if (levels_.back().needle.size() < needle.size()) {
+    Level next = Narrow(levels_.back(), needle);
+    levels_.push_back(std::move(next));
+    std::size_t kept = 0;
+    for (const Level& l : levels_) kept += l.ids.size();
+    while (kept > kKeptMatches && levels_.size() > 2) {
+      kept -= levels_[1].ids.size();
+      levels_.erase(levels_.begin() + 1);
+    }
+  }
+  return levels_.back();
+}
+
+QVector<int> TvSongIndex::FastFind(const QString& text) const {
+  QVector<int> found;
+  if (text.isEmpty() || count_ == 0) return found;
+  std::string needle;
+  const std::vector<std::uint32_t>* packedIds = nullptr;
+  if (tvpacked::Pack(text, needle)) packedIds = &MatchLevel(needle).ids;
+  // Songs kept as text are few: a plain test each, merged in order.
+  std::vector<int> others;
+  for (const int i : fallbackIds_)
+    if (fallback_.at(i).haystack.contains(text, Qt::CaseSensitive)) others.push_back(i);
+  found.reserve(qsizetype((packedIds ? packedIds->size() : 0) + others.size()));
+  std::size_t a = 0, b = 0;
+  const std::size_t na = packedIds ? packedIds->size() : 0;
+  while (a < na || b < others.size()) {
+    if (b == others.size() || (a < na && int((*packedIds)[a]) < others[b]))
+      found.append(int((*packedIds)[a++]));
+    else
+      found.append(others[b++]);
+  }
   return found;
 }
 
