@@ -35,14 +35,15 @@ const Tables& TheTables() {
 bool Pack(QStringView text, std::string& out) {
   const Tables& t = TheTables();
   const std::size_t before = out.size();
-  out.reserve(before + text.size());
+  out.resize(before + std::size_t(text.size()));
+  char* to = out.data() + before;
   for (const QChar c : text) {
     const short b = t.toByte[c.unicode()];
     if (b < 0) {
       out.resize(before);
       return false;
     }
-    out.push_back(char(b));
+    *to++ = char(b);
   }
   return true;
 }

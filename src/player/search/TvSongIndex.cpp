@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -11,24 +12,14 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Schema.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "player/search/TvPackedText.h"
 
 namespace player {
 
 namespace {
-
-QString Text(const platform::db::Recordset& rs, int column) {
-  return rs.IsNull(column) ? QString() : rs.Value(column).toString();
-}
-
-// The album key of the join: album ids compare without regard to ASCII case.
-QString AlbumKey(const QString& id) {
-  QString key = id;
-  for (QChar& c : key)
-    if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
-  return key;
-}
 
 // Matches kept for narrowing, in songs over every level; beyond it the
 // levels between the first and the last are dropped.
@@ -135,46 +126,101 @@ TvSong TvSongIndex::song(int i) const {
   return s;
 }
 
+namespace {
+
+// One statement read straight from SQLite: 200,000 rows without a QVariant
+// per cell.
+class RawRows {
+ public:
+  RawRows(sqlite3* db, const QString& sql) : db_(db) {
+    const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement_, nullptr);
+    if (rc != SQLITE_OK) platform::db::RaiseSqlite(db, rc, sql);
+  }
+  ~RawRows() { sqlite3_finalize(statement_); }
+  RawRows(const RawRows&) = delete;
+  RawRows& operator=(const RawRows&) = delete;
+  bool Next() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) platform::db::RaiseSqlite(db_, rc);
+    return false;
+  }
+  bool IsNull(int c) const { return sqlite3_column_type(statement_, c) == SQLITE_NULL; }
+  std::string_view Utf8(int c) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
+  }
+  QString Text(int c) const {
+    const std::string_view t = Utf8(c);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// The album key of the join: album ids compare without regard to ASCII case.
+std::string AlbumKey(std::string_view id) {
+  std::string key(id);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return key;
+}
+
+}  // namespace
+
 void TvSongIndex::Load() {
   Clear();
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
     platform::db::Connection& db = core::Conn();
     core::schema::EnsureSearchIndexes(db);
     // Albums once, joined here: a folder and a name per album, not per song.
+    platform::FolderFileIndex files;
     struct Album {
       QString name, folder;
+      const platform::FolderFileIndex::Folder* files = nullptr;  // read when first needed
     };
-    QHash<QString, QVector<Album>> albums;
+    std::unordered_map<std::string, std::vector<Album>> albums;
     {
-      auto rs = db.Query(QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
-      for (; !rs.AtEnd(); rs.MoveNext()) {
-        if (rs.IsNull(0)) continue;
-        albums[AlbumKey(rs.Value(0).toString())].append({Text(rs, 1), Text(rs, 2).trimmed()});
-      }
+      RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
+      while (rows.Next())
+        if (!rows.IsNull(0)) albums[AlbumKey(rows.Utf8(0))].push_back({rows.Text(1), rows.Text(2).trimmed()});
     }
+    QStringList folders;
+    for (const auto& [key, list] : albums)
+      for (const Album& album : list) folders << album.folder;
+    files.ReadAhead(folders);
     const QString walk = core::schema::HasIndex(db, QStringLiteral("song_name_thai"))
                              ? QStringLiteral("INDEXED BY song_name_thai ")
                              : QString();
-    auto rs = db.Query(QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
-                                      "FROM song ") +
-                       walk + QStringLiteral("ORDER BY name COLLATE THAI, id"));
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-      if (rs.IsNull(3)) continue;
-      const auto found = albums.constFind(AlbumKey(rs.Value(3).toString()));
-      if (found == albums.constEnd()) continue;
-      const QString name = Text(rs, 4).trimmed();
+    RawRows rows(db.Handle(), QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                                             "FROM song ") +
+                                  walk + QStringLiteral("ORDER BY name COLLATE THAI, id"));
+    while (rows.Next()) {
+      if (rows.IsNull(3)) continue;
+      const auto found = albums.find(AlbumKey(rows.Utf8(3)));
+      if (found == albums.end()) continue;
+      const QString name = rows.Text(4).trimmed();
       if (name.isEmpty()) continue;
       TvSong s;
-      s.id = Text(rs, 0);
-      s.title = Text(rs, 1);
-      s.artist = Text(rs, 2);
-      s.timeStart = Text(rs, 5);
-      s.timeStop = Text(rs, 6);
-      for (const Album& album : *found) {
+      bool read = false;
+      for (Album& album : found->second) {
         if (album.folder.isEmpty()) continue;
+        // Each album folder is read once, not each song's path looked up.
+        if (!album.files) album.files = files.Find(album.folder);
+        if (!files.FileExists(album.files, name)) continue;
+        if (!read) {
+          s.id = rows.Text(0);
+          s.title = rows.Text(1);
+          s.artist = rows.Text(2);
+          s.timeStart = rows.Text(5);
+          s.timeStop = rows.Text(6);
+          read = true;
+        }
         s.album = album.name;
         s.path = platform::FileSystem::BuildPath(album.folder, name);
-        if (platform::fso().FileExists(s.path)) Add(s);
+        Add(s);
       }
     }
   });
