@@ -103,14 +103,20 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       listing->path = folder;
       listing->read = true;
       for (std::size_t n = raw.first; n < raw.end; ++n) {
-        const QString name = QFile::decodeName(batch.names.data() + starts[n]);
-        listing->byName.insert(name, int(listing->entries.size()));
-        listing->entries.push_back({name, batch.types[n]});
+        listing->entries.push_back({QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]});
       }
+      Index(*listing);
       folders_.insert(folder, listing.get());
       listings_.push_back(std::move(listing));
     }
   }
+}
+
+void FolderFileIndex::Index(Listing& listing) {
+  // A few names are compared one by one; many are hashed.
+  if (listing.entries.size() <= kLinearNames) return;
+  listing.byName.reserve(qsizetype(listing.entries.size()));
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.entries[n].name, int(n));
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -127,12 +133,12 @@ std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& f
     while (const dirent* e = ::readdir(dir)) {
       const QString name = QFile::decodeName(e->d_name);
       if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
-      listing.byName.insert(name, int(listing.entries.size()));
       listing.entries.push_back({name, e->d_type});
     }
     ::closedir(dir);
     break;
   }
+  Index(listing);
   return owned;
 }
 
@@ -154,8 +160,13 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
       name == QStringLiteral(".."))
     return fso().FileExists(FileSystem::BuildPath(folder, name));
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name));
-  const auto exact = listing.byName.constFind(name);
-  if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
+  if (listing.entries.size() <= kLinearNames) {
+    for (const Entry& e : listing.entries)
+      if (e.name == name) return IsFile(listing, e);
+  } else {
+    const auto exact = listing.byName.constFind(name);
+    if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
+  }
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)

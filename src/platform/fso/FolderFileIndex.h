@@ -34,10 +34,12 @@ class FolderFileIndex {
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
     std::vector<Entry> entries;
-    QHash<QString, int> byName;
+    QHash<QString, int> byName;  // for folders of many names
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
+  static void Index(Listing& listing);
+  static constexpr std::size_t kLinearNames = 32;
   bool IsFile(const Listing& listing, const Entry& entry) const;
 
   QHash<QString, Listing*> folders_;

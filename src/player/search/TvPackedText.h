@@ -5,6 +5,7 @@
 // code page lacks cannot be packed; its song is kept as it is.
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace player::tvpacked {
 
@@ -12,5 +13,8 @@ namespace player::tvpacked {
 // character has no byte.
 bool Pack(QStringView text, std::string& out);
 QString Unpack(const char* bytes, std::size_t size);
+// The same from UTF-8 text, Latin capitals made small when lower is set
+// (the code page's other characters have no case).
+bool PackUtf8(std::string_view utf8, bool lower, std::string& out);
 
 }  // namespace player::tvpacked

@@ -77,12 +77,7 @@ void TvSongIndex::Add(const TvSong& input) {
     fields_.push_back({std::uint16_t(input.id.size()), std::uint16_t(album.size()), std::uint16_t(path.size()),
                        std::uint16_t(input.timeStart.size()), std::uint16_t(input.timeStop.size()),
                        std::uint16_t(title.size())});
-    const std::size_t words = std::size_t(i) / 64 + 1;
-    for (std::size_t k = textBefore; k < text_.size(); ++k) {
-      auto& bits = holds_[static_cast<unsigned char>(text_[k])];
-      if (bits.size() < words) bits.resize(words, 0);
-      bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
-    }
+    IndexBytes(i, textBefore);
   } else {
     // Kept as it is and searched as text.
     fields_.push_back({0, 0, 0, 0, 0, 0});
@@ -93,6 +88,89 @@ void TvSongIndex::Add(const TvSong& input) {
   }
   start_.push_back(std::uint32_t(text_.size()));
   pathStart_.push_back(std::uint32_t(paths_.size()));
+}
+
+void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
+  const std::size_t words = std::size_t(i) / 64 + 1;
+  for (std::size_t k = textBefore; k < text_.size(); ++k) {
+    auto& bits = holds_[static_cast<unsigned char>(text_[k])];
+    if (bits.size() < words) bits.resize(std::max(words, reservedWords_), 0);
+    bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+  }
+}
+
+bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
+                            std::string_view start, std::string_view stop, const PackedAlbum& album,
+                            const QString& fileName) {
+  if (!album.packs || fileName.startsWith(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('\\'))) return false;
+  std::string name;
+  if (!tvpacked::Pack(fileName, name)) return false;
+  std::string nameLower = name;
+  for (char& c : nameLower)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  const std::size_t before = text_.size();
+  const auto put = [&](std::string_view part) { text_.append(part); };
+  const auto pack = [&](std::string_view utf8, bool lower, std::size_t& length) {
+    const std::size_t at = text_.size();
+    if (!tvpacked::PackUtf8(utf8, lower, text_)) return false;
+    length = text_.size() - at;
+    return true;
+  };
+  std::size_t idLength = 0, startLength = 0, stopLength = 0, titleLength = 0, artistLength = 0, idAgain = 0;
+  bool ok = pack(id, false, idLength);
+  if (ok) {
+    put("@");
+    put(album.nameLower);
+    put("$");
+    put(album.folderLower);
+    put("/");
+    put(nameLower);
+    put("%");
+    ok = pack(start, false, startLength);
+  }
+  if (ok) {
+    put("*!*");
+    ok = pack(stop, false, stopLength);
+  }
+  if (ok) {
+    put("*+*");
+    ok = pack(title, true, titleLength);
+  }
+  if (ok) {
+    put(" #% ");
+    ok = pack(artist, true, artistLength);
+  }
+  if (ok) {
+    put(" # ");
+    ok = pack(id, false, idAgain);
+  }
+  if (!ok || text_.size() - before >= kUnknown) {
+    text_.resize(before);
+    return false;
+  }
+  levels_.clear();
+  const int i = count_++;
+  fields_.push_back({std::uint16_t(idLength), std::uint16_t(album.nameLower.size()),
+                     std::uint16_t(album.folder.size() + 1 + name.size()), std::uint16_t(startLength),
+                     std::uint16_t(stopLength), std::uint16_t(titleLength)});
+  paths_.append(album.folder);
+  paths_.push_back('/');
+  paths_.append(name);
+  IndexBytes(i, before);
+  start_.push_back(std::uint32_t(text_.size()));
+  pathStart_.push_back(std::uint32_t(paths_.size()));
+  return true;
+}
+
+void TvSongIndex::Reserve(int songs) {
+  const auto n = std::size_t(std::max(songs, 0));
+  // Untouched room costs address space, not memory.
+  text_.reserve(n * 128);
+  paths_.reserve(n * 48);
+  start_.reserve(n + 1);
+  pathStart_.reserve(n + 1);
+  fields_.reserve(n);
+  reservedWords_ = n / 64 + 1;
 }
 
 QString TvSongIndex::searchText(int i) const {
@@ -150,6 +228,7 @@ class RawRows {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
     return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
   }
+  std::int64_t Int64(int c) const { return sqlite3_column_int64(statement_, c); }
   QString Text(int c) const {
     const std::string_view t = Utf8(c);
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
@@ -180,28 +259,79 @@ void TvSongIndex::Load() {
     struct Album {
       QString name, folder;
       const platform::FolderFileIndex::Folder* files = nullptr;  // read when first needed
+      PackedAlbum packed;
     };
     std::unordered_map<std::string, std::vector<Album>> albums;
     {
       RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
-      while (rows.Next())
-        if (!rows.IsNull(0)) albums[AlbumKey(rows.Utf8(0))].push_back({rows.Text(1), rows.Text(2).trimmed()});
+      while (rows.Next()) {
+        if (rows.IsNull(0)) continue;
+        Album album{rows.Text(1), rows.Text(2).trimmed(), nullptr, {}};
+        // Joined the common way (a folder without a closing separator), its
+        // name and folder go into every song's text as they are.
+        PackedAlbum& p = album.packed;
+        p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
+                  tvpacked::Pack(album.name.toLower(), p.nameLower) && tvpacked::Pack(album.folder, p.folder) &&
+                  tvpacked::Pack(album.folder.toLower(), p.folderLower) &&
+                  album.name.toLower().size() == album.name.size();
+        albums[AlbumKey(rows.Utf8(0))].push_back(std::move(album));
+      }
     }
     QStringList folders;
     for (const auto& [key, list] : albums)
       for (const Album& album : list) folders << album.folder;
     files.ReadAhead(folders);
-    const QString walk = core::schema::HasIndex(db, QStringLiteral("song_name_thai"))
-                             ? QStringLiteral("INDEXED BY song_name_thai ")
-                             : QString();
-    RawRows rows(db.Handle(), QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
-                                             "FROM song ") +
-                                  walk + QStringLiteral("ORDER BY name COLLATE THAI, id"));
+    // The file name and marks of every song in table order (a sequential
+    // read), then the songs in title order from the title index alone,
+    // instead of a look-up in the table per song.
+    std::string cells;  // per song: file name, start and stop, each ended by a NUL
+    std::vector<std::uint32_t> cellsAt;
+    std::vector<std::int64_t> rowids;
+    const bool titleIndex = core::schema::HasIndex(db, QStringLiteral("song_name_thai"));
+    if (titleIndex) {
+      RawRows table(db.Handle(),
+                    QStringLiteral("SELECT rowid, pathFileTo, TimeStart, TimeStop FROM song ORDER BY rowid"));
+      while (table.Next()) {
+        rowids.push_back(table.Int64(0));
+        cellsAt.push_back(std::uint32_t(cells.size()));
+        for (int c = 1; c <= 3; ++c) {  // NULL reads as empty, as the columns do
+          cells.append(table.Utf8(c));
+          cells.push_back('\0');
+        }
+      }
+    }
+    // Rows come in rowid order: a song's place is found by halving.
+    const bool ordered = std::is_sorted(rowids.begin(), rowids.end());
+    Reserve(int(rowids.size()));
+    RawRows rows(db.Handle(),
+                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, rowid FROM song INDEXED BY "
+                                             "song_name_thai ORDER BY name COLLATE THAI, id")
+                            : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                                             "FROM song ORDER BY name COLLATE THAI, id"));
+    // The file name (4), start (5) and stop (6) of the current row.
+    std::size_t at = 0;
+    const auto utf8 = [&](int c) -> std::string_view {
+      if (!titleIndex) return rows.Utf8(c);
+      const char* text = cells.data() + at;
+      for (int skip = 4; skip < c; ++skip) text += std::strlen(text) + 1;
+      return std::string_view(text);
+    };
+    const auto cell = [&](int c) {
+      const std::string_view text = utf8(c);
+      return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    };
     while (rows.Next()) {
       if (rows.IsNull(3)) continue;
       const auto found = albums.find(AlbumKey(rows.Utf8(3)));
       if (found == albums.end()) continue;
-      const QString name = rows.Text(4).trimmed();
+      if (titleIndex) {
+        const std::int64_t rowid = rows.Int64(4);
+        const auto slot = ordered ? std::lower_bound(rowids.begin(), rowids.end(), rowid)
+                                  : std::find(rowids.begin(), rowids.end(), rowid);
+        if (slot == rowids.end() || *slot != rowid) continue;
+        at = cellsAt[std::size_t(slot - rowids.begin())];
+      }
+      const QString name = cell(4).trimmed();
       if (name.isEmpty()) continue;
       TvSong s;
       bool read = false;
@@ -210,12 +340,13 @@ void TvSongIndex::Load() {
         // Each album folder is read once, not each song's path looked up.
         if (!album.files) album.files = files.Find(album.folder);
         if (!files.FileExists(album.files, name)) continue;
+        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), utf8(5), utf8(6), album.packed, name)) continue;
         if (!read) {
           s.id = rows.Text(0);
           s.title = rows.Text(1);
           s.artist = rows.Text(2);
-          s.timeStart = rows.Text(5);
-          s.timeStop = rows.Text(6);
+          s.timeStart = cell(5);
+          s.timeStop = cell(6);
           read = true;
         }
         s.album = album.name;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,7 @@ class TvSongIndex {
   void Load();
   void Clear();
   void Add(const TvSong& song);  // builds its search text
+  void Reserve(int songs);       // room for that many songs
   int size() const { return count_; }
   // Song i as the overlay uses it: id, marks and path as stored; title,
   // album and artist as searched (lower-cased).
@@ -74,6 +76,19 @@ class TvSongIndex {
   std::size_t length(int i) const { return start_[i + 1] - start_[i]; }
   bool packed(int i) const { return fallback_.find(i) == fallback_.end(); }
   const Level& MatchLevel(const std::string& needle) const;
+  // Marks the bytes of the song just packed at textBefore.
+  void IndexBytes(int i, std::size_t textBefore);
+ public:
+  // A song given as the load reads it: UTF-8 cells and its album's parts
+  // already packed. False (nothing added) when a part does not pack.
+  struct PackedAlbum {
+    std::string nameLower, folder, folderLower;
+    bool packs = false;
+  };
+  bool AddPacked(std::string_view id, std::string_view title, std::string_view artist, std::string_view start,
+                 std::string_view stop, const PackedAlbum& album, const QString& fileName);
+
+ private:
   Level FirstLevel(unsigned char byte) const;
   Level Narrow(const Level& from, const std::string& needle) const;
 
@@ -87,6 +102,7 @@ class TvSongIndex {
   std::vector<int> fallbackIds_;               // ascending
   // Per byte value, one bit per song holding it.
   std::array<std::vector<std::uint64_t>, 256> holds_;
+  std::size_t reservedWords_ = 0;
   mutable std::vector<Level> levels_;  // each needle a prefix of the next
 };
 

@@ -58,8 +58,11 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
   for (int f = 0; f < 80; ++f) {
     const QString folder = dir.path() + QString("/Album%1").arg(f);
     QDir().mkpath(folder);
-    QFile file(folder + QString("/Song%1.DAT").arg(f % 7));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Most hold one song; a few hold many (looked up through a hash).
+    for (int k = 0; k < (f % 10 == 0 ? 40 : 1); ++k) {
+      QFile file(folder + QString("/Song%1.DAT").arg(f % 10 == 0 ? k : f % 7));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     folders << (f % 3 == 0 ? folder.toLower() : folder);  // some spelt otherwise
   }
   folders << dir.path() + "/Missing";
