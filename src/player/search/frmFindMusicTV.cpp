@@ -138,7 +138,7 @@ void frmFindMusicTV::txtFind_Change() {
       return;
     }
     setLabel(lblKey, lblKey2, text);
-    matches_ = index_.Find(text);
+    matches_ = index_.FastFind(text);
     matchPos_ = -1;
     lastSearchText_ = text;
     keepArray(0);
@@ -151,7 +151,7 @@ void frmFindMusicTV::keepArray(int k) {
   if (matches_.isEmpty() || k < 0 || k >= matches_.size()) return;
   setLabel(lblList, lblList2, QStringLiteral(" (%1 / %2)").arg(k + 1).arg(matches_.size()));
   setLabel(lblKey, lblKey2, lastSearchText_);
-  const TvSong& song = index_.songs().at(matches_.at(k));
+  const TvSong song = index_.song(matches_.at(k));
   pendingQueueCells_ = song.queueCells();
   setLabel(lblSong, lblSong2, song.displayLine());
 }

@@ -264,8 +264,9 @@ void frmMain::Form_KeyPress(int KeyAscii) {
 void frmMain::OpenSearch(int KeyAscii) {
   const QString typed = KeyAscii == 13 ? QString() : QString(QChar(KeyAscii));
   if (mConfig::changMode() == -1) {                                              // 3
-    frmFindMusic* search = core::Forms::Load<frmFindMusic>();
-    search->chkModeList = QStringLiteral("list");
+    // "list" must reach the load, which puts the queue grid first.
+    frmFindMusic* search = core::Forms::Load<frmFindMusic>(
+        [](frmFindMusic* f) { f->chkModeList = QStringLiteral("list"); });
     search->txtFind->setText(QString());
     search->txtFind->setText(typed);
     search->txtFind->setCursorPosition(search->txtFind->text().size());
