@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -31,10 +32,16 @@ void Save(const QImage& image, const QString& name) {
   image.save(dir + "/" + name);
 }
 
-QImage GrabScreen() {
-  QCoreApplication::processEvents();
-  QTest::qWait(300);  // let the X server draw what was mapped
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+// The screen once drawn() holds for it (the X server draws in its own time),
+// or the last picture taken within five seconds.
+QImage GrabScreen(const std::function<bool(const QImage&)>& drawn) {
+  QImage screen;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QTest::qWait(100);
+    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (drawn(screen)) break;
+  }
+  return screen;
 }
 
 // Rows of an image area holding pixels of the given colour (give or take).
@@ -77,9 +84,10 @@ TEST_F(PlayerScreen, EveryKeyHelpLineShowsAboveTheControlBar) {
   for (const bool expanded : {false, true}) {
     SCOPED_TRACE(expanded ? "bar expanded" : "bar collapsed");
     if (expanded) bar->ctButton1_Click();
-    const QImage screen = GrabScreen();
-    Save(screen, expanded ? "key-help-bar-expanded.png" : "key-help.png");
     const int barTop = bar->frameGeometry().top();
+    const QImage screen = GrabScreen(
+        [&](const QImage& s) { return !RowsWith(s, QRect(0, 0, bar->x(), 100), qRgb(0xff, 0xff, 0x00)).isEmpty(); });
+    Save(screen, expanded ? "key-help-bar-expanded.png" : "key-help.png");
     // Yellow ink left of the bar: the help text. Its last rows are those of
     // "Ctrl + F1-F12 ...", the 29th line, and lie above the bar.
     const QList<int> ink = RowsWith(screen, QRect(0, 0, bar->x(), screen.height()), qRgb(0xff, 0xff, 0x00));
@@ -119,7 +127,8 @@ TEST_F(PlayerScreen, CommandCaptionsShowWholeAtTheTopRight) {
     EXPECT_EQ(frame.top(), 0);
     EXPECT_LE(main->lblTitle->fontMetrics().horizontalAdvance(main->lblTitle->text()), main->lblTitle->width());
     // Green ink inside the frame, none in its last columns: nothing is cut.
-    const QImage screen = GrabScreen();
+    const QImage screen =
+        GrabScreen([&](const QImage& s) { return !RowsWith(s, frame, qRgb(0, 0xff, 0)).isEmpty(); });
     Save(screen.copy(frame.adjusted(-40, 0, 0, 20)), c.shot);
     EXPECT_FALSE(RowsWith(screen, frame, qRgb(0, 0xff, 0)).isEmpty());
     EXPECT_TRUE(RowsWith(screen, QRect(frame.right() - 2, frame.top(), 3, frame.height()), qRgb(0, 0xff, 0)).isEmpty());
