@@ -2,6 +2,7 @@
 // in Shift, bit 2 is Ctrl (the only bit tested).
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +330,15 @@ bool frmMain::DoChkFocusToPlaylistHit() {
     taken = GiveFocus(core::Forms::Load<frmPlayListHit>(), nullptr);
   });
   return taken;
+}
+
+bool frmMain::PassKeyToFindTV(const QKeyEvent& key) {
+  frmFindMusicTV* overlay = Forms::IfLoaded<frmFindMusicTV>();
+  if (!overlay || !overlay->isVisible()) return false;
+  overlay->TypeKey(key);
+  // Enter or Esc may have closed it; otherwise it asks for the focus again.
+  if (overlay->isVisible()) GiveFocus(overlay, overlay->txtFind);
+  return true;
 }
 
 bool frmMain::DoChkFocusToFindTV() {
