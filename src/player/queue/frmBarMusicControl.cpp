@@ -22,6 +22,7 @@
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
 #include "platform/fso/Fso.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ScrollingBanner.h"
 #include "platform/window/Window.h"
@@ -34,6 +35,8 @@
 #include "player/window/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
 #include "settings/frmSettingSound.h"
 
 namespace player {
@@ -95,6 +98,10 @@ frmBarMusicControl::frmBarMusicControl()
   const int row = Twips(75);
   cmdOpenfile = PanelButton(this, QStringLiteral("cmdOpenfile"), QStringLiteral("⏏"), Twips(75), row);
   cmdOpenfile->setToolTip(QStringLiteral("เปิดไฟล์"));
+  cmdOpenPlaylist = PanelButton(this, QStringLiteral("cmdOpenPlaylist"), QStringLiteral("⇧"), Twips(570), row);
+  cmdOpenPlaylist->setToolTip(QStringLiteral("เปิดรายการเพลง"));
+  cmdSavePlaylist = PanelButton(this, QStringLiteral("cmdSavePlaylist"), QStringLiteral("⇩"), Twips(915), row);
+  cmdSavePlaylist->setToolTip(QStringLiteral("บันทึกรายการเพลง"));
   lblQ = new QLabel(QueueCountText(0), this);
   lblQ->setObjectName(QStringLiteral("lblQ"));
   lblQ->setGeometry(Twips(1380), Twips(90), Twips(720), Twips(300));
@@ -181,12 +188,24 @@ frmBarMusicControl::frmBarMusicControl()
   lblOpenKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
+  cdmSettingPic = new QPushButton(QStringLiteral("ภาพสไลด์"), GradientFrame6);
+  cdmSettingPic->setGeometry(Twips(105), Twips(285), Twips(870), Twips(420));
+  isButton2 = new QPushButton(QStringLiteral("พื้นหลังคะแนน"), GradientFrame6);
+  isButton2->setGeometry(Twips(1905), Twips(285), Twips(870), Twips(420));
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
+
+  QFrame* GradientFrame5 = SettingsFrame(this, QStringLiteral("ตั้งค่าการควบคุมเสียง"), 9975, 2055);
+  cmdSetValume = new QPushButton(QStringLiteral("ค่าเสียง..."), GradientFrame5);
+  cmdSetValume->setGeometry(Twips(75), Twips(285), Twips(915), Twips(420));
+  isButton1 = new QPushButton(QStringLiteral("ขั้นสูง..."), GradientFrame5);
+  isButton1->setGeometry(Twips(1065), Twips(285), Twips(915), Twips(420));
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
 
   connect(cmdOpenfile, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenfile_Click);
+  connect(cmdOpenPlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenPlaylist_Click);
+  connect(cmdSavePlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdSavePlaylist_Click);
   connect(cmdHot, &QToolButton::clicked, this, &frmBarMusicControl::cmdHot_Click);
   connect(ctButton2, &QToolButton::clicked, this, &frmBarMusicControl::ctButton2_Click);
   connect(ctButton3, &QToolButton::clicked, this, &frmBarMusicControl::ctButton3_Click);
@@ -208,6 +227,10 @@ frmBarMusicControl::frmBarMusicControl()
   connect(sldTime, &QSlider::sliderPressed, this, &frmBarMusicControl::sldTime_MouseDown);
   connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
+  connect(cdmSettingPic, &QPushButton::clicked, this, &frmBarMusicControl::cdmSettingPic_Click);
+  connect(isButton2, &QPushButton::clicked, this, &frmBarMusicControl::isButton2_Click);
+  connect(cmdSetValume, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetValume_Click);
+  connect(isButton1, &QPushButton::clicked, this, &frmBarMusicControl::isButton1_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
   connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
@@ -486,6 +509,61 @@ void frmBarMusicControl::cmdSetSound_Click() {
       });
       GiveFocusToPlayer();
     });
+  });
+}
+
+// ---- playlist files ----
+
+void frmBarMusicControl::cmdOpenPlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
+    Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+void frmBarMusicControl::cmdSavePlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
+    Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+// ---- picture dialogs and the desktop's sound tools ----
+
+void frmBarMusicControl::cdmSettingPic_Click() {
+  core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [&] {
+    auto* dialog = new settings::frmSettingPic(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, whatever was chosen: the slideshow follows the stored folder
+    // (the Picture folder when none is stored).
+    ShowModal(dialog, this, [] {
+      GiveFocusToPlayer();
+      core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
+        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFile1();
+      });
+    });
+  });
+}
+
+void frmBarMusicControl::isButton2_Click() {
+  core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] {
+    auto* dialog = new settings::frmSetPicVote(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog, nullptr);
+  });
+}
+
+void frmBarMusicControl::cmdSetValume_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetValume_Click"), [&] { platform::shell::OpenVolumeMixer(); });
+}
+
+void frmBarMusicControl::isButton1_Click() {
+  core::Guard(kObject, QStringLiteral("isButton1_Click"), [&] {
+    if (platform::shell::OpenSoundSettings()) return;
+    QStringList tried;
+    for (const QStringList& candidate : platform::shell::SoundSettingsCandidates()) tried << candidate.join(u' ');
+    platform::Raise(platform::err::FileNotFound,
+                    QStringLiteral("No sound settings program could be started (tried: %1)").arg(tried.join(", ")));
   });
 }
 
