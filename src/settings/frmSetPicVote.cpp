@@ -52,7 +52,11 @@ frmSetPicVote::frmSetPicVote(QWidget* owner)
   cmdCancle->setObjectName(QStringLiteral("cmdCancle"));
   cmdCancle->setGeometry(TwipsRect(4245, 4320, 975, 525));
   lblTip = new QLabel(QStringLiteral("Tip: รองรับไฟล์ *.jpg;*.bmp;*.gif;*.wmf"), this);
-  lblTip->setGeometry(TwipsRect(75, 4455, 3100, 225));
+  lblTip->setGeometry(TwipsRect(75, 4380, 3075, 450));
+  lblTip->setWordWrap(true);
+  QFont small = font;
+  small.setPixelSize(11);
+  lblTip->setFont(small);
 
   connect(cmdFind, &QPushButton::clicked, this, &frmSetPicVote::cmdFind_Click);
   connect(isButton1, &QPushButton::clicked, this, &frmSetPicVote::isButton1_Click);

@@ -1,6 +1,7 @@
 #include "player/queue/frmBarMusicControl.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -73,6 +74,23 @@ QFrame* SettingsFrame(QWidget* parent, const QString& caption, int left, int wid
   header->setStyleSheet(QStringLiteral("QLabel { color: #008000; font-weight: bold; background: "
                                        "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #c0c0ff, stop:1 #c0c0c0); }"));
   return frame;
+}
+
+// A text button of the lower panel, its caption in a face small enough to fit.
+QPushButton* TextButton(QWidget* parent, const QString& caption, int left, int width) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(Twips(left), Twips(285), Twips(width), Twips(420));
+  QFont font = button->font();
+  font.setPixelSize(10);
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > button->width() - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  button->setFont(font);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { padding: 0px; color: #202020; border: 1px solid #707070; border-radius: 3px; "
+      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fafafa, stop:1 #d0d0d0); }"
+      "QPushButton:hover { border-color: #3070c0; }"
+      "QPushButton:pressed { background: #c0c8d8; }"));
+  return button;
 }
 
 QSlider* LevelSlider(QWidget* parent, int left, int top) {
@@ -188,18 +206,14 @@ frmBarMusicControl::frmBarMusicControl()
   lblOpenKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
-  cdmSettingPic = new QPushButton(QStringLiteral("ภาพสไลด์"), GradientFrame6);
-  cdmSettingPic->setGeometry(Twips(105), Twips(285), Twips(870), Twips(420));
-  isButton2 = new QPushButton(QStringLiteral("พื้นหลังคะแนน"), GradientFrame6);
-  isButton2->setGeometry(Twips(1905), Twips(285), Twips(870), Twips(420));
+  cdmSettingPic = TextButton(GradientFrame6, QStringLiteral("ภาพสไลด์"), 105, 870);
+  isButton2 = TextButton(GradientFrame6, QStringLiteral("พื้นหลังคะแนน"), 1905, 870);
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
 
   QFrame* GradientFrame5 = SettingsFrame(this, QStringLiteral("ตั้งค่าการควบคุมเสียง"), 9975, 2055);
-  cmdSetValume = new QPushButton(QStringLiteral("ค่าเสียง..."), GradientFrame5);
-  cmdSetValume->setGeometry(Twips(75), Twips(285), Twips(915), Twips(420));
-  isButton1 = new QPushButton(QStringLiteral("ขั้นสูง..."), GradientFrame5);
-  isButton1->setGeometry(Twips(1065), Twips(285), Twips(915), Twips(420));
+  cmdSetValume = TextButton(GradientFrame5, QStringLiteral("ค่าเสียง..."), 75, 915);
+  isButton1 = TextButton(GradientFrame5, QStringLiteral("ขั้นสูง..."), 1065, 915);
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,6 +108,23 @@ TEST_F(BarLaunchersTest, SoundToolsStartTheStandInsOrFailSilentlyAndLoggedAsTheB
   bar->isButton1->click();
   EXPECT_EQ(Started(mixer), QByteArray(""));
   EXPECT_EQ(Started(settings), QByteArray("sound"));
+}
+
+TEST_F(BarLaunchersTest, TheExpandedBarShowsEveryNewButtonInsideItsPanel) {
+  auto* bar = Forms::Load<frmBarMusicControl>();
+  bar->show();
+  bar->ctButton1_Click();  // expand
+  const QList<QWidget*> buttons = {bar->cmdOpenPlaylist, bar->cmdSavePlaylist, bar->cdmSettingPic,
+                                   bar->isButton2,      bar->cmdSetValume,    bar->isButton1};
+  for (QWidget* button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QRect inBar(button->mapTo(bar, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(bar->rect().contains(inBar));
+    EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    EXPECT_TRUE(button->isVisible());
+  }
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) bar->grab().save(dir + "/bar-expanded.png");
 }
 
 }  // namespace
