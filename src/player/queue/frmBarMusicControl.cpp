@@ -551,10 +551,10 @@ void frmBarMusicControl::cdmSettingPic_Click() {
     // Closed, whatever was chosen: the slideshow follows the stored folder
     // (the Picture folder when none is stored).
     ShowModal(dialog, this, [] {
-      GiveFocusToPlayer();
       core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
         if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFile1();
       });
+      GiveFocusToPlayer();
     });
   });
 }
