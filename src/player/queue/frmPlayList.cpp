@@ -44,11 +44,13 @@ void FileBox(const QString& what, const QString& path, const QString& why, QWidg
 }
 
 // What a file error means to the user.
-QString Reason(const platform::BasicError& e) {
+QString Reason(const platform::BasicError& e, bool writing) {
   switch (e.number()) {
     case platform::err::FileNotFound: return QStringLiteral("ไม่พบไฟล์");
     case platform::err::PathNotFound: return QStringLiteral("ไม่พบโฟลเดอร์");
-    case platform::err::PermissionDenied: return QStringLiteral("ไม่มีสิทธิ์เข้าถึงไฟล์ หรือไฟล์เป็นแบบอ่านอย่างเดียว");
+    case platform::err::PermissionDenied:
+      return writing ? QStringLiteral("ไฟล์เป็นแบบอ่านอย่างเดียว หรือไม่มีสิทธิ์เขียนไฟล์")
+                     : QStringLiteral("ไม่มีสิทธิ์อ่านไฟล์");
     case platform::err::DiskFull: return QStringLiteral("เขียนไฟล์ไม่สำเร็จ (พื้นที่ดิสก์อาจเต็ม)");
     default: return e.text();
   }
@@ -355,7 +357,7 @@ bool frmPlayList::saveList(const QString& path, QWidget* owner) {
       list.saveData(*grdplaylist, path);
       saved = true;
     } catch (const platform::BasicError& e) {
-      FileBox(QStringLiteral("ไม่สามารถบันทึกรายการเพลงได้"), path, Reason(e), owner ? owner : this);
+      FileBox(QStringLiteral("ไม่สามารถบันทึกรายการเพลงได้"), path, Reason(e, true), owner ? owner : this);
     }
   });
   return saved;
@@ -367,7 +369,7 @@ void frmPlayList::LoadFile(const QString& path, QWidget* owner) {
     try {
       lines = clsList::ReadLines(path);
     } catch (const platform::BasicError& e) {
-      FileBox(QStringLiteral("ไม่สามารถเปิดรายการเพลงได้"), path, Reason(e), owner ? owner : this);
+      FileBox(QStringLiteral("ไม่สามารถเปิดรายการเพลงได้"), path, Reason(e, false), owner ? owner : this);
       return;
     }
     if (!lines) {
