@@ -34,6 +34,11 @@
 #include "player/window/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
+#include "core/GridStyle.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace player {
@@ -183,6 +188,9 @@ frmBarMusicControl::frmBarMusicControl()
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
+  cmdSetFormat = new QPushButton(QStringLiteral("รูปแบบ"), GradientFrame6);
+  cmdSetFormat->setObjectName(QStringLiteral("cmdSetFormat"));
+  cmdSetFormat->setGeometry(Twips(2775), Twips(285), Twips(870), Twips(420));
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
 
@@ -208,6 +216,7 @@ frmBarMusicControl::frmBarMusicControl()
   connect(sldTime, &QSlider::sliderPressed, this, &frmBarMusicControl::sldTime_MouseDown);
   connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
+  connect(cmdSetFormat, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetFormat_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
   connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
@@ -483,6 +492,22 @@ void frmBarMusicControl::cmdSetSound_Click() {
     ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetSound_Click"), [] {
         if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
+      });
+      GiveFocusToPlayer();
+    });
+  });
+}
+
+void frmBarMusicControl::cmdSetFormat_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
+    auto* dialog = new settings::frmSettingGrd_Main(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
+        // Windows not loaded yet take the look when they load.
+        if (auto* queue = Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
       });
       GiveFocusToPlayer();
     });

@@ -70,6 +70,7 @@ class frmBarMusicControl : public QDialog {
   QSlider* SldOpenKara = nullptr;    // 0..10
   QLabel* lblOpenKara = nullptr;     // hold step, read by the monitor
   QPushButton* cmdSetSound = nullptr;  // cheer sound slots
+  QPushButton* cmdSetFormat = nullptr; // look of the queue, hit list and overlay
 
   // ---- commands ----
   // Asks for one media file and appends it to the queue as an "open" row.
@@ -101,6 +102,9 @@ class frmBarMusicControl : public QDialog {
   void sldTime_MouseUp();
   // The sound-slot dialog, then the player window's cheer list is rebuilt.
   void cmdSetSound_Click();
+  // The appearance dialog, then the queue and hit lists and the overlay
+  // take the stored look, however the dialog was closed.
+  void cmdSetFormat_Click();
 
   // The player window's Esc: collapsed to 420 twips and placed at the bottom centre.
   void Collapse();
