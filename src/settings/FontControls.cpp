@@ -47,7 +47,7 @@ FontControls::FontControls(QWidget* frame, QPoint origin, const QString& suffix,
   for (int style = 0; style < kStyles; ++style) {
     auto* box = new QCheckBox(KeyOf(style), frame);
     box->setObjectName(QStringLiteral("chk") + KeyOf(style) + suffix);
-    box->setGeometry(TwipsRect(boxes[style].x(), boxes[style].y(), 1065, 240));
+    box->setGeometry(TwipsRect(boxes[style].x(), boxes[style].y(), 1245, 240));
     QFont captionFont = box->font();
     SetStyle(captionFont, style, true);
     box->setFont(captionFont);

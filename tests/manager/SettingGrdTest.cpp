@@ -3,6 +3,7 @@
 // the restore after its question, and "ปิด" against the close box.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -370,6 +371,30 @@ TEST_F(SettingGrd, StandInAndRefusedStoredValues) {
     EXPECT_FALSE(platform::ui::Script::Asked().isEmpty());
     EXPECT_EQ(dialog.cmdHcolor->Colour(), 0x0000FF);
     EXPECT_EQ(dialog.font->cboFontsScreen->currentText(), "Loma");
+  }
+}
+
+// What the user sees: the dialog with its Thai captions, and the song list
+// behind it painted over the chosen picture.
+TEST_F(SettingGrd, ScreenshotShowsThePictureUnderTheSongList) {
+  ASSERT_NE(main, nullptr);
+  const QString back = Picture(*home, "pics/back.bmp", QColor(0, 128, 128));
+  frmSettingGrd dialog(main);
+  platform::ui::Script::Answer(back);
+  dialog.cmdAddPic->click();
+  main->show();
+  QCoreApplication::processEvents();
+  const QImage list = Songs().viewport()->grab().toImage();
+  int tinted = 0;
+  for (int y = 0; y < list.height(); y += 2)
+    for (int x = 0; x < list.width(); x += 2)
+      if (QColor(list.pixel(x, y)) == QColor(0, 128, 128)) ++tinted;
+  EXPECT_GT(tinted, list.width() * list.height() / 16);
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    QDir().mkpath(dir);
+    dialog.grab().save(dir + "/list-appearance-dialog.png");
+    main->grab().save(dir + "/manager-song-list.png");
   }
 }
 
