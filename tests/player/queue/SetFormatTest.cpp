@@ -74,10 +74,12 @@ TEST_F(SetFormatTest, ClosedFromTheTitleBarTheListsAndOverlayTakeTheStoredLook) 
   EXPECT_EQ(dialog->parentWidget(), bar);
   // Nothing is re-applied while the dialog is open.
   EXPECT_FALSE(Forms::IfLoaded<frmPlayList>()->grdplaylist->font().italic());
+  EXPECT_FALSE(main->Command1->hasFocus());
   dialog->close();  // the close box
   Flush();
   EXPECT_EQ(bar->findChild<frmSettingGrd_Main*>(), nullptr);
   ExpectStoredLook();
+  EXPECT_TRUE(main->Command1->hasFocus());
   EXPECT_EQ(Ini("settingGrid_Main", "Italic"), "1");
   EXPECT_EQ(LogText().toStdString(), "");
 }
@@ -91,6 +93,7 @@ TEST_F(SetFormatTest, ClosedWithItsButtonTheListsAndOverlayTakeTheStoredLook) {
   dialog->cmdCancle->click();
   Flush();
   ExpectStoredLook();
+  EXPECT_TRUE(main->Command1->hasFocus());
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
