@@ -156,9 +156,7 @@ void frmSettingGrd::Load(const QString& from, const QString& to) {
     chksetBGImg->setChecked(picture);
     if (restoring) return;
     if (picture) {
-      // A picture that is gone or unreadable is skipped; the rest still loads.
-      const QPixmap shown = PictureOf(mConfig::read_ini(kSection, QStringLiteral("pic")));
-      if (!shown.isNull()) grid.SetBackgroundPicture(shown);
+      ShowStoredPicture();
     } else {
       grid.SetBackgroundPicture({});
       grid.SetBackColor(FromVbColor(ColourNumber(mConfig::read_ini(kSection, QStringLiteral("BackColor")))));
@@ -193,6 +191,19 @@ void frmSettingGrd::ShowPicture(const QString& path) {
   if (picture.isNull()) return;
   if (main_) main_->grdList->SetBackgroundPicture(picture);
   Image2->setPixmap(picture);
+}
+
+void frmSettingGrd::ShowStoredPicture() {
+  if (!main_) platform::Raise(platform::err::ObjectVariableNotSet);
+  const QString pic = mConfig::read_ini(kSection, QStringLiteral("pic"));
+  if (pic.isEmpty()) {
+    main_->grdList->SetBackgroundPicture({});
+    return;
+  }
+  // A picture that is gone or unreadable is skipped: the list stays as it
+  // is and the other settings still load.
+  const QPixmap picture = PictureOf(pic);
+  if (!picture.isNull()) main_->grdList->SetBackgroundPicture(picture);
 }
 
 void frmSettingGrd::RemovePicture() {
@@ -263,9 +274,7 @@ void frmSettingGrd::chksetBGImg_Click(bool on) {
     mConfig::write_ini(kSection, QStringLiteral("setBGImg"), OneZero(on));
     if (!main_) platform::Raise(platform::err::ObjectVariableNotSet);
     if (on) {
-      // A stored picture that is gone leaves the list as it is.
-      const QPixmap picture = PictureOf(mConfig::read_ini(kSection, QStringLiteral("pic")));
-      if (!picture.isNull()) main_->grdList->SetBackgroundPicture(picture);
+      ShowStoredPicture();
     } else {
       main_->grdList->SetBackColor(FromVbColor(ColourNumber(mConfig::read_ini(kSection, QStringLiteral("BackColor")))));
       main_->grdList->SetBackgroundPicture({});

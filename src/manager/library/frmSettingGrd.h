@@ -61,6 +61,8 @@ class frmSettingGrd : public QDialog {
  private:
   void Load(const QString& from, const QString& to);
   void ShowPicture(const QString& path);
+  // The background picture of the stored pic: none for an empty pic.
+  void ShowStoredPicture();
   void RemovePicture();
   frmEditList* main_;
 };
