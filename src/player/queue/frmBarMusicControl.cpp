@@ -38,6 +38,11 @@
 #include "player/window/frmMain.h"
 #include "settings/frmSetPicVote.h"
 #include "settings/frmSettingPic.h"
+#include "core/GridStyle.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace player {
@@ -210,6 +215,9 @@ frmBarMusicControl::frmBarMusicControl()
   isButton2 = TextButton(GradientFrame6, QStringLiteral("พื้นหลังคะแนน"), 1905, 870);
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
+  cmdSetFormat = new QPushButton(QStringLiteral("รูปแบบ"), GradientFrame6);
+  cmdSetFormat->setObjectName(QStringLiteral("cmdSetFormat"));
+  cmdSetFormat->setGeometry(Twips(2775), Twips(285), Twips(870), Twips(420));
 
   QFrame* GradientFrame5 = SettingsFrame(this, QStringLiteral("ตั้งค่าการควบคุมเสียง"), 9975, 2055);
   cmdSetValume = TextButton(GradientFrame5, QStringLiteral("ค่าเสียง..."), 75, 915);
@@ -245,6 +253,7 @@ frmBarMusicControl::frmBarMusicControl()
   connect(isButton2, &QPushButton::clicked, this, &frmBarMusicControl::isButton2_Click);
   connect(cmdSetValume, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetValume_Click);
   connect(isButton1, &QPushButton::clicked, this, &frmBarMusicControl::isButton1_Click);
+  connect(cmdSetFormat, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetFormat_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
   connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
@@ -578,6 +587,22 @@ void frmBarMusicControl::isButton1_Click() {
     for (const QStringList& candidate : platform::shell::SoundSettingsCandidates()) tried << candidate.join(u' ');
     platform::Raise(platform::err::FileNotFound,
                     QStringLiteral("No sound settings program could be started (tried: %1)").arg(tried.join(", ")));
+  });
+}
+
+void frmBarMusicControl::cmdSetFormat_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
+    auto* dialog = new settings::frmSettingGrd_Main(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
+        // Windows not loaded yet take the look when they load.
+        if (auto* queue = Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
+      });
+      GiveFocusToPlayer();
+    });
   });
 }
 

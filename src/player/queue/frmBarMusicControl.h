@@ -76,6 +76,7 @@ class frmBarMusicControl : public QDialog {
   QPushButton* cmdSetSound = nullptr;    // cheer sound slots
   QPushButton* cmdSetValume = nullptr;   // a volume mixer
   QPushButton* isButton1 = nullptr;      // the desktop's sound settings
+  QPushButton* cmdSetFormat = nullptr;   // look of the queue, hit list and overlay
 
   // ---- commands ----
   // Asks for one media file and appends it to the queue as an "open" row.
@@ -120,6 +121,9 @@ class frmBarMusicControl : public QDialog {
   void cmdSetValume_Click();
   // The desktop's sound settings; a failure to start them is logged.
   void isButton1_Click();
+  // The appearance dialog, then the queue and hit lists and the overlay
+  // take the stored look, however the dialog was closed.
+  void cmdSetFormat_Click();
 
   // The player window's Esc: collapsed to 420 twips and placed at the bottom centre.
   void Collapse();
