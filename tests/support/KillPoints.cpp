@@ -44,8 +44,11 @@ int FileControl(sqlite3_file* f, int op, void* a) { return Shim(f)->real()->pMet
 int SectorSize(sqlite3_file* f) { return Shim(f)->real()->pMethods->xSectorSize(Shim(f)->real()); }
 int Characteristics(sqlite3_file* f) { return Shim(f)->real()->pMethods->xDeviceCharacteristics(Shim(f)->real()); }
 
-const sqlite3_io_methods kMethods = {1,    Close, Read,          Write,       Truncate,  Sync,  FileSize, Lock, Unlock,
-                                     CheckReserved, FileControl, SectorSize, Characteristics};
+// Version 1: no shared memory (no WAL) and no memory mapping.
+const sqlite3_io_methods kMethods = {1,         Close,         Read,        Write,      Truncate,        Sync,
+                                     FileSize,  Lock,          Unlock,      CheckReserved, FileControl,  SectorSize,
+                                     Characteristics, nullptr, nullptr,     nullptr,    nullptr,         nullptr,
+                                     nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   ShimFile* shim = Shim(f);

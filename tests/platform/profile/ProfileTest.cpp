@@ -190,8 +190,9 @@ TEST(Profile, BadFiles) {
     EXPECT_EQ(Read("menuscreen", "sound", f), "1");
     EXPECT_EQ(Read("display", "cutka", f), c.cutka);
     EXPECT_EQ(Read("display", "name", f), c.thai);
-    if (!c.thai.isEmpty())  // written back in its own encoding, mark included
+    if (!c.thai.isEmpty()) {  // written back in its own encoding, mark included
       EXPECT_EQ(home.read("config.ini").left(2), c.content.left(2));
+    }
     // The setting went into the section that was there, not a second copy of it.
     EXPECT_EQ(text(home.read("config.ini")).count("[menuscreen]", Qt::CaseInsensitive), std::max(menuSections, 1));
     // Everything that was there is still there, byte for byte (line ends aside).
