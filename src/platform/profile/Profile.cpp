@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -70,9 +71,11 @@ template <class F>
 void ForEachLine(QByteArrayView all, F&& f) {
   qsizetype start = 0;
   const qsizetype size = all.size();
+  const char* data = all.data();
   while (start < size) {
-    qsizetype end = start;
-    while (end < size && all[end] != '\n' && all[end] != '\r') ++end;
+    const void* lf = std::memchr(data + start, '\n', size_t(size - start));
+    qsizetype end = lf ? static_cast<const char*>(lf) - data : size;
+    if (const void* cr = std::memchr(data + start, '\r', size_t(end - start))) end = static_cast<const char*>(cr) - data;
     if (!f(all.sliced(start, end - start))) return;
     if (end >= size) return;
     qsizetype next = end;
