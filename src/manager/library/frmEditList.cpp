@@ -32,6 +32,8 @@
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/window/Window.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
 #include "settings/frmSettingSound.h"
 
 namespace manager {
@@ -317,6 +319,10 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M5_Click, 1);
   AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
+  AddPanelCommand(5, 1, QStringLiteral("M6(1)"), QStringLiteral("ภาพสไลด์"), QStringLiteral("▤"),
+                  &frmEditList::M6_Click, 1);
+  AddPanelCommand(5, 2, QStringLiteral("M6(3)"), QStringLiteral("พื้นหลังคะแนน"), QStringLiteral("▣"),
+                  &frmEditList::M6_Click, 3);
 }
 
 void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
@@ -539,7 +545,9 @@ void frmEditList::M5_Click(int Index) {
 void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new settings::frmSettingPic(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
+    if (Index == 3) ShowDialog(new settings::frmSetPicVote(nullptr));
   });
 }
 

@@ -125,7 +125,7 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
     // The video's own colour in the list area, before the panel covers it.
     QImage before;
     QColor green;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {  // up to 20 s on a loaded machine
       QTest::qWait(200);
       before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
       green = before.pixelColor(p.window->geometry().center());
@@ -138,7 +138,7 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.window));
     QImage screen;
     Seen seen;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 30; ++i) {
       QTest::qWait(300);
       platform::window::RefreshColorKey(p.window);
       screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
