@@ -147,6 +147,18 @@ void FileSystem::MoveFile(const QString& source, const QString& destination) {
   if (code) RaiseFor(code);
 }
 
+void FileSystem::LinkFile(const QString& source, const QString& destination) {
+  const QString from = Resolve(source);
+  if (!IsFile(from)) Raise(err::FileNotFound);
+  const QString parent = GetParentFolderName(destination);
+  const QString target = parent.isEmpty() ? destination : BuildPath(pathcase::ResolveExisting(parent), GetFileName(destination));
+  RequireParentFolder(target);
+  if (EntryExists(target)) Raise(err::FileAlreadyExists);
+  std::error_code code;
+  fs::create_hard_link(Native(from), Native(target), code);
+  if (code) RaiseFor(code);
+}
+
 void FileSystem::DeleteFile(const QString& path, bool force) {
   const QString target = Resolve(path);
   if (!IsFile(target) && !QFileInfo(target).isSymLink()) Raise(err::FileNotFound);

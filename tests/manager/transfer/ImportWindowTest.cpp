@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -14,7 +16,9 @@
 
 #include "ImportFixture.h"
 #include "core/mConfig.h"
+#include "core/Forms.h"
 #include "manager/transfer/frmAddFileAuto.h"
+#include "manager/transfer/frmAddFileSub.h"
 #include "platform/mci/RecordingBackend.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
@@ -247,6 +251,48 @@ TEST_F(ImportWindowTest, TheNotYetSavedFilterSkipsRegisteredFilesAndNamesUnreada
   EXPECT_EQ(unreadable(), 0);  // said once for the folder read, not at every listing
   w->OptShowFile[0]->click();
   EXPECT_EQ(w->grdMusic->ListCount(), 3);
+}
+
+TEST_F(ImportWindowTest, TheRowEditWritesTheDialogsValuesBackAndTicksTheRowEvenAfterCancel) {
+  OpenLibrary();
+  for (const char* name : {"a-1.mp3", "b-2.mp3"}) PutSource(QString::fromUtf8(name), 10);
+  frmAddFileAuto* w = Open();
+  w->show();
+  w->grdMusic->setCurrentIndex({});
+  w->cmdEdit_Click();
+  EXPECT_EQ(AskedPrompts().last(), QStringLiteral("กรุณาเลือกรายการ !"));
+
+  w->grdMusic->SetSelectedRow(1);
+  w->cmdEdit_Click();
+  auto* dialog = core::Forms::IfLoaded<manager::frmAddFileSub>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(manager::frmAddFileSub::G_FileForm, home->file(QStringLiteral("cd")));
+  EXPECT_EQ(manager::frmAddFileSub::g_IDAlbum, QStringLiteral("0004"));
+  dialog->cboname->setEditText(QStringLiteral("รักเธอ"));
+  dialog->txtTimeStart->setText(QStringLiteral("1500ms"));
+  dialog->cmdOK->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->grdMusic->CellText(1, 3), QStringLiteral("รักเธอ"));
+  EXPECT_EQ(w->grdMusic->CellText(1, 8), QStringLiteral("1500"));
+  EXPECT_EQ(w->grdMusic->CellText(1, 9), QStringLiteral("0"));
+  EXPECT_EQ(w->grdMusic->CellCheck(1), 1);
+
+  w->grdMusic->SetSelectedRow(0);
+  w->cmdEdit_Click();
+  dialog = core::Forms::IfLoaded<manager::frmAddFileSub>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->cboname->setEditText(QStringLiteral("ไม่เก็บ"));
+  dialog->cmdCancle->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->grdMusic->CellText(0, 3), QStringLiteral("a"));
+  EXPECT_EQ(w->grdMusic->CellText(0, 8), QString());
+  EXPECT_EQ(w->grdMusic->CellCheck(0), 1);
+  EXPECT_EQ(w->grdMusic->CellCheck(1), 1);
+
+  // Closing the window unloads the dialog, so that its lists are read again.
+  w->cmdCancle_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(core::Forms::IfLoaded<manager::frmAddFileSub>(), nullptr);
 }
 
 TEST_F(ImportWindowTest, MarksLandInThePreviewedSongAfterNextAndAfterAReorder) {
