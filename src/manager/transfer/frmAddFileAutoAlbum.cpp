@@ -138,6 +138,7 @@ void frmAddFileAuto::cmdpathFile_Click() {
     const QString chosen = ui::BrowseForFolder(BrowseTitle(), txtPathFile->text(), this);    // 1
     if (chosen.isEmpty()) return;
     const QString before = txtPathFile->text();
+    const QString beforeDestination = txtPathFileDis->text();
     // A folder that cannot be listed is refused before anything changes.
     auto& fs = platform::fso();
     if (!fs.FolderExists(chosen)) platform::Raise(platform::err::PathNotFound, chosen);
@@ -148,7 +149,10 @@ void frmAddFileAuto::cmdpathFile_Click() {
       try {
         SetSourceFolder(modFSo::SongFolderAtDriveRoot(txtPathFile->text()));
       } catch (const platform::BasicError&) {
+        // The song folder cannot be made (a read-only disk): nothing changes.
         SetSourceFolder(before);
+        txtPathFileDis->setText(beforeDestination);
+        chkPathRedata();
         throw;
       }
     }

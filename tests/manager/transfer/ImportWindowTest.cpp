@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,7 +20,10 @@
 #include "core/Forms.h"
 #include "manager/transfer/frmAddFileAuto.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/mci/RecordingBackend.h"
+#include "platform/basic/BasicError.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -218,6 +222,47 @@ TEST_F(ImportWindowTest, ALaggingCounterNeverHandsOutAnIdInUseAndAnOwnedFolderSh
             QStringLiteral("Live"));
   EXPECT_EQ(core::Conn().Scalar(QStringLiteral("SELECT album FROM runalbum")).toString(), QStringLiteral("0004"));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM album")), 4);
+}
+
+TEST_F(ImportWindowTest, ADriveRootSourceBecomesItsSongFolderAndAReadOnlyRootChangesNothing) {
+  OpenLibrary();
+  const QString usb = home->file(QStringLiteral("usb"));
+  const QString locked = home->file(QStringLiteral("cdrom"));
+  QDir().mkpath(usb);
+  QDir().mkpath(locked);
+  platform::MountTable::Inject(QStringList{QStringLiteral("/"), usb, locked});
+  frmAddFileAuto* w = Open();
+
+  ui::Script::Answer(usb);
+  w->cmdpathFile_Click();
+  EXPECT_EQ(w->txtPathFile->text(), usb + QStringLiteral("/qzSong"));
+  EXPECT_TRUE(QFileInfo(usb + QStringLiteral("/qzSong")).isDir());
+  EXPECT_EQ(w->txtPathFileDis->text(), w->txtPathFile->text());
+  EXPECT_EQ(w->txtNameAlbum->currentText(), QStringLiteral("qzSong"));
+  EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
+                                           QStringLiteral("pathFileSong")),
+            usb + QStringLiteral("/qzSong"));
+  // The destination has no such rule.
+  ui::Script::Answer(usb);
+  w->cmdPathFileDis_Click();
+  EXPECT_EQ(w->txtPathFileDis->text(), usb);
+  EXPECT_EQ(w->FramDis->title(), RunCaption(true));
+
+  // A root whose song folder cannot be made: reported, nothing changes.
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CreateFolder"), QStringLiteral("/cdrom"), platform::err::PermissionDenied);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(locked);
+  w->cmdpathFile_Click();
+  platform::SetFileSystem(nullptr);
+  platform::MountTable::Inject(std::nullopt);
+  EXPECT_EQ(w->txtPathFile->text(), usb + QStringLiteral("/qzSong"));
+  EXPECT_EQ(w->txtPathFileDis->text(), usb);
+  EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/qzSong")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("frmAddFileAuto.cmdpathFile_Click"))) << Log().toStdString();
+  EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
+                                           QStringLiteral("pathFileSong")),
+            usb + QStringLiteral("/qzSong"));
 }
 
 TEST_F(ImportWindowTest, TheNotYetSavedFilterSkipsRegisteredFilesAndNamesUnreadableNamesOnce) {
