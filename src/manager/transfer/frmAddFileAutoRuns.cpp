@@ -8,6 +8,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Forms.h"
 #include "core/modMain.h"
 #include "library/clsSong.h"
 #include "manager/library/frmEditList.h"
@@ -159,15 +160,12 @@ void frmAddFileAuto::CopyFileData() {
       ui::MsgBox(NoRowsText(), ui::vbOKOnly, core::ProgramTitle(), this);
       return finish();
     }
-    auto* copier = new frmFileCopy;
+    auto* copier = core::Forms::Load<frmFileCopy>();
     for (const QStringList& cells : rows) copier->grdMusic->AddRow(cells);
     copier->IdAlbum = txtidAlbum->text();                                      // 5
     UnloadEditDialog();                                                        // 6
-    unloading_ = true;
     SetRunning(false);
-    Form_Unload();
-    hide();
-    deleteLater();
+    Unload();
     copier->show();                                                            // 7
   });
   if (alive && running_ && !unloading_) SetRunning(false);

@@ -20,6 +20,7 @@
 #include "core/Forms.h"
 #include "manager/transfer/frmAddFileAuto.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmAddFile_CutWord.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/MountTable.h"
 #include "platform/mci/RecordingBackend.h"
@@ -333,6 +334,20 @@ TEST_F(ImportWindowTest, TheRowEditWritesTheDialogsValuesBackAndTicksTheRowEvenA
   EXPECT_EQ(w->grdMusic->CellText(0, 8), QString());
   EXPECT_EQ(w->grdMusic->CellCheck(0), 1);
   EXPECT_EQ(w->grdMusic->CellCheck(1), 1);
+
+  // The artist heading's "..." opens the column text tool on column 4.
+  w->cmdSPSName_Click();
+  auto* tool = core::Forms::IfLoaded<manager::transfer::frmAddFile_CutWord>();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->g_Col, 4);
+  EXPECT_EQ(tool->cboBef->count(), 31);
+  tool->txtChang->setText(QStringLiteral(" ศิลปินเดียว "));
+  tool->cmdOK->click();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Column(*w->grdMusic, 4), (QStringList{QStringLiteral("ศิลปินเดียว"), QStringLiteral("ศิลปินเดียว")}));
+  EXPECT_EQ(w->grdMusic->CellText(1, 3), QStringLiteral("รักเธอ"));
+  EXPECT_EQ(core::Forms::IfLoaded<manager::transfer::frmAddFile_CutWord>(), nullptr);
 
   // Closing the window unloads the dialog, so that its lists are read again.
   w->cmdCancle_Click();
