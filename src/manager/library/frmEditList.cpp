@@ -294,6 +294,7 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
+  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click);
   AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
                   &frmEditList::M12_Click);
   AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
@@ -304,8 +305,6 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M2_Click, 1);
   AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
-  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click,
-                  0);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
                   &frmEditList::M3_Click, 1);
   AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
@@ -488,6 +487,17 @@ void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->activateWindow();
 }
 
+void frmEditList::M1_Click() {
+  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
+    modKara::CloseMusic();
+    hide();
+    auto* import = transfer::frmAddFileAuto::Load();
+    import->show();
+    import->raise();
+    import->activateWindow();
+  });
+}
+
 void frmEditList::M13_Click(int) {
   core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
     modKara::CloseMusic();
@@ -497,17 +507,6 @@ void frmEditList::M13_Click(int) {
     find->show();
     find->raise();
     find->activateWindow();
-  });
-}
-
-void frmEditList::M1_Click(int) {
-  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
-    modKara::CloseMusic();
-    hide();
-    auto* import = transfer::frmAddFileAuto::Load();
-    import->show();
-    import->raise();
-    import->activateWindow();
   });
 }
 
