@@ -502,12 +502,12 @@ void frmBarMusicControl::cmdSetFormat_Click() {
   core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
     auto* dialog = new settings::frmSettingGrd_Main(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
         // Windows not loaded yet take the look when they load.
-        if (auto* queue = Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
-        if (auto* hits = Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
-        if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
+        if (auto* queue = core::Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = core::Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
       });
       GiveFocusToPlayer();
     });
