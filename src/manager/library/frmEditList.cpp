@@ -31,6 +31,9 @@
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/window/Window.h"
+#include "core/ModalShow.h"
+#include "manager/library/frmSettingGrd.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace manager {
@@ -310,9 +313,13 @@ void frmEditList::BuildPanels() {
   for (int i = 0; i < 4; ++i)
     AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
                     QString::number(i + 1), &frmEditList::M4_Click, i);
+  AddPanelCommand(4, 0, QStringLiteral("M5(0)"), QStringLiteral("รูปแบบตาราง"), QStringLiteral("▦"),
+                  &frmEditList::M5_Click, 0);
   AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
                   &frmEditList::M5_Click, 1);
-  AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
+  AddPanelCommand(5, 0, QStringLiteral("M6(0)"), QStringLiteral("รูปแบบรายการ"), QStringLiteral("Aa"),
+                  &frmEditList::M6_Click, 0);
+  AddPanelCommand(5, 3, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
 }
 
@@ -473,10 +480,7 @@ bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
 
 void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  core::ShowModal(dialog, nullptr);
 }
 
 void frmEditList::M13_Click(int) {
@@ -518,6 +522,7 @@ void frmEditList::M4_Click(int Index) {
 void frmEditList::M5_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 0) ShowDialog(new frmSettingGrd(this));
     if (Index == 1) ShowDialog(new frmDataBase(nullptr));
   });
 }
@@ -525,6 +530,7 @@ void frmEditList::M5_Click(int Index) {
 void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 0) ShowDialog(new settings::frmSettingGrd_Main(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
   });
 }
