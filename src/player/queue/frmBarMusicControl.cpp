@@ -539,14 +539,14 @@ void frmBarMusicControl::cmdSetSound_Click() {
 
 void frmBarMusicControl::cmdOpenPlaylist_Click() {
   core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
-    Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
+    core::Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
     GiveFocusToPlayer();
   });
 }
 
 void frmBarMusicControl::cmdSavePlaylist_Click() {
   core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
-    Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
+    core::Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
     GiveFocusToPlayer();
   });
 }
@@ -559,9 +559,9 @@ void frmBarMusicControl::cdmSettingPic_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Closed, whatever was chosen: the slideshow follows the stored folder
     // (the Picture folder when none is stored).
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
-        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFile1();
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFile1();
       });
       GiveFocusToPlayer();
     });
@@ -572,7 +572,7 @@ void frmBarMusicControl::isButton2_Click() {
   core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] {
     auto* dialog = new settings::frmSetPicVote(nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ShowModal(dialog, nullptr);
+    core::ShowModal(dialog, nullptr);
   });
 }
 
