@@ -34,6 +34,9 @@
 #include "platform/window/Window.h"
 #include "settings/frmSetPicVote.h"
 #include "settings/frmSettingPic.h"
+#include "core/ModalShow.h"
+#include "manager/library/frmSettingGrd.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace manager {
@@ -314,9 +317,13 @@ void frmEditList::BuildPanels() {
   for (int i = 0; i < 4; ++i)
     AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
                     QString::number(i + 1), &frmEditList::M4_Click, i);
+  AddPanelCommand(4, 0, QStringLiteral("M5(0)"), QStringLiteral("รูปแบบตาราง"), QStringLiteral("▦"),
+                  &frmEditList::M5_Click, 0);
   AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
                   &frmEditList::M5_Click, 1);
-  AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
+  AddPanelCommand(5, 0, QStringLiteral("M6(0)"), QStringLiteral("รูปแบบรายการ"), QStringLiteral("Aa"),
+                  &frmEditList::M6_Click, 0);
+  AddPanelCommand(5, 3, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
   AddPanelCommand(5, 1, QStringLiteral("M6(1)"), QStringLiteral("ภาพสไลด์"), QStringLiteral("▤"),
                   &frmEditList::M6_Click, 1);
@@ -481,10 +488,7 @@ bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
 
 void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  core::ShowModal(dialog, nullptr);
 }
 
 void frmEditList::M1_Click() {
@@ -537,6 +541,7 @@ void frmEditList::M4_Click(int Index) {
 void frmEditList::M5_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 0) ShowDialog(new frmSettingGrd(this));
     if (Index == 1) ShowDialog(new frmDataBase(nullptr));
   });
 }
@@ -545,6 +550,7 @@ void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
     modKara::CloseMusic();
     if (Index == 1) ShowDialog(new settings::frmSettingPic(nullptr));
+    if (Index == 0) ShowDialog(new settings::frmSettingGrd_Main(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
     if (Index == 3) ShowDialog(new settings::frmSetPicVote(nullptr));
   });
