@@ -27,7 +27,6 @@ const QString kObject = QStringLiteral("clsSong");
 using fields::AsStored;
 using fields::Guarded;
 
-QString WholeMb(const QVariant& size) { return platform::basic::CStr(fields::WholeNumber(size)); }
 
 // chkPath of each album folder once per fill: "folder/" when it exists, else "".
 class FolderCheck {
@@ -53,25 +52,16 @@ QString ColumnOf(SongField field) {
   platform::Raise(platform::err::InvalidProcedureCall);
 }
 
-QString PatternOf(const QString& text, MatchMode mode) {
-  switch (mode) {
-    case MatchMode::StartsWith: return text + QLatin1Char('%');
-    case MatchMode::Contains: return QLatin1Char('%') + text + QLatin1Char('%');
-    case MatchMode::EndsWith: return QLatin1Char('%') + text;
-  }
-  platform::Raise(platform::err::InvalidProcedureCall);
-}
-
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo.
-QStringList HotSongCells(const platform::db::Recordset& rs, const QString& testedPath) {
+QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const QString& testedPath) {
   return {QString(),
           AsStored(rs.Value(0)),
           Guarded(rs.Value(1)),
           Guarded(rs.Value(3)),
           AsStored(rs.Value(4)),
           platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
-          WholeMb(rs.Value(2)),
+          platform::basic::CStr(megabytes),
           testedPath};
 }
 
@@ -136,7 +126,7 @@ QString clsSong::FindDataGrd(SongField field, const QString& text, MatchMode mod
                        "Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
                        "WHERE %1 LIKE ?1 ORDER BY +Song.id")  // "+": one sort beats a lookup per row
             .arg(ColumnOf(field)),
-        {PatternOf(text, mode)});
+        {modMain::SL(text, static_cast<int>(mode))});
     qint64 count = 0, total = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(3));
@@ -161,19 +151,20 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     const QString word = prmS.trimmed();
     QString sql = kHotColumns;
     if (word == QStringLiteral("DESC"))
-      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC");
+      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
     else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote DESC");
+      sql += QStringLiteral("ORDER BY Song.vote DESC, Song.id");
     else if (word.isEmpty() || word.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote");
+      sql += QStringLiteral("ORDER BY Song.vote, Song.id");
     else
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
     FolderCheck folder;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
-      prmGrd.AddRow(HotSongCells(rs, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
+      const qint64 mb = fields::WholeNumber(rs.Value(2));
+      prmGrd.AddRow(HotSongCells(rs, mb, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
       ++count;
-      total += fields::WholeNumber(rs.Value(2));
+      total += mb;
     }
     if (count > 0) summary = SummaryText(count, total);
   });
@@ -188,16 +179,17 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     FolderFiles files;
     bool anySong = false;
     qint64 count = 0, total = 0;
-    for (auto rs = core::Conn().Query(kHotColumns); !rs.AtEnd(); rs.MoveNext()) {
+    for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
       const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
       const QString checked = folder(albumFolder);
       // A song's file lies in its album folder; without the folder there is no file.
       if (!checked.isEmpty() && files.Contains(albumFolder, fileName)) continue;
       const QString path = checked + fileName;
-      prmGrd.AddRow(HotSongCells(rs, path));
+      const qint64 mb = fields::WholeNumber(rs.Value(2));
+      prmGrd.AddRow(HotSongCells(rs, mb, path));
       ++count;
-      total += fields::WholeNumber(rs.Value(2));
+      total += mb;
     }
     if (anySong) summary = SummaryText(count, total);
   });
@@ -232,7 +224,7 @@ bool clsSong::FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, p
                        "FROM Song LEFT JOIN Album ON Song.idAlbum = Album.id "
                        "WHERE %1 LIKE ?1 ORDER BY Song.name COLLATE THAI LIMIT 200")
             .arg(ColumnOf(prmF)),
-        {PatternOf(prmS, prmLike ? MatchMode::Contains : MatchMode::StartsWith)});
+        {modMain::SL(prmS, static_cast<int>(prmLike ? MatchMode::Contains : MatchMode::StartsWith))});
     for (; !rs.AtEnd(); rs.MoveNext()) {
       prmGrd.AddRow({AsStored(rs.Value(0)), AsStored(rs.Value(1)), AsStored(rs.Value(2)), AsStored(rs.Value(3))});
       any = true;
