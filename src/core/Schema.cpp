@@ -57,7 +57,8 @@ QStringList CreateStatements(Format format) {
   QStringList statements{QString::fromLatin1(kAlbum), song, QString::fromLatin1(kRunAlbum),
                          QString::fromLatin1(kRunSong), QString::fromLatin1(kList)};
   for (const char* index : kIndexes) statements << QString::fromLatin1(index);
-  for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+  if (format == Format::Current)
+    for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
   return statements;
 }
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "platform/db/SqlFunctions.h"
+
 namespace upgrade {
 
 SqliteFile::~SqliteFile() { Close(); }
@@ -23,6 +25,9 @@ bool SqliteFile::Open(const QString& path, Mode mode) {
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 0);
+  // A library the programs have searched holds an index in Thai order; a
+  // schema change parses it.
+  platform::db::RegisterSqlFunctions(db_);
   return true;
 }
 

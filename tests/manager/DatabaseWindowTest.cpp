@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <sqlite3.h>
 
+#include "platform/db/SqlFunctions.h"
+
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "core/mConfig.h"
@@ -34,6 +36,7 @@ const QString kCompactQuestion = QStringLiteral(
 QString FirstValue(const QString& file, const char* sql) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  platform::db::RegisterSqlFunctions(db);  // the title index sorts in Thai order
   sqlite3_stmt* st = nullptr;
   QString value;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)

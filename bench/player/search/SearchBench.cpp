@@ -103,6 +103,8 @@ void BM_OverlayKeystroke(benchmark::State& state) {
   static player::TvSongIndex index;
   if (index.size() == 0) index.Load();
   std::vector<double> micros;
+  double worst = 0;
+  QString worstText;
   for (auto _ : state) {
     for (const char* typed : kTyped) {
       const QString text = QString::fromUtf8(typed);
@@ -116,6 +118,10 @@ void BM_OverlayKeystroke(benchmark::State& state) {
         const QString shown = found.isEmpty() ? QString() : index.song(found.first()).displayLine();
         benchmark::DoNotOptimize(shown);
         micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        if (micros.back() > worst) {
+          worst = micros.back();
+          worstText = step;
+        }
       }
     }
   }
@@ -125,6 +131,7 @@ void BM_OverlayKeystroke(benchmark::State& state) {
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["worst_us"] = micros.back();
   state.counters["songs"] = index.size();
+  state.SetLabel(("slowest: \"" + worstText + "\"").toStdString());
 }
 BENCHMARK(BM_OverlayKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 

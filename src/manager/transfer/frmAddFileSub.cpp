@@ -154,7 +154,9 @@ bool frmAddFileSub::GetDataNameAll(const QString& column, QComboBox* combo) {
         column.compare(QLatin1String("namesong"), Qt::CaseInsensitive) != 0)
       platform::Raise(platform::err::InvalidProcedureCall, column);
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
-    for (auto rs = core::Conn().Query(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM song"));
+    // In the order the songs were added, whichever indexes the table has.
+    for (auto rs = core::Conn().Query(QStringLiteral("SELECT DISTINCT ") + column +
+                                      QStringLiteral(" FROM song NOT INDEXED"));
          !rs.AtEnd(); rs.MoveNext()) {
       if (rs.IsNull(0)) continue;  // a NULL name has nothing to list
       combo->addItem(library::fields::AsStored(rs.Value(0)));

@@ -10,6 +10,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
 
@@ -25,6 +26,8 @@ class Handle {
     if (rc != SQLITE_OK) Fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // Checks of a copy read the title index, which sorts in Thai order.
+    RegisterSqlFunctions(db_);
   }
   ~Handle() { sqlite3_close_v2(db_); }
   Handle(const Handle&) = delete;

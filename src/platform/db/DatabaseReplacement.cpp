@@ -11,6 +11,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/HotJournal.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 
 namespace platform::db {
@@ -27,6 +28,8 @@ class RawHandle {
     if (rc != SQLITE_OK) Fail(rc, path);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // Checks and copies read the title index, which sorts in Thai order.
+    RegisterSqlFunctions(db_);
   }
   ~RawHandle() { sqlite3_close_v2(db_); }
   RawHandle(const RawHandle&) = delete;

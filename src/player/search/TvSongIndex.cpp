@@ -371,19 +371,17 @@ QVector<int> TvSongIndex::Find(const QString& text) const {
 }
 
 TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
+  // Straight from the bits: where the byte stands is found when the text grows.
   Level level;
   level.needle.assign(1, char(byte));
   const auto& bits = holds_[byte];
-  for (std::size_t w = 0; w < bits.size(); ++w) {
-    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-      const auto i = std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word)));
-      const char* b = bytes(int(i));
-      const auto* at = static_cast<const char*>(std::memchr(b, char(byte), length(int(i))));
-      level.ids.push_back(i);
-      const std::size_t p = std::size_t(at - b);
-      level.pos.push_back(p < kUnknown ? std::uint16_t(p) : kUnknown);
-    }
-  }
+  std::size_t count = 0;
+  for (const std::uint64_t word : bits) count += std::size_t(__builtin_popcountll(word));
+  level.ids.reserve(count);
+  for (std::size_t w = 0; w < bits.size(); ++w)
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+      level.ids.push_back(std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word))));
+  level.pos.assign(count, kUnknown);
   return level;
 }
 
@@ -394,7 +392,21 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
   const std::size_t n = needle.size();
   const char* tail = needle.data() + known;
   const std::size_t tailSize = n - known;
+  level.ids.reserve(from.ids.size());
+  level.pos.reserve(from.ids.size());
+  // Songs lacking a byte of the new part are passed over without reading them.
+  std::vector<const std::vector<std::uint64_t>*> needs;
+  for (std::size_t t = 0; t < tailSize; ++t) {
+    const auto* bits = &holds_[static_cast<unsigned char>(tail[t])];
+    if (std::find(needs.begin(), needs.end(), bits) == needs.end()) needs.push_back(bits);
+  }
+  const auto holdsAll = [&](std::uint32_t i) {
+    for (const auto* bits : needs)
+      if (i / 64 >= bits->size() || !(((*bits)[i / 64] >> (i % 64)) & 1u)) return false;
+    return true;
+  };
   for (std::size_t k = 0; k < from.ids.size(); ++k) {
+    if (!holdsAll(from.ids[k])) continue;
     const int i = int(from.ids[k]);
     const char* b = bytes(i);
     const std::size_t size = length(i);
@@ -405,11 +417,20 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
     }
     // The longer text first occurs where the shorter one does, or later.
     std::size_t q = std::string::npos;
-    if (p + n <= size && std::memcmp(b + p + known, tail, tailSize) == 0) {
+    if (p + n <= size && std::equal(tail, tail + tailSize, b + p + known)) {
       q = p;
-    } else if (p + 1 < size) {
-      if (const void* at = memmem(b + p + 1, size - p - 1, needle.data(), n))
-        q = std::size_t(static_cast<const char*>(at) - b);
+    } else {
+      // The next place holding the first byte, then the rest: songs are short.
+      for (std::size_t next = p + 1; next + n <= size;) {
+        const auto* at = static_cast<const char*>(std::memchr(b + next, needle[0], size - n + 1 - next));
+        if (!at) break;
+        const std::size_t k = std::size_t(at - b);
+        if (std::equal(needle.begin() + 1, needle.end(), b + k + 1)) {
+          q = k;
+          break;
+        }
+        next = k + 1;
+      }
     }
     if (q == std::string::npos) continue;
     level.ids.push_back(std::uint32_t(i));

@@ -1,6 +1,7 @@
 // What the user sees of the type-ahead overlay and the control bar, with Thai
 // text: the windows are drawn offscreen, the texts must leave ink inside their
 // labels, and with TUNORA_SCREENSHOT_DIR set the pictures are written there.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusic.h"
 #include "player/search/frmFindMusicTV.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
@@ -54,6 +56,26 @@ TEST_F(ScreenshotTest, OverlayShowsTheTypedCodeAndTheThaiTitle) {
   EXPECT_EQ(overlay->lblSong->text(), "ขอใจเธอแลกเบอร์โทร  # artist # 10001");
   EXPECT_GT(Ink(image, overlay->lblSong->geometry()), 200);
   EXPECT_GT(Ink(image, overlay->lblKey->geometry()), 100);
+}
+
+TEST_F(ScreenshotTest, ListSearchShowsThaiResultsAndTheQueueCopy) {
+  AddAlbum("0001", "ลูกทุ่งฮิต");
+  AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร", "a.dat");
+  AddSong("10002", "0001", "คิดถึงเธอ", "b.dat");
+  AddSong("10003", "0001", "ขอบคุณ", "c.dat");
+  Enqueue({"1", "คิดถึงเธอ", "b.dat", "10002"});
+  auto* search = core::Forms::Load<frmFindMusic>();
+  search->show();
+  search->txtFind->setText("ขอ");
+  QApplication::processEvents();
+  const QImage image = search->grab().toImage();
+  Save(image, "list-search.png");
+  ASSERT_EQ(search->grdList->ListCount(), 2);
+  EXPECT_EQ(search->grdList->CellText(0, 3), "ขอใจเธอแลกเบอร์โทร");
+  const QRect results = search->grdList->geometry();
+  EXPECT_GT(Ink(image, results), 500);
+  EXPECT_GT(Ink(image, search->grdMusic->geometry().intersected(image.rect())), 200);
+  search->cmdCancle_Click();
 }
 
 TEST_F(ScreenshotTest, ControlBarShowsTheScrollingTitleAndItsSettings) {

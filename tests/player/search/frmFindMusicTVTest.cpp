@@ -136,6 +136,15 @@ TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {
   EXPECT_EQ(Queue()->ListCount(), 0);
 }
 
+TEST_F(OverlayTest, AFailingLoadIsLoggedAndTheBannerHoldsNoSongs) {
+  core::Conn().Execute("ALTER TABLE song RENAME TO song_gone");
+  TvSongIndex index;
+  index.Load();
+  EXPECT_EQ(index.size(), 0);
+  EXPECT_NE(LogText().indexOf("frmFindMusicTV.Form_Load"), -1) << LogText().toStdString();
+  EXPECT_EQ(index.FastFind("1"), QVector<int>());
+}
+
 TEST_F(OverlayTest, FiveIdleSecondsSlideTheBannerOut) {
   overlay->show();
   overlay->move(overlay->x(), 0);
