@@ -21,6 +21,8 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
+#include "manager/transfer/frmAlbumChangDrive.h"
+#include "manager/transfer/frmExportMusic.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -278,7 +280,11 @@ void frmEditList::BuildPanels() {
   }
   AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
-  AddPanelCommand(2, 0, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
+  AddPanelCommand(1, 2, QStringLiteral("M2(4)"), QStringLiteral("เปลี่ยนไดว์"), QStringLiteral("⇆"),
+                  &frmEditList::M2_Click, 4);
+  AddPanelCommand(2, 0, QStringLiteral("M3(0)"), QStringLiteral("นำไฟล์ออก"), QStringLiteral("⇪"),
+                  &frmEditList::M3_Click, 0);
+  AddPanelCommand(2, 3, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
   AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
@@ -339,6 +345,7 @@ void frmEditList::unloadFrom() {
     if (unloading_) return;
     unloading_ = true;
     modKara::CloseMusic();
+    if (exportWindow_) exportWindow_->close();
     objAlbum_.reset();
     objSong_.reset();
     hide();
@@ -433,6 +440,12 @@ void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
     modKara::CloseMusic();
     if (Index == 3) DelAllAlbum();
+    if (Index == 4) {
+      // The album list shows the new folders once the dialog has closed.
+      auto* dialog = new frmAlbumChangDrive(nullptr);
+      connect(dialog, &QObject::destroyed, this, [this] { txtFind_Change(); });
+      ShowDialog(dialog);
+    }
   });
 }
 
@@ -440,6 +453,10 @@ void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
     modKara::CloseMusic();
     if (Index == 3) ReplaceFile();
+    if (Index == 0) {
+      exportWindow_ = new frmExportMusic(nullptr);
+      ShowDialog(exportWindow_);
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 // (search, opening an album, totals, album delete, renaming every file). The
 // data work goes through clsAlbum, clsSong, modFSo and AlbumDeletion.
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -31,6 +32,8 @@ class PictureButton;
 }  // namespace platform::widgets
 
 namespace manager {
+
+class frmExportMusic;
 
 class frmEditList : public QWidget {
   Q_OBJECT
@@ -146,6 +149,7 @@ class frmEditList : public QWidget {
   QString rememberedCaption_;
   QHash<QString, QAbstractButton*> commands_;
   bool unloading_ = false;
+  QPointer<frmExportMusic> exportWindow_;  // unloaded with this window
   bool filling_ = false;       // an album list fill is running (it yields per row)
   bool refillPending_ = false; // the search text changed during that fill
 };
