@@ -34,9 +34,9 @@ bool LoadFirst(clsAlbum& album, platform::db::Recordset& rs) {
 
 }  // namespace
 
-bool clsAlbum::saveData(const QString& prmId) {
+clsAlbum::SaveOutcome clsAlbum::save(const QString& prmId) {
   bool added = false;
-  core::Guard(kObject, QStringLiteral("saveData"), [&] {
+  const bool ok = core::Guard(kObject, QStringLiteral("saveData"), [&] {
     auto& db = core::Conn();
     const QVariant rowid =
         db.Scalar(QStringLiteral("SELECT rowid FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 1"), {prmId});
@@ -57,8 +57,11 @@ bool clsAlbum::saveData(const QString& prmId) {
                  values + QVariantList{rowid});
     }
   });
-  return added;
+  if (!ok) return SaveOutcome::Failed;
+  return added ? SaveOutcome::Added : SaveOutcome::Updated;
 }
+
+bool clsAlbum::saveData(const QString& prmId) { return save(prmId) == SaveOutcome::Added; }
 
 bool clsAlbum::saveDataDriveChang(const QString& prmDrive) {
   return core::Guard(kObject, QStringLiteral("saveDataDriveChang"), [&] {

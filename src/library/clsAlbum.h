@@ -29,8 +29,14 @@ class clsAlbum {
   QString Memmo;
   QString pathFile;
 
+  // What save did: added a row, updated the album, or failed (logged).
+  enum class SaveOutcome { Added, Updated, Failed };
+
   // Adds the album under the field id when no album has prmId, else updates
-  // the album prmId from the fields. True only when a row was added.
+  // the album prmId from the fields. A failed write is logged and reported as
+  // Failed, never as an update.
+  SaveOutcome save(const QString& prmId);
+  // save(prmId) == SaveOutcome::Added.
   bool saveData(const QString& prmId);
   // Replaces the first character of every album folder with prmDrive.
   bool saveDataDriveChang(const QString& prmDrive);

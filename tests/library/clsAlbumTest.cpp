@@ -54,6 +54,26 @@ TEST_F(AlbumTest, EmptyIdentifierStoresNothing) {
   EXPECT_TRUE(Log().contains("clsAlbum.saveData=")) << Log().toStdString();
 }
 
+TEST_F(AlbumTest, SaveReportsAddedUpdatedAndFailed) {
+  clsAlbum a = Filled("0001", "a");
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Added);
+  a.nameAlbum = "b";
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Updated);
+
+  // A write the database refuses is a failure, not an update.
+  Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON album BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  a.nameAlbum = "c";
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Failed);
+  EXPECT_FALSE(a.saveData("0001"));
+  EXPECT_EQ(Scalar("SELECT nameAlbum FROM album WHERE id = '0001'").toString(), "b");
+  EXPECT_TRUE(Log().contains("clsAlbum.saveData=")) << Log().toStdString();
+
+  Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON album BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(Filled("0002", "d").save("0002"), clsAlbum::SaveOutcome::Failed);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 1);
+  EXPECT_EQ(Filled("", "e").save(""), clsAlbum::SaveOutcome::Failed);  // no identifier
+}
+
 TEST_F(AlbumTest, LoadsNullsOfAnOlderDatabaseAsDashAndToday) {
   Exec("INSERT INTO album (id) VALUES ('0007')");
   clsAlbum a;

@@ -82,4 +82,18 @@ void FaultyFileSystem::SetReadOnly(const QString& path, bool readOnly) {
   FileSystem::SetReadOnly(path, readOnly);
 }
 
+FileSystem::CopyOutcome FaultyFileSystem::CopyFileChunked(const QString& source, const QString& destination,
+                                                          bool overwrite, const CopyHooks& hooks) {
+  Check(QStringLiteral("CopyFile"), source);
+  Check(QStringLiteral("CopyFile"), destination);
+  return FileSystem::CopyFileChunked(source, destination, overwrite, hooks);
+}
+
+void FaultyFileSystem::AfterChunk(const QString& target, qint64) { Check(QStringLiteral("CopyChunk"), target); }
+
+void FaultyFileSystem::SyncFileSystem(const QString& path) {
+  Check(QStringLiteral("Sync"), path);
+  FileSystem::SyncFileSystem(path);
+}
+
 }  // namespace platform

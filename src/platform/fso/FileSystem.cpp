@@ -10,6 +10,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
+#include "platform/fso/SystemError.h"
 
 namespace platform {
 
@@ -20,22 +21,7 @@ namespace {
 fs::path Native(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 // The classic number for a system error.
-long NumberOf(const std::error_code& code) {
-  switch (code.value()) {
-    case ENOENT:
-    case ENOTDIR: return err::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EBUSY:
-    case ETXTBSY: return err::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT: return err::DiskFull;
-    case EEXIST:
-    case ENOTEMPTY: return err::FileAlreadyExists;
-    default: return err::PathFileAccessError;
-  }
-}
+long NumberOf(const std::error_code& code) { return NumberOfErrno(code.value()); }
 
 [[noreturn]] void RaiseFor(const std::error_code& code) { Raise(NumberOf(code)); }
 
