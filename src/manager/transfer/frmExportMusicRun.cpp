@@ -90,6 +90,7 @@ void frmExportMusic::StartCopy() {
     const QString jobFolder = ExportJobFolder(txtPathFile->text(), txtJob->text());
     auto& fs = platform::fso();
     library::clsSong song;
+    bool copied = false;
     for (int row = 0; row < count; ++row) {
       QCoreApplication::processEvents();
       pgCopy->setValue(row);
@@ -104,13 +105,16 @@ void frmExportMusic::StartCopy() {
       }
       const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
       if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
+        // A song without its file, or a file that is the target itself, is not copied.
         platform::ui::MsgBox(QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
                                  QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !"),
                              platform::ui::vbOKOnly, core::ProgramTitle(), this);
         continue;
       }
-      fs.CopyFile(source, target, true);
+      fs.CopyFileChunked(source, target, true);
+      copied = true;
     }
+    if (copied) fs.SyncFileSystem(jobFolder);
     unsetCursor();
     lblFileCopy->clear();
     platform::shell::OpenFolder(jobFolder);
