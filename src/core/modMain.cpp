@@ -60,6 +60,15 @@ QString SQ(const QString& text) {
   return SQ(copy);
 }
 
+QString SL(const QString& text, int mode) {
+  switch (mode) {
+    case 1: return text + u'%';
+    case 2: return u'%' + text + u'%';
+    case 3: return u'%' + text;
+    default: return {};
+  }
+}
+
 QString ChkNull(const QVariant& value) {
   QString result;
   core::Guard(kObject, QStringLiteral("ChkNull"), [&] {

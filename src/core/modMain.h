@@ -18,6 +18,13 @@ namespace modMain {
 QString SQ(QString& text);
 QString SQ(const QString& text);  // the same without writing back
 
+// The LIKE pattern of the find modes, to be bound as a parameter: mode 1
+// text + "%" (begins with), mode 2 "%" + text + "%" (contains), mode 3
+// "%" + text (ends with); any other mode "". The text is neither trimmed nor
+// escaped: apostrophes are kept (the value is bound, so "Don't" is found), and
+// "%" or "_" typed by the user act as wildcards.
+QString SL(const QString& text, int mode);
+
 // "-" when the value is null or blank; else its text (player: as it is,
 // manager: trimmed).
 QString ChkNull(const QVariant& value);

@@ -53,15 +53,6 @@ QString ColumnOf(SongField field) {
   platform::Raise(platform::err::InvalidProcedureCall);
 }
 
-QString PatternOf(const QString& text, MatchMode mode) {
-  switch (mode) {
-    case MatchMode::StartsWith: return text + QLatin1Char('%');
-    case MatchMode::Contains: return QLatin1Char('%') + text + QLatin1Char('%');
-    case MatchMode::EndsWith: return QLatin1Char('%') + text;
-  }
-  platform::Raise(platform::err::InvalidProcedureCall);
-}
-
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo.
 QStringList HotSongCells(const platform::db::Recordset& rs, const QString& testedPath) {
@@ -136,7 +127,7 @@ QString clsSong::FindDataGrd(SongField field, const QString& text, MatchMode mod
                        "Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
                        "WHERE %1 LIKE ?1 ORDER BY +Song.id")  // "+": one sort beats a lookup per row
             .arg(ColumnOf(field)),
-        {PatternOf(text, mode)});
+        {modMain::SL(text, static_cast<int>(mode))});
     qint64 count = 0, total = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(3));
@@ -232,7 +223,7 @@ bool clsSong::FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, p
                        "FROM Song LEFT JOIN Album ON Song.idAlbum = Album.id "
                        "WHERE %1 LIKE ?1 ORDER BY Song.name COLLATE THAI LIMIT 200")
             .arg(ColumnOf(prmF)),
-        {PatternOf(prmS, prmLike ? MatchMode::Contains : MatchMode::StartsWith)});
+        {modMain::SL(prmS, static_cast<int>(prmLike ? MatchMode::Contains : MatchMode::StartsWith))});
     for (; !rs.AtEnd(); rs.MoveNext()) {
       prmGrd.AddRow({AsStored(rs.Value(0)), AsStored(rs.Value(1)), AsStored(rs.Value(2)), AsStored(rs.Value(3))});
       any = true;

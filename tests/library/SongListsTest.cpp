@@ -89,6 +89,24 @@ TEST_F(SongListTest, FindByFixedFieldAndMatchModeWithTheTextBound) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 4);
 }
 
+TEST_F(SongListTest, FindBySizeTextMatchesTheNumberAsText) {
+  const char* sizes[] = {"5", "5.5", "50", "59", "6", "15", "4.5"};
+  int run = 1;
+  for (const char* size : sizes) {
+    const QString n = QString::number(run++).rightJustified(4, '0');
+    InsertSong("1" + n, "0001", QStringLiteral("song ") + size, "x", size, n + ".dat");
+  }
+  song.FindDataGrd(SongField::Size, "5", MatchMode::StartsWith, grid);
+  QStringList names;
+  for (int r = 0; r < grid.ListCount(); ++r) names << grid.CellText(r, 2);
+  EXPECT_EQ(names, (QStringList{"song 5", "song 5.5", "song 50", "song 59"}));
+  // Apostrophes and Thai marks are matched as typed.
+  InsertSong("20001", "0001", QStringLiteral("น้ำตา ' ฟ้า"), "x", "1", "t.dat");
+  song.FindDataGrd(SongField::Name, QStringLiteral("า ' ฟ"), MatchMode::Contains, grid);
+  ASSERT_EQ(grid.ListCount(), 1);
+  EXPECT_EQ(grid.CellText(0, 1), "20001");
+}
+
 TEST_F(SongListTest, FindRowsAndSummary) {
   InsertSong("10001", "0001", "Love  ", "Ann", "12.5", "a;b.dat");
   InsertSong("10002", "0001", "Lost", "Bee", "13.5", "b.dat");

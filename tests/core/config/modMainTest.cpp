@@ -44,6 +44,32 @@ TEST_F(ConfigTest, SqLiteralInEachFlavour) {
   }
 }
 
+TEST_F(ConfigTest, SlBuildsTheLikePatternOfEachFindMode) {
+  struct Case {
+    const char* text;
+    int mode;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Don't", 1, "Don't%"},            // apostrophes kept: the pattern is bound
+      {"Don't", 2, "%Don't%"},
+      {"Don't", 3, "%Don't"},
+      {", 1, %"},
+      {" a b ", 2, "% a b %"},           // not trimmed
+      {"50%_", 1, "50%_%"},              // "%" and "_" stay wildcards
+      {"น้ำ", 3, "%น้ำ"},
+      {"", 1, "%"},
+      {"x", 0, ""},
+      {"x", 4, ""},
+      {"x", -1, ""},
+  };
+  for (const core::Flavour flavour : kBoth) {
+    core::SetFlavour(flavour);
+    for (const auto& c : cases)
+      EXPECT_EQ(modMain::SL(QString::fromUtf8(c.text), c.mode), QString::fromUtf8(c.expected)) << c.text << c.mode;
+  }
+}
+
 TEST_F(ConfigTest, NullGuards) {
   struct Case {
     QVariant value;
