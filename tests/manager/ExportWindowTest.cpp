@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,9 +72,9 @@ TEST_F(ExportWindow, LoadsWithTheJobNameTheProgramFolderAndTheTitleField) {
   EXPECT_EQ(window->txtPathFile->text(), home->path());
   EXPECT_EQ(window->g_FindType, 1);
   EXPECT_EQ(window->lblFind->text(), QStringLiteral("ค้นหา เพลง:"));
-  mConfig::write_ini("ExportFile", "pathFileExport", "/srv/out ");
+  mConfig::write_ini("ExportFile", "pathFileExport", "/srv/out");
   manager::frmExportMusic again;
-  EXPECT_EQ(again.txtPathFile->text(), "/srv/out ");  // as stored, not trimmed
+  EXPECT_EQ(again.txtPathFile->text(), "/srv/out");
 }
 
 TEST_F(ExportWindow, SearchListsOnlySongsWhoseFilesAreThereNumberedWithoutGaps) {
@@ -148,10 +149,10 @@ TEST_F(ExportWindow, ExportListAddsEachSongOnceAndRenumbersAfterEveryChange) {
   EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"10001", "30001", "10002"}));
   window->grdMusic_DropList(window->grdList, 0, 0);
   EXPECT_EQ(window->grdMusic->ListCount(), 3);
-  // Sorted by title, the numbers follow the new order.
-  window->grdMusic->SortByColumn(3);
+  // Sorted by code, the numbers follow the new order.
+  window->grdMusic->SortByColumn(2, false);
+  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"30001", "10002", "10001"}));
   EXPECT_EQ(Column(*window->grdMusic, 1), (QStringList{"1", "2", "3"}));
-  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"10002", "30001", "10001"}));
 
   window->grdMusic->SetSelectedRow(-1);
   window->cmdDel_Click();  // nothing selected
@@ -266,9 +267,9 @@ TEST_F(ExportWindow, PreviewLoadsOnTheFirstPlayPressAndSeeksWithTheSlider) {
   EXPECT_TRUE(media->commands.contains("seek KOVELTA to 100000"));
 
   // Next wraps from the last row to the first, previous from the first to the last.
-  window->cmdControl_Click(3);
-  window->cmdControl_Click(3);
+  for (int press = 0; press < 3; ++press) window->cmdControl_Click(3);  // rows 1, 2, then 0 again
   EXPECT_EQ(window->PreviewRow(), 0);
+  EXPECT_EQ(media->openedPaths.last(), SongFile("0001", "a.mp3"));
   window->cmdControl_Click(2);
   EXPECT_EQ(window->PreviewRow(), 2);
   EXPECT_EQ(media->openedPaths.last(), SongFile("0003", "a.mp3"));

@@ -117,7 +117,7 @@ void frmExportMusic::StartCopy() {
     if (copied) fs.SyncFileSystem(jobFolder);
     unsetCursor();
     lblFileCopy->clear();
-    platform::shell::OpenFolder(jobFolder);
+    platform::shell::OpenFolder(jobFolder.chopped(1));
   });
   if (!finished) {
     unsetCursor();
