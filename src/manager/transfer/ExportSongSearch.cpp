@@ -36,4 +36,32 @@ QString ExportSongSearch::GetPath(const QString& songId) {
   return folder;
 }
 
+QHash<QString, QString> ExportSongSearch::SourcesOf(const QStringList& songIds) {
+  QHash<QString, QString> sources;
+  constexpr int kBatch = 500;  // well under SQLite's limit of bound values
+  for (int first = 0; first < songIds.size(); first += kBatch) {
+    const QStringList batch = songIds.mid(first, kBatch);
+    QStringList marks;
+    QVariantList params;
+    for (const QString& id : batch) {
+      params << id.trimmed();
+      marks << QStringLiteral("?%1").arg(params.size());
+    }
+    for (auto rs = core::Conn().Query(
+             QStringLiteral("SELECT Song.id, Album.pathFile, Song.pathFileTo FROM Song "
+                            "LEFT JOIN Album ON Album.id = Song.idAlbum WHERE Song.id IN (%1)")
+                 .arg(marks.join(QLatin1Char(','))),
+             params);
+         !rs.AtEnd(); rs.MoveNext()) {
+      const QString folder = rs.Value(1).toString().trimmed();
+      const QString key = rs.Value(0).toString().toLower();
+      if (sources.contains(key)) continue;  // the first row of an id, as a lookup by id finds it
+      sources.insert(key, folder.isEmpty() ? QString()
+                                           : (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) +
+                                                 rs.Value(2).toString());
+    }
+  }
+  return sources;
+}
+
 }  // namespace manager

@@ -2,7 +2,9 @@
 // The data side of the export window's search: the songs whose chosen field
 // contains the text (bound, "%" and "_" acting as wildcards), in song id
 // order, with their album folders; and the album folder of one song.
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "platform/db/Connection.h"
@@ -20,6 +22,10 @@ class ExportSongSearch {
   // The folder of the album that holds the song, with a trailing "/"; "" when
   // there is no such song or the album has no folder. Logged as GetPath.
   static QString GetPath(const QString& songId);
+  // The media file of each song the library holds (album folder + "/" +
+  // pathFileTo; "" for a song whose album has no folder), keyed by the id in
+  // lower case; the songs it does not hold are absent. Throws on a database failure.
+  static QHash<QString, QString> SourcesOf(const QStringList& songIds);
 };
 
 }  // namespace manager

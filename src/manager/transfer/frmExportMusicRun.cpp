@@ -1,6 +1,7 @@
 // The export window's run (job name, export folder, copying), its list files,
 // its preview and the row edit.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "core/modMain.h"
-#include "library/clsSong.h"
 #include "manager/transfer/ExportListFile.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
@@ -89,20 +89,26 @@ void frmExportMusic::StartCopy() {
     pgCopy->setMaximum(count);
     const QString jobFolder = ExportJobFolder(txtPathFile->text(), txtJob->text());
     auto& fs = platform::fso();
-    library::clsSong song;
+    QStringList ids;
+    for (int row = 0; row < count; ++row) ids << grdMusic->CellText(row, 2);
+    // Each song's file, looked up by its id for the whole list at once.
+    const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
     bool copied = false;
+    QElapsedTimer sinceShown;
     for (int row = 0; row < count; ++row) {
-      QCoreApplication::processEvents();
-      pgCopy->setValue(row);
       const QString title = grdMusic->CellText(row, 3);
       const QString artist = grdMusic->CellText(row, 4);
-      lblFileCopy->setText(title + QLatin1Char('_') + artist);
-      const QString id = grdMusic->CellText(row, 2);
-      QString source = id;
-      if (song.GetData(id)) {
-        const QString albumFolder = GetPath(id);
-        source = albumFolder.isEmpty() ? QString() : albumFolder + song.pathFileTo;
+      // The label and the bar follow the run a few times a second: redrawing
+      // them for every small file would cost more than the copies.
+      if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
+        pgCopy->setValue(row);
+        lblFileCopy->setText(title + QLatin1Char('_') + artist);
+        sinceShown.start();
       }
+      QCoreApplication::processEvents();
+      const QString id = ids[row];
+      // A song the library no longer holds leaves its id as the source, which names no file.
+      const QString source = sources.value(id.trimmed().toLower(), id);
       const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
       if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
         // A song without its file, or a file that is the target itself, is not copied.
@@ -111,7 +117,9 @@ void frmExportMusic::StartCopy() {
                              platform::ui::vbOKOnly, core::ProgramTitle(), this);
         continue;
       }
-      fs.CopyFileChunked(source, target, true);
+      platform::FileSystem::CopyHooks hooks;
+      hooks.targetNamedExactly = true;
+      fs.CopyFileChunked(source, target, true, hooks);
       copied = true;
     }
     if (copied) fs.SyncFileSystem(jobFolder);
