@@ -53,6 +53,16 @@ class clsAlbum {
   // Stores the last album identifier handed out; always "".
   QString SaveRunAlbum(const QString& prmS);
 
+  // The identifier a new album gets: the counter plus one, past every
+  // identifier an album already has (a counter left behind by an older
+  // program never names an existing album); "" on failure.
+  QString GetFreeAlbumId();
+  // Adds the fields as a new album: the free identifier, the insert and the
+  // counter are written in one transaction, so a failure leaves neither the
+  // row nor the counter. Sets id to the identifier used; Added or Failed
+  // (logged).
+  SaveOutcome saveNew();
+
   // Fills the list with one AlbumListRow per album whose identifier (Id), name
   // (Name) or genre (Genre) begins with the text; "%" and "_" in the text act
   // as wildcards. Any other mode leaves the list empty.

@@ -27,7 +27,6 @@ const QString kObject = QStringLiteral("clsSong");
 using fields::AsStored;
 using fields::Guarded;
 
-QString WholeMb(const QVariant& size) { return platform::basic::CStr(fields::WholeNumber(size)); }
 
 // chkPath of each album folder once per fill: "folder/" when it exists, else "".
 class FolderCheck {
@@ -55,14 +54,14 @@ QString ColumnOf(SongField field) {
 
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo.
-QStringList HotSongCells(const platform::db::Recordset& rs, const QString& testedPath) {
+QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const QString& testedPath) {
   return {QString(),
           AsStored(rs.Value(0)),
           Guarded(rs.Value(1)),
           Guarded(rs.Value(3)),
           AsStored(rs.Value(4)),
           platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
-          WholeMb(rs.Value(2)),
+          platform::basic::CStr(megabytes),
           testedPath};
 }
 
@@ -152,19 +151,20 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     const QString word = prmS.trimmed();
     QString sql = kHotColumns;
     if (word == QStringLiteral("DESC"))
-      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC");
+      sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
     else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote DESC");
+      sql += QStringLiteral("ORDER BY Song.vote DESC, Song.id");
     else if (word.isEmpty() || word.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
-      sql += QStringLiteral("ORDER BY Song.vote");
+      sql += QStringLiteral("ORDER BY Song.vote, Song.id");
     else
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
     FolderCheck folder;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
-      prmGrd.AddRow(HotSongCells(rs, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
+      const qint64 mb = fields::WholeNumber(rs.Value(2));
+      prmGrd.AddRow(HotSongCells(rs, mb, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
       ++count;
-      total += fields::WholeNumber(rs.Value(2));
+      total += mb;
     }
     if (count > 0) summary = SummaryText(count, total);
   });
@@ -179,16 +179,17 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     FolderFiles files;
     bool anySong = false;
     qint64 count = 0, total = 0;
-    for (auto rs = core::Conn().Query(kHotColumns); !rs.AtEnd(); rs.MoveNext()) {
+    for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
       const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
       const QString checked = folder(albumFolder);
       // A song's file lies in its album folder; without the folder there is no file.
       if (!checked.isEmpty() && files.Contains(albumFolder, fileName)) continue;
       const QString path = checked + fileName;
-      prmGrd.AddRow(HotSongCells(rs, path));
+      const qint64 mb = fields::WholeNumber(rs.Value(2));
+      prmGrd.AddRow(HotSongCells(rs, mb, path));
       ++count;
-      total += fields::WholeNumber(rs.Value(2));
+      total += mb;
     }
     if (anySong) summary = SummaryText(count, total);
   });

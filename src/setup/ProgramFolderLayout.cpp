@@ -11,6 +11,7 @@
 #include "core/Schema.h"
 #include "library/DemoLibrary.h"
 #include "platform/profile/Profile.h"
+#include "setup/ReportTemplates.h"
 #include "setup/SoundSynth.h"
 
 namespace setup {
@@ -171,6 +172,8 @@ LayoutResult LayOutProgramFolder(const QString& folder, bool withDemoAlbum) {
       return result;
     }
   }
+
+  if (!WriteReportTemplates(dir.filePath(QStringLiteral("rpt")), result.created, &result.error)) return result;
 
   const QString database = dir.filePath(QStringLiteral("karaoke.mdb"));
   bool newDatabase = false;

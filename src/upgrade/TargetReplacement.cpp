@@ -6,11 +6,14 @@
 #include <cstdio>
 
 #include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseCopy.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/DatabaseReplacement.h"
+#include "platform/db/HotJournal.h"
 #include "platform/fso/Fso.h"
 #include "upgrade/SqliteFile.h"
+#include "upgrade/UpgradedCopy.h"
 
 namespace upgrade {
 namespace {
@@ -24,43 +27,18 @@ bool IsIntactDatabase(const QString& path) {
   }
 }
 
-// A free name "before-upgrade-<yyyyMMdd-HHmmss>[-n].mdb" in the backup folder.
-QString NewBackupName(const QString& folder, const QDateTime& now) {
-  const QString stem = folder + QStringLiteral("/before-upgrade-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString name = stem + QStringLiteral(".mdb");
-  for (int n = 2; QFileInfo::exists(name); ++n) name = stem + QStringLiteral("-%1.mdb").arg(n);
-  return name;
-}
-
-// Copies the old target into the backup folder while the caller holds its
-// lock: through SQLite when it is a database (a consistent image even with a
-// journal beside it), byte for byte otherwise.
-bool KeepOldTarget(const QString& target, bool isDatabase, const QDateTime& now, ReplacementResult& result) {
-  const QString folder = BackupFolderFor(target);
-  if (!platform::NewFolder(folder)) {
-    result.error = QStringLiteral("Cannot create the backup folder ") + folder;
+// Keeps the old target in the backup folder as before-upgrade-<date-time>.mdb
+// while the caller holds its lock (a database through SQLite, anything else
+// byte for byte).
+bool KeepOldTarget(const QString& target, const QDateTime& now, ReplacementResult& result) {
+  try {
+    result.backupPath =
+        platform::db::KeepCopy(target, BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
+    return true;
+  } catch (const platform::BasicError& e) {
+    result.error = e.text();
     return false;
   }
-  const QString backup = NewBackupName(folder, now);
-  bool copied = false;
-  if (isDatabase) {
-    SqliteFile from;
-    SqliteFile to;
-    copied = from.Open(target, SqliteFile::Mode::ReadOnly) && to.Open(backup, SqliteFile::Mode::Create) &&
-             to.CopyFrom(from);
-    if (!copied) result.error = to.error().isEmpty() ? from.error() : to.error();
-  } else {
-    QFile source(target);
-    copied = source.copy(backup);
-    if (!copied) result.error = source.errorString();
-  }
-  if (!copied) {
-    QFile::remove(backup + QStringLiteral("-journal"));
-    QFile::remove(backup);
-    return false;
-  }
-  result.backupPath = backup;
-  return true;
 }
 
 void DropBackup(ReplacementResult& result) {
@@ -79,9 +57,19 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
   ReplacementResult result;
   const QFileInfo info(target);
   try {
+    {
+      // Under the target's exclusive lock: a write into it that was killed
+      // half-way is rolled back (only a read-write handle can), so that the
+      // target reads as its last whole content; and the copies of killed runs go.
+      platform::db::DatabaseLock lock;
+      if (lock.LockExclusive(target)) {
+        if (info.isFile()) platform::db::RollBackInterruptedWrite(target);
+        UpgradedCopy::RemoveLeftovers(target);
+      }
+    }
     if (info.exists() && IsIntactDatabase(target)) {
       platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
-      if (!KeepOldTarget(target, true, now, result)) return result;
+      if (!KeepOldTarget(target, now, result)) return result;
       try {
         replacement.ReplaceWith(upgradedCopy);
       } catch (const platform::BasicError&) {
@@ -103,7 +91,7 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
         result.error = target + QStringLiteral(" is a folder");
         return result;
       }
-      if (!KeepOldTarget(target, false, now, result)) return result;
+      if (!KeepOldTarget(target, now, result)) return result;
       if (std::rename(QFile::encodeName(upgradedCopy).constData(), QFile::encodeName(target).constData()) != 0) {
         DropBackup(result);
         result.error = QStringLiteral("Cannot replace ") + target;

@@ -12,6 +12,7 @@
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAlbumChangDrive.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/MountTable.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 
@@ -27,16 +28,13 @@ class AlbumRelocationDialog : public ManagerTest {
     core::Conn().Execute("UPDATE album SET pathFile = '/media/singer/OLD/Songs/Pop' WHERE id = '0001'");
     core::Conn().Execute("UPDATE album SET pathFile = 'C:\\Songs\\Rock' WHERE id = '0002'");
     core::Conn().Execute("UPDATE album SET pathFile = '/srv/k/Pop', groupSong = 'อาร์เอส' WHERE id = '0003'");
-    dialog = new manager::frmAlbumChangDrive;
     // The old disk is mounted at /media/singer/OLD; everything else lies on "/".
-    dialog->driveOf = [](const QString& path) -> QString {
-      if (path.startsWith("/media/singer/OLD")) return "/media/singer/OLD";
-      if (path.startsWith("C:")) return "C:";
-      return path.startsWith('/') ? "/" : "";
-    };
+    platform::MountTable::Inject(QStringList{"/", "/media/singer/OLD"});
+    dialog = new manager::frmAlbumChangDrive;
   }
   void TearDown() override {
     delete dialog;
+    platform::MountTable::Inject(std::nullopt);
     ManagerTest::TearDown();
   }
   QString Folder(const char* id) {

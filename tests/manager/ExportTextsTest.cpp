@@ -7,6 +7,8 @@
 #include "manager/transfer/ExportListFile.h"
 #include "manager/transfer/ExportListRows.h"
 #include "manager/transfer/ExportTargets.h"
+#include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/profile/Profile.h"
 
 namespace {
@@ -139,6 +141,30 @@ TEST(AlbumRelocationRule, DropsTheDrivePartAndKeepsTheRest) {
   for (const Case& c : cases)
     EXPECT_EQ(manager::RelocatedFolder(c.stored, QString::fromUtf8(c.drive), c.chosen), QString::fromUtf8(c.moved))
         << c.stored;
+}
+
+TEST(AlbumRelocationRule, DrivePartsComeFromTheMountTable) {
+  // The new disk is mounted; the old one is gone, so its folder counts as its drive.
+  platform::MountTable::Inject(QStringList{"/", "/media/singer/NEW"});
+  const QString chosen = "/media/singer/NEW/";
+  struct Case {
+    const char* stored;
+    const char* moved;
+  };
+  const Case cases[] = {
+      {"/media/singer/OLD/Songs/Pop", "/media/singer/NEW/Songs/Pop"},
+      {"/run/media/singer/OLD/Pop", "/media/singer/NEW/Pop"},
+      {"/mnt/old/Pop", "/media/singer/NEW/Pop"},
+      {"C:\\Songs\\Pop", "/media/singer/NEW/Songs/Pop"},
+      {"/srv/k/Pop", "/media/singer/NEW/srv/k/Pop"},
+  };
+  for (const Case& c : cases) {
+    const QString stored = QString::fromUtf8(c.stored);
+    EXPECT_EQ(manager::RelocatedFolder(stored, platform::FileSystem::GetDriveName(stored), chosen),
+              QString::fromUtf8(c.moved))
+        << c.stored;
+  }
+  platform::MountTable::Inject(std::nullopt);
 }
 
 }  // namespace

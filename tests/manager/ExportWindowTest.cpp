@@ -3,6 +3,7 @@
 // media channel.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "manager/library/frmEditList.h"
+#include "manager/transfer/frmAddFileSub.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
@@ -279,6 +281,32 @@ TEST_F(ExportWindow, PreviewButtonsDoNothingWithAnEmptySearchList) {
   for (int button : {1, 2, 3}) window->cmdControl_Click(button);
   EXPECT_TRUE(media->openedPaths.isEmpty());
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+TEST_F(ExportWindow, RowEditChangesOnlyThatExportRow) {
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->ShowEdit(-1);
+  EXPECT_EQ(AskedPrompts().last(), QStringLiteral("กรุณาเลือกรายการที่ต้องการแก้ไข"));
+
+  window->ShowEdit(1);
+  manager::frmAddFileSub* edit = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<manager::frmAddFileSub*>(w); d && d->isVisible()) edit = d;
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->cboname->currentText(), QStringLiteral("คนบ้านเดียวกัน"));
+  edit->cboname->setEditText(QStringLiteral("ชื่อใหม่"));
+  edit->cmdOK_Click();
+  EXPECT_EQ(window->grdMusic->CellText(1, 3), QStringLiteral("ชื่อใหม่"));
+  EXPECT_EQ(window->grdMusic->CellText(1, 4), QStringLiteral("ไผ่ พงศธร"));
+  // Nothing reaches the library or the search list.
+  EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = '10002'").toString(), QStringLiteral("คนบ้านเดียวกัน"));
+  EXPECT_EQ(window->grdList->CellText(1, 3), QStringLiteral("คนบ้านเดียวกัน"));
+
+  window->ShowEdit(0);
+  edit->cboname->setEditText(QStringLiteral("ไม่เก็บ"));
+  edit->cmdCancle_Click();
+  EXPECT_EQ(window->grdMusic->CellText(0, 3), QStringLiteral("ยังรักกันอยู่ไหม"));
 }
 
 TEST_F(ExportWindow, MainWindowOpensItAfterClosingTheMediaChannel) {

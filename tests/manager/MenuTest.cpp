@@ -105,10 +105,11 @@ TEST_F(ManagerMenu, PanelsStayOpenUnderTheLastOneShown) {
   EXPECT_NE(w->PanelCommand("M2(3)"), nullptr);
   EXPECT_NE(w->PanelCommand("M3(3)"), nullptr);
   EXPECT_NE(w->PanelCommand("M6(2)"), nullptr);
-  EXPECT_EQ(w->PanelCommand("M5(1)"), nullptr);
+  EXPECT_NE(w->PanelCommand("M3(1)"), nullptr);
+  EXPECT_NE(w->PanelCommand("M3(2)"), nullptr);
+  EXPECT_NE(w->PanelCommand("M5(1)"), nullptr);
   EXPECT_TRUE(w->PanelCommand("M6(2)")->isVisible());
-  EXPECT_FALSE(w->Mmenu[3]->isVisible());
-  EXPECT_FALSE(w->Mmenu[4]->isVisible());
+  for (int i = 0; i < manager::frmEditList::kGroups; ++i) EXPECT_TRUE(w->Mmenu[i]->isVisible()) << i;
 }
 
 TEST_F(ManagerMenu, SoundSettingsCommandStopsThePreviewThenOpensTheDialogModally) {

@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/profile/Profile.h"
+#include "platform/report/ReportTemplate.h"
 #include "setup/ProgramFolderLayout.h"
 #include "setup/SoundSynth.h"
 #include "support/TempHome.h"
@@ -73,6 +74,34 @@ TEST(SoundSynth, WavHeaderDescribesTheSamples) {
   EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
   const quint32 dataBytes = qFromLittleEndian<quint32>(wav.constData() + 40);
   EXPECT_EQ(int(dataBytes) + 44, wav.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramFolderLayout, WritesTheFourReportTemplatesAndReplacesUnreadableOnes) {
+  tunora::test::TempHome home;
+  home.write("rpt/menuMusic2.rpt", QByteArray("\xd0\xcf\x11\xe0 old report", 15));
+  const setup::LayoutResult r = setup::LayOutProgramFolder(home.path(), /*withDemoAlbum=*/false);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  const QStringList sortKeys[] = {{"id"}, {"name", "id"}, {"namesong", "id"}, {"id"}};
+  const char* names[] = {"menuMusic.rpt", "menuMusic2.rpt", "menuMusic3.rpt", "menuMusic4.rpt"};
+  for (int i = 0; i < 4; ++i) {
+    const auto layout = platform::report::LoadTemplate(home.file(QStringLiteral("rpt/") + names[i]));
+    EXPECT_EQ(layout.sortBy, sortKeys[i]) << names[i];
+    EXPECT_EQ(layout.title, "{title}");
+    QStringList fields;
+    for (const auto& c : layout.columns) fields << c.field;
+    EXPECT_EQ(fields, (QStringList{"id", "name", "namesong", "nameAlbum", "sizeFile"}));
+    EXPECT_TRUE(r.created.contains(QStringLiteral("rpt/") + names[i]));
+  }
+  EXPECT_EQ(platform::report::LoadTemplate(home.file("rpt/menuMusic4.rpt")).groupBy, "nameAlbum");
+  // A template of ours stays as the user left it.
+  home.write("rpt/menuMusic.rpt", platform::report::TemplateJson(platform::report::LoadTemplate(home.file("rpt/menuMusic3.rpt"))));
+  const QByteArray mine = home.read("rpt/menuMusic.rpt");
+  ASSERT_TRUE(setup::LayOutProgramFolder(home.path(), false).ok);
+  EXPECT_EQ(home.read("rpt/menuMusic.rpt"), mine);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Conn.h"
 #include "library/clsAlbum.h"
+#include "library/SongOwnFile.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
@@ -11,13 +12,6 @@ namespace manager {
 namespace {
 
 QString Text(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-// A file name inside the album folder; anything else names no file of the album.
-bool IsPlainFileName(const QString& name) {
-  const QString trimmed = name.trimmed();
-  return !trimmed.isEmpty() && trimmed != QStringLiteral("-") && trimmed != QStringLiteral(".") &&
-         trimmed != QStringLiteral("..") && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
 
 }  // namespace
 
@@ -30,7 +24,7 @@ QStringList AlbumDeletion::AlbumFiles(const QString& albumId) {
   for (; !rs.AtEnd(); rs.MoveNext()) {
     const QString folder = Text(rs.Value(0)).trimmed();
     const QString name = Text(rs.Value(1));
-    if (folder.isEmpty() || !IsPlainFileName(name)) continue;
+    if (folder.isEmpty() || !library::IsPlainFileName(name)) continue;
     const QString path = platform::FileSystem::BuildPath(folder, name);
     if (!files.contains(path)) files << path;
   }

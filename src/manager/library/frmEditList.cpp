@@ -3,6 +3,7 @@
 #include "manager/library/frmEditList.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -23,10 +24,21 @@
 #include "manager/library/ManagerArt.h"
 #include "manager/transfer/frmAlbumChangDrive.h"
 #include "manager/transfer/frmExportMusic.h"
+#include "manager/library/frmDataBase.h"
+#include "manager/library/frmEditList_FindData.h"
+#include "manager/library/frmHotMusic.h"
+#include "manager/library/frmRPTMusic.h"
+#include "manager/library/frmchkBadFile.h"
+#include "manager/transfer/frmAddFileAuto.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/window/Window.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
+#include "core/ModalShow.h"
+#include "manager/library/frmSettingGrd.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace manager {
@@ -54,9 +66,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 QString Colour(qint64 vbColour) { return FromVbColor(vbColour).name(); }
 
-// Group 3 (reports) and group 4 (system settings) have no command of this
-// window yet, so their buttons stay hidden.
-bool GroupOffered(int group) { return group != 3 && group != 4; }
+// Every group offers commands.
+bool GroupOffered(int group) { return group >= 0 && group < frmEditList::kGroups; }
 
 }  // namespace
 
@@ -69,6 +80,7 @@ frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   BuildTop();
   BuildSongSide();
   BuildAlbumSide();
+  BuildPreview();
   BuildPanels();
 }
 
@@ -165,19 +177,28 @@ void frmEditList::BuildSongSide() {
 
   const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
   const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
-  // Each value follows its caption (Thai captions run wider than the design's font).
-  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int left, int valueLeft,
-                  int valueWidth) {
-    QLabel* label = MakeLabel(this, captionName, text, TwipsRect(left, 8535, 1400, 285), caption);
+  // The three pairs follow one another, each value wide enough for the
+  // largest text it shows whole (9,999,999 songs, 9,999.99 Gb.): the Thai
+  // captions run wider than the design's font.
+  QFont valueFont = font();
+  valueFont.setBold(true);
+  const QFontMetrics metrics(valueFont);
+  const int countWidth = metrics.horizontalAdvance(QStringLiteral("9,999,999 เพลง")) + 6;
+  const int sizeWidth = qMax(metrics.horizontalAdvance(QStringLiteral("9,999.99 Gb.")),
+                             metrics.horizontalAdvance(QStringLiteral("9999.99 Gb."))) + 6;
+  int x = TwipsToPixels(150);
+  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int valueWidth) {
+    QLabel* label = MakeLabel(this, captionName, text, QRect(x, TwipsToPixels(8535), 10, TwipsToPixels(285)), caption);
     label->adjustSize();
     label->resize(label->width(), TwipsToPixels(285));
-    const int x = qMax(TwipsToPixels(valueLeft), label->geometry().right() + 4);
-    return MakeLabel(this, valueName, QString(), QRect(x, TwipsToPixels(8535), TwipsToPixels(valueWidth), TwipsToPixels(285)),
-                     value);
+    const int valueLeft = label->geometry().right() + 4;
+    x = valueLeft + valueWidth + 10;
+    return MakeLabel(this, valueName, QString(),
+                     QRect(valueLeft, TwipsToPixels(8535), valueWidth, TwipsToPixels(285)), value);
   };
-  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", 150, 1590, 1000);
-  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", 2685, 3735, 1100);
-  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", 4920, 5955, 1500);
+  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", countWidth);
+  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", sizeWidth);
+  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", sizeWidth);
 }
 
 void frmEditList::BuildAlbumSide() {
@@ -278,16 +299,42 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
-  AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
+  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click);
+  AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
+                  &frmEditList::M12_Click);
+  AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
+                  &frmEditList::M13_Click, 0);
+  AddPanelCommand(0, 3, QStringLiteral("M14"), QStringLiteral("ลบเพลง"), QStringLiteral("✖"),
+                  &frmEditList::M14_Click);
+  AddPanelCommand(1, 0, QStringLiteral("M2(1)"), QStringLiteral("แก้ไขอัลบั้ม"), QStringLiteral("✎"),
+                  &frmEditList::M2_Click, 1);
+  AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
   AddPanelCommand(1, 2, QStringLiteral("M2(4)"), QStringLiteral("เปลี่ยนไดว์"), QStringLiteral("⇆"),
                   &frmEditList::M2_Click, 4);
   AddPanelCommand(2, 0, QStringLiteral("M3(0)"), QStringLiteral("นำไฟล์ออก"), QStringLiteral("⇪"),
                   &frmEditList::M3_Click, 0);
+  AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
+                  &frmEditList::M3_Click, 1);
+  AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
+                  &frmEditList::M3_Click, 2);
   AddPanelCommand(2, 3, QStringLiteral("M3(3)"), QStringLiteral("เปลี่ยนชื่อไฟล์"), QStringLiteral("✎"),
                   &frmEditList::M3_Click, 3);
-  AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
+  for (int i = 0; i < 4; ++i)
+    AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
+                    QString::number(i + 1), &frmEditList::M4_Click, i);
+  AddPanelCommand(4, 0, QStringLiteral("M5(0)"), QStringLiteral("รูปแบบตาราง"), QStringLiteral("▦"),
+                  &frmEditList::M5_Click, 0);
+  AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
+                  &frmEditList::M5_Click, 1);
+  AddPanelCommand(5, 0, QStringLiteral("M6(0)"), QStringLiteral("รูปแบบรายการ"), QStringLiteral("Aa"),
+                  &frmEditList::M6_Click, 0);
+  AddPanelCommand(5, 3, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
+  AddPanelCommand(5, 1, QStringLiteral("M6(1)"), QStringLiteral("ภาพสไลด์"), QStringLiteral("▤"),
+                  &frmEditList::M6_Click, 1);
+  AddPanelCommand(5, 2, QStringLiteral("M6(3)"), QStringLiteral("พื้นหลังคะแนน"), QStringLiteral("▣"),
+                  &frmEditList::M6_Click, 3);
 }
 
 void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
@@ -303,13 +350,21 @@ void frmEditList::AddPanelCommand(int group, int slot, const QString& name, cons
                       art::Tile(glyph, art::GroupColour(group).darker(130), size),
                       art::Tile(glyph, art::GroupColour(group), size, true));
   button->setToolTip(caption);
-  connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
+  if (handler) connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
   auto* label = MakeLabel(panel, "", caption, QRect(left, size.height() + 1, slotWidth, panel->height() - size.height() - 1),
                           QStringLiteral("color: %1; background: transparent;").arg(Colour(0x404040)), Qt::AlignCenter);
   label->setObjectName(name + QStringLiteral("_caption"));
   label->setFont(QFont(ThaiFont(), 8));
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   commands_.insert(name, button);
+}
+
+void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
+                                  const QString& glyph, void (frmEditList::*handler)()) {
+  AddPanelCommand(group, slot, name, caption, glyph, nullptr, 0);
+  QAbstractButton* button = commands_.value(name);
+  button->disconnect(this);
+  connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
 }
 
 QAbstractButton* frmEditList::PanelCommand(const QString& name) const { return commands_.value(name); }
@@ -346,6 +401,7 @@ void frmEditList::unloadFrom() {
     unloading_ = true;
     modKara::CloseMusic();
     if (exportWindow_) exportWindow_->close();
+    if (auto* find = frmEditList_FindData::IfLoaded()) find->close();  // it lives hidden between openings
     objAlbum_.reset();
     objSong_.reset();
     hide();
@@ -415,6 +471,15 @@ void frmEditList::mousePressEvent(QMouseEvent* event) {
 }
 
 bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MPshow && event->type() == QEvent::MouseButtonDblClick) {
+    MPshow_DblClick();
+    return true;
+  }
+  if (watched == lblNumber && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    lblNumber_Click();
+    return true;
+  }
   for (int i = 0; i < kGroups; ++i) {
     if (watched == Mmenu[i] && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
       Mmenu_MouseMove(i);
@@ -430,15 +495,36 @@ bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
 
 void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  core::ShowModal(dialog, nullptr);
+}
+
+void frmEditList::M1_Click() {
+  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
+    modKara::CloseMusic();
+    hide();
+    auto* import = transfer::frmAddFileAuto::Load();
+    import->show();
+    import->raise();
+    import->activateWindow();
+  });
+}
+
+void frmEditList::M13_Click(int) {
+  core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
+    modKara::CloseMusic();
+    frmEditList_FindData* find = frmEditList_FindData::Load();
+    core::LoadDataGrdEffect(*find->grdMusic);
+    find->setWindowModality(Qt::ApplicationModal);
+    find->show();
+    find->raise();
+    find->activateWindow();
+  });
 }
 
 void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) grdFind_DblClick();
     if (Index == 3) DelAllAlbum();
     if (Index == 4) {
       // The album list shows the new folders once the dialog has closed.
@@ -452,6 +538,8 @@ void frmEditList::M2_Click(int Index) {
 void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
+    if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
     if (Index == 3) ReplaceFile();
     if (Index == 0) {
       exportWindow_ = new frmExportMusic(nullptr);
@@ -460,10 +548,28 @@ void frmEditList::M3_Click(int Index) {
   });
 }
 
+void frmEditList::M4_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M4_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index >= 0 && Index < 4) ShowDialog(new frmRPTMusic(Index + 1, nullptr));
+  });
+}
+
+void frmEditList::M5_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
+    modKara::CloseMusic();
+    if (Index == 0) ShowDialog(new frmSettingGrd(this));
+    if (Index == 1) ShowDialog(new frmDataBase(nullptr));
+  });
+}
+
 void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new settings::frmSettingPic(nullptr));
+    if (Index == 0) ShowDialog(new settings::frmSettingGrd_Main(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
+    if (Index == 3) ShowDialog(new settings::frmSetPicVote(nullptr));
   });
 }
 

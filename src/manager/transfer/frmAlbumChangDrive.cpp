@@ -16,7 +16,7 @@
 #include "core/GridStyle.h"
 #include "core/modMain.h"
 #include "manager/transfer/AlbumRelocation.h"
-#include "platform/fso/DriveName.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/window/Window.h"
@@ -41,7 +41,6 @@ frmAlbumChangDrive::frmAlbumChangDrive(QWidget* owner)
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(QFont(QStringLiteral("Loma"), 9));
   setFixedSize(platform::window::TwipsToPixels(11220), platform::window::TwipsToPixels(7110));
-  driveOf = [](const QString& path) { return platform::GetDriveName(path); };
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -159,7 +158,7 @@ void frmAlbumChangDrive::cmdSart_Click() {
     if (grdFind->CellCheck(row) != 1) continue;
     const QString id = grdFind->CellText(row, 1);
     const QString stored = grdFind->CellText(row, kFolderColumn);
-    const QString moved = RelocatedFolder(stored, driveOf(stored), txtPathFile->text());
+    const QString moved = RelocatedFolder(stored, platform::FileSystem::GetDriveName(stored), txtPathFile->text());
     if (AlbumRelocation::saveData(id, moved)) {
       grdFind->SetCellText(row, kFolderColumn, moved);
       grdFind->SetCellCheck(row, 0);

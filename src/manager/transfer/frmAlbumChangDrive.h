@@ -6,7 +6,6 @@
 // a second Start never applies the rule twice; a row whose write failed shows
 // its stored folder and is named in the closing message.
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,9 +31,6 @@ class frmAlbumChangDrive : public QDialog {
   void cmdpathFile_Click();
   void cmdSart_Click();
   void cmdCancle_Click();
-
-  // The drive part of a stored folder; platform::GetDriveName unless a test sets it.
-  std::function<QString(const QString&)> driveOf;
 
   QComboBox* cboGroupSong = nullptr;
   QComboBox* cboTypeSong = nullptr;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "manager/transfer/ExportListFile.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
+#include "manager/transfer/frmAddFileSub.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
@@ -299,7 +301,24 @@ void frmExportMusic::ShowEdit(int row) {
                          core::ProgramTitle(), this);
     return;
   }
-  grdMusic->SetSelectedRow(row);
+  core::Guard(kObject, QStringLiteral("ShowEdit"), [&] {
+    grdMusic->SetSelectedRow(row);
+    const QString songId = grdMusic->CellText(row, 2);
+    frmAddFileSub::G_FileForm = QString();
+    frmAddFileSub::g_IDAlbum = QString();
+    frmAddFileSub::G_name = grdMusic->CellText(row, 3);
+    frmAddFileSub::G_nameSong = grdMusic->CellText(row, 4);
+    frmAddFileSub::G_nIndex = QString::number(row);
+    QPointer<frmExportMusic> self(this);
+    frmAddFileSub::Show(this, [self, row, songId] {
+      if (!self) return;
+      // Only this export row changes; the library keeps its title and artist.
+      platform::widgets::ListGrid& list = *self->grdMusic;
+      if (row >= list.ListCount() || list.CellText(row, 2) != songId) return;
+      list.SetCellText(row, 3, frmAddFileSub::G_name);
+      list.SetCellText(row, 4, frmAddFileSub::G_nameSong);
+    });
+  });
 }
 
 }  // namespace manager

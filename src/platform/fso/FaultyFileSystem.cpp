@@ -36,6 +36,12 @@ void FaultyFileSystem::MoveFile(const QString& source, const QString& destinatio
   FileSystem::MoveFile(source, destination);
 }
 
+void FaultyFileSystem::LinkFile(const QString& source, const QString& destination) {
+  Check(QStringLiteral("LinkFile"), source);
+  Check(QStringLiteral("LinkFile"), destination);
+  FileSystem::LinkFile(source, destination);
+}
+
 void FaultyFileSystem::DeleteFile(const QString& path, bool force) {
   Check(QStringLiteral("DeleteFile"), path);
   FileSystem::DeleteFile(path, force);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
 
@@ -104,7 +105,14 @@ bool HoldsReadOnly(const QString& folder) {
 
 QString FileSystem::Resolve(const QString& path) const { return pathcase::ResolveExisting(path); }
 
-bool FileSystem::FileExists(const QString& path) const { return !path.isEmpty() && IsFile(Resolve(path)); }
+bool FileSystem::FileExists(const QString& path) const {
+  if (path.isEmpty()) return false;
+  // The common case in one system call: the name exists as spelt, so no
+  // other spelling is looked for (the type decides, links followed).
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) == 0) return S_ISREG(info.st_mode);
+  return IsFile(Resolve(path));
+}
 
 bool FileSystem::FolderExists(const QString& path) const { return !path.isEmpty() && IsFolder(Resolve(path)); }
 
@@ -144,6 +152,18 @@ void FileSystem::MoveFile(const QString& source, const QString& destination) {
     if (!QFile::remove(from)) Raise(err::PermissionDenied);
     return;
   }
+  if (code) RaiseFor(code);
+}
+
+void FileSystem::LinkFile(const QString& source, const QString& destination) {
+  const QString from = Resolve(source);
+  if (!IsFile(from)) Raise(err::FileNotFound);
+  const QString parent = GetParentFolderName(destination);
+  const QString target = parent.isEmpty() ? destination : BuildPath(pathcase::ResolveExisting(parent), GetFileName(destination));
+  RequireParentFolder(target);
+  if (EntryExists(target)) Raise(err::FileAlreadyExists);
+  std::error_code code;
+  fs::create_hard_link(Native(from), Native(target), code);
   if (code) RaiseFor(code);
 }
 

@@ -41,6 +41,11 @@ class FileSystem {
   virtual void CreateFolder(const QString& path);         // 58 when it exists, 76 when the parent is missing
   virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
   virtual void MoveFile(const QString& source, const QString& destination);   // 58 when the target exists
+  // Gives the file a second name (a hard link) in the spelling given: 58 when
+  // that exact name exists (on a file system that ignores letter case, the
+  // file's own name in other letters too), 70 where the file system has no
+  // hard links.
+  virtual void LinkFile(const QString& source, const QString& destination);
   virtual void DeleteFile(const QString& path, bool force = false);            // 70 when read-only and not forced
   virtual void MoveFolder(const QString& source, const QString& destination);
   virtual void DeleteFolder(const QString& path, bool force = false);
@@ -87,6 +92,15 @@ class FileSystem {
   static QString GetExtensionName(const QString& path);     // -> "mp3"
   static QString GetParentFolderName(const QString& path);  // -> "a/b"
   static QString BuildPath(const QString& folder, const QString& name);
+  // The drive part of a path, as a prefix of the path's text:
+  //  - Windows text: "X:" for "X:\..." or "X:", "\\server\share" for a
+  //    network path;
+  //  - an absolute POSIX path: the longest mount point (MountTable) that is a
+  //    whole-component prefix, or, when longer, the removable-disk folder the
+  //    path lies in whose disk may not be mounted: /media/<user>/<label>,
+  //    /run/media/<user>/<label> or /mnt/<name>; else "/";
+  //  - anything else (a relative path, ""): "".
+  static QString GetDriveName(const QString& path);
 
  protected:
   // Called after each chunk a chunked copy has written (a test backend's hook).
@@ -113,6 +127,7 @@ class FaultyFileSystem : public FileSystem {
   void CreateFolder(const QString& path) override;
   void CopyFile(const QString& source, const QString& destination, bool overwrite) override;
   void MoveFile(const QString& source, const QString& destination) override;
+  void LinkFile(const QString& source, const QString& destination) override;  // "LinkFile"
   void DeleteFile(const QString& path, bool force = false) override;
   void MoveFolder(const QString& source, const QString& destination) override;
   void DeleteFolder(const QString& path, bool force = false) override;

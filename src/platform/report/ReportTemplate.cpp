@@ -27,8 +27,9 @@ QString NameOf(Qt::Alignment align) {
 
 ReportTemplate LoadTemplate(const QString& path) {
   QFile file(path);
-  if (!file.exists()) Raise(err::FileNotFound);
-  if (!file.open(QIODevice::ReadOnly)) Raise(err::PermissionDenied);
+  if (!file.exists()) Raise(err::FileNotFound, DefaultDescription(err::FileNotFound) + QStringLiteral(": ") + path);
+  if (!file.open(QIODevice::ReadOnly))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + path);
   QJsonParseError parseError;
   const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
   if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {

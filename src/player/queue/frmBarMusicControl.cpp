@@ -1,6 +1,7 @@
 #include "player/queue/frmBarMusicControl.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
 #include "platform/fso/Fso.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ScrollingBanner.h"
 #include "platform/window/Window.h"
@@ -29,11 +31,18 @@
 #include "player/queue/QueueEntry.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
-#include "player/window/ModalShow.h"
+#include "core/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
+#include "core/GridStyle.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace player {
@@ -72,6 +81,23 @@ QFrame* SettingsFrame(QWidget* parent, const QString& caption, int left, int wid
   return frame;
 }
 
+// A text button of the lower panel, its caption in a face small enough to fit.
+QPushButton* TextButton(QWidget* parent, const QString& caption, int left, int width) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(Twips(left), Twips(285), Twips(width), Twips(420));
+  QFont font = button->font();
+  font.setPixelSize(10);
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > button->width() - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  button->setFont(font);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { padding: 0px; color: #202020; border: 1px solid #707070; border-radius: 3px; "
+      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fafafa, stop:1 #d0d0d0); }"
+      "QPushButton:hover { border-color: #3070c0; }"
+      "QPushButton:pressed { background: #c0c8d8; }"));
+  return button;
+}
+
 QSlider* LevelSlider(QWidget* parent, int left, int top) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setRange(0, 10);
@@ -95,6 +121,10 @@ frmBarMusicControl::frmBarMusicControl()
   const int row = Twips(75);
   cmdOpenfile = PanelButton(this, QStringLiteral("cmdOpenfile"), QStringLiteral("⏏"), Twips(75), row);
   cmdOpenfile->setToolTip(QStringLiteral("เปิดไฟล์"));
+  cmdOpenPlaylist = PanelButton(this, QStringLiteral("cmdOpenPlaylist"), QStringLiteral("⇧"), Twips(570), row);
+  cmdOpenPlaylist->setToolTip(QStringLiteral("เปิดรายการเพลง"));
+  cmdSavePlaylist = PanelButton(this, QStringLiteral("cmdSavePlaylist"), QStringLiteral("⇩"), Twips(915), row);
+  cmdSavePlaylist->setToolTip(QStringLiteral("บันทึกรายการเพลง"));
   lblQ = new QLabel(QueueCountText(0), this);
   lblQ->setObjectName(QStringLiteral("lblQ"));
   lblQ->setGeometry(Twips(1380), Twips(90), Twips(720), Twips(300));
@@ -181,12 +211,23 @@ frmBarMusicControl::frmBarMusicControl()
   lblOpenKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
+  cdmSettingPic = TextButton(GradientFrame6, QStringLiteral("ภาพสไลด์"), 105, 870);
+  isButton2 = TextButton(GradientFrame6, QStringLiteral("พื้นหลังคะแนน"), 1905, 870);
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
+  cmdSetFormat = new QPushButton(QStringLiteral("รูปแบบ"), GradientFrame6);
+  cmdSetFormat->setObjectName(QStringLiteral("cmdSetFormat"));
+  cmdSetFormat->setGeometry(Twips(2775), Twips(285), Twips(870), Twips(420));
+
+  QFrame* GradientFrame5 = SettingsFrame(this, QStringLiteral("ตั้งค่าการควบคุมเสียง"), 9975, 2055);
+  cmdSetValume = TextButton(GradientFrame5, QStringLiteral("ค่าเสียง..."), 75, 915);
+  isButton1 = TextButton(GradientFrame5, QStringLiteral("ขั้นสูง..."), 1065, 915);
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
 
   connect(cmdOpenfile, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenfile_Click);
+  connect(cmdOpenPlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenPlaylist_Click);
+  connect(cmdSavePlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdSavePlaylist_Click);
   connect(cmdHot, &QToolButton::clicked, this, &frmBarMusicControl::cmdHot_Click);
   connect(ctButton2, &QToolButton::clicked, this, &frmBarMusicControl::ctButton2_Click);
   connect(ctButton3, &QToolButton::clicked, this, &frmBarMusicControl::ctButton3_Click);
@@ -208,6 +249,11 @@ frmBarMusicControl::frmBarMusicControl()
   connect(sldTime, &QSlider::sliderPressed, this, &frmBarMusicControl::sldTime_MouseDown);
   connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
+  connect(cdmSettingPic, &QPushButton::clicked, this, &frmBarMusicControl::cdmSettingPic_Click);
+  connect(isButton2, &QPushButton::clicked, this, &frmBarMusicControl::isButton2_Click);
+  connect(cmdSetValume, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetValume_Click);
+  connect(isButton1, &QPushButton::clicked, this, &frmBarMusicControl::isButton1_Click);
+  connect(cmdSetFormat, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetFormat_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
   connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
@@ -220,7 +266,7 @@ frmBarMusicControl::~frmBarMusicControl() = default;
 void frmBarMusicControl::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);  // 1
-    if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     ShowBarChang = 0;                                                          // 2
     setHeightTwips(470);
     chkCutTitle->setChecked(platform::basic::Val(mConfig::cuttitle()) == 1);  // 3
@@ -229,7 +275,7 @@ void frmBarMusicControl::Form_Load() {
     lblVoteNum->setText(QString::number(mConfig::votesoundnum()));
     mConfig::write_ini(kDisplay, QStringLiteral("votesoundnum"), lblVoteNum->text());
     lblTitle2->setText(core::ProgramTitle());
-    Forms::Load<media::VexoMixer>()->hide();                                   // 4
+    core::Forms::Load<media::VexoMixer>()->hide();                                   // 4
     const int cut = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("CutKara")));  // 5
     const int open = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("openKara")));
     SldCutKara->setValue(cut);
@@ -258,7 +304,7 @@ void frmBarMusicControl::keyPressEvent(QKeyEvent* e) {
   }
   if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
     // A typed character hands the keys to the player window.
-    if (auto* main = Forms::IfLoaded<frmMain>()) {
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) {
       main->activateWindow();
       if (main->Command1) main->Command1->setFocus();
     }
@@ -327,7 +373,7 @@ void frmBarMusicControl::ctButton4_Click() {
 // ---- keys sent to the player window ----
 
 void frmBarMusicControl::sendKey(int keyCode) {
-  if (auto* main = Forms::IfLoaded<frmMain>()) main->Form_KeyDown(keyCode, 0);
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) main->Form_KeyDown(keyCode, 0);
   // The queue and hit panels take the focus themselves.
   if (keyCode != 120 && keyCode != 121) GiveFocusToPlayer();
 }
@@ -361,7 +407,7 @@ void frmBarMusicControl::ctButton3_Click() {
 
 void frmBarMusicControl::MExit_Click() {
   core::Guard(kObject, QStringLiteral("MExit_Click"), [&] {
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->unloadFrom();
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->unloadFrom();
   });
 }
 
@@ -439,7 +485,7 @@ void frmBarMusicControl::SetPosition(int percent) {
 void frmBarMusicControl::sldTime_MouseDown() {
   core::Guard(kObject, QStringLiteral("sldTime_MouseDown"), [&] {
     // The loop neither moves the slider nor changes songs while it is dragged.
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->Timer1->stop();
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->Timer1->stop();
   });
 }
 
@@ -448,7 +494,7 @@ void frmBarMusicControl::sldTime_MouseUp() {
     media::VocalCut().sldTime = sldTime->value();
     const double target = static_cast<double>(sldTime->value()) * modKara::GetMusicLength() / 100.0;
     modKara::SetMusicPos(static_cast<long>(std::llround(target)));
-    if (auto* main = Forms::IfLoaded<frmMain>()) EnableTimer(main->Timer1);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) EnableTimer(main->Timer1);
     modKara::doPlay(1);
     GiveFocusToPlayer();
   });
@@ -463,11 +509,11 @@ void frmBarMusicControl::cmdOpenfile_Click() {
         QString(), this);
     if (file.trimmed().isEmpty()) return;
     const QString name = platform::FileSystem::GetFileName(file);
-    if (auto* main = Forms::IfLoaded<frmMain>())
+    if (auto* main = core::Forms::IfLoaded<frmMain>())
       main->InfoToBar(name);
     else
       g_strTitle = name;
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     queue->appendEntry(QueueEntry::OpenedFile(queue->ListCount() + 1, file));
     queue->getCountMusicList();
     GiveFocusToPlayer();
@@ -480,9 +526,80 @@ void frmBarMusicControl::cmdSetSound_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Closing the dialog rebuilds the player window's cheer list, whatever
     // was chosen (each choice is stored the moment it is made).
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetSound_Click"), [] {
-        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
+      });
+      GiveFocusToPlayer();
+    });
+  });
+}
+
+// ---- playlist files ----
+
+void frmBarMusicControl::cmdOpenPlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
+    core::Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+void frmBarMusicControl::cmdSavePlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
+    core::Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+// ---- picture dialogs and the desktop's sound tools ----
+
+void frmBarMusicControl::cdmSettingPic_Click() {
+  core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [&] {
+    auto* dialog = new settings::frmSettingPic(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, whatever was chosen: the slideshow follows the stored folder
+    // (the Picture folder when none is stored).
+    core::ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFile1();
+      });
+      GiveFocusToPlayer();
+    });
+  });
+}
+
+void frmBarMusicControl::isButton2_Click() {
+  core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] {
+    auto* dialog = new settings::frmSetPicVote(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    core::ShowModal(dialog, nullptr);
+  });
+}
+
+void frmBarMusicControl::cmdSetValume_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetValume_Click"), [&] { platform::shell::OpenVolumeMixer(); });
+}
+
+void frmBarMusicControl::isButton1_Click() {
+  core::Guard(kObject, QStringLiteral("isButton1_Click"), [&] {
+    if (platform::shell::OpenSoundSettings()) return;
+    QStringList tried;
+    for (const QStringList& candidate : platform::shell::SoundSettingsCandidates()) tried << candidate.join(u' ');
+    platform::Raise(platform::err::FileNotFound,
+                    QStringLiteral("No sound settings program could be started (tried: %1)").arg(tried.join(", ")));
+  });
+}
+
+void frmBarMusicControl::cmdSetFormat_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
+    auto* dialog = new settings::frmSettingGrd_Main(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    core::ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
+        // Windows not loaded yet take the look when they load.
+        if (auto* queue = core::Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = core::Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
       });
       GiveFocusToPlayer();
     });

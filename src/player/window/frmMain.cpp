@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/ErrorGuard.h"
 #include "platform/window/Keys.h"
@@ -27,7 +29,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "player/window/modMouse_Control.h"
@@ -39,6 +41,11 @@ namespace player {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+// The control bar at its tallest (expanded) lies at the bottom of the screen;
+// the key help stays above it.
+constexpr int kBarTallestTwips = 1300;
+// Room left of and right of a caption's text inside its frame.
+constexpr int kCaptionPadding = 8;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -176,7 +183,7 @@ clsSTMovie& frmMain::OBJSong() {
 void frmMain::Form_Load() {
   core::Guard("frmMain", "Form_Load", [&] {
     setWindowTitle(core::ProgramTitle());                                  // 1
-    Forms::Load<frmPlayListHit>()->hide();                                 // 2
+    core::Forms::Load<frmPlayListHit>()->hide();                                 // 2
     Timer1->stop();                                                        // 3
     FileFX2 = ListOrEmpty(platform::ProgramFolder() + "/soundFX", kSoundFxPatterns, "Form_Load");  // 4
     RefreshFile1();                                                        // 5
@@ -189,11 +196,11 @@ void frmMain::Form_Load() {
     modKara::AudioOff = 0;                                                 // 11
     media::InstallCutkaHook();                                             // 12
     const int mode = mConfig::cutka();
-    Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
-    Forms::Load<frmPlayList>()->hide();                                    // 13
-    Forms::Load<frmFindMusicTV>()->setBGFrom();                            // 14
-    Forms::Load<frmPlayList>()->setBGFrom();                               // 15
-    Forms::Load<frmPlayListHit>()->setBGFrom();
+    core::Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
+    core::Forms::Load<frmPlayList>()->hide();                                    // 13
+    core::Forms::Load<frmFindMusicTV>()->setBGFrom();                            // 14
+    core::Forms::Load<frmPlayList>()->setBGFrom();                               // 15
+    core::Forms::Load<frmPlayListHit>()->setBGFrom();
     EnableTimer(Timer1);                                                   // 16
     RefreshFileFX();                                                       // 17
     Command1->setFocus();                                                  // 18
@@ -245,6 +252,17 @@ QString frmMain::SetHelp(QLabel* prmLBL) {
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     prmLBL->setText(shown);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Every line shows above the control bar: the design's 12 point where it
+    // fits, a smaller font on a shorter screen.
+    const int room = screen.height() - kBarTallestTwips / kTwipsPerPixel;
+    QFont font = prmLBL->font();
+    font.setPointSizeF(12);
+    const auto textHeight = [&] {
+      const QRect all(0, 0, width(), 100000);
+      return QFontMetrics(font).boundingRect(all, Qt::AlignLeft | Qt::AlignTop, shown).height();
+    };
+    while (textHeight() > room && font.pointSizeF() > 6) font.setPointSizeF(font.pointSizeF() - 0.5);
+    prmLBL->setFont(font);
     prmLBL->setGeometry(200 / kTwipsPerPixel, 0, width(), screen.height());
   });
   return text;
@@ -253,8 +271,11 @@ QString frmMain::SetHelp(QLabel* prmLBL) {
 void frmMain::setCaptionTitle(const QString& prmS, int prmWidth) {
   core::Guard("frmMain", "setCaptionTitle", [&] {
     lblTitle->setText(prmS);
-    picTitle->setGeometry(PicShow->width() - prmWidth, 0, prmWidth, picTitle->height());
-    lblTitle->setGeometry(0, 0, prmWidth, picTitle->height());
+    // The given width, or more when the text needs it: a caption shows whole.
+    const int needed = lblTitle->fontMetrics().horizontalAdvance(prmS) + kCaptionPadding;
+    const int shown = std::max(prmWidth, needed);
+    picTitle->setGeometry(PicShow->width() - shown, 0, shown, picTitle->height());
+    lblTitle->setGeometry(0, 0, shown, picTitle->height());
     picTitle->show();
     picTitle->raise();
     EnableTimer(Timer3);
@@ -353,10 +374,11 @@ bool frmMain::HandleKeyEvent(QEvent* e) {
   auto* key = static_cast<QKeyEvent*>(e);
   const platform::window::KeyCode vk = platform::window::ToKeyCode(key);
   if (e->type() == QEvent::KeyPress) {
+    if (PassKeyToFindTV(*key)) return true;
     // Key down first; then the typed character, once, when there is one.
     if (vk.code != 0) Form_KeyDown(vk.code, vk.shift);
     const int ascii = platform::window::KeyAscii(key);
-    if (ascii != 0 && Forms::IfLoaded<frmMain>() == this) Command1_KeyPress(ascii);
+    if (ascii != 0 && core::Forms::IfLoaded<frmMain>() == this) Command1_KeyPress(ascii);
   } else if (!key->isAutoRepeat()) {
     Form_KeyUp(vk.code, vk.shift);
   }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -16,7 +17,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmHelp.h"
@@ -41,9 +42,9 @@ TEST_F(PlayerWindow, LoadCreatesEveryPlayerWindowAndStartsTheLoop) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
   for (const char* name : {"frmPlayListHit", "frmBarMusicControl", "frmPlayList", "frmFindMusicTV"})
-    EXPECT_TRUE(Forms::IsLoaded(name)) << name;
+    EXPECT_TRUE(core::Forms::IsLoaded(name)) << name;
   // The hit panel comes first, the type-ahead overlay last.
-  const QStringList order = Forms::Loaded();
+  const QStringList order = core::Forms::Loaded();
   EXPECT_LT(order.indexOf("frmPlayListHit"), order.indexOf("frmBarMusicControl"));
   EXPECT_LT(order.indexOf("frmBarMusicControl"), order.indexOf("frmPlayList"));
   EXPECT_LT(order.indexOf("frmPlayList"), order.indexOf("frmFindMusicTV"));
@@ -51,8 +52,8 @@ TEST_F(PlayerWindow, LoadCreatesEveryPlayerWindowAndStartsTheLoop) {
   EXPECT_TRUE(main->Timer1->isActive());
   EXPECT_EQ(main->windowTitle(), "Sorvane Tunora Player 1.011");
   EXPECT_TRUE(main->isVisible());
-  EXPECT_TRUE(Forms::IfLoaded<frmBarMusicControl>()->isVisible());
-  EXPECT_FALSE(Forms::IfLoaded<frmPlayList>()->isVisible());
+  EXPECT_TRUE(core::Forms::IfLoaded<frmBarMusicControl>()->isVisible());
+  EXPECT_FALSE(core::Forms::IfLoaded<frmPlayList>()->isVisible());
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
 }
 
@@ -117,7 +118,7 @@ TEST_F(PlayerWindow, FoldersThatCannotBeListedCountAsEmptyAndTheLoadGoesOn) {
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->File1.isEmpty());
   EXPECT_TRUE(main->FileFX2.isEmpty());
-  EXPECT_TRUE(Forms::IsLoaded("frmFindMusicTV"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmFindMusicTV"));
   EXPECT_TRUE(main->Timer1->isActive());
   EXPECT_EQ(main->FileFX.size(), 13);
 }
@@ -126,6 +127,11 @@ TEST_F(PlayerWindow, CaptionShowsTopRightAndHidesAfterItsTimer) {
   frmMain* main = StartPlayer();
   main->setCaptionTitle("เล่นเพลง", 70);
   EXPECT_TRUE(main->picTitle->isVisible());
+  // 70 pixels, or wider when the text needs it (it shows whole), at the right edge.
+  EXPECT_EQ(main->picTitle->width(),
+            std::max(70, main->lblTitle->fontMetrics().horizontalAdvance(main->lblTitle->text()) + 8));
+  EXPECT_EQ(main->picTitle->x(), main->PicShow->width() - main->picTitle->width());
+  main->setCaptionTitle("F", 70);
   EXPECT_EQ(main->picTitle->width(), 70);
   EXPECT_EQ(main->picTitle->x(), main->PicShow->width() - 70);
   MenuActive = -1;
@@ -154,12 +160,12 @@ TEST_F(PlayerWindow, KeyHelpHasItsTwentyNineLinesUntilClicked) {
 
 TEST_F(PlayerWindow, HelpWindowShowsKeyTxtAndCloses) {
   home->write("key.txt", "F1 help");
-  frmHelp* help = Forms::Load<frmHelp>();
+  frmHelp* help = core::Forms::Load<frmHelp>();
   EXPECT_EQ(help->HelpFile(), home->file("key.txt"));
   EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(help->txtHelp->toPlainText(), "F1 help");
   help->cmdOk_Click();
-  EXPECT_FALSE(Forms::IsLoaded("frmHelp"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmHelp"));
 }
 
 }  // namespace

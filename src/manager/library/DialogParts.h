@@ -1,0 +1,38 @@
+#pragma once
+// The pieces the manager's dialogs are built from, placed in twips as the
+// window designs give them: framed panels, buttons, labels, the dark red
+// summary label, and the select-all box that lies on a list's tick column.
+#include <QString>
+
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace platform::widgets {
+class ListGrid;
+}
+
+namespace manager::parts {
+
+// A fixed-size dialog of the manager, captioned with the program's title.
+void SetUpDialog(QDialog* dialog, const QString& objectName, int widthTwips, int heightTwips);
+QGroupBox* Panel(QWidget* parent, const QString& caption, int left, int top, int width, int height);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                    int height);
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height);
+// Dark red (&H00000080&) and bold.
+QLabel* SummaryLabel(QWidget* parent, int left, int top, int width, int height);
+// A list with a tick column and the given headings (from column 1).
+platform::widgets::ListGrid* List(QWidget* parent, const QStringList& headings, const QList<int>& widths, int left,
+                                  int top, int width, int height);
+// The select-all box, without caption until first clicked.
+QCheckBox* SelectAllBox(QWidget* parent, int left, int top);
+
+// Ticks or unticks every row; returns the box's new caption:
+// "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.
+QString TickAll(platform::widgets::ListGrid& list, bool ticked);
+
+}  // namespace manager::parts

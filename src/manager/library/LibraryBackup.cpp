@@ -1,0 +1,112 @@
+#include "manager/library/LibraryBackup.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+#include "core/Conn.h"
+#include "core/Schema.h"
+#include "core/modMain.h"
+#include "core/modMainConnect.h"
+#include "platform/app/ProgramFolder.h"
+#include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseCopy.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseReplacement.h"
+#include "platform/fso/Fso.h"
+
+namespace manager {
+namespace {
+
+// True when both paths name one file (a symbolic or hard link included).
+bool SameFile(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+  if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why the file cannot serve as a song database; "" when it can.
+QString RefusalOf(const QString& file) {
+  const QString name = QFileInfo(file).fileName();
+  try {
+    platform::db::CheckDatabaseFile(file);
+  } catch (const platform::BasicError& e) {
+    if (e.text().contains(QStringLiteral("Access/Jet")))
+      return QStringLiteral("ไฟล์ %1 เป็นฐานข้อมูล Access ของโปรแกรมรุ่นเก่า กรุณาแปลงด้วยโปรแกรม DataLift_4To6 ก่อน")
+          .arg(name);
+    return QStringLiteral("ไฟล์ %1 ไม่ใช่ฐานข้อมูลเพลง หรือไฟล์เสียหาย").arg(name);
+  }
+  if (core::schema::FileFormat(file) == core::schema::Format::NotSongDatabase)
+    return QStringLiteral("ไฟล์ %1 ไม่ใช่ฐานข้อมูลเพลง").arg(name);
+  return {};
+}
+
+void Reconnect(const QString& database) {
+  try {
+    core::Conn().OpenFile(database);
+  } catch (const platform::BasicError&) {
+    modMain::ConnectData();  // logs its own failure
+  }
+}
+
+}  // namespace
+
+QString LibraryBackup::DatabaseFile() {
+  return platform::fso().Resolve(
+      platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Karaoke.mdb")));
+}
+
+QString LibraryBackup::BackupFileName(const QDate& date) {
+  return QStringLiteral("STK_") + date.toString(QStringLiteral("MM_dd_yyyy")) + QStringLiteral(".mdb");
+}
+
+QString LibraryBackup::BackupFolderOf(const QString& chosenFolder) {
+  QString folder = chosenFolder.trimmed();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder + QStringLiteral("karaoke_backup");
+}
+
+QString LibraryBackup::MakeBackup(const QString& chosenFolder, const QDate& date) {
+  auto& fs = platform::fso();
+  const QString folder = BackupFolderOf(chosenFolder);
+  if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
+  if (fs.IsReadOnly(folder))
+    platform::Raise(platform::err::PermissionDenied,
+                    platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + folder);
+  const QString file = folder + QLatin1Char('/') + BackupFileName(date);
+  if (!core::Conn().IsOpen()) modMain::ConnectData();
+  platform::db::BackupTo(core::Conn(), file);
+  return file;
+}
+
+LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFile, const QDateTime& now) {
+  RestoreResult result;
+  const QString database = DatabaseFile();
+  if (SameFile(backupFile, database)) {
+    result.message = QStringLiteral("ไฟล์ที่เลือกคือฐานข้อมูลที่ใช้งานอยู่ (Karaoke.mdb) ไม่สามารถกู้ข้อมูลจากไฟล์นี้ได้");
+    return result;
+  }
+  result.message = RefusalOf(backupFile);
+  if (!result.message.isEmpty()) return result;
+
+  core::Conn().Close();
+  try {
+    platform::db::DatabaseReplacement replacement(database);
+    result.keptCopy = platform::db::KeepCopy(database, QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
+                                             QStringLiteral("before-restore-"), now);
+    replacement.ReplaceWith(backupFile);
+    result.ok = true;
+  } catch (const platform::BasicError& e) {
+    if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
+    result.keptCopy.clear();
+    if (e.text().contains(QStringLiteral("in use by another program")))
+      result.message = QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกู้ข้อมูล");
+    else
+      result.message = QStringLiteral("การกู้ข้อมูลไม่สำเร็จ ฐานข้อมูลเดิมยังคงอยู่\r") + e.text();
+  }
+  Reconnect(database);
+  return result;
+}
+
+}  // namespace manager

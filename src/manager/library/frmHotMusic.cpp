@@ -1,0 +1,155 @@
+#include "manager/library/frmHotMusic.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/GridStyle.h"
+#include "library/SizeText.h"
+#include "library/clsSong.h"
+#include "manager/library/DialogParts.h"
+#include "manager/library/TickedSongDeletion.h"
+#include "platform/basic/Basic.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/window/Window.h"
+
+namespace manager {
+namespace {
+
+const QString kObject = QStringLiteral("frmHotMusic");
+const QString kFound = QStringLiteral("พบรายการเพลงจำนวน : ");
+QPointer<frmHotMusic> g_dialog;
+
+// Cells of a HotSongRow.
+constexpr int kIdCell = 2, kSizeCell = 7;
+
+}  // namespace
+
+frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
+  parts::SetUpDialog(this, kObject, 8775, 7245);
+  QGroupBox* panel = parts::Panel(this, QStringLiteral("จัดอันดับเพลงยอดนิยม"), 60, 60, 7815, 750);
+  const QString captions[2] = {QStringLiteral("จากมากไปหาน้อย"), QStringLiteral("จากน้อยไปหามาก")};
+  const int lefts[2] = {1605, 4740}, widths[2] = {1605, 3105};
+  for (int i = 0; i < 2; ++i) {
+    optFind[i] = new QRadioButton(captions[i], panel);
+    optFind[i]->setObjectName(QStringLiteral("optFind(%1)").arg(i));
+    optFind[i]->setGeometry(platform::window::TwipsRect(lefts[i], 360, widths[i], 285));
+    connect(optFind[i], &QRadioButton::clicked, this, [this, i] { optFind_Click(i); });
+  }
+  cmdStart = parts::Button(this, "cmdStart", QStringLiteral("ค้นหา"), 7890, 45, 825, 780);
+  lblTitle = parts::SummaryLabel(this, 135, 885, 8580, 240);
+  grdMusic = parts::List(this,
+                         {QString(), QStringLiteral("รหัส"), QStringLiteral("ชื่อเพลง"), QStringLiteral("ชื่อศิลปิน"),
+                          QStringLiteral("ชื่ออัลบั้ม"), QStringLiteral("จำนวนครั้ง"), QString(), QString()},
+                         {20, 65, 130, 130, 160, 70, 75, 75}, 75, 1155, 8640, 5415);
+  grdMusic->SetCheckBoxes(true);
+  Check2 = parts::SelectAllBox(this, 105, 1185);
+  cmdEdit = parts::Button(this, "cmdEdit", QStringLiteral("ล้างคะแนน"), 60, 6645, 1440, 525);
+  cmdDel = parts::Button(this, "cmdDel", QStringLiteral("ลบรายการ"), 1545, 6645, 1440, 525);
+  cmdCancle = parts::Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), 7260, 6660, 1440, 525);
+  connect(cmdStart, &QPushButton::clicked, this, &frmHotMusic::cmdStart_Click);
+  connect(Check2, &QCheckBox::clicked, this, &frmHotMusic::Check2_Click);
+  connect(cmdEdit, &QPushButton::clicked, this, &frmHotMusic::cmdEdit_Click);
+  connect(cmdDel, &QPushButton::clicked, this, &frmHotMusic::cmdDel_Click);
+  connect(cmdCancle, &QPushButton::clicked, this, &frmHotMusic::cmdCancle_Click);
+  g_dialog = this;
+  Form_Load();
+}
+
+frmHotMusic::~frmHotMusic() = default;
+
+frmHotMusic* frmHotMusic::IfLoaded() { return g_dialog; }
+
+library::clsSong& frmHotMusic::Song() {
+  if (!song_) song_ = std::make_unique<library::clsSong>();
+  return *song_;
+}
+
+void frmHotMusic::Form_Load() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
+    setWindowTitle(core::ProgramTitle());
+    orderMode_ = 0;
+    optFind[0]->setChecked(true);
+    core::LoadDataGrdEffect(*grdMusic);
+  });
+}
+
+void frmHotMusic::optFind_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("optFind_Click"), [&] { orderMode_ = Index; });
+}
+
+void frmHotMusic::cmdStart_Click() {
+  core::Guard(kObject, QStringLiteral("cmdStart_Click"), [&] {
+    Check2->setChecked(false);
+    FindData();
+  });
+}
+
+void frmHotMusic::FindData() {
+  const QString word = orderMode_ == 0 ? QStringLiteral(" DESC ") : QStringLiteral("  ");
+  lblTitle->setText(kFound + Song().FindDataHotVote(word, *grdMusic));
+}
+
+void frmHotMusic::Check2_Click() {
+  core::Guard(kObject, QStringLiteral("Check2_Click"), [&] {
+    Check2->setText(parts::TickAll(*grdMusic, Check2->isChecked()));
+    Check2->adjustSize();
+  });
+}
+
+void frmHotMusic::cmdEdit_Click() {
+  core::Guard(kObject, QStringLiteral("cmdEdit_Click"), [&] {
+    if (platform::ui::MsgBox(QStringLiteral("คุณต้องการล้างผลคะแนนการร้องใช่หรือไม่ !"), platform::ui::vbYesNo,
+                             core::ProgramTitle(), this) != platform::ui::vbYes)
+      return;
+    for (int row = grdMusic->ListCount() - 1; row >= 0; --row) {
+      if (grdMusic->CellCheck(row) != 1) continue;
+      Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell));
+      grdMusic->RemoveRow(row);
+    }
+    getLoopFileSize();
+  });
+}
+
+void frmHotMusic::getLoopFileSize() {
+  core::Guard(kObject, QStringLiteral("getLoopFileSize"), [&] {
+    qint64 total = 0;
+    for (int row = 0; row < grdMusic->ListCount(); ++row)
+      total += qint64(platform::basic::Val(grdMusic->CellText(row, kSizeCell)));
+    lblTitle->setText(kFound + QString::number(grdMusic->ListCount()) + QStringLiteral(" ระเบียน       ขนาดไฟล์   ") +
+                      library::SizeText(double(total)));
+  });
+}
+
+void frmHotMusic::cmdDel_Click() {
+  core::Guard(kObject, QStringLiteral("cmdDel_Click"), [&] {
+    if (platform::ui::MsgBox(DeleteTickedWarning(), platform::ui::vbYesNo | platform::ui::vbExclamation,
+                             core::ProgramTitle(), this) != platform::ui::vbYes)
+      return;
+    if (DeleteTickedSongs(*grdMusic, kIdCell, Song()) == 0) return;
+    FindData();
+    platform::ui::MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), platform::ui::vbInformation, core::ProgramTitle(), this);
+  });
+}
+
+void frmHotMusic::cmdCancle_Click() {
+  core::Guard(kObject, QStringLiteral("cmdCancle_Click"), [&] { close(); });
+}
+
+void frmHotMusic::Form_Unload() {
+  core::Guard(kObject, QStringLiteral("Form_Unload"), [&] { song_.reset(); });
+}
+
+void frmHotMusic::closeEvent(QCloseEvent* event) {
+  Form_Unload();
+  QDialog::closeEvent(event);
+}
+
+}  // namespace manager

@@ -1,0 +1,30 @@
+#pragma once
+// Copies of a song database that leave the database itself untouched.
+//
+// BackupTo copies what an open connection sees through SQLite's backup API, so
+// the copy is consistent even while other connections write; it is written
+// into a temporary file beside the target and renamed over the target only
+// once whole. KeepCopy keeps a database file that is about to be replaced
+// (restore, upgrade) under a dated name: through SQLite when it is an intact
+// database, byte for byte when it is damaged or no database at all.
+#include <QDateTime>
+#include <QString>
+
+namespace platform::db {
+
+class Connection;
+
+// Writes the content of the open connection into target (replacing a file of
+// that name once the copy is whole). The folder must exist; its temporary file
+// is made through the shared file-system object, so an unwritable folder fails
+// there. Raises (err::DbFail or the file error) and leaves no temporary file
+// behind on failure; an existing target then stays as it was.
+void BackupTo(Connection& source, const QString& target);
+
+// Keeps databaseFile as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb", creating
+// the folder when needed, never over an existing file; returns the kept path.
+// The caller makes sure nobody writes the file meanwhile (it holds the
+// file's lock exclusively). Raises on failure, leaving nothing behind.
+QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);
+
+}  // namespace platform::db

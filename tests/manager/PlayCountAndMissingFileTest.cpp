@@ -1,0 +1,250 @@
+// The most-played dialog and the missing-file check, opened from the main
+// window's utilities panel: listings, summaries, ticks, clearing, deleting.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "manager/library/frmEditList.h"
+#include "manager/library/frmHotMusic.h"
+#include "manager/library/frmchkBadFile.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace tunora::test {
+namespace {
+
+using platform::ui::Script;
+const QString kFound = QStringLiteral("พบรายการเพลงจำนวน : ");
+const QString kRecords = QStringLiteral(" ระเบียน       ขนาดไฟล์   ");
+const QString kWarning = QStringLiteral(
+    "คำเตือน ! การดำเนินการต่อไปนี้จะทำให้ข้อมูลไฟล์ที่เลือกศูนย์หาย\r"
+    " คุณต้องการลบรายการ ปัจจุบันที่เลือก ออกจากระบบ ใช่หรือไม่ ?");
+
+class ManagerUtilities : public ManagerTest {
+ protected:
+  manager::frmEditList* Start() {
+    MakeLibrary();
+    return StartManager();
+  }
+  void Set(const char* id, int vote, const char* size) {
+    core::Conn().Execute("UPDATE song SET vote = ?1, sizeFile = ?2 WHERE id = ?3", {vote, size, id});
+  }
+  static QStringList Ids(const platform::widgets::ListGrid& grid) { return Column(grid, 2); }
+  manager::frmHotMusic* OpenHot(manager::frmEditList* w) {
+    media->commands.clear();
+    w->PanelCommand("M3(1)")->click();
+    return manager::frmHotMusic::IfLoaded();
+  }
+  manager::frmchkBadFile* OpenCheck(manager::frmEditList* w) {
+    w->PanelCommand("M3(2)")->click();
+    auto* d = manager::frmchkBadFile::IfLoaded();
+    if (d) {
+      EXPECT_TRUE(QTest::qWaitFor([d] { return !d->lblTitle->text().isEmpty(); }, 5000));
+    }
+    return d;
+  }
+  void TearDown() override {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(top)) top->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ManagerTest::TearDown();
+  }
+};
+
+TEST_F(ManagerUtilities, MostPlayedListsClearsAndSumsItsSizes) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Set("10001", 5, "500");
+  Set("30001", 5, "12");  // a tie: song id order
+  Set("10002", 3, "0");
+  Set("20001", 0, "1024");
+  auto* d = OpenHot(w);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(media->commands.value(0), "close KOVELTA");
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(d->grdMusic->ListCount(), 0);  // nothing until "ค้นหา"
+  EXPECT_EQ(d->lblTitle->text(), "");
+
+  d->cmdStart->click();
+  EXPECT_EQ(Ids(*d->grdMusic), (QStringList{"10001", "30001", "10002"}));
+  EXPECT_EQ(d->grdMusic->RowCells(0),
+            (QStringList{"", "10001", "ยังรักกันอยู่ไหม", "ต่าย อรทัย", "ลูกทุ่งฮิต", "5", "500", AlbumFolder("0001") + "/a.mp3"}));
+  EXPECT_EQ(d->lblTitle->text(), kFound + "3" + kRecords + "512 Mb.");
+
+  // Clearing the ticked row: the count goes in the database, the row leaves the
+  // list, and the summary is summed from the rows left.
+  d->grdMusic->SetCellCheck(2, 1);
+  Script::Answer("Yes");
+  d->cmdEdit->click();
+  EXPECT_EQ(Script::Asked().last().prompt, "คุณต้องการล้างผลคะแนนการร้องใช่หรือไม่ !");
+  EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbYesNo);
+  EXPECT_EQ(Ids(*d->grdMusic), (QStringList{"10001", "30001"}));
+  EXPECT_EQ(d->lblTitle->text(), kFound + "2" + kRecords + "512.00 Mb.");
+  EXPECT_EQ(Count("SELECT vote FROM song WHERE id = '10002'"), 0);
+  EXPECT_EQ(Count("SELECT vote FROM song WHERE id = '10001'"), 5);
+
+  // Least played first lists every song.
+  d->optFind[1]->click();
+  d->cmdStart->click();
+  EXPECT_EQ(Ids(*d->grdMusic), (QStringList{"10002", "20001", "10001", "30001"}));
+  EXPECT_EQ(d->lblTitle->text(), kFound + "4" + kRecords + "1.50 Gb.");
+  d->Check2->click();
+  EXPECT_EQ(d->Check2->text(), "ยกเลิกทั้งหมด");
+  EXPECT_EQ(Column(*d->grdMusic, 1).size(), 4);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(d->grdMusic->CellCheck(r), 1);
+  d->Check2->click();
+  EXPECT_EQ(d->Check2->text(), "เลือกทั้งหมด");
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(d->grdMusic->CellCheck(r), 0);
+  // All cleared: the empty list still sums.
+  d->Check2->click();
+  Script::Answer("Yes");
+  d->cmdEdit->click();
+  EXPECT_EQ(d->grdMusic->ListCount(), 0);
+  EXPECT_EQ(d->lblTitle->text(), kFound + "0" + kRecords + ".00 Mb.");
+  EXPECT_EQ(Count("SELECT count(*) FROM song WHERE vote <> 0"), 0);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ManagerUtilities, MostPlayedSumsBeyondSixteenBits) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Set("10001", 2, "20000");
+  Set("10002", 1, "20000");
+  auto* d = OpenHot(w);
+  ASSERT_NE(d, nullptr);
+  d->cmdStart->click();
+  EXPECT_EQ(d->lblTitle->text(), kFound + "2" + kRecords + "39.06 Gb.");
+  Script::Answer("Yes");
+  d->cmdEdit->click();  // nothing ticked: only the summary is summed again
+  EXPECT_EQ(d->grdMusic->ListCount(), 2);
+  EXPECT_EQ(d->lblTitle->text(), kFound + "2" + kRecords + "39.06 Gb.");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ManagerUtilities, MostPlayedDeletesTickedSongsAndOnlyTheirOwnFiles) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Set("10001", 4, "5");
+  Set("20001", 3, "4");  // its file is missing
+  Set("30001", 2, "2");
+  auto* d = OpenHot(w);
+  ASSERT_NE(d, nullptr);
+  d->cmdStart->click();
+  // Nothing ticked: the warning alone.
+  Script::Answer("Yes");
+  d->cmdDel->click();
+  EXPECT_EQ(Script::Asked().size(), 1);
+  EXPECT_EQ(Script::Asked()[0].prompt, kWarning);
+  EXPECT_EQ(Script::Asked()[0].buttons, platform::ui::vbYesNo | platform::ui::vbExclamation);
+  // No keeps everything.
+  d->grdMusic->SetCellCheck(0, 1);
+  Script::Answer("No");
+  d->cmdDel->click();
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);
+
+  d->grdMusic->SetCellCheck(0, 1);
+  d->grdMusic->SetCellCheck(1, 1);
+  Script::Reset();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  d->cmdDel->click();
+  EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, "ลบรายการเสร็จสมบูรณ์"}));
+  EXPECT_EQ(Count("SELECT count(*) FROM song WHERE id IN ('10001', '20001')"), 0);
+  EXPECT_FALSE(QFile::exists(AlbumFolder("0001") + "/a.mp3"));
+  EXPECT_TRUE(QFile::exists(AlbumFolder("0003") + "/a.mp3"));  // same name, other album
+  EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/b.mp3"));
+  EXPECT_EQ(Ids(*d->grdMusic), QStringList{"30001"});  // listed again
+  EXPECT_TRUE(d->Check2->isChecked() == false);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ManagerUtilities, MissingFilesAreFoundOnceAfterShowingAndSummed) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  QFile::remove(AlbumFolder("0001") + "/a.mp3");
+  QFile::remove(AlbumFolder("0001") + "/b.mp3");
+  Set("10001", 7, "700");
+  Set("10002", 0, "200");
+  Set("20001", 0, "300");
+  media->commands.clear();
+  w->PanelCommand("M3(2)")->click();
+  auto* d = manager::frmchkBadFile::IfLoaded();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(media->commands.value(0), "close KOVELTA");
+  EXPECT_EQ(d->grdMusic->ListCount(), 0);  // the scan waits until the window is up
+  ASSERT_TRUE(QTest::qWaitFor([d] { return !d->lblTitle->text().isEmpty(); }, 5000));
+  EXPECT_FALSE(d->Timer1->isActive());
+  EXPECT_EQ(d->lblTitle->text(), kFound + "3" + kRecords + "1.17 Gb.");
+  EXPECT_EQ(Ids(*d->grdMusic), (QStringList{"10001", "10002", "20001"}));
+  // Six columns: cells 1 to 5 and the tested path; play count and size hidden.
+  EXPECT_TRUE(d->grdMusic->isColumnHidden(5));
+  EXPECT_TRUE(d->grdMusic->isColumnHidden(6));
+  EXPECT_FALSE(d->grdMusic->isColumnHidden(7));
+  EXPECT_EQ(d->grdMusic->CellText(0, 8), AlbumFolder("0001") + "/a.mp3");
+  EXPECT_EQ(d->grdMusic->CellText(0, 3), "ยังรักกันอยู่ไหม");
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ManagerUtilities, MissingFileSummaryWithAllFilesThereAndWithNoSongs) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  QFile f(AlbumFolder("0002") + "/hotel.mp3");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  auto* d = OpenCheck(w);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->lblTitle->text(), kFound + "0" + kRecords + "0 Mb.");
+  EXPECT_EQ(d->grdMusic->ListCount(), 0);
+  d->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  core::Conn().Execute("DELETE FROM song");
+  d = OpenCheck(w);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->lblTitle->text(), kFound);
+}
+
+TEST_F(ManagerUtilities, MissingFileDeleteSparesASameNamedFileInTheWorkingFolder) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  // Album 0002's folder is gone: its row carries the bare file name.
+  ASSERT_TRUE(QDir(AlbumFolder("0002")).removeRecursively());
+  QTemporaryDir work;
+  const QString oldCurrent = QDir::currentPath();
+  QDir::setCurrent(work.path());
+  QFile same(work.path() + "/hotel.mp3");
+  ASSERT_TRUE(same.open(QIODevice::WriteOnly));
+  same.close();
+  QFile::remove(AlbumFolder("0001") + "/b.mp3");
+
+  auto* d = OpenCheck(w);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Ids(*d->grdMusic), (QStringList{"10002", "20001"}));
+  EXPECT_EQ(d->grdMusic->CellText(1, 8), "hotel.mp3");
+  d->Check2->click();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  d->cmdDel->click();
+  QDir::setCurrent(oldCurrent);
+  EXPECT_TRUE(QFile::exists(work.path() + "/hotel.mp3"));
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 2);
+  EXPECT_EQ(d->grdMusic->ListCount(), 0);  // scanned again
+  EXPECT_EQ(d->lblTitle->text(), kFound + "0" + kRecords + "0 Mb.");
+  EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, "ลบรายการเสร็จสมบูรณ์"}));
+  EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
+}  // namespace tunora::test
