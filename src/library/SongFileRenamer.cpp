@@ -10,6 +10,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "library/FieldValues.h"
+#include "library/FileNameParts.h"
 #include "library/clsSong.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
@@ -19,23 +20,6 @@ namespace library {
 namespace {
 
 constexpr int kMaxNameBytes = 255;
-
-QString CleanPart(QString text) {
-  static const QString refused = QStringLiteral("/\\:*?\"<>|");
-  for (QChar& c : text)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c)) c = QLatin1Char('_');
-  while (text.contains(QStringLiteral(".."))) text.replace(QStringLiteral(".."), QStringLiteral("."));
-  return text.trimmed();
-}
-
-// Drops characters from the end (never half of a surrogate pair) until the text fits.
-QString FitBytes(QString text, int maxBytes) {
-  while (!text.isEmpty() && text.toUtf8().size() > maxBytes) {
-    text.chop(1);
-    if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
-  }
-  return text;
-}
 
 struct SongFile {
   QString songId;
@@ -50,14 +34,14 @@ struct SongFile {
 QString SafeSongFileName(const QString& artist, const QString& title, const QString& oldName) {
   const QString oldBase = oldName.mid(oldName.lastIndexOf(QLatin1Char('/')) + 1);
   const int dot = oldBase.lastIndexOf(QLatin1Char('.'));
-  QString extension = dot > 0 ? CleanPart(oldBase.mid(dot + 1)) : QString();
+  QString extension = dot > 0 ? CleanFileNamePart(oldBase.mid(dot + 1)) : QString();
   extension.remove(QLatin1Char('.'));
-  extension = FitBytes(extension, 32);
-  QString base = CleanPart(artist + QLatin1Char('-') + title);
+  extension = FitFileNameBytes(extension, 32);
+  QString base = CleanFileNamePart(artist + QLatin1Char('-') + title);
   while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);  // never a hidden file
   while (base.endsWith(QLatin1Char('.'))) base.chop(1);            // never "..." before the extension
   const int room = kMaxNameBytes - (extension.isEmpty() ? 0 : extension.toUtf8().size() + 1);
-  base = FitBytes(base, room).trimmed();
+  base = FitFileNameBytes(base, room).trimmed();
   if (base.isEmpty()) base = QStringLiteral("_");
   return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
 }

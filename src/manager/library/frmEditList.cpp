@@ -22,6 +22,8 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "manager/library/ManagerArt.h"
+#include "manager/transfer/frmAlbumChangDrive.h"
+#include "manager/transfer/frmExportMusic.h"
 #include "manager/library/frmDataBase.h"
 #include "manager/library/frmEditList_FindData.h"
 #include "manager/library/frmHotMusic.h"
@@ -308,6 +310,10 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M2_Click, 1);
   AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
+  AddPanelCommand(1, 2, QStringLiteral("M2(4)"), QStringLiteral("เปลี่ยนไดว์"), QStringLiteral("⇆"),
+                  &frmEditList::M2_Click, 4);
+  AddPanelCommand(2, 0, QStringLiteral("M3(0)"), QStringLiteral("นำไฟล์ออก"), QStringLiteral("⇪"),
+                  &frmEditList::M3_Click, 0);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
                   &frmEditList::M3_Click, 1);
   AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
@@ -394,6 +400,7 @@ void frmEditList::unloadFrom() {
     if (unloading_) return;
     unloading_ = true;
     modKara::CloseMusic();
+    if (exportWindow_) exportWindow_->close();
     if (auto* find = frmEditList_FindData::IfLoaded()) find->close();  // it lives hidden between openings
     objAlbum_.reset();
     objSong_.reset();
@@ -519,6 +526,12 @@ void frmEditList::M2_Click(int Index) {
     modKara::CloseMusic();
     if (Index == 1) grdFind_DblClick();
     if (Index == 3) DelAllAlbum();
+    if (Index == 4) {
+      // The album list shows the new folders once the dialog has closed.
+      auto* dialog = new frmAlbumChangDrive(nullptr);
+      connect(dialog, &QObject::destroyed, this, [this] { txtFind_Change(); });
+      ShowDialog(dialog);
+    }
   });
 }
 
@@ -528,6 +541,10 @@ void frmEditList::M3_Click(int Index) {
     if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
     if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
     if (Index == 3) ReplaceFile();
+    if (Index == 0) {
+      exportWindow_ = new frmExportMusic(nullptr);
+      ShowDialog(exportWindow_);
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 // (search, opening an album, totals, album delete, renaming every file). The
 // data work goes through clsAlbum, clsSong, modFSo and AlbumDeletion.
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +34,8 @@ class Slider;
 }  // namespace platform::widgets
 
 namespace manager {
+
+class frmExportMusic;
 
 class frmEditList : public QWidget {
   Q_OBJECT
@@ -211,6 +214,7 @@ class frmEditList : public QWidget {
   QString rememberedCaption_;
   QHash<QString, QAbstractButton*> commands_;
   bool unloading_ = false;
+  QPointer<frmExportMusic> exportWindow_;  // unloaded with this window
   QString markSongId_;
   bool pausePicture_ = false;
 };

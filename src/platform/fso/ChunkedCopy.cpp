@@ -124,7 +124,13 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
                                                     const CopyHooks& hooks) {
   const QString from = Resolve(source);
   if (!QFileInfo(from).isFile()) Raise(err::FileNotFound);
-  const QString target = pathcase::ResolveForCreate(destination);
+  // A target that exists under another letter case is replaced, unless the
+  // caller names its targets exactly: then only the folder is looked up, so a
+  // run of thousands of new files never lists the folder once per file.
+  const QString target =
+      hooks.targetNamedExactly
+          ? BuildPath(pathcase::ResolveExisting(GetParentFolderName(destination)), GetFileName(destination))
+          : pathcase::ResolveForCreate(destination);
   const QString folder = GetParentFolderName(target);
   if (!folder.isEmpty() && !QFileInfo(folder).isDir()) Raise(err::PathNotFound);
 

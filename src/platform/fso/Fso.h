@@ -19,6 +19,16 @@
 
 namespace platform {
 
+// What a chunked copy asks and tells its caller (FileSystem::CopyFileChunked).
+struct CopyHooks {
+  // Asked before each chunk (the first one included); true stops the copy.
+  std::function<bool()> cancelled;
+  // Bytes copied and total, at the start, a few times a second and at the end.
+  std::function<void(qint64 copied, qint64 total)> progress;
+  // The target is named exactly: no file of another letter case is looked for.
+  bool targetNamedExactly = false;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -67,12 +77,7 @@ class FileSystem {
   // Raises 53 for a missing source, 76 for a missing target folder, 58 for an
   // existing target without overwrite, 70 for a read-only target or a target
   // that is the source itself, 61 when the disk fills.
-  struct CopyHooks {
-    // Asked before each chunk (the first one included); true stops the copy.
-    std::function<bool()> cancelled;
-    // Bytes copied and total, at the start, a few times a second and at the end.
-    std::function<void(qint64 copied, qint64 total)> progress;
-  };
+  using CopyHooks = platform::CopyHooks;
   enum class CopyOutcome { Complete, Cancelled };
   virtual CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                                       const CopyHooks& hooks = {});

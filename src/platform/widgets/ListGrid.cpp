@@ -64,6 +64,12 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
           [this](const QModelIndex& index) { emit ItemDblClick(index.row()); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Change(); });
   connect(model_, &ListGridModel::TickToggled, this, &ListGrid::CheckClick);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    if (!sortOnHeading_) return;
+    const int column = section + 1;
+    const bool ascending = column == sortedColumn_ ? !sortedAscending_ : true;
+    SortByColumn(column, ascending);
+  });
 }
 
 ListGrid::~ListGrid() { LiveGrids().remove(this); }
@@ -71,6 +77,16 @@ ListGrid::~ListGrid() { LiveGrids().remove(this); }
 void ListGrid::AddColumn(const QString& caption, int widthPixels) {
   model_->AddColumn(caption);
   if (widthPixels >= 0) SetColumnWidth(model_->DefinedColumns(), widthPixels);
+}
+
+void ListGrid::SetSortOnHeading(bool on) { sortOnHeading_ = on; }
+
+void ListGrid::SortByColumn(int column, bool ascending) {
+  if (column < 1) return;
+  model_->SortByColumn(column - 1, ascending);
+  sortedColumn_ = column;
+  sortedAscending_ = ascending;
+  emit ColumnSorted(column);
 }
 
 void ListGrid::SetColumnCaption(int column, const QString& caption) { model_->SetColumnCaption(column, caption); }
@@ -120,6 +136,8 @@ int ListGrid::CellPicture(int row, int column) const { return model_->Picture(ro
 void ListGrid::SetCellPicture(int row, int column, int number) { model_->SetPicture(row, column, number); }
 
 void ListGrid::SetCheckBoxes(bool on) { model_->SetCheckable(on); }
+
+void ListGrid::SetCheckColumn(int column) { model_->SetCheckColumn(column - 1); }
 
 int ListGrid::CellCheck(int row) const { return model_->Tick(row) ? 1 : 0; }
 

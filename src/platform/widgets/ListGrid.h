@@ -42,6 +42,10 @@ class ListGrid : public QTableView {
   void InsertItem(int row, const QString& rowText);
   void RemoveRow(int row);
   void MoveRow(int from, int to);
+  // Clicking a column heading sorts the rows by that column, a second click
+  // the other way; ColumnSorted reports it.
+  void SetSortOnHeading(bool on);
+  void SortByColumn(int column, bool ascending = true);
   int ListCount() const;  // rows read so far
   // Rows fetched page by page as the user scrolls to the end (see
   // ListGridModel::SetMoreRows); Clear ends it. FetchMore reads one page now.
@@ -61,8 +65,10 @@ class ListGrid : public QTableView {
   int CellPicture(int row, int column) const;
   void SetCellPicture(int row, int column, int number);
 
-  // The tick of column 1, shown when check boxes are on; 0 or 1.
+  // The tick of a row, shown in column 1 (or the column set) when check boxes
+  // are on; 0 or 1.
   void SetCheckBoxes(bool on);
+  void SetCheckColumn(int column);
   int CellCheck(int row) const;
   void SetCellCheck(int row, int value);
 
@@ -102,6 +108,7 @@ class ListGrid : public QTableView {
   void StartDragOut(int row);
   void DragOver(platform::widgets::ListGrid* source, int sourceRow, const QPoint& point);
   void DropList(platform::widgets::ListGrid* source, int sourceRow, int targetIndex);
+  void ColumnSorted(int column);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -125,6 +132,9 @@ class ListGrid : public QTableView {
   QColor backColour_ = Qt::white;
   QPoint dropPoint_;
   int dropIndicator_ = -1;  // row before which a dragged row would land
+  bool sortOnHeading_ = false;
+  int sortedColumn_ = 0;
+  bool sortedAscending_ = false;
 };
 
 }  // namespace platform::widgets

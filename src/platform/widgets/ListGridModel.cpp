@@ -1,5 +1,7 @@
 #include "platform/widgets/ListGridModel.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 namespace platform::widgets {
@@ -69,6 +71,16 @@ void ListGridModel::Move(int from, int to) {
   endMoveRows();
 }
 
+void ListGridModel::SortByColumn(int column, bool ascending) {
+  Flush();
+  emit layoutAboutToBeChanged();
+  std::stable_sort(rows_.begin(), rows_.end(), [column, ascending](const Row& a, const Row& b) {
+    const int order = QString::localeAwareCompare(a.cells.value(column), b.cells.value(column));
+    return ascending ? order < 0 : order > 0;
+  });
+  emit layoutChanged();
+}
+
 void ListGridModel::SetMoreRows(MoreRows more) { more_ = std::move(more); }
 
 bool ListGridModel::canFetchMore(const QModelIndex& parent) const {
@@ -87,7 +99,6 @@ void ListGridModel::fetchMore(const QModelIndex& parent) {
     return;
   }
   for (const QStringList& cells : rows) rows_.append({cells, QVector<int>(), false});
-  Flush();
 }
 
 void ListGridModel::ClearRows() {
@@ -141,12 +152,18 @@ bool ListGridModel::Tick(int row) const { return ValidRow(row) && rows_[row].tic
 void ListGridModel::SetTick(int row, bool on) {
   if (!ValidRow(row)) return;
   rows_[row].tick = on;
-  if (row < announced_) emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+  if (row < announced_) emit dataChanged(index(row, checkColumn_), index(row, checkColumn_), {Qt::CheckStateRole});
 }
 
 void ListGridModel::SetCheckable(bool on) {
   beginResetModel();
   checkable_ = on;
+  endResetModel();
+}
+
+void ListGridModel::SetCheckColumn(int column) {
+  beginResetModel();
+  checkColumn_ = qMax(0, column);
   endResetModel();
 }
 
@@ -193,14 +210,14 @@ QVariant ListGridModel::data(const QModelIndex& idx, int role) const {
       return images_.value(picture);
     }
     case Qt::CheckStateRole:
-      if (checkable_ && idx.column() == 0) return row.tick ? Qt::Checked : Qt::Unchecked;
+      if (checkable_ && idx.column() == checkColumn_) return row.tick ? Qt::Checked : Qt::Unchecked;
       return {};
     default: return {};
   }
 }
 
 bool ListGridModel::setData(const QModelIndex& idx, const QVariant& value, int role) {
-  if (role != Qt::CheckStateRole || !checkable_ || idx.column() != 0 || !ValidRow(idx.row())) return false;
+  if (role != Qt::CheckStateRole || !checkable_ || idx.column() != checkColumn_ || !ValidRow(idx.row())) return false;
   rows_[idx.row()].tick = value.toInt() == Qt::Checked;
   emit dataChanged(idx, idx, {Qt::CheckStateRole});
   emit TickToggled(idx.row());
@@ -217,7 +234,7 @@ QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags ListGridModel::flags(const QModelIndex& idx) const {
   if (!idx.isValid()) return Qt::ItemIsDropEnabled;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
-  if (checkable_ && idx.column() == 0) f |= Qt::ItemIsUserCheckable;
+  if (checkable_ && idx.column() == checkColumn_) f |= Qt::ItemIsUserCheckable;
   return f;
 }
 

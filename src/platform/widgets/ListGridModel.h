@@ -29,6 +29,8 @@ class ListGridModel : public QAbstractTableModel {
   void Remove(int row);
   void Move(int from, int to);
   void ClearRows();
+  // Orders the rows by the text of a column (from 0), equal texts keeping their order.
+  void SortByColumn(int column, bool ascending);
 
   QStringList Cells(int row) const;
   void SetCells(int row, const QStringList& cells);
@@ -40,6 +42,9 @@ class ListGridModel : public QAbstractTableModel {
   void SetTick(int row, bool on);
 
   void SetCheckable(bool on);
+  // The column (from 0) that carries the tick.
+  void SetCheckColumn(int column);
+  int CheckColumn() const { return checkColumn_; }
   bool Checkable() const { return checkable_; }
   void SetImage(int index, const QPixmap& picture);
   QPixmap Image(int index) const { return images_.value(index); }
@@ -83,6 +88,7 @@ class ListGridModel : public QAbstractTableModel {
   QStringList captions_;
   int shownColumns_ = 0;   // columns the view knows of
   bool checkable_ = false;
+  int checkColumn_ = 0;
   QHash<int, QPixmap> images_;
   MoreRows more_;
   bool fetching_ = false;

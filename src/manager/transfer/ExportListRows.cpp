@@ -1,0 +1,30 @@
+#include "manager/transfer/ExportListRows.h"
+
+#include "core/modMain.h"
+#include "library/SizeText.h"
+#include "platform/basic/Basic.h"
+
+namespace manager {
+
+QStringList ExportListRow(int number, const QVariant& id, const QVariant& name, const QVariant& namesong,
+                          const QVariant& sizeFile, const QString& path) {
+  return {QString::number(number), id.toString(), modMain::ChkNull(name), modMain::ChkNull(namesong),
+          modMain::ChkNull(sizeFile) + QStringLiteral("MB."), path};
+}
+
+double ExportSizeOfCell(const QString& sizeCell) { return platform::basic::Val(sizeCell.left(6)); }
+
+QString SumSizeFile(const QList<QStringList>& rows) {
+  if (rows.isEmpty()) return QStringLiteral("0 Mb.");
+  double total = 0;
+  for (const QStringList& row : rows) total += ExportSizeOfCell(row.value(4));
+  return library::SizeText(total);
+}
+
+QString SizeLabelText(const QList<QStringList>& rows) { return QStringLiteral("ขนาดไฟล์: ") + SumSizeFile(rows); }
+
+QString CountLabelText(int rows) {
+  return QStringLiteral("เพลงจำนวน:    ") + QString::number(rows) + QStringLiteral(" ไฟล์");
+}
+
+}  // namespace manager

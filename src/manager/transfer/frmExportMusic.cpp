@@ -1,0 +1,489 @@
+// The export window itself: its controls and load, the search of the library
+// and the export list.
+#include "manager/transfer/frmExportMusic.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/GridStyle.h"
+#include "core/mConfig.h"
+#include "core/modMain.h"
+#include "library/FolderFiles.h"
+#include "manager/transfer/ExportListRows.h"
+#include "manager/transfer/ExportSongSearch.h"
+#include "manager/transfer/ExportTargets.h"
+#include "platform/basic/BasicError.h"
+#include "platform/app/ProgramFolder.h"
+#include "platform/fso/Fso.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/widgets/PictureButton.h"
+#include "platform/widgets/Slider.h"
+#include "platform/window/Window.h"
+
+namespace manager {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmExportMusic");
+using platform::window::TwipsRect;
+
+const char* const kFieldCaptions[4] = {"เพลง", "อัลบั้ม", "ศิลปิน", "รหัส"};
+
+QGroupBox* Panel(QWidget* parent, const QString& caption, const QRect& rect) {
+  auto* panel = new QGroupBox(caption, parent);
+  panel->setGeometry(rect);
+  panel->setStyleSheet(QStringLiteral(
+      "QGroupBox { background: #e0e0e0; border: 1px solid #808080; margin-top: 0px; padding-top: 20px; "
+      "font-weight: bold; }"
+      "QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 2px; "
+      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #808080, stop:1 #c0c0c0); color: white; }"));
+  return panel;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(rect);
+  return button;
+}
+
+void SetupExportGrid(platform::widgets::ListGrid* grid) {
+  grid->AddColumn(QStringLiteral("ลำดับ"), 45);
+  grid->AddColumn(QStringLiteral("รหัส"), 70);
+  grid->AddColumn(QStringLiteral("ชื่อเพลง"), 140);
+  grid->AddColumn(QStringLiteral("ชื่อศิลปิน"), 110);
+  grid->AddColumn(QStringLiteral("ขนาดไฟล์"), 70);
+  grid->AddColumn(QString(), 300);
+  grid->SetDragRows(true);
+}
+
+QList<QStringList> AllRows(const platform::widgets::ListGrid& grid) {
+  QList<QStringList> rows;
+  rows.reserve(grid.ListCount());
+  for (int row = 0; row < grid.ListCount(); ++row) rows.append(grid.RowCells(row));
+  return rows;
+}
+
+}  // namespace
+
+frmExportMusic::frmExportMusic(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName(kObject);
+  setWindowTitle(QStringLiteral("นำออกไฟล์"));
+  setFont(QFont(QStringLiteral("Loma"), 9));
+  setFixedSize(platform::window::TwipsToPixels(11115), platform::window::TwipsToPixels(8040));
+  BuildSearchPanel();
+  BuildSidePanels();
+  Form_Load();
+}
+
+frmExportMusic::~frmExportMusic() = default;
+
+void frmExportMusic::BuildSearchPanel() {
+  auto* GradientFrame1 = Panel(this, QStringLiteral("เลือกรายการเพลงที่ต้องการคัดลอก"), TwipsRect(75, 105, 7125, 7725));
+  lblFind = new QLabel(QStringLiteral("ค้นหา เพลง:"), GradientFrame1);
+  lblFind->setObjectName(QStringLiteral("lblFind"));
+  lblFind->setGeometry(TwipsRect(75, 330, 1170, 285));
+  lblFind->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
+  const int lefts[4] = {1260, 1935, 2610, 3285};
+  for (int i = 0; i < 4; ++i) {
+    optFind2[i] = Button(GradientFrame1, "optFind2", QString::fromUtf8(kFieldCaptions[i]),
+                         TwipsRect(lefts[i], 300, 660, 300));
+    optFind2[i]->setObjectName(QStringLiteral("optFind2(%1)").arg(i));
+    connect(optFind2[i], &QPushButton::clicked, this, [this, i] { optFind2_Click(i); });
+  }
+  txtFind = new QLineEdit(GradientFrame1);
+  txtFind->setObjectName(QStringLiteral("txtFind"));
+  txtFind->setGeometry(TwipsRect(1260, 630, 3870, 285));
+  txtFind->setStyleSheet(QStringLiteral("background: white; color: #000080; font-weight: bold;"));
+  txtFind->installEventFilter(this);
+  cmdFind = Button(GradientFrame1, "cmdFind", QStringLiteral("ค้นหา"), TwipsRect(5160, 540, 930, 405));
+  isButton2 = Button(GradientFrame1, "isButton2", QStringLiteral("ยกเลิก"), TwipsRect(6105, 540, 930, 405));
+  grdList = new platform::widgets::ListGrid(GradientFrame1);
+  grdList->setObjectName(QStringLiteral("grdList"));
+  grdList->setGeometry(TwipsRect(45, 990, 6975, 2145));
+  SetupExportGrid(grdList);
+
+  auto* addFrame = new QWidget(GradientFrame1);
+  addFrame->setGeometry(TwipsRect(45, 3150, 2400, 555));
+  addFrame->setStyleSheet(QStringLiteral("background: #c0ffc0;"));
+  cmdOk = Button(addFrame, "cmdOk", QStringLiteral("เพิ่มรายการ"), TwipsRect(60, 75, 1110, 405));
+  cmdAddAll = Button(addFrame, "cmdAddAll", QStringLiteral("เพิ่มทั้งหมด"), TwipsRect(1215, 75, 1110, 405));
+  auto* delFrame = new QWidget(GradientFrame1);
+  delFrame->setGeometry(TwipsRect(2490, 3150, 2400, 555));
+  delFrame->setStyleSheet(QStringLiteral("background: #ff8080;"));
+  cmdDel = Button(delFrame, "cmdDel", QStringLiteral("ลบรายการ"), TwipsRect(60, 75, 1110, 405));
+  cmdDel->setStyleSheet(QStringLiteral("color: red;"));
+  cmdDelall = Button(delFrame, "cmdDelall", QStringLiteral("ลบทั้งหมด"), TwipsRect(1215, 75, 1110, 405));
+  auto* fileFrame = new QWidget(GradientFrame1);
+  fileFrame->setGeometry(TwipsRect(4920, 3150, 2100, 555));
+  fileFrame->setStyleSheet(QStringLiteral("background: #ff8080;"));
+  cmdSave = Button(fileFrame, "cmdSave", QStringLiteral("บันทึก"), TwipsRect(60, 75, 960, 405));
+  cmdSave->setStyleSheet(QStringLiteral("color: red;"));
+  cmdLoad = Button(fileFrame, "cmdLoad", QStringLiteral("Load"), TwipsRect(1080, 75, 960, 405));
+
+  picShowFile = new QWidget(GradientFrame1);
+  picShowFile->setObjectName(QStringLiteral("picShowFile"));
+  picShowFile->setGeometry(TwipsRect(45, 3210, 6990, 495));
+  picShowFile->setStyleSheet(QStringLiteral("background: #c0c0c0;"));
+  pgShowFile = new QProgressBar(picShowFile);
+  pgShowFile->setGeometry(TwipsRect(60, 90, 5640, 315));
+  pgShowFile->setTextVisible(false);
+  cmdShowFilecancle =
+      Button(picShowFile, "cmdShowFilecancle", QStringLiteral("ยกเลิก"), TwipsRect(5790, 60, 1110, 375));
+  picShowFile->hide();
+
+  grdMusic = new platform::widgets::ListGrid(GradientFrame1);
+  grdMusic->setObjectName(QStringLiteral("grdMusic"));
+  grdMusic->setGeometry(TwipsRect(45, 3795, 6990, 3855));
+  SetupExportGrid(grdMusic);
+  grdMusic->SetSortOnHeading(true);
+
+  connect(cmdFind, &QPushButton::clicked, this, &frmExportMusic::cmdFind_Click);
+  connect(isButton2, &QPushButton::clicked, this, &frmExportMusic::isButton2_Click);
+  connect(cmdOk, &QPushButton::clicked, this, &frmExportMusic::cmdOk_Click);
+  connect(cmdAddAll, &QPushButton::clicked, this, &frmExportMusic::cmdAddAll_Click);
+  connect(cmdDel, &QPushButton::clicked, this, &frmExportMusic::cmdDel_Click);
+  connect(cmdDelall, &QPushButton::clicked, this, &frmExportMusic::cmdDelall_Click);
+  connect(cmdSave, &QPushButton::clicked, this, &frmExportMusic::cmdSave_Click);
+  connect(cmdLoad, &QPushButton::clicked, this, &frmExportMusic::cmdLoad_Click);
+  connect(cmdShowFilecancle, &QPushButton::clicked, this, &frmExportMusic::cmdShowFilecancle_Click);
+  connect(grdList, &platform::widgets::ListGrid::ItemDblClick, this, [this] { grdList_DblClick(); });
+  connect(grdMusic, &platform::widgets::ListGrid::ItemDblClick, this, [this] { ShowEdit(grdMusic->CurrentRow()); });
+  connect(grdMusic, &platform::widgets::ListGrid::KeyUp, this, [this](QKeyEvent* e) {
+    grdMusic_KeyUp(e->key() == Qt::Key_Space ? 32 : (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? 13
+                                                                                                              : 0);
+  });
+  connect(grdMusic, &platform::widgets::ListGrid::ColumnSorted, this, [this] { grdMusic_ColumnSorted(); });
+  connect(grdMusic, &platform::widgets::ListGrid::DropList, this,
+          [this](platform::widgets::ListGrid* source, int sourceRow, int index) {
+            grdMusic_DropList(source, sourceRow, index);
+          });
+  // An export row dragged back over the search grid moves within the export list.
+  connect(grdList, &platform::widgets::ListGrid::DropList, this,
+          [this](platform::widgets::ListGrid* source, int sourceRow, int index) {
+            if (source == grdMusic) grdMusic_DropList(source, sourceRow, qMin(index, grdMusic->ListCount()));
+          });
+}
+
+void frmExportMusic::BuildSidePanels() {
+  auto* GradientFrame4 = Panel(this, QStringLiteral("หน้าต่างแสดงผล"), TwipsRect(7215, 90, 3825, 4065));
+  MPshow = new QWidget(GradientFrame4);
+  MPshow->setObjectName(QStringLiteral("MPshow"));
+  MPshow->setGeometry(TwipsRect(105, 345, 3585, 3210));
+  MPshow->setStyleSheet(QStringLiteral("background: black;"));
+  MPshow->setAttribute(Qt::WA_StyledBackground);
+  const int lefts[6] = {0, 105, 2280, 2760, 585, 3240};
+  const char* const glyphs[6] = {"", "▶", "⏮", "⏭", "■", "⛶"};
+  const char* const tips[6] = {"", "เล่น / หยุดชั่วคราว", "เพลงก่อนหน้า", "เพลงถัดไป", "หยุด", "เต็มจอ"};
+  for (int i = 1; i <= 5; ++i) {
+    auto* button = new platform::widgets::PictureButton(GradientFrame4);
+    button->setObjectName(QStringLiteral("cmdControl(%1)").arg(i));
+    button->setGeometry(TwipsRect(lefts[i], 3600, 450, 345));
+    button->setText(QString::fromUtf8(glyphs[i]));
+    button->setToolTip(QString::fromUtf8(tips[i]));
+    connect(button, &QAbstractButton::clicked, this, [this, i] { cmdControl_Click(i); });
+    cmdControl[i] = button;
+  }
+  sldTime = new platform::widgets::Slider(Qt::Horizontal, GradientFrame4);
+  sldTime->setObjectName(QStringLiteral("sldTime"));
+  sldTime->setGeometry(TwipsRect(1065, 3600, 1185, 345));
+  sldTime->setRange(0, 100);
+  connect(sldTime, &platform::widgets::Slider::MouseUp, this, &frmExportMusic::sldTime_MouseUp);
+
+  auto* GradientFrame2 = Panel(this, QStringLiteral("ตำแหน่งไฟล์"), TwipsRect(7215, 4200, 3825, 1455));
+  auto* jobLabel = new QLabel(QStringLiteral("ชื่องาน:"), GradientFrame2);
+  jobLabel->setGeometry(TwipsRect(90, 390, 1200, 285));
+  txtJob = new QLineEdit(GradientFrame2);
+  txtJob->setObjectName(QStringLiteral("txtJob"));
+  txtJob->setGeometry(TwipsRect(1230, 360, 1920, 315));
+  cmdJob = Button(GradientFrame2, "cmdJob", QStringLiteral("<--"), TwipsRect(3180, 360, 540, 315));
+  auto* pathLabel = new QLabel(QStringLiteral("ตำแหน่งส่งออก:"), GradientFrame2);
+  pathLabel->setGeometry(TwipsRect(90, 840, 1200, 285));
+  txtPathFile = new QLineEdit(GradientFrame2);
+  txtPathFile->setObjectName(QStringLiteral("txtPathFile"));
+  txtPathFile->setGeometry(TwipsRect(1230, 810, 1920, 315));
+  txtPathFile->setReadOnly(true);
+  txtPathFile->setStyleSheet(QStringLiteral("background: #e0e0e0;"));
+  cmdPathFile = Button(GradientFrame2, "cmdPathFile", QStringLiteral("..."), TwipsRect(3180, 810, 540, 315));
+
+  auto* GradientFrame3 = Panel(this, QStringLiteral("ข้อมูลไฟล์"), TwipsRect(7215, 5700, 3825, 1470));
+  lblFileCount = new QLabel(QStringLiteral("จำนวนไฟล์:"), GradientFrame3);
+  lblFileCount->setObjectName(QStringLiteral("lblFileCount"));
+  lblFileCount->setGeometry(TwipsRect(90, 330, 3600, 255));
+  lblSizeFile = new QLabel(QStringLiteral("ขนาดไฟล์:"), GradientFrame3);
+  lblSizeFile->setObjectName(QStringLiteral("lblSizeFile"));
+  lblSizeFile->setGeometry(TwipsRect(90, 600, 3600, 255));
+  lblFileCopy = new QLabel(GradientFrame3);
+  lblFileCopy->setObjectName(QStringLiteral("lblFileCopy"));
+  lblFileCopy->setGeometry(TwipsRect(90, 870, 3600, 255));
+  lblFileCopy->setAlignment(Qt::AlignCenter);
+  pgCopy = new QProgressBar(GradientFrame3);
+  pgCopy->setObjectName(QStringLiteral("pgCopy"));
+  pgCopy->setGeometry(TwipsRect(90, 1140, 3600, 240));
+  pgCopy->setTextVisible(false);
+
+  cmdStart = Button(this, "cmdStart", QStringLiteral("เริ่มคัดลอกไฟล์"), TwipsRect(7320, 7320, 1230, 555));
+  isButton9 = Button(this, "isButton9", QStringLiteral("ปิดหน้าต่าง"), TwipsRect(9630, 7305, 1230, 555));
+
+  connect(cmdJob, &QPushButton::clicked, this, &frmExportMusic::cmdJob_Click);
+  connect(cmdPathFile, &QPushButton::clicked, this, &frmExportMusic::cmdpathFile_Click);
+  connect(cmdStart, &QPushButton::clicked, this, &frmExportMusic::cmdStart_Click);
+  connect(isButton9, &QPushButton::clicked, this, &frmExportMusic::isButton9_Click);
+}
+
+void frmExportMusic::Form_Load() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
+    setCursor(Qt::WaitCursor);
+    setWindowTitle(core::ProgramTitle());
+    g_FindType = 1;
+    g_V = 0;
+    core::LoadDataGrdEffect(*grdList);
+    core::LoadDataGrdEffect(*grdMusic);
+    txtJob->setText(ExportJobName(clock()));
+    QString folder = mConfig::read_ini(QStringLiteral("ExportFile"), QStringLiteral("pathFileExport"));
+    if (folder.isEmpty()) folder = platform::ProgramFolder();
+    txtPathFile->setText(folder);
+    unsetCursor();
+  });
+}
+
+bool frmExportMusic::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtFind) {
+    if (event->type() == QEvent::MouseButtonPress) txtFind_Click();
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        txtFind_KeyPress(13);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// --- search --------------------------------------------------------------------
+
+void frmExportMusic::cmdFind_Click() {
+  core::Guard(kObject, QStringLiteral("cmdFind_Click"), [&] {
+    const QString text = txtFind->text().trimmed();
+    if (text.isEmpty() || searching_) return;
+    GetGrdList(text, *grdList, g_FindType);
+  });
+}
+
+void frmExportMusic::txtFind_KeyPress(int KeyAscii) {
+  core::Guard(kObject, QStringLiteral("txtFind_KeyPress"), [&] {
+    if (KeyAscii == 13) cmdFind_Click();
+  });
+}
+
+void frmExportMusic::txtFind_Click() {
+  core::Guard(kObject, QStringLiteral("txtFind_Click"), [&] { txtFind->clear(); });
+}
+
+void frmExportMusic::optFind2_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("optFind2_Click"), [&] {
+    if (searching_) return;
+    g_FindType = Index + 1;
+    txtFind->clear();
+    txtFind->setFocus();
+    lblFind->setText(QStringLiteral("ค้นหา ") + optFind2[Index]->text() + QLatin1Char(':'));
+  });
+}
+
+void frmExportMusic::isButton2_Click() {
+  core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] { g_V = -1; });
+}
+
+void frmExportMusic::isButton9_Click() {
+  core::Guard(kObject, QStringLiteral("isButton9_Click"), [&] { close(); });
+}
+
+void frmExportMusic::SetSearchEnabled(bool on) {
+  cmdFind->setEnabled(on);
+  for (QPushButton* button : optFind2) button->setEnabled(on);
+}
+
+bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid& grid, int findType) {
+  bool result = false;
+  if (findType < 1 || findType > 4) return false;
+  // A cancel pressed while no search ran must not stop this one.
+  g_V = 0;
+  searching_ = true;
+  SetSearchEnabled(false);
+  const QString savedCaption = windowTitle();
+  core::Guard(kObject, QStringLiteral("GetGrdList"), [&] {
+    auto rs = ExportSongSearch::Open(static_cast<ExportField>(findType), text);
+    grid.Clear();
+    if (rs.AtEnd()) return;
+    library::FolderFiles files;
+    QHash<QString, QString> folders;  // stored album folder -> chkPath of it
+    int n = 0;
+    QElapsedTimer sinceCaption;
+    sinceCaption.start();
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+      if (g_V == -1) break;
+      QCoreApplication::processEvents();
+      if (rs.IsNull(5)) platform::Raise(platform::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+      const QString stored = rs.Value(5).toString();
+      auto known = folders.find(stored);
+      if (known == folders.end()) known = folders.insert(stored, stored.trimmed().isEmpty() ? QString() : modMain::chkPath(stored));
+      const QString folder = *known;
+      const QString name = rs.Value(6).toString();
+      if (!folder.isEmpty() && !name.isEmpty() && files.Contains(folder, name))
+        grid.AddRow(ExportListRow(++n, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), folder + name));
+      // The caption follows the check; redrawn a few times a second, not per song.
+      if (sinceCaption.elapsed() >= 40) {
+        setWindowTitle(QStringLiteral("กำลังตรวจสอบสถานะไฟล์  : ") + rs.Value(1).toString() + QStringLiteral(" ..."));
+        sinceCaption.restart();
+      }
+    }
+    setWindowTitle(savedCaption);
+    g_V = 0;
+    result = true;
+  });
+  searching_ = false;
+  SetSearchEnabled(true);
+  return result;
+}
+
+QString frmExportMusic::GetPath(const QString& songId) { return ExportSongSearch::GetPath(songId); }
+
+// --- export list ---------------------------------------------------------------
+
+bool frmExportMusic::AlreadyListed(const QString& songId) const {
+  for (int row = 0; row < grdMusic->ListCount(); ++row)
+    if (grdMusic->CellText(row, 2) == songId) return true;
+  return false;
+}
+
+void frmExportMusic::AddList() {
+  core::Guard(kObject, QStringLiteral("AddList"), [&] {
+    const int selected = grdList->SelectedRow();
+    if (selected < 0) return;
+    QStringList cells = grdList->RowCells(selected);
+    if (AlreadyListed(cells.value(1))) return;
+    cells[0] = QString::number(grdMusic->ListCount() + 1);
+    grdMusic->AddRow(cells);
+  });
+}
+
+void frmExportMusic::AddListLoop() {
+  core::Guard(kObject, QStringLiteral("AddListLoop"), [&] {
+    picShowFile->show();
+    picShowFile->raise();
+    pgShowFile->setRange(0, grdList->ListCount());
+    QSet<QString> listed;
+    for (int row = 0; row < grdMusic->ListCount(); ++row) listed.insert(grdMusic->CellText(row, 2));
+    for (int row = 0; row < grdList->ListCount(); ++row) {
+      QCoreApplication::processEvents();
+      if (g_CancelAdd == -1) break;
+      QStringList cells = grdList->RowCells(row);
+      if (listed.contains(cells.value(1))) continue;
+      cells[0] = QString::number(grdMusic->ListCount() + 1);
+      grdMusic->AddRow(cells);
+      listed.insert(cells.value(1));
+      pgShowFile->setValue(row);
+    }
+    picShowFile->hide();
+  });
+}
+
+void frmExportMusic::SortNum() {
+  core::Guard(kObject, QStringLiteral("SortNum"), [&] {
+    for (int row = 0; row < grdMusic->ListCount(); ++row) grdMusic->SetCellText(row, 1, QString::number(row + 1));
+  });
+}
+
+QString frmExportMusic::SumSizeFile() const { return manager::SumSizeFile(AllRows(*grdMusic)); }
+
+void frmExportMusic::VSizeFile() {
+  core::Guard(kObject, QStringLiteral("VSizeFile"), [&] { lblSizeFile->setText(SizeLabelText(AllRows(*grdMusic))); });
+}
+
+void frmExportMusic::VCountFile() {
+  core::Guard(kObject, QStringLiteral("VCountFile"), [&] { lblFileCount->setText(CountLabelText(grdMusic->ListCount())); });
+}
+
+void frmExportMusic::cmdOk_Click() {
+  core::Guard(kObject, QStringLiteral("cmdOk_Click"), [&] {
+    AddList();
+    VSizeFile();
+    VCountFile();
+    SortNum();
+  });
+}
+
+void frmExportMusic::cmdAddAll_Click() {
+  core::Guard(kObject, QStringLiteral("cmdAddAll_Click"), [&] {
+    g_CancelAdd = 0;
+    AddListLoop();
+    VSizeFile();
+    VCountFile();
+    SortNum();
+  });
+}
+
+void frmExportMusic::cmdDel_Click() {
+  core::Guard(kObject, QStringLiteral("cmdDel_Click"), [&] {
+    const int selected = grdMusic->SelectedRow();
+    if (selected >= 0) grdMusic->RemoveRow(selected);
+    VSizeFile();
+    VCountFile();
+    SortNum();
+  });
+}
+
+void frmExportMusic::cmdDelall_Click() {
+  core::Guard(kObject, QStringLiteral("cmdDelall_Click"), [&] {
+    grdMusic->Clear();
+    VSizeFile();
+    VCountFile();
+    SortNum();
+  });
+}
+
+void frmExportMusic::cmdShowFilecancle_Click() {
+  core::Guard(kObject, QStringLiteral("cmdShowFilecancle_Click"), [&] { g_CancelAdd = -1; });
+}
+
+void frmExportMusic::grdMusic_KeyUp(int KeyCode) {
+  core::Guard(kObject, QStringLiteral("grdMusic_KeyUp"), [&] {
+    if (KeyCode == 32 || KeyCode == 13) cmdOk_Click();
+  });
+}
+
+void frmExportMusic::grdMusic_ColumnSorted() {
+  core::Guard(kObject, QStringLiteral("grdMusic_ColumnSorted"), [&] { SortNum(); });
+}
+
+void frmExportMusic::grdMusic_DropList(platform::widgets::ListGrid* source, int sourceRow, int index) {
+  core::Guard(kObject, QStringLiteral("grdMusic_DropList"), [&] {
+    if (source == grdMusic) {
+      if (sourceRow < 0 || sourceRow >= grdMusic->ListCount()) return;
+      const QStringList cells = grdMusic->RowCells(sourceRow);
+      grdMusic->RemoveRow(sourceRow);
+      if (index > sourceRow) --index;
+      grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
+    } else if (source == grdList) {
+      if (sourceRow < 0 || sourceRow >= grdList->ListCount()) return;
+      const QStringList cells = grdList->RowCells(sourceRow);
+      if (!AlreadyListed(cells.value(1))) grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
+    }
+    SortNum();
+    VCountFile();
+    VSizeFile();
+  });
+}
+
+}  // namespace manager

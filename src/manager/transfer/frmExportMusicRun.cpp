@@ -1,0 +1,324 @@
+// The export window's run (job name, export folder, copying), its list files,
+// its preview and the row edit.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/mConfig.h"
+#include "core/modMain.h"
+#include "manager/transfer/ExportListFile.h"
+#include "manager/transfer/ExportSongSearch.h"
+#include "manager/transfer/ExportTargets.h"
+#include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmExportMusic.h"
+#include "media/modKara.h"
+#include "platform/basic/Basic.h"
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/widgets/PictureButton.h"
+#include "platform/widgets/Slider.h"
+
+namespace manager {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmExportMusic");
+const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
+
+bool SameFile(const QString& a, const QString& b) {
+  const QFileInfo first(a), second(b);
+  if (!first.exists() || !second.exists()) return false;
+  return first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+}  // namespace
+
+// --- run -------------------------------------------------------------------
+
+void frmExportMusic::cmdJob_Click() {
+  core::Guard(kObject, QStringLiteral("cmdJob_Click"), [&] { txtJob->setText(ExportJobName(clock())); });
+}
+
+void frmExportMusic::cmdpathFile_Click() {
+  core::Guard(kObject, QStringLiteral("cmdpathFile_Click"), [&] {
+    const QString chosen = platform::ui::BrowseForFolder(QStringLiteral("<<<<  ค้นหาไฟล์  >>>>"),
+                                                         txtPathFile->text(), this);
+    if (chosen.isEmpty()) return;
+    txtPathFile->setText(chosen);
+    if (!mConfig::write_ini(QStringLiteral("ExportFile"), QStringLiteral("pathFileExport"), chosen))
+      platform::ui::MsgBox(QStringLiteral("ไม่สามารถจดจำตำแหน่งส่งออกนี้ใน config.ini ได้:\r\n") + chosen +
+                               QStringLiteral("\r\nครั้งหน้าจะต้องเลือกตำแหน่งอีกครั้ง"),
+                           platform::ui::vbExclamation, core::ProgramTitle(), this);
+  });
+}
+
+void frmExportMusic::cmdStart_Click() {
+  const QString job = txtJob->text();
+  const QString folder = txtPathFile->text();
+  if (grdMusic->ListCount() == 0 || job.trimmed().isEmpty() || folder.trimmed().isEmpty()) return;
+  if (platform::ui::MsgBox(QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "),
+                           platform::ui::vbYesNo | platform::ui::vbInformation, core::ProgramTitle(),
+                           this) != platform::ui::vbYes)
+    return;
+  cmdStart->setEnabled(false);
+  core::Guard(kObject, QStringLiteral("cmdStart_Click"), [&] {
+    if (!IsSingleFolderName(job))
+      platform::Raise(platform::err::BadFileNameOrNumber,
+                      QStringLiteral("Bad file name or number: ") + job);
+    const QString jobFolder = ExportJobFolder(folder, job);
+    auto& fs = platform::fso();
+    if (!fs.FolderExists(jobFolder)) fs.CreateFolder(jobFolder.chopped(1));
+    StartCopy();
+  });
+  cmdStart->setEnabled(true);
+}
+
+void frmExportMusic::StartCopy() {
+  const bool finished = core::Guard(kObject, QStringLiteral("StartCopy"), [&] {
+    setCursor(Qt::WaitCursor);
+    const int count = grdMusic->ListCount();
+    pgCopy->setMaximum(count);
+    const QString jobFolder = ExportJobFolder(txtPathFile->text(), txtJob->text());
+    auto& fs = platform::fso();
+    QStringList ids;
+    for (int row = 0; row < count; ++row) ids << grdMusic->CellText(row, 2);
+    // Each song's file, looked up by its id for the whole list at once.
+    const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
+    bool copied = false;
+    QElapsedTimer sinceShown;
+    for (int row = 0; row < count; ++row) {
+      const QString title = grdMusic->CellText(row, 3);
+      const QString artist = grdMusic->CellText(row, 4);
+      // The label and the bar follow the run a few times a second: redrawing
+      // them for every small file would cost more than the copies.
+      if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
+        pgCopy->setValue(row);
+        lblFileCopy->setText(title + QLatin1Char('_') + artist);
+        sinceShown.start();
+      }
+      QCoreApplication::processEvents();
+      const QString id = ids[row];
+      // A song the library no longer holds leaves its id as the source, which names no file.
+      const QString source = sources.value(id.trimmed().toLower(), id);
+      const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
+      if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
+        // A song without its file, or a file that is the target itself, is not copied.
+        platform::ui::MsgBox(QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
+                                 QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !"),
+                             platform::ui::vbOKOnly, core::ProgramTitle(), this);
+        continue;
+      }
+      platform::FileSystem::CopyHooks hooks;
+      hooks.targetNamedExactly = true;
+      fs.CopyFileChunked(source, target, true, hooks);
+      copied = true;
+    }
+    if (copied) fs.SyncFileSystem(jobFolder);
+    unsetCursor();
+    lblFileCopy->clear();
+    platform::shell::OpenFolder(jobFolder.chopped(1));
+  });
+  if (!finished) {
+    unsetCursor();
+    lblFileCopy->clear();
+  }
+  pgCopy->setValue(0);
+}
+
+// --- list files ------------------------------------------------------------------
+
+void frmExportMusic::cmdSave_Click() {
+  dialogTitle_ = QStringLiteral("บันทึกรายการนำออก");
+  const QString fileName = platform::ui::GetSaveFileName(dialogTitle_, kListFilter, {}, this);
+  if (fileName.trimmed().isEmpty()) return;
+  saveList(fileName);
+}
+
+void frmExportMusic::saveList(const QString& fileName) { saveData(*grdMusic, fileName); }
+
+int frmExportMusic::saveData(platform::widgets::ListGrid& grid, const QString& fileName) {
+  QList<QStringList> rows;
+  for (int row = 0; row < grid.ListCount(); ++row) rows.append(grid.RowCells(row));
+  const ExportListBytes file = EncodeExportList(rows);
+  QString failure;
+  try {
+    platform::fso().WriteFile(fileName, file.bytes);
+  } catch (const platform::BasicError& e) {
+    failure = e.description();
+  }
+  if (!failure.isEmpty()) {
+    platform::ui::MsgBox(QStringLiteral("ไม่สามารถบันทึกรายการนำออกลงไฟล์ได้:\r\n") + fileName + QStringLiteral("\r\n") +
+                             failure + QStringLiteral("\r\nไฟล์เดิม (ถ้ามี) ยังคงอยู่เหมือนเดิม"),
+                         platform::ui::vbExclamation, core::ProgramTitle(), this);
+  } else if (!file.lossless) {
+    platform::ui::MsgBox(QStringLiteral("บันทึกแล้ว แต่ตัวอักษรบางตัวบันทึกในรหัสภาษาไทยไม่ได้ จึงกลายเป็น \"?\":\r\n") +
+                             fileName + QStringLiteral("\r\nการนำออกยังใช้รหัสเพลงได้ตามปกติ"),
+                         platform::ui::vbInformation, core::ProgramTitle(), this);
+  }
+  return 0;
+}
+
+void frmExportMusic::cmdLoad_Click() {
+  const QString fileName = platform::ui::GetOpenFileName(dialogTitle_, kListFilter, {}, this);
+  if (fileName.trimmed().isEmpty()) return;
+  LoadFile(fileName);
+}
+
+void frmExportMusic::LoadFile(const QString& fileName) {
+  QByteArray bytes;
+  QString failure;
+  try {
+    bytes = platform::fso().ReadFile(fileName);
+  } catch (const platform::BasicError& e) {
+    failure = e.description();
+  }
+  if (!failure.isEmpty()) {
+    platform::ui::MsgBox(QStringLiteral("ไม่สามารถอ่านไฟล์รายการนำออกได้:\r\n") + fileName + QStringLiteral("\r\n") +
+                             failure,
+                         platform::ui::vbExclamation, core::ProgramTitle(), this);
+    return;
+  }
+  for (const QStringList& cells : DecodeExportList(bytes)) {
+    QCoreApplication::processEvents();
+    grdMusic->AddRow(cells);
+  }
+  QCoreApplication::processEvents();
+  VCountFile();
+  VSizeFile();
+}
+
+// --- preview ---------------------------------------------------------------------
+
+void frmExportMusic::SetPlayPicture(int picture) {
+  cmdControl[1]->setText(picture == 2 ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+}
+
+void frmExportMusic::showMovie(const QString& path, QWidget* box) {
+  core::Guard(kObject, QStringLiteral("showMovie"), [&] {
+    modKara::CloseMusic();
+    loadedRow_ = grdList->CurrentRow();
+    modKara::OpenMusic(path, box);
+    modKara::SetMusicPos(2000);
+    modKara::SetAudioSource(2);
+    modKara::setScreenWindown(box);
+    modKara::PlayMusic();
+    sldTime->setValue(0);
+    sldTime->setMaximum(100);
+    length_ = modKara::GetMusicLength();
+  });
+}
+
+void frmExportMusic::grdList_DblClick() {
+  core::Guard(kObject, QStringLiteral("grdList_DblClick"), [&] {
+    const int row = grdList->SelectedRow();
+    if (row < 0) return;
+    previewRow_ = row;
+    loadedRow_ = row;
+    SetPlayPicture(2);
+    showMovie(grdList->CellText(row, 6), MPshow);
+  });
+}
+
+void frmExportMusic::cmdControl_Click(int Index) {
+  core::Guard(kObject, QStringLiteral("cmdControl_Click"), [&] {
+    const int rows = grdList->ListCount();
+    switch (Index) {
+      case 1:
+        if (playing_ == -1) {
+          SetPlayPicture(1);
+          modKara::doPlay(2);
+          playing_ = 0;
+          return;
+        }
+        {
+          const int current = grdList->CurrentRow();
+          if (current < 0 || current >= rows) {
+            if (loadedRow_ < 0) return;  // nothing loaded and nothing to load
+          } else if (current != loadedRow_) {
+            modKara::CloseMusic();
+            SetPlayPicture(2);
+            showMovie(grdList->CellText(current, 6), MPshow);
+          }
+        }
+        SetPlayPicture(2);
+        modKara::doPlay(1);
+        playing_ = -1;
+        return;
+      case 2:
+        if (rows == 0) return;
+        if (previewRow_ <= 0) previewRow_ = rows;
+        --previewRow_;
+        grdList->SetSelectedRow(previewRow_);
+        showMovie(grdList->CellText(previewRow_, 6), MPshow);
+        return;
+      case 3:
+        if (rows == 0) return;
+        if (previewRow_ >= rows - 1) previewRow_ = -1;
+        ++previewRow_;
+        grdList->SetSelectedRow(previewRow_);
+        showMovie(grdList->CellText(previewRow_, 6), MPshow);
+        return;
+      case 4:
+        SetPlayPicture(1);
+        modKara::doPlay(3);
+        playing_ = 0;
+        return;
+      case 5:
+        modKara::PlayFullScreen();
+        SetPlayPicture(1);
+        playing_ = 0;
+        return;
+      default:
+        return;
+    }
+  });
+}
+
+void frmExportMusic::sldTime_MouseUp() {
+  core::Guard(kObject, QStringLiteral("sldTime_MouseUp"), [&] {
+    const qint64 product = static_cast<qint64>(sldTime->value()) * static_cast<qint64>(length_);
+    const double exact = static_cast<double>(product) / 100.0;
+    const qint64 position = static_cast<qint64>(std::nearbyint(exact));  // halves to even
+    modKara::SetMusicPos(static_cast<long>(position));
+    modKara::PlayMusic();
+  });
+}
+
+void frmExportMusic::ShowEdit(int row) {
+  if (row < 0 || row >= grdMusic->ListCount()) {
+    platform::ui::MsgBox(QStringLiteral("กรุณาเลือกรายการที่ต้องการแก้ไข"), platform::ui::vbExclamation,
+                         core::ProgramTitle(), this);
+    return;
+  }
+  core::Guard(kObject, QStringLiteral("ShowEdit"), [&] {
+    grdMusic->SetSelectedRow(row);
+    const QString songId = grdMusic->CellText(row, 2);
+    frmAddFileSub::G_FileForm = QString();
+    frmAddFileSub::g_IDAlbum = QString();
+    frmAddFileSub::G_name = grdMusic->CellText(row, 3);
+    frmAddFileSub::G_nameSong = grdMusic->CellText(row, 4);
+    frmAddFileSub::G_nIndex = QString::number(row);
+    QPointer<frmExportMusic> self(this);
+    frmAddFileSub::Show(this, [self, row, songId] {
+      if (!self) return;
+      // Only this export row changes; the library keeps its title and artist.
+      platform::widgets::ListGrid& list = *self->grdMusic;
+      if (row >= list.ListCount() || list.CellText(row, 2) != songId) return;
+      list.SetCellText(row, 3, frmAddFileSub::G_name);
+      list.SetCellText(row, 4, frmAddFileSub::G_nameSong);
+    });
+  });
+}
+
+}  // namespace manager

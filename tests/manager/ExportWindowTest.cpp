@@ -1,0 +1,330 @@
+// The export window on the fixture library: the search, the export list, the
+// run, the list files and the preview, with scripted boxes and a recording
+// media channel.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "core/Flavour.h"
+#include "core/mConfig.h"
+#include "manager/library/frmEditList.h"
+#include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmExportMusic.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/widgets/Slider.h"
+
+namespace tunora::test {
+
+// Receives the folders the window hands to the file manager.
+class FolderCatcher : public QObject {
+  Q_OBJECT
+ public slots:
+  void Open(const QUrl& url) { folders << url.toLocalFile(); }
+
+ public:
+  QStringList folders;
+};
+
+namespace {
+
+class ExportWindow : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    MakeLibrary();
+    StartManager();
+    window = std::make_unique<manager::frmExportMusic>();
+    window->clock = [] { return QDateTime(QDate(2009, 3, 7), QTime(21, 5)); };
+    window->Form_Load();
+  }
+  void TearDown() override {
+    window.reset();
+    ManagerTest::TearDown();
+  }
+  void Search(int field, const QString& text) {
+    window->optFind2_Click(field);
+    window->txtFind->setText(text);
+    window->cmdFind_Click();
+  }
+  QString SongFile(const QString& album, const QString& name) const {
+    return AlbumFolder(album) + QLatin1Char('/') + name;
+  }
+  std::unique_ptr<manager::frmExportMusic> window;
+};
+
+TEST_F(ExportWindow, LoadsWithTheJobNameTheProgramFolderAndTheTitleField) {
+  EXPECT_EQ(window->windowTitle(), core::ProgramTitle());
+  EXPECT_EQ(window->txtJob->text(), "0703092105");
+  EXPECT_EQ(window->txtPathFile->text(), home->path());
+  EXPECT_EQ(window->g_FindType, 1);
+  EXPECT_EQ(window->lblFind->text(), QStringLiteral("ค้นหา เพลง:"));
+  mConfig::write_ini("ExportFile", "pathFileExport", "/srv/out");
+  manager::frmExportMusic again;
+  EXPECT_EQ(again.txtPathFile->text(), "/srv/out");
+}
+
+TEST_F(ExportWindow, SearchListsOnlySongsWhoseFilesAreThereNumberedWithoutGaps) {
+  struct Case {
+    int button;
+    const char* text;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {0, "รัก", {"10001"}},
+      {1, "ลูกทุ่ง", {"10001", "10002"}},
+      {2, "Eagles", {}},                    // its file is missing
+      {3, "0001", {"10001", "30001"}},      // code contains, 20001 skipped
+      {3, "%0_", {"10001", "10002", "30001"}},  // wildcards stay wildcards
+      {0, "Don't", {}},
+  };
+  for (const Case& c : cases) {
+    Search(c.button, QString::fromUtf8(c.text));
+    EXPECT_EQ(Column(*window->grdList, 2), c.ids) << c.text;
+    QStringList numbers;
+    for (int i = 1; i <= c.ids.size(); ++i) numbers << QString::number(i);
+    EXPECT_EQ(Column(*window->grdList, 1), numbers) << c.text;
+    EXPECT_EQ(window->windowTitle(), core::ProgramTitle());
+  }
+  Search(0, "รัก");
+  EXPECT_EQ(window->grdList->RowCells(0),
+            (QStringList{"1", "10001", "ยังรักกันอยู่ไหม", "ต่าย อรทัย", "5MB.", SongFile("0001", "a.mp3")}));
+  // A blank text leaves the rows as they were.
+  window->txtFind->setText("   ");
+  window->cmdFind_Click();
+  EXPECT_EQ(window->grdList->ListCount(), 1);
+  EXPECT_EQ(window->lblFind->text(), QStringLiteral("ค้นหา เพลง:"));
+}
+
+TEST_F(ExportWindow, SongsOfAnAlbumWithoutAFolderAreSkippedNotLookedUpInTheWorkingFolder) {
+  core::Conn().Execute("UPDATE album SET pathFile = '' WHERE id = '0001'");
+  QFile bare(QDir::current().filePath("a.mp3"));
+  const bool made = !bare.exists() && bare.open(QIODevice::WriteOnly);
+  Search(3, "0");
+  if (made) bare.remove();
+  EXPECT_EQ(Column(*window->grdList, 2), QStringList{"30001"});
+}
+
+TEST_F(ExportWindow, CancelKeepsTheRowsListedAndAnIdleCancelDoesNotReachTheNextSearch) {
+  window->isButton2_Click();  // pressed while nothing runs
+  Search(3, "0");
+  EXPECT_EQ(window->grdList->ListCount(), 3);
+  // Pressed during the first row's turn of the event loop: the search stops
+  // at the top of the next row.
+  QTimer::singleShot(0, window.get(), [this] { window->isButton2_Click(); });
+  Search(3, "0");
+  EXPECT_EQ(Column(*window->grdList, 2), QStringList{"10001"});
+  EXPECT_EQ(window->g_V, 0);
+  EXPECT_TRUE(window->cmdFind->isEnabled());
+}
+
+TEST_F(ExportWindow, ExportListAddsEachSongOnceAndRenumbersAfterEveryChange) {
+  Search(3, "0");
+  window->grdList->SetSelectedRow(1);
+  window->cmdOk_Click();
+  window->cmdOk_Click();  // already listed
+  EXPECT_EQ(Column(*window->grdMusic, 2), QStringList{"10002"});
+  window->cmdAddAll_Click();
+  window->cmdAddAll_Click();
+  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"10002", "10001", "30001"}));
+  EXPECT_EQ(Column(*window->grdMusic, 1), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(window->lblFileCount->text(), QStringLiteral("เพลงจำนวน:    3 ไฟล์"));
+  EXPECT_EQ(window->lblSizeFile->text(), QStringLiteral("ขนาดไฟล์: 10.00 Mb."));
+
+  // Drags: an export row moved to the end; a search row already listed adds nothing.
+  window->grdMusic_DropList(window->grdMusic, 0, 3);
+  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"10001", "30001", "10002"}));
+  window->grdMusic_DropList(window->grdList, 0, 0);
+  EXPECT_EQ(window->grdMusic->ListCount(), 3);
+  // Sorted by code, the numbers follow the new order.
+  window->grdMusic->SortByColumn(2, false);
+  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"30001", "10002", "10001"}));
+  EXPECT_EQ(Column(*window->grdMusic, 1), (QStringList{"1", "2", "3"}));
+
+  window->grdMusic->SetSelectedRow(-1);
+  window->cmdDel_Click();  // nothing selected
+  EXPECT_EQ(window->grdMusic->ListCount(), 3);
+  window->cmdDelall_Click();
+  EXPECT_EQ(window->lblFileCount->text(), QStringLiteral("เพลงจำนวน:    0 ไฟล์"));
+  EXPECT_EQ(window->lblSizeFile->text(), QStringLiteral("ขนาดไฟล์: 0 Mb."));
+}
+
+TEST_F(ExportWindow, RunCopiesEachSongUnderItsNumberedNameAndOpensTheJobFolder) {
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->grdMusic->SetCellText(1, 3, "a/../../x");  // an edited title never leaves the job folder
+  window->grdMusic->SetCellText(2, 2, "99999");      // a song the library no longer holds
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  const QString job = out.path() + "/J/";
+  EXPECT_EQ(QDir(job).entryList(QDir::Files),
+            (QStringList{"01.ยังรักกันอยู่ไหม_ต่าย อรทัย.dat", "02.a_._._x_ไผ่ พงศธร.dat"}));
+  QFile first(job + "01.ยังรักกันอยู่ไหม_ต่าย อรทัย.dat"), source(SongFile("0001", "a.mp3"));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), source.readAll());
+  const QStringList asked = AskedPrompts();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "));
+  EXPECT_EQ(asked[1], QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ \r\r") + job +
+                          QStringLiteral("03.เพื่อนกัน_บอย โกสิยพงษ์.dat\r\rไม่สามารถคัดลอกได้ !"));
+  EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
+  EXPECT_TRUE(window->cmdStart->isEnabled());
+  EXPECT_EQ(window->pgCopy->value(), 0);
+}
+
+TEST_F(ExportWindow, RunRefusesABadJobNameAndStartsAgainAfterwards) {
+  QTemporaryDir out;
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->txtPathFile->setText(out.path());
+  for (const char* job : {"..", "a/b"}) {
+    window->txtJob->setText(job);
+    platform::ui::Script::Answer("Yes");
+    window->cmdStart_Click();
+    EXPECT_TRUE(window->cmdStart->isEnabled());
+  }
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(Log().contains("frmExportMusic.cmdStart_Click=52")) << Log().toStdString();
+  // Blank job names and No change nothing, silently or after the question.
+  window->txtJob->setText("   ");
+  window->cmdStart_Click();
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("No");
+  window->cmdStart_Click();
+  EXPECT_FALSE(QDir(out.path() + "/J").exists());
+}
+
+TEST_F(ExportWindow, ListFilesSaveLoadAndKeepTheOldFileWhenASaveFails) {
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  const QString file = home->file("list.m3u");
+  platform::ui::Script::Answer(file);
+  window->cmdSave_Click();
+  const QByteArray saved = home->read("list.m3u");
+  EXPECT_TRUE(saved.startsWith(platform::cp874::Encode(QStringLiteral("1;10001;ยังรักกันอยู่ไหม;ต่าย อรทัย;5MB.;"))));
+  EXPECT_EQ(saved.count("\r\n"), 3);
+
+  window->cmdDelall_Click();
+  platform::ui::Script::Answer(file);
+  window->cmdLoad_Click();
+  EXPECT_EQ(Column(*window->grdMusic, 2), (QStringList{"10001", "10002", "30001"}));
+  EXPECT_EQ(window->lblFileCount->text(), QStringLiteral("เพลงจำนวน:    3 ไฟล์"));
+  const auto asked = platform::ui::Script::Asked();
+  EXPECT_EQ(asked.last().title, QStringLiteral("บันทึกรายการนำออก"));
+
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("Write", "list.m3u", 61);
+  faulty.Fail("Read", "other.m3u", 70);
+  platform::SetFileSystem(&faulty);
+  window->saveList(file);
+  window->LoadFile(home->file("other.m3u"));
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(home->read("list.m3u"), saved);
+  const QStringList prompts = AskedPrompts();
+  EXPECT_TRUE(prompts[prompts.size() - 2].contains(file));
+  EXPECT_TRUE(prompts.last().contains(home->file("other.m3u")));
+  EXPECT_EQ(window->grdMusic->ListCount(), 3);
+}
+
+TEST_F(ExportWindow, PreviewLoadsOnTheFirstPlayPressAndSeeksWithTheSlider) {
+  Search(3, "0");
+  media->statusReply.insert("length", "200000");
+  window->grdList->SetSelectedRow(1);
+  window->cmdControl_Click(1);
+  EXPECT_TRUE(window->Playing());
+  EXPECT_EQ(window->LoadedRow(), 1);
+  EXPECT_EQ(media->openedPaths.value(0), SongFile("0001", "b.mp3"));
+  EXPECT_TRUE(media->commands.contains("seek KOVELTA to 2000"));
+  EXPECT_TRUE(media->commands.contains("setaudio KOVELTA source to right"));
+  EXPECT_EQ(window->Length(), 200000);
+
+  window->cmdControl_Click(1);  // pauses
+  EXPECT_FALSE(window->Playing());
+  EXPECT_EQ(media->commands.last(), "pause KOVELTA");
+
+  window->sldTime->setValue(50);
+  window->sldTime_MouseUp();
+  EXPECT_TRUE(media->commands.contains("seek KOVELTA to 100000"));
+
+  // Next wraps from the last row to the first, previous from the first to the last.
+  for (int press = 0; press < 3; ++press) window->cmdControl_Click(3);  // rows 1, 2, then 0 again
+  EXPECT_EQ(window->PreviewRow(), 0);
+  EXPECT_EQ(media->openedPaths.last(), SongFile("0001", "a.mp3"));
+  window->cmdControl_Click(2);
+  EXPECT_EQ(window->PreviewRow(), 2);
+  EXPECT_EQ(media->openedPaths.last(), SongFile("0003", "a.mp3"));
+}
+
+TEST_F(ExportWindow, PreviewButtonsDoNothingWithAnEmptySearchList) {
+  for (int button : {1, 2, 3}) window->cmdControl_Click(button);
+  EXPECT_TRUE(media->openedPaths.isEmpty());
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+TEST_F(ExportWindow, RowEditChangesOnlyThatExportRow) {
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->ShowEdit(-1);
+  EXPECT_EQ(AskedPrompts().last(), QStringLiteral("กรุณาเลือกรายการที่ต้องการแก้ไข"));
+
+  window->ShowEdit(1);
+  manager::frmAddFileSub* edit = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<manager::frmAddFileSub*>(w); d && d->isVisible()) edit = d;
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->cboname->currentText(), QStringLiteral("คนบ้านเดียวกัน"));
+  edit->cboname->setEditText(QStringLiteral("ชื่อใหม่"));
+  edit->cmdOK_Click();
+  EXPECT_EQ(window->grdMusic->CellText(1, 3), QStringLiteral("ชื่อใหม่"));
+  EXPECT_EQ(window->grdMusic->CellText(1, 4), QStringLiteral("ไผ่ พงศธร"));
+  // Nothing reaches the library or the search list.
+  EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = '10002'").toString(), QStringLiteral("คนบ้านเดียวกัน"));
+  EXPECT_EQ(window->grdList->CellText(1, 3), QStringLiteral("คนบ้านเดียวกัน"));
+
+  window->ShowEdit(0);
+  edit->cboname->setEditText(QStringLiteral("ไม่เก็บ"));
+  edit->cmdCancle_Click();
+  EXPECT_EQ(window->grdMusic->CellText(0, 3), QStringLiteral("ยังรักกันอยู่ไหม"));
+}
+
+TEST_F(ExportWindow, MainWindowOpensItAfterClosingTheMediaChannel) {
+  auto* main = manager::frmEditList::IfLoaded();
+  ASSERT_NE(main, nullptr);
+  media->commands.clear();
+  main->PanelCommand("M3(0)")->click();
+  EXPECT_EQ(media->commands.value(0), "close KOVELTA");
+  manager::frmExportMusic* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* e = qobject_cast<manager::frmExportMusic*>(w); e && e->isVisible()) shown = e;
+  ASSERT_NE(shown, nullptr);
+  main->unloadFrom();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(shown->isVisible());
+}
+
+}  // namespace
+}  // namespace tunora::test
+
+#include "ExportWindowTest.moc"
