@@ -36,7 +36,7 @@ frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
   parts::SetUpDialog(this, kObject, 8775, 7245);
   QGroupBox* panel = parts::Panel(this, QStringLiteral("จัดอันดับเพลงยอดนิยม"), 60, 60, 7815, 750);
   const QString captions[2] = {QStringLiteral("จากมากไปหาน้อย"), QStringLiteral("จากน้อยไปหามาก")};
-  const int lefts[2] = {1605, 4740}, widths[2] = {1605, 3105};
+  const int lefts[2] = {1605, 4740}, widths[2] = {2400, 2400};
   for (int i = 0; i < 2; ++i) {
     optFind[i] = new QRadioButton(captions[i], panel);
     optFind[i]->setObjectName(QStringLiteral("optFind(%1)").arg(i));
