@@ -18,7 +18,7 @@
 #include "media/modKara.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/mci/Mci.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "player/window/frmMain.h"
@@ -42,7 +42,7 @@ player::frmMain* PlayingPlayer() {
                                "-ac", "2", song});
   player::MenuActive = 0;
   player::ShowPlayerWindows();
-  main = player::Forms::IfLoaded<player::frmMain>();
+  main = core::Forms::IfLoaded<player::frmMain>();
   main->Timer1->stop();
   main->showMovie(song, main->PicShow);
   // The song is closed before the application goes away, as the player's quit does.

@@ -99,8 +99,16 @@ int CompactDB() {
     const QString copy = ProgramFile(QStringLiteral("datacompact.mdb"));
     {
       platform::db::DatabaseReplacement replacement(database);
-      replacement.CompactInto(copy);
-      replacement.ReplaceWith(copy);
+      // A compaction killed earlier may have left its copy: under our lock
+      // nobody else can own it.
+      replacement.RemoveLeftovers(copy);
+      try {
+        replacement.CompactInto(copy);
+        replacement.WriteBackCompacted(copy);
+      } catch (...) {
+        platform::DelFile(copy);  // a refused or failed compaction leaves no copy behind
+        throw;
+      }
     }
     if (!platform::DelFile(copy))
       platform::Raise(platform::err::PermissionDenied,

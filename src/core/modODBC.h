@@ -39,8 +39,10 @@ QString GetPath();
 
 // Compacts the program folder's karaoke.mdb: closes the shared connection,
 // takes the database for itself (another program holding it makes the
-// compaction fail), writes a compacted copy to datacompact.mdb, writes that
-// back into karaoke.mdb, deletes the copy and opens the shared connection
+// compaction fail), removes a datacompact.mdb left by a compaction killed
+// earlier, writes a compacted copy to datacompact.mdb, writes that back into
+// karaoke.mdb unless a program that ignores the lock changed the database
+// meanwhile (then it stays as it is), deletes the copy and opens the shared connection
 // again, whatever happened. -1 when all of it succeeded, else 0 (logged).
 int CompactDB();
 

@@ -1,7 +1,11 @@
 #include "library/SongFileRenamer.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHash>
 #include <QVector>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -58,6 +62,160 @@ QString SafeSongFileName(const QString& artist, const QString& title, const QStr
   return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
 }
 
+namespace {
+
+// The number of names a file has (1 when it cannot be told).
+int NameCount(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 1;
+  return static_cast<int>(info.st_nlink);
+}
+
+QString GetName(const QString& path) { return platform::FileSystem::GetFileName(path); }
+
+bool SameFile(const QString& a, const QString& b) {
+  std::error_code code;
+  return std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), code);
+}
+
+// How many rows name each file name (as spelled) of each album folder.
+class NamesByFolder {
+ public:
+  void Add(const QString& folder, const QString& name) { ++counts_[folder][name]; }
+  void Move(const QString& folder, const QString& from, const QString& to) {
+    auto& names = counts_[folder];
+    if (--names[from] <= 0) names.remove(from);
+    ++names[to];
+  }
+  bool Named(const QString& folder, const QString& name) const { return counts_.value(folder).value(name) > 0; }
+
+ private:
+  QHash<QString, QHash<QString, int>> counts_;
+};
+
+// The rename of one song's file. The file first gets its new name beside the
+// old one (a hard link), then the row names it, then the old name goes: a
+// kill at any moment leaves the row naming an existing file. Where the file
+// system has no hard links, the file is moved and the row follows.
+// Returns whether the song now bears the new name; a clash is recorded.
+class SongRename {
+ public:
+  SongRename(clsSong& songs, NamesByFolder& named, RenameOutcome& outcome)
+      : songs_(songs), named_(named), outcome_(outcome), fs_(platform::fso()) {}
+
+  // False when a row could not be written (the run stops).
+  bool Run(const SongFile& song) {
+    const bool plainName = !song.fileName.isEmpty() && !song.fileName.contains(QLatin1Char('/'));
+    if (!plainName || song.folder.isEmpty()) return true;
+    const QString oldPath = platform::FileSystem::BuildPath(song.folder, song.fileName);
+    const QString newName = SafeSongFileName(song.artist, song.title, song.fileName);
+    const QString target = platform::FileSystem::BuildPath(song.folder, newName);
+    if (!fs_.FileExists(oldPath)) return Resume(song, newName, target);
+
+    const QString source = fs_.Resolve(oldPath);
+    const QString onDisk = platform::FileSystem::GetFileName(source);
+    if (onDisk == newName) {
+      // The file already bears the new name (a run stopped before its row was
+      // written): only the row is left to do.
+      if (song.fileName == newName) {
+        DropStrayNames(song.folder, target);
+        return true;
+      }
+      return WriteRow(song, newName, target);
+    }
+    const bool caseOnly = newName.compare(onDisk, Qt::CaseInsensitive) == 0;
+    // The existence test ignores letter case and so finds the song's own file
+    // for a case-only rename; another file may still bear exactly the new name.
+    const bool taken = caseOnly ? fs_.ListFiles(song.folder).contains(newName) : fs_.FileExists(target);
+    if (taken) {
+      // The new name already given to this very file by a run stopped
+      // before its row was written is no clash: the row and the old name
+      // are what is left to do.
+      const QString existing = caseOnly ? target : fs_.Resolve(target);
+      if (SameFile(existing, source) && !named_.Named(song.folder, GetName(existing)))
+        return WriteRow(song, newName, target);
+      outcome_.clashes << oldPath;
+      return true;
+    }
+    bool linked = true;
+    try {
+      fs_.LinkFile(source, target);
+    } catch (const platform::BasicError& e) {
+      // No hard links here (or a file system that ignores letter case): move.
+      if (e.number() != platform::err::PermissionDenied && e.number() != platform::err::FileAlreadyExists) throw;
+      linked = false;
+    }
+    if (!linked) Move(source, target, caseOnly);
+    if (!songs_.saveDataPathFile(song.songId, newName)) {
+      if (linked)
+        fs_.DeleteFile(target, true);  // the row still names the old file
+      else
+        fs_.MoveFile(target, source);
+      return false;
+    }
+    named_.Move(song.folder, song.fileName, newName);
+    if (linked) fs_.DeleteFile(source, true);
+    ++outcome_.renamed;
+    return true;
+  }
+
+ private:
+  void Move(const QString& source, const QString& target, bool caseOnly) {
+    if (!caseOnly) {
+      fs_.MoveFile(source, target);
+      return;
+    }
+    // Through a free temporary name, so that the file never meets itself.
+    const QString step = target + QLatin1String(kStepSuffix);
+    fs_.MoveFile(source, step);
+    try {
+      fs_.MoveFile(step, target);
+    } catch (...) {
+      fs_.MoveFile(step, source);
+      throw;
+    }
+  }
+
+  // The song's file is gone under its old name: a run was stopped after the
+  // move and before the row. The new name (or the case-only step name) holds
+  // the file unless another row names it.
+  bool Resume(const SongFile& song, const QString& newName, const QString& target) {
+    if (newName == song.fileName) return true;
+    const QString step = target + QLatin1String(kStepSuffix);
+    if (!fs_.ListFiles(song.folder).contains(newName) && fs_.FileExists(step)) {
+      fs_.MoveFile(step, target);
+    }
+    if (!fs_.ListFiles(song.folder).contains(newName) || named_.Named(song.folder, newName)) return true;
+    return WriteRow(song, newName, target);
+  }
+
+  bool WriteRow(const SongFile& song, const QString& newName, const QString& target) {
+    if (!songs_.saveDataPathFile(song.songId, newName)) return false;
+    named_.Move(song.folder, song.fileName, newName);
+    DropStrayNames(song.folder, target);
+    ++outcome_.renamed;
+    return true;
+  }
+
+  // A run stopped after the row was written leaves the old name beside the
+  // new one: the other names of the file that no row names go.
+  void DropStrayNames(const QString& folder, const QString& file) {
+    if (NameCount(file) < 2) return;
+    for (const QString& name : fs_.ListFiles(folder)) {
+      const QString path = platform::FileSystem::BuildPath(folder, name);
+      if (path != file && !named_.Named(folder, name) && SameFile(path, file)) fs_.DeleteFile(path, true);
+    }
+  }
+
+  static constexpr const char* kStepSuffix = ".tunora-rename";
+  clsSong& songs_;
+  NamesByFolder& named_;
+  RenameOutcome& outcome_;
+  platform::FileSystem& fs_;
+};
+
+}  // namespace
+
 RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
   RenameOutcome outcome;
   const bool ran = core::Guard(QStringLiteral("clsSong"), QStringLiteral("setReplaceFile"), [&] {
@@ -71,48 +229,18 @@ RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
                     fields::AsStored(rs.Value(4)), fields::AsStored(rs.Value(3))});
     if (files.isEmpty()) return;
     outcome.anySong = true;
+    NamesByFolder named;
+    for (const SongFile& song : files) named.Add(song.folder, song.fileName);
     const int total = static_cast<int>(files.size());
     if (progress) progress->Begin(total);
-    auto& fs = platform::fso();
 
+    SongRename rename(songs, named, outcome);
     for (const SongFile& song : files) {
       QCoreApplication::processEvents();
       ++outcome.processed;
-      const QString oldPath = platform::FileSystem::BuildPath(song.folder, song.fileName);
-      const bool plainName = !song.fileName.isEmpty() && !song.fileName.contains(QLatin1Char('/'));
-      if (plainName && !song.folder.isEmpty() && fs.FileExists(oldPath)) {
-        const QString newName = SafeSongFileName(song.artist, song.title, song.fileName);
-        if (newName != song.fileName) {
-          const QString source = fs.Resolve(oldPath);
-          const QString target = platform::FileSystem::BuildPath(song.folder, newName);
-          const bool caseOnly = newName.compare(song.fileName, Qt::CaseInsensitive) == 0;
-          // The existence test ignores letter case and so finds the song's own file
-          // for a case-only rename; another file may still bear exactly the new name.
-          const bool taken = caseOnly ? fs.ListFiles(song.folder).contains(newName) : fs.FileExists(target);
-          if (taken) {
-            outcome.clashes << oldPath;
-          } else {
-            if (caseOnly) {
-              // Through a free temporary name, so that the file never meets itself.
-              const QString step = target + QStringLiteral(".tunora-rename");
-              fs.MoveFile(source, step);
-              try {
-                fs.MoveFile(step, target);
-              } catch (...) {
-                fs.MoveFile(step, source);
-                throw;
-              }
-            } else {
-              fs.MoveFile(source, target);
-            }
-            if (!songs.saveDataPathFile(song.songId, newName)) {
-              fs.MoveFile(target, source);  // the row still names the old file
-              outcome.stopped = true;
-              break;
-            }
-            ++outcome.renamed;
-          }
-        }
+      if (!rename.Run(song)) {
+        outcome.stopped = true;
+        break;
       }
       if (progress) progress->Step(outcome.processed, outcome.renamed, total);
     }

@@ -1,8 +1,13 @@
 #pragma once
 // The bulk renaming of song files: every song's file gets the name
-// "artist-title.ext" and its row the new name. The file is moved first and the
-// row updated after; when the row cannot be written the file goes back to its
-// old name. A name that is already taken is never overwritten or deleted: that
+// "artist-title.ext" and its row the new name. The file gets its new name
+// beside the old one (a hard link), the row follows, then the old name goes,
+// so that a run killed at any moment leaves every row naming an existing
+// file; where the file system has no hard links the file is moved and the row
+// follows. A rerun finishes what a stopped run left: a file that already bears
+// its new name (in any letter case of the row's) only gets its row, an old
+// name left beside the new one goes. When the row cannot be written the file
+// keeps its old name. A name that is already taken is never overwritten or deleted: that
 // song is skipped and reported. The window that shows the progress is behind
 // RenameProgress, so the run can be tested without it.
 #include <QString>

@@ -1,6 +1,5 @@
 #include "library/clsAlbum.h"
 
-#include <QCoreApplication>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -34,9 +33,9 @@ bool LoadFirst(clsAlbum& album, platform::db::Recordset& rs) {
 
 }  // namespace
 
-bool clsAlbum::saveData(const QString& prmId) {
+clsAlbum::SaveOutcome clsAlbum::save(const QString& prmId) {
   bool added = false;
-  core::Guard(kObject, QStringLiteral("saveData"), [&] {
+  const bool ok = core::Guard(kObject, QStringLiteral("saveData"), [&] {
     auto& db = core::Conn();
     const QVariant rowid =
         db.Scalar(QStringLiteral("SELECT rowid FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 1"), {prmId});
@@ -57,8 +56,11 @@ bool clsAlbum::saveData(const QString& prmId) {
                  values + QVariantList{rowid});
     }
   });
-  return added;
+  if (!ok) return SaveOutcome::Failed;
+  return added ? SaveOutcome::Added : SaveOutcome::Updated;
 }
+
+bool clsAlbum::saveData(const QString& prmId) { return save(prmId) == SaveOutcome::Added; }
 
 bool clsAlbum::saveDataDriveChang(const QString& prmDrive) {
   return core::Guard(kObject, QStringLiteral("saveDataDriveChang"), [&] {
@@ -132,6 +134,49 @@ QString clsAlbum::SaveRunAlbum(const QString& prmS) {
   return {};
 }
 
+namespace {
+
+// The counter plus one, past every identifier in use.
+QString FreeAlbumId(platform::db::Connection& db) {
+  auto rs = db.Query(QStringLiteral("SELECT album FROM runalbum ORDER BY rowid LIMIT 1"));
+  QString candidate = rs.AtEnd() ? FormatIdentifier(1) : NextIdentifier(rs.Value(0));
+  rs.Close();
+  while (!db.Scalar(QStringLiteral("SELECT 1 FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 1"), {candidate}).isNull())
+    candidate = NextIdentifier(candidate);
+  return candidate;
+}
+
+}  // namespace
+
+QString clsAlbum::GetFreeAlbumId() {
+  QString next;
+  core::Guard(kObject, QStringLiteral("GetFreeAlbumId"), [&] { next = FreeAlbumId(core::Conn()); });
+  return next;
+}
+
+clsAlbum::SaveOutcome clsAlbum::saveNew() {
+  QString used;
+  const bool ok = core::Guard(kObject, QStringLiteral("saveNew"), [&] {
+    auto& db = core::Conn();
+    platform::db::Transaction transaction(db);
+    used = FreeAlbumId(db);
+    db.Execute(QStringLiteral("INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+               {used, fields::Normalised(nameAlbum.trimmed()), DateValue(curDate),
+                fields::Normalised(typeSong.trimmed()), fields::Normalised(groupSong.trimmed()),
+                fields::Normalised(Memmo), fields::Normalised(pathFile)});
+    const QVariant counter = db.Scalar(QStringLiteral("SELECT rowid FROM runalbum ORDER BY rowid LIMIT 1"));
+    if (counter.isNull())
+      db.Execute(QStringLiteral("INSERT INTO runalbum (album) VALUES (?1)"), {used});
+    else
+      db.Execute(QStringLiteral("UPDATE runalbum SET album = ?1 WHERE rowid = ?2"), {used, counter});
+    transaction.Commit();
+  });
+  if (!ok) return SaveOutcome::Failed;
+  id = used;
+  return SaveOutcome::Added;
+}
+
 QStringList clsAlbum::AlbumListRow(int n, const QVariant& nameAlbum, const QVariant& pathFile, const QVariant& id) {
   return {QString::number(n),
           fields::Guarded(nameAlbum),
@@ -164,7 +209,6 @@ void clsAlbum::FindGetData(const QString& prmId, platform::widgets::ListGrid& pr
     }
     int n = 0;
     for (auto rs = core::Conn().Query(sql, {prmId.trimmed()}); !rs.AtEnd(); rs.MoveNext()) {
-      QCoreApplication::processEvents();
       ++n;
       const QVariant folder = rs.Value(2);
       prmGrd.AddRow(AlbumListRow(n, rs.Value(1), folder, rs.Value(0)));

@@ -29,8 +29,14 @@ class clsAlbum {
   QString Memmo;
   QString pathFile;
 
+  // What save did: added a row, updated the album, or failed (logged).
+  enum class SaveOutcome { Added, Updated, Failed };
+
   // Adds the album under the field id when no album has prmId, else updates
-  // the album prmId from the fields. True only when a row was added.
+  // the album prmId from the fields. A failed write is logged and reported as
+  // Failed, never as an update.
+  SaveOutcome save(const QString& prmId);
+  // save(prmId) == SaveOutcome::Added.
   bool saveData(const QString& prmId);
   // Replaces the first character of every album folder with prmDrive.
   bool saveDataDriveChang(const QString& prmDrive);
@@ -46,6 +52,16 @@ class clsAlbum {
   QString GetRunAlbum();
   // Stores the last album identifier handed out; always "".
   QString SaveRunAlbum(const QString& prmS);
+
+  // The identifier a new album gets: the counter plus one, past every
+  // identifier an album already has (a counter left behind by an older
+  // program never names an existing album); "" on failure.
+  QString GetFreeAlbumId();
+  // Adds the fields as a new album: the free identifier, the insert and the
+  // counter are written in one transaction, so a failure leaves neither the
+  // row nor the counter. Sets id to the identifier used; Added or Failed
+  // (logged).
+  SaveOutcome saveNew();
 
   // Fills the list with one AlbumListRow per album whose identifier (Id), name
   // (Name) or genre (Genre) begins with the text; "%" and "_" in the text act

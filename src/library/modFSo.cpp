@@ -10,10 +10,18 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 
 namespace modFSo {
 namespace {
 const QString kObject = QStringLiteral("modFSo");
+}
+
+QString SongFolderAtDriveRoot(const QString& folder) {
+  if (!platform::IsDriveRoot(folder)) return folder;
+  const QString songs = platform::FileSystem::BuildPath(folder.trimmed(), QStringLiteral("qzSong"));
+  if (!platform::fso().FolderExists(songs)) platform::fso().CreateFolder(songs);
+  return songs;
 }
 
 bool NewFolder(const QString& folder) {

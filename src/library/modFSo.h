@@ -10,6 +10,12 @@ namespace modFSo {
 // created. An existing folder or a missing parent is logged and gives false.
 bool NewFolder(const QString& folder);
 
+// The song folder for a folder chosen as an album's or an import's storage
+// place: a drive root ("/", a mount point, a removable-disk folder, "X:\")
+// becomes its "qzSong" folder, created when missing (a failure raises); any
+// other folder comes back unchanged.
+QString SongFolderAtDriveRoot(const QString& folder);
+
 // Deletes one file, never a read-only one; false on any failure (not logged).
 bool DelFile(const QString& file);
 

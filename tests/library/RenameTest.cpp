@@ -151,6 +151,7 @@ TEST_F(RenameTest, FailingMoveLeavesFileAndRowAndEndsTheRun) {
   InsertSong("10001", "0001", "One", "A", "1", "1.dat");
   InsertSong("10002", "0001", "Two", "A", "1", "2.dat");
   platform::FaultyFileSystem faulty;
+  faulty.Fail("LinkFile", "1.dat", 70);
   faulty.Fail("MoveFile", "1.dat", 70);
   platform::SetFileSystem(&faulty);
   EXPECT_TRUE(song.setReplaceFile());

@@ -47,11 +47,70 @@ TEST_F(AlbumTest, SaveAddsThenUpdatesWithNormalisedTexts) {
   EXPECT_EQ(b.pathFile, a.pathFile);
 }
 
+TEST_F(AlbumTest, ANewAlbumTakesTheNextFreeIdAndMovesTheCounterInOneStep) {
+  clsAlbum first = Filled("", QStringLiteral("แรก"));
+  EXPECT_EQ(first.GetFreeAlbumId(), "0001");  // empty counter
+  EXPECT_EQ(first.saveNew(), clsAlbum::SaveOutcome::Added);
+  EXPECT_EQ(first.id, "0001");
+  EXPECT_EQ(Scalar("SELECT album FROM runalbum").toString(), "0001");
+
+  Exec("UPDATE runalbum SET album = '0041'");
+  clsAlbum next = Filled("", QStringLiteral("ถัดไป"));
+  EXPECT_EQ(next.GetFreeAlbumId(), "0042");
+  EXPECT_EQ(next.saveNew(), clsAlbum::SaveOutcome::Added);
+  EXPECT_EQ(next.id, "0042");
+
+  // A counter left behind: 0042 and 0043 exist while it still says 0041.
+  clsAlbum taken = Filled("0043", QStringLiteral("มีอยู่แล้ว"));
+  ASSERT_TRUE(taken.saveData("0043"));
+  Exec("UPDATE runalbum SET album = '0041'");
+  clsAlbum stale = Filled("", QStringLiteral("ใหม่"));
+  EXPECT_EQ(stale.GetFreeAlbumId(), "0044");
+  EXPECT_EQ(stale.saveNew(), clsAlbum::SaveOutcome::Added);
+  EXPECT_EQ(stale.id, "0044");
+  EXPECT_EQ(Scalar("SELECT nameAlbum FROM album WHERE id = '0042'").toString(), QStringLiteral("ถัดไป"));
+  EXPECT_EQ(Scalar("SELECT nameAlbum FROM album WHERE id = '0043'").toString(), QStringLiteral("มีอยู่แล้ว"));
+  EXPECT_EQ(Scalar("SELECT album FROM runalbum").toString(), "0044");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM runalbum").toInt(), 1);
+}
+
+TEST_F(AlbumTest, AFailedNewAlbumLeavesNeitherRowNorCounter) {
+  Exec("UPDATE runalbum SET album = '0007'");
+  Exec("INSERT INTO runalbum (album) VALUES ('0007')");
+  // The counter cannot be written: the album row must go with it.
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE ON runalbum BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  clsAlbum a = Filled("", QStringLiteral("ไม่สำเร็จ"));
+  EXPECT_EQ(a.saveNew(), clsAlbum::SaveOutcome::Failed);
+  EXPECT_EQ(a.id, "");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 0);
+  EXPECT_TRUE(Log().contains("clsAlbum.saveNew")) << Log().toStdString();
+}
+
 TEST_F(AlbumTest, EmptyIdentifierStoresNothing) {
   clsAlbum a = Filled("", "x");
   EXPECT_FALSE(a.saveData(""));
   EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 0);
   EXPECT_TRUE(Log().contains("clsAlbum.saveData=")) << Log().toStdString();
+}
+
+TEST_F(AlbumTest, SaveReportsAddedUpdatedAndFailed) {
+  clsAlbum a = Filled("0001", "a");
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Added);
+  a.nameAlbum = "b";
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Updated);
+
+  // A write the database refuses is a failure, not an update.
+  Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON album BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  a.nameAlbum = "c";
+  EXPECT_EQ(a.save("0001"), clsAlbum::SaveOutcome::Failed);
+  EXPECT_FALSE(a.saveData("0001"));
+  EXPECT_EQ(Scalar("SELECT nameAlbum FROM album WHERE id = '0001'").toString(), "b");
+  EXPECT_TRUE(Log().contains("clsAlbum.saveData=")) << Log().toStdString();
+
+  Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON album BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(Filled("0002", "d").save("0002"), clsAlbum::SaveOutcome::Failed);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM album").toInt(), 1);
+  EXPECT_EQ(Filled("", "e").save(""), clsAlbum::SaveOutcome::Failed);  // no identifier
 }
 
 TEST_F(AlbumTest, LoadsNullsOfAnOlderDatabaseAsDashAndToday) {

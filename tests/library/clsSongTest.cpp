@@ -3,6 +3,9 @@
 #include "core/Flavour.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "core/Conn.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 
 namespace tunora::test {
 namespace {
@@ -201,6 +204,22 @@ TEST_F(SongTest, PlayerFormStoresTrimmedTextsWithoutMarks) {
   EXPECT_EQ(SongValue("name", "10001").toString(), "t");
   EXPECT_EQ(SongValue("namesong", "10001").toString(), "");
   EXPECT_TRUE(SongValue("TimeStart", "10001").isNull());
+}
+
+// A library whose file is write-protected keeps its counts; the player says
+// so in the log instead of pretending it counted.
+TEST_F(SongTest, PlayCountOfAReadOnlyLibraryFailsAndIsLogged) {
+  InsertSong("10001", "0001", "t", "a", "1", "f.dat", 4);
+  const QString file = core::Conn().FilePath();
+  core::Conn().Close();
+  platform::fso().SetReadOnly(file, true);
+  core::Conn().OpenFile(file);
+  clsSong song;
+  EXPECT_FALSE(song.saveDataVote("10001"));
+  EXPECT_EQ(Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 4);
+  EXPECT_TRUE(Log().contains("clsSong.saveDataVote=-2147467259 '  The database file is read-only: " + file))
+      << Log().toStdString();
+  platform::fso().SetReadOnly(file, false);
 }
 
 }  // namespace

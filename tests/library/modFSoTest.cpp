@@ -1,10 +1,13 @@
 // File helpers: folders, single and album-wide deletes, size texts.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "LibraryFixture.h"
 #include "library/modFSo.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 
 namespace tunora::test {
 namespace {
@@ -18,6 +21,30 @@ TEST_F(FileHelperTest, NewFolderCreatesOnlyTheLastLevel) {
   EXPECT_TRUE(Log().contains("modFSo.NewFolder=58")) << Log().toStdString();
   EXPECT_FALSE(modFSo::NewFolder(home->file("a/b")));  // missing parent
   EXPECT_FALSE(QFileInfo::exists(home->file("a")));
+}
+
+TEST_F(FileHelperTest, ADriveRootGetsItsSongFolderCreatedOtherFoldersStayAsTheyAre) {
+  const QString root = home->file("disk");
+  const QString below = home->file("disk/Music/Pop");
+  QDir().mkpath(below);
+  platform::MountTable::Inject(QStringList{"/", root});
+  EXPECT_EQ(modFSo::SongFolderAtDriveRoot(root), root + "/qzSong");
+  EXPECT_TRUE(QFileInfo(root + "/qzSong").isDir());
+  EXPECT_EQ(modFSo::SongFolderAtDriveRoot(root + "/"), root + "/qzSong");  // exists already: kept
+  EXPECT_EQ(modFSo::SongFolderAtDriveRoot(below), below);
+  EXPECT_FALSE(QFileInfo::exists(below + "/qzSong"));
+
+  // A read-only drive root: the creation fails and says so.
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("CreateFolder", "qzSong", 70);
+  platform::SetFileSystem(&faulty);
+  const QString other = home->file("disk2");
+  QDir().mkpath(other);
+  platform::MountTable::Inject(QStringList{"/", other});
+  EXPECT_THROW(modFSo::SongFolderAtDriveRoot(other), platform::BasicError);
+  platform::SetFileSystem(nullptr);
+  platform::MountTable::Inject(std::nullopt);
+  EXPECT_FALSE(QFileInfo::exists(other + "/qzSong"));
 }
 
 TEST_F(FileHelperTest, DelFileNeverDeletesAReadOnlyFileAndLogsNothing) {

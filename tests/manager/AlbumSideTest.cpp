@@ -1,6 +1,7 @@
 // The album side of the main window: search modes, opening an album, the
 // texts it shows, and renaming every file of the library.
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,15 +70,32 @@ TEST_F(ManagerAlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
   EXPECT_EQ(Column(*w->grdFind, 6), (QStringList{"0001", "0002", "0003"}));
 }
 
-TEST_F(ManagerAlbumSide, TypingDuringAFillEndsWithTheLastSearch) {
+TEST_F(ManagerAlbumSide, TypingDuringARefillWaitsForItsEndAndTheListHoldsOneFillsRows) {
   MakeLibrary();
   auto* w = StartManager();
   ASSERT_NE(w, nullptr);
-  // The fill lets events through per row; a change typed meanwhile wins.
+  // A keystroke arriving while a refill runs is taken up after it, never inside it.
   QTimer::singleShot(0, w, [w] { w->txtFind->setText("Rock"); });
   w->txtFind->setText(" ");
+  QStringList ids = Column(*w->grdFind, 6);
+  EXPECT_EQ(ids.size(), 3);
+  EXPECT_EQ(ids.removeDuplicates(), 0);
+  QCoreApplication::processEvents();
   EXPECT_EQ(Column(*w->grdFind, 6), QStringList{"0002"});
   EXPECT_EQ(w->txtFind->text(), "Rock");
+
+  // The same for the delete's reload.
+  QTimer::singleShot(0, w, [w] { w->txtFind->setText(""); });
+  platform::ui::Script::Answer("Yes");
+  platform::ui::Script::Answer("No");
+  w->grdFind->SetSelectedRow(0);
+  w->DelAllAlbum();
+  ids = Column(*w->grdFind, 6);
+  EXPECT_EQ(ids, (QStringList{"0001", "0003"}));
+  QCoreApplication::processEvents();
+  ids = Column(*w->grdFind, 6);
+  EXPECT_EQ(ids.size(), 2);
+  EXPECT_EQ(ids.removeDuplicates(), 0);
 }
 
 TEST_F(ManagerAlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {

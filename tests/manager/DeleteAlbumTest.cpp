@@ -1,7 +1,9 @@
 // Deleting an album from the main window: the questions, the rows and files
 // that go, and everything that stays.
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -153,6 +155,32 @@ TEST_F(ManagerDeleteAlbum, AFailedRowDeleteKeepsEveryRow) {
   EXPECT_TRUE(Log().contains("clsAlbum.DelData=")) << Log().toStdString();
   EXPECT_FALSE(AskedPrompts().contains("การลบเสร็จสมบูรณ์ "));
   EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/a.mp3"));
+}
+
+TEST_F(ManagerDeleteAlbum, AnAlbumWithoutAFolderNeverDeletesAFileOfTheSameNameInTheWorkingFolder) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  core::Conn().Execute("UPDATE album SET pathFile = '' WHERE id = '0001'");
+  core::Conn().Close();
+  // The working folder holds a file named like one of the album's songs.
+  const QString work = home->file("work");
+  QDir().mkpath(work);
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(work));
+  QFile bystander(work + "/a.mp3");
+  ASSERT_TRUE(bystander.open(QIODevice::WriteOnly));
+  bystander.write("not a song of this album");
+  bystander.close();
+
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  Delete(w, 0, {"Yes", "Yes", "OK"});
+  const bool survived = QFileInfo::exists(work + "/a.mp3");
+  QDir::setCurrent(previous);
+  EXPECT_EQ(Rows("album", "id = '0001'"), 0);
+  EXPECT_EQ(Rows("song", "idAlbum = '0001'"), 0);
+  EXPECT_TRUE(survived);
+  EXPECT_EQ(AskedPrompts().last(), "การลบเสร็จสมบูรณ์ ");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "manager/library/frmEditList.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -71,6 +72,7 @@ frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   BuildTop();
   BuildSongSide();
   BuildAlbumSide();
+  BuildPreview();
   BuildPanels();
 }
 
@@ -167,19 +169,28 @@ void frmEditList::BuildSongSide() {
 
   const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
   const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
-  // Each value follows its caption (Thai captions run wider than the design's font).
-  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int left, int valueLeft,
-                  int valueWidth) {
-    QLabel* label = MakeLabel(this, captionName, text, TwipsRect(left, 8535, 1400, 285), caption);
+  // The three pairs follow one another, each value wide enough for the
+  // largest text it shows whole (9,999,999 songs, 9,999.99 Gb.): the Thai
+  // captions run wider than the design's font.
+  QFont valueFont = font();
+  valueFont.setBold(true);
+  const QFontMetrics metrics(valueFont);
+  const int countWidth = metrics.horizontalAdvance(QStringLiteral("9,999,999 เพลง")) + 6;
+  const int sizeWidth = qMax(metrics.horizontalAdvance(QStringLiteral("9,999.99 Gb.")),
+                             metrics.horizontalAdvance(QStringLiteral("9999.99 Gb."))) + 6;
+  int x = TwipsToPixels(150);
+  auto pair = [&](const char* captionName, const QString& text, const char* valueName, int valueWidth) {
+    QLabel* label = MakeLabel(this, captionName, text, QRect(x, TwipsToPixels(8535), 10, TwipsToPixels(285)), caption);
     label->adjustSize();
     label->resize(label->width(), TwipsToPixels(285));
-    const int x = qMax(TwipsToPixels(valueLeft), label->geometry().right() + 4);
-    return MakeLabel(this, valueName, QString(), QRect(x, TwipsToPixels(8535), TwipsToPixels(valueWidth), TwipsToPixels(285)),
-                     value);
+    const int valueLeft = label->geometry().right() + 4;
+    x = valueLeft + valueWidth + 10;
+    return MakeLabel(this, valueName, QString(),
+                     QRect(valueLeft, TwipsToPixels(8535), valueWidth, TwipsToPixels(285)), value);
   };
-  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", 150, 1590, 1000);
-  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", 2685, 3735, 1100);
-  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", 4920, 5955, 1500);
+  lblnumCount = pair("Label5", QStringLiteral("จำนวนเพลงทั้งหมด:"), "lblnumCount", countWidth);
+  lblSize = pair("Label6", QStringLiteral("พื้นที่เก็บไฟล์:"), "lblSize", sizeWidth);
+  lblSizeAll = pair("Label3", QStringLiteral("พื้นที่ทั้งระบบ:"), "lblSizeAll", sizeWidth);
 }
 
 void frmEditList::BuildAlbumSide() {
@@ -280,9 +291,15 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
+  AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
+                  &frmEditList::M12_Click);
   AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
                   &frmEditList::M13_Click, 0);
-  AddPanelCommand(1, 0, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
+  AddPanelCommand(0, 3, QStringLiteral("M14"), QStringLiteral("ลบเพลง"), QStringLiteral("✖"),
+                  &frmEditList::M14_Click);
+  AddPanelCommand(1, 0, QStringLiteral("M2(1)"), QStringLiteral("แก้ไขอัลบั้ม"), QStringLiteral("✎"),
+                  &frmEditList::M2_Click, 1);
+  AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
                   &frmEditList::M3_Click, 1);
@@ -312,13 +329,21 @@ void frmEditList::AddPanelCommand(int group, int slot, const QString& name, cons
                       art::Tile(glyph, art::GroupColour(group).darker(130), size),
                       art::Tile(glyph, art::GroupColour(group), size, true));
   button->setToolTip(caption);
-  connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
+  if (handler) connect(button, &QAbstractButton::clicked, this, [this, handler, index] { (this->*handler)(index); });
   auto* label = MakeLabel(panel, "", caption, QRect(left, size.height() + 1, slotWidth, panel->height() - size.height() - 1),
                           QStringLiteral("color: %1; background: transparent;").arg(Colour(0x404040)), Qt::AlignCenter);
   label->setObjectName(name + QStringLiteral("_caption"));
   label->setFont(QFont(ThaiFont(), 8));
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   commands_.insert(name, button);
+}
+
+void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
+                                  const QString& glyph, void (frmEditList::*handler)()) {
+  AddPanelCommand(group, slot, name, caption, glyph, nullptr, 0);
+  QAbstractButton* button = commands_.value(name);
+  button->disconnect(this);
+  connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
 }
 
 QAbstractButton* frmEditList::PanelCommand(const QString& name) const { return commands_.value(name); }
@@ -424,6 +449,15 @@ void frmEditList::mousePressEvent(QMouseEvent* event) {
 }
 
 bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MPshow && event->type() == QEvent::MouseButtonDblClick) {
+    MPshow_DblClick();
+    return true;
+  }
+  if (watched == lblNumber && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    lblNumber_Click();
+    return true;
+  }
   for (int i = 0; i < kGroups; ++i) {
     if (watched == Mmenu[i] && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
       Mmenu_MouseMove(i);
@@ -460,6 +494,7 @@ void frmEditList::M13_Click(int) {
 void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) grdFind_DblClick();
     if (Index == 3) DelAllAlbum();
   });
 }

@@ -10,6 +10,7 @@
 // data work goes through clsAlbum, clsSong, modFSo and AlbumDeletion.
 #include <QHash>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -28,6 +29,7 @@ class clsSong;
 namespace platform::widgets {
 class ListGrid;
 class PictureButton;
+class Slider;
 }  // namespace platform::widgets
 
 namespace manager {
@@ -88,6 +90,53 @@ class frmEditList : public QWidget {
   // The search mode: 0 id, 1 name, 2 genre.
   int SearchMode() const;
 
+  // --- album edit (frmEditListSongs.cpp) ---------------------------------------
+  void grdFind_DblClick();
+  // Selects the album list row of that album id and opens it (false when no
+  // row of the list has it); the import's register run shows its album so.
+  bool openAlbum(const QString& albumId);
+
+  // --- song list: selection, edit, delete (frmEditListSongs.cpp) ---------------
+  void M12_Click();
+  void M14_Click();
+  void grdList_Click();
+  void grdList_DblClick();
+  void ShowEdit(int row);
+  void DelData(platform::widgets::ListGrid& list);
+
+  // --- preview (frmEditListPreview.cpp) -----------------------------------------
+  void showMovie(const QString& path, QWidget* box);
+  void cmdControl_Click(int Index);
+  void Timer1_Timer();
+  void Timer2_Timer();
+  void sldTime_MouseDown();
+  void sldTime_MouseUp();
+  void cmdStart_Click();
+  void cmdStop_Click();
+  void lblNumber_Click();
+  void MPshow_DblClick();
+  // The id of the song the marks act on ("" when none): the song of the row
+  // last selected, as long as it is still in the list.
+  QString MarkSongId() const { return markSongId_; }
+  // True while the play button shows its pause picture.
+  bool ShowsPausePicture() const { return pausePicture_; }
+
+  int nPlayIndex = 0;
+  qint64 lngMusicLength = 0;
+  int bPlaying = 0;  // -1 playing, 0 not
+  QLabel* lblindexList = nullptr;
+  QLabel* lblStart = nullptr;
+  QLabel* lblStop = nullptr;
+  QLabel* lblNumber = nullptr;
+  platform::widgets::Slider* sldTime = nullptr;
+  // cmdControl[1] play/pause, [2] previous, [3] next, [4] stop, [5] full screen.
+  std::array<platform::widgets::PictureButton*, 6> cmdControl{};
+  QPushButton* cmdStart = nullptr;
+  QPushButton* cmdStop = nullptr;
+  QLabel* ImgMp3 = nullptr;
+  QTimer Timer1;
+  QTimer Timer2;
+
   QString g_IDAlbum;
   // The import file copier's cancel flag; this window never reads it.
   bool CancleFile = false;
@@ -132,8 +181,11 @@ class frmEditList : public QWidget {
   void BuildPanels();
   void BuildSongSide();
   void BuildAlbumSide();
+  void BuildPreview();
   void AddPanelCommand(int group, int slot, const QString& name, const QString& caption, const QString& glyph,
                        void (frmEditList::*handler)(int), int index);
+  void AddPanelCommand(int group, int slot, const QString& name, const QString& caption, const QString& glyph,
+                       void (frmEditList::*handler)());
   // Shows a settings dialog modally without an owner; it deletes itself on close.
   void ShowDialog(QWidget* dialog);
   // Holder reset (setInterface) and holder fill (formOption).
@@ -141,6 +193,14 @@ class frmEditList : public QWidget {
   void formOption();
   // Makes a row of the album list the opened album (the list's click).
   void OpenAlbumRow(int row);
+  // Preview helpers (frmEditListPreview.cpp).
+  void SelectSongRow(int row);
+  void SetPlayPicture(bool pause);
+  void SetPlaying(bool playing);
+  // The list row of the remembered song, -1 when it has left the list.
+  int MarkRow() const;
+  void RefreshMarkButtons();
+  void SaveMarks(int row);
   library::clsAlbum& ObjAlbum();
   library::clsSong& OBJSong();
 
@@ -149,8 +209,8 @@ class frmEditList : public QWidget {
   QString rememberedCaption_;
   QHash<QString, QAbstractButton*> commands_;
   bool unloading_ = false;
-  bool filling_ = false;       // an album list fill is running (it yields per row)
-  bool refillPending_ = false; // the search text changed during that fill
+  QString markSongId_;
+  bool pausePicture_ = false;
 };
 
 }  // namespace manager

@@ -43,21 +43,12 @@ int frmEditList::SearchMode() const {
 // --- search -----------------------------------------------------------------
 
 void frmEditList::txtFind_Change() {
-  // The fill lets events through once per row; a change typed meanwhile is
-  // taken up when it ends, so the list always ends with the last search.
-  if (filling_) {
-    refillPending_ = true;
-    return;
-  }
-  filling_ = true;
+  // The fill runs to its end without letting events through, so no other
+  // refill (a keystroke, an edit's or a delete's reload) can run inside it:
+  // the list always ends with one fill's rows.
   core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] {
-    do {
-      refillPending_ = false;
-      ObjAlbum().FindGetData(txtFind->text().trimmed(), *grdFind, SearchMode());
-    } while (refillPending_);
+    ObjAlbum().FindGetData(txtFind->text().trimmed(), *grdFind, SearchMode());
   });
-  filling_ = false;
-  refillPending_ = false;
 }
 
 void frmEditList::cmdFindID_Click() {
@@ -96,6 +87,7 @@ void frmEditList::optFind_Click(int Index) {
 void frmEditList::setInterface() {
   core::Guard(kObject, QStringLiteral("setInterface"), [&] {
     grdList->Clear();
+    RefreshMarkButtons();
     txtNameAlbum->setText(QString());
     txtidAlbum->setText(ObjAlbum().GetRunAlbum());
   });
@@ -116,6 +108,7 @@ void frmEditList::OpenAlbumRow(int row) {
 bool frmEditList::GetGrd(const QString& albumId) {
   bool any = false;
   core::Guard(kObject, QStringLiteral("GetGrd"), [&] { any = OBJSong().GetDataGrd(albumId, *grdList); });
+  RefreshMarkButtons();
   return any;
 }
 
@@ -136,6 +129,7 @@ void frmEditList::grdFind_Click() {
     jcTitleAlbum->setText(AlbumTitleText(g_IDAlbum, albumCell(kAlbumName), folderText));  // 5
     lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder)));               // 6
     modKara::CloseMusic();                                                            // 7
+    SetPlaying(false);
     const int song = grdList->SelectedRow();                                          // 8
     lblShowFile->setText(song < 0 ? QStringLiteral(" - ")
                                   : grdList->CellText(song, kSongTitle) + QStringLiteral(" - ") +

@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/HotJournal.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
@@ -105,13 +107,22 @@ void Connection::Open(const QString& dataSource) {
 
 void Connection::OpenFile(const QString& path) {
   Close();
-  CheckDatabaseFile(path);
+  // A file with the journal of a write killed half-way is judged only once
+  // the journal is rolled back (under the shared lock).
+  const bool interrupted = QFileInfo::exists(JournalPath(path));
+  if (!interrupted) CheckDatabaseFile(path);
   DatabaseLock lock;
   if (!lock.LockShared(path, kBusyTimeoutMs))
     Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
+  const bool readOnly = fso().IsReadOnly(path);
+  if (interrupted) {
+    if (!readOnly) RollBackInterruptedWrite(path);
+    CheckDatabaseFile(path);
+  }
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(path);
-  int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(name.constData(), &db,
+                           (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     sqlite3_close_v2(db);
@@ -119,7 +130,8 @@ void Connection::OpenFile(const QString& path) {
   };
   if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  auto busy = std::make_unique<BusyWait>(kBusyTimeoutMs);
+  busy->Install(db);
   // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
   // memory keep that off the disk.
   sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
@@ -137,13 +149,17 @@ void Connection::OpenFile(const QString& path) {
   if (rc != SQLITE_OK) fail(rc);
   db_ = db;
   path_ = path;
+  readOnly_ = readOnly;
   lock_ = std::move(lock);
+  busy_ = std::move(busy);
 }
 
 void Connection::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  busy_.reset();
   path_.clear();
+  readOnly_ = false;
   lock_.Release();
 }
 
@@ -159,6 +175,10 @@ Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, &tail);
   if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
   if (!statement) Raise(err::DbFail, QStringLiteral("Command text was not set for the command object."));
+  if (readOnly_ && !sqlite3_stmt_readonly(statement)) {
+    sqlite3_finalize(statement);
+    Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_);
+  }
   // One statement only: a second one after ";" is refused, not ignored.
   for (const char* p = tail; p && *p; ++p) {
     if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
@@ -189,7 +209,9 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params) {
 
 qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-void Connection::Begin() { Execute(QStringLiteral("BEGIN")); }
+// IMMEDIATE: the transaction takes the write lock at once (waiting its turn),
+// so a read early in it can never leave it unable to write later.
+void Connection::Begin() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
 void Connection::Rollback() {
   if (db_ && !sqlite3_get_autocommit(db_)) Execute(QStringLiteral("ROLLBACK"));

@@ -5,9 +5,13 @@
 // looked up through fso's case-insensitive resolution) or by file, read-write
 // and never creating, and runs a probe query at once, so that a missing file,
 // a text file, a truncated file or an Access/Jet file fails at the open.
-// Rollback journal, busy_timeout 5 s. Every value is bound as a parameter.
+// Rollback journal; a statement that meets another program's lock waits up
+// to 5 s for its turn (BusyWait.h). Every value is bound as a parameter.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
+// A file whose owner-write bit is off (checked by us, so root sees it too)
+// opens read-only: reads work, every write fails with "The database file is
+// read-only: <file>" and nothing reaches the file.
 // Each open connection holds a shared advisory lock (flock on
 // "<file>.lock" beside the database); whatever replaces the file's content
 // goes through DatabaseReplacement.h, which takes it exclusively.
@@ -23,6 +27,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/db/BusyWait.h"
 #include "platform/db/DatabaseLock.h"
 
 struct sqlite3;
@@ -77,6 +82,8 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
+  // The file was opened read-only (its owner-write bit is off).
+  bool IsReadOnly() const { return readOnly_; }
 
   // Runs one statement with bound values; returns the number of rows changed.
   int Execute(const QString& sql, const QVariantList& params = {});
@@ -94,7 +101,9 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   QString path_;
+  bool readOnly_ = false;
   DatabaseLock lock_;
+  std::unique_ptr<BusyWait> busy_;
 };
 
 // Commits when Commit() was called, else rolls back on scope exit.

@@ -10,6 +10,8 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/HotJournal.h"
+#include "platform/fso/Fso.h"
 
 namespace platform::db {
 namespace {
@@ -76,19 +78,47 @@ void CopyContent(const RawHandle& source, const RawHandle& target, const QString
   if (finish != SQLITE_OK) target.Fail(finish, targetName);
 }
 
+// The file change counter of the database header (bytes 24-27, big-endian):
+// every committed write of any program changes it. -1 when it cannot be read.
+qint64 ChangeCounter(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(24)) return -1;
+  const QByteArray bytes = file.read(4);
+  if (bytes.size() != 4) return -1;
+  return (qint64(uchar(bytes[0])) << 24) | (qint64(uchar(bytes[1])) << 16) | (qint64(uchar(bytes[2])) << 8) |
+         qint64(uchar(bytes[3]));
+}
+
+[[noreturn]] void RaiseChanged(const QString& file) {
+  Raise(err::DbFail, file + QStringLiteral(": another program changed the database while it was being compacted "
+                                           "(database is locked); it is left as it is"));
+}
+
 }  // namespace
 
 DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
   if (QFileInfo(file_).isDir())
     Raise(err::DbFail, FailureDescription(FailureKind::Missing, file_ + QStringLiteral(" is a folder")));
+  if (QFileInfo::exists(file_) && fso().IsReadOnly(file_))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
+                                     QStringLiteral(" is read-only"));
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
+  RollBackInterruptedWrite(file_);
+}
+
+void DatabaseReplacement::RemoveLeftovers(const QString& copyFile) {
+  for (const QString& path : {JournalPath(copyFile), copyFile}) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+      Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + path);
+  }
 }
 
 void DatabaseReplacement::CompactInto(const QString& copyFile) {
   if (QFileInfo::exists(copyFile))
     Raise(err::FileAlreadyExists, DefaultDescription(err::FileAlreadyExists) + QStringLiteral(": ") + copyFile);
-  RawHandle source(file_, SQLITE_OPEN_READONLY);
+  RawHandle source(file_, SQLITE_OPEN_READWRITE);
+  const qint64 before = ChangeCounter(file_);
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
@@ -103,6 +133,18 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
     QFile::remove(copyFile);  // nothing half-written stays behind
     RaiseSqlite(nullptr, rc, file_ + QStringLiteral(": ") + message);
   }
+  // The same counter before and after: no write of another program fell
+  // into the copy.
+  if (before < 0 || ChangeCounter(file_) != before) {
+    QFile::remove(copyFile);
+    RaiseChanged(file_);
+  }
+  compactedCounter_ = before;
+}
+
+void DatabaseReplacement::WriteBackCompacted(const QString& copyFile) {
+  if (compactedCounter_ < 0 || ChangeCounter(file_) != compactedCounter_) RaiseChanged(file_);
+  ReplaceWith(copyFile);
 }
 
 void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
@@ -114,7 +156,8 @@ void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
 
   bool intact = true;
   try {
-    RawHandle target(file_, SQLITE_OPEN_READONLY);
+    // Read-write: a read-only handle cannot roll back a journal left beside it.
+    RawHandle target(file_, SQLITE_OPEN_READWRITE);
     intact = QuickCheck(target) == QLatin1String("ok");
   } catch (const BasicError&) {
     intact = false;

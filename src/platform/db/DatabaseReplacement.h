@@ -7,6 +7,7 @@
 // SQLite's backup API, so the file is never renamed over or byte-copied
 // while it may be in use, and a failure leaves the old content whole.
 #include <QString>
+#include <QtGlobal>
 
 #include "platform/db/DatabaseLock.h"
 
@@ -14,16 +15,29 @@ namespace platform::db {
 
 class DatabaseReplacement {
  public:
+  // Rolls back the journal of a write killed half-way, if any, so that the
+  // file reads as its last complete content.
   // Raises err::DbFail ("... is in use by another program") when the lock
-  // cannot be had.
+  // cannot be had, err::PermissionDenied when the file is read-only (its
+  // owner-write bit is off): a read-only database is never replaced.
   explicit DatabaseReplacement(const QString& databaseFile);
   ~DatabaseReplacement() = default;
   DatabaseReplacement(const DatabaseReplacement&) = delete;
   DatabaseReplacement& operator=(const DatabaseReplacement&) = delete;
 
+  // Removes what an earlier replacement killed half-way left: a copy file of
+  // its own (copyFile, with its journal). Only this replacement can own such
+  // a file while it holds the lock.
+  void RemoveLeftovers(const QString& copyFile);
   // Writes a compacted copy of the database to copyFile (VACUUM INTO);
-  // fails when copyFile already exists.
+  // fails when copyFile already exists, or when another program changed the
+  // database while it was being copied.
   void CompactInto(const QString& copyFile);
+  // ReplaceWith(copyFile) for the copy CompactInto wrote, refused (the
+  // database left as it is) when a program that ignores the lock file has
+  // changed the database since the copy was taken: the write-back would undo
+  // that change.
+  void WriteBackCompacted(const QString& copyFile);
   // Writes the content of the database sourceFile into the locked file. A
   // source that is not whole is refused first. A target that is damaged or
   // no database at all (the case a restore is for) is replaced by a new file
@@ -35,6 +49,8 @@ class DatabaseReplacement {
  private:
   QString file_;
   DatabaseLock lock_;
+  // The database's change counter when CompactInto copied it; -1 before.
+  qint64 compactedCounter_ = -1;
 };
 
 }  // namespace platform::db

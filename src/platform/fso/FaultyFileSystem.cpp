@@ -36,6 +36,12 @@ void FaultyFileSystem::MoveFile(const QString& source, const QString& destinatio
   FileSystem::MoveFile(source, destination);
 }
 
+void FaultyFileSystem::LinkFile(const QString& source, const QString& destination) {
+  Check(QStringLiteral("LinkFile"), source);
+  Check(QStringLiteral("LinkFile"), destination);
+  FileSystem::LinkFile(source, destination);
+}
+
 void FaultyFileSystem::DeleteFile(const QString& path, bool force) {
   Check(QStringLiteral("DeleteFile"), path);
   FileSystem::DeleteFile(path, force);
@@ -80,6 +86,20 @@ qint64 FaultyFileSystem::FileSize(const QString& path) const {
 void FaultyFileSystem::SetReadOnly(const QString& path, bool readOnly) {
   Check(QStringLiteral("SetReadOnly"), path);
   FileSystem::SetReadOnly(path, readOnly);
+}
+
+FileSystem::CopyOutcome FaultyFileSystem::CopyFileChunked(const QString& source, const QString& destination,
+                                                          bool overwrite, const CopyHooks& hooks) {
+  Check(QStringLiteral("CopyFile"), source);
+  Check(QStringLiteral("CopyFile"), destination);
+  return FileSystem::CopyFileChunked(source, destination, overwrite, hooks);
+}
+
+void FaultyFileSystem::AfterChunk(const QString& target, qint64) { Check(QStringLiteral("CopyChunk"), target); }
+
+void FaultyFileSystem::SyncFileSystem(const QString& path) {
+  Check(QStringLiteral("Sync"), path);
+  FileSystem::SyncFileSystem(path);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
+#include "platform/fso/SystemError.h"
 
 namespace platform {
 
@@ -20,22 +21,7 @@ namespace {
 fs::path Native(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 // The classic number for a system error.
-long NumberOf(const std::error_code& code) {
-  switch (code.value()) {
-    case ENOENT:
-    case ENOTDIR: return err::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EBUSY:
-    case ETXTBSY: return err::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT: return err::DiskFull;
-    case EEXIST:
-    case ENOTEMPTY: return err::FileAlreadyExists;
-    default: return err::PathFileAccessError;
-  }
-}
+long NumberOf(const std::error_code& code) { return NumberOfErrno(code.value()); }
 
 [[noreturn]] void RaiseFor(const std::error_code& code) { Raise(NumberOf(code)); }
 
@@ -158,6 +144,18 @@ void FileSystem::MoveFile(const QString& source, const QString& destination) {
     if (!QFile::remove(from)) Raise(err::PermissionDenied);
     return;
   }
+  if (code) RaiseFor(code);
+}
+
+void FileSystem::LinkFile(const QString& source, const QString& destination) {
+  const QString from = Resolve(source);
+  if (!IsFile(from)) Raise(err::FileNotFound);
+  const QString parent = GetParentFolderName(destination);
+  const QString target = parent.isEmpty() ? destination : BuildPath(pathcase::ResolveExisting(parent), GetFileName(destination));
+  RequireParentFolder(target);
+  if (EntryExists(target)) Raise(err::FileAlreadyExists);
+  std::error_code code;
+  fs::create_hard_link(Native(from), Native(target), code);
   if (code) RaiseFor(code);
 }
 

@@ -31,6 +31,11 @@ class FileSystem {
   virtual void CreateFolder(const QString& path);         // 58 when it exists, 76 when the parent is missing
   virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
   virtual void MoveFile(const QString& source, const QString& destination);   // 58 when the target exists
+  // Gives the file a second name (a hard link) in the spelling given: 58 when
+  // that exact name exists (on a file system that ignores letter case, the
+  // file's own name in other letters too), 70 where the file system has no
+  // hard links.
+  virtual void LinkFile(const QString& source, const QString& destination);
   virtual void DeleteFile(const QString& path, bool force = false);            // 70 when read-only and not forced
   virtual void MoveFolder(const QString& source, const QString& destination);
   virtual void DeleteFolder(const QString& path, bool force = false);
@@ -51,12 +56,50 @@ class FileSystem {
   virtual QByteArray ReadFile(const QString& path) const;
   virtual void WriteFile(const QString& path, const QByteArray& bytes);
 
+  // A long copy of one file in chunks (copy_file_range where the kernel can,
+  // else reads and writes of a few MiB), for windows that show progress and
+  // offer a cancel. The bytes go to a hidden temporary file in the target's
+  // folder that takes the target's name only when complete; an existing
+  // target is replaced in that one rename (overwrite true) and never deleted
+  // first. A cancel or a failure removes the temporary file and leaves an old
+  // target as it was. Nothing is synced per file: a run of copies ends with
+  // one SyncFileSystem of the target.
+  // Raises 53 for a missing source, 76 for a missing target folder, 58 for an
+  // existing target without overwrite, 70 for a read-only target or a target
+  // that is the source itself, 61 when the disk fills.
+  struct CopyHooks {
+    // Asked before each chunk (the first one included); true stops the copy.
+    std::function<bool()> cancelled;
+    // Bytes copied and total, at the start, a few times a second and at the end.
+    std::function<void(qint64 copied, qint64 total)> progress;
+  };
+  enum class CopyOutcome { Complete, Cancelled };
+  virtual CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
+                                      const CopyHooks& hooks = {});
+  // Flushes the whole file system that holds the path (syncfs) to the disk.
+  virtual void SyncFileSystem(const QString& path);
+  // The hidden temporary name a chunked copy writes before its rename.
+  static bool IsPartialCopyName(const QString& fileName);
+
   // Pure name helpers of FileSystemObject.
   static QString GetFileName(const QString& path);          // "a/b/c.mp3" -> "c.mp3"
   static QString GetBaseName(const QString& path);          // -> "c"
   static QString GetExtensionName(const QString& path);     // -> "mp3"
   static QString GetParentFolderName(const QString& path);  // -> "a/b"
   static QString BuildPath(const QString& folder, const QString& name);
+  // The drive part of a path, as a prefix of the path's text:
+  //  - Windows text: "X:" for "X:\..." or "X:", "\\server\share" for a
+  //    network path;
+  //  - an absolute POSIX path: the longest mount point (MountTable) that is a
+  //    whole-component prefix, or, when longer, the removable-disk folder the
+  //    path lies in whose disk may not be mounted: /media/<user>/<label>,
+  //    /run/media/<user>/<label> or /mnt/<name>; else "/";
+  //  - anything else (a relative path, ""): "".
+  static QString GetDriveName(const QString& path);
+
+ protected:
+  // Called after each chunk a chunked copy has written (a test backend's hook).
+  virtual void AfterChunk(const QString& target, qint64 copied);
 };
 
 // A backend that fails on demand: each rule names an operation ("CopyFile",
@@ -73,9 +116,13 @@ class FaultyFileSystem : public FileSystem {
   void Fail(Rule rule);
   void Clear();
 
+  // "CopyChunk" rules fail a chunked copy after its first chunk is written;
+  // "Sync" rules fail SyncFileSystem.
+
   void CreateFolder(const QString& path) override;
   void CopyFile(const QString& source, const QString& destination, bool overwrite) override;
   void MoveFile(const QString& source, const QString& destination) override;
+  void LinkFile(const QString& source, const QString& destination) override;  // "LinkFile"
   void DeleteFile(const QString& path, bool force = false) override;
   void MoveFolder(const QString& source, const QString& destination) override;
   void DeleteFolder(const QString& path, bool force = false) override;
@@ -85,6 +132,12 @@ class FaultyFileSystem : public FileSystem {
   void WriteFile(const QString& path, const QByteArray& bytes) override;  // "Write"
   qint64 FileSize(const QString& path) const override;       // "Read"
   void SetReadOnly(const QString& path, bool readOnly) override;
+  CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
+                              const CopyHooks& hooks = {}) override;
+  void SyncFileSystem(const QString& path) override;
+
+ protected:
+  void AfterChunk(const QString& target, qint64 copied) override;
 
  private:
   void Check(const QString& operation, const QString& path) const;

@@ -56,7 +56,10 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
   setMouseTracking(true);
   FitRowHeight();
 
-  connect(this, &QAbstractItemView::clicked, this, [this] { emit Click(); });
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    emit Click();
+    emit ItemClick(index.row(), index.column() + 1);
+  });
   connect(this, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& index) { emit ItemDblClick(index.row()); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit Change(); });

@@ -86,6 +86,7 @@ class ListGrid : public QTableView {
 
  signals:
   void Click();
+  void ItemClick(int row, int column);  // column from 1
   void DblClick();
   void ItemDblClick(int row);
   void Change();

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/frmMain.h"
 #include "player/window/modMouse_Control.h"
@@ -48,14 +48,14 @@ void PaintPanelBackground(QWidget* panel) {
 
 void GiveFocusToPlayer() {
   if (MenuActive != 0) return;
-  if (auto* main = Forms::IfLoaded<frmMain>()) {
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) {
     main->activateWindow();
     if (main->Command1) main->Command1->setFocus();
   }
 }
 
 void ParkPointerOnPlayer() {
-  if (auto* main = Forms::IfLoaded<frmMain>()) modMouse_Control::M__CenterMouseOn(main->Command1);
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) modMouse_Control::M__CenterMouseOn(main->Command1);
 }
 
 }  // namespace player

@@ -29,9 +29,9 @@
 #include "player/queue/QueueEntry.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
-#include "player/window/ModalShow.h"
+#include "core/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
 #include "settings/frmSettingSound.h"
@@ -220,7 +220,7 @@ frmBarMusicControl::~frmBarMusicControl() = default;
 void frmBarMusicControl::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);  // 1
-    if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     ShowBarChang = 0;                                                          // 2
     setHeightTwips(470);
     chkCutTitle->setChecked(platform::basic::Val(mConfig::cuttitle()) == 1);  // 3
@@ -229,7 +229,7 @@ void frmBarMusicControl::Form_Load() {
     lblVoteNum->setText(QString::number(mConfig::votesoundnum()));
     mConfig::write_ini(kDisplay, QStringLiteral("votesoundnum"), lblVoteNum->text());
     lblTitle2->setText(core::ProgramTitle());
-    Forms::Load<media::VexoMixer>()->hide();                                   // 4
+    core::Forms::Load<media::VexoMixer>()->hide();                                   // 4
     const int cut = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("CutKara")));  // 5
     const int open = platform::basic::ValInt(mConfig::read_ini(kDisplay, QStringLiteral("openKara")));
     SldCutKara->setValue(cut);
@@ -258,7 +258,7 @@ void frmBarMusicControl::keyPressEvent(QKeyEvent* e) {
   }
   if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
     // A typed character hands the keys to the player window.
-    if (auto* main = Forms::IfLoaded<frmMain>()) {
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) {
       main->activateWindow();
       if (main->Command1) main->Command1->setFocus();
     }
@@ -327,7 +327,7 @@ void frmBarMusicControl::ctButton4_Click() {
 // ---- keys sent to the player window ----
 
 void frmBarMusicControl::sendKey(int keyCode) {
-  if (auto* main = Forms::IfLoaded<frmMain>()) main->Form_KeyDown(keyCode, 0);
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) main->Form_KeyDown(keyCode, 0);
   // The queue and hit panels take the focus themselves.
   if (keyCode != 120 && keyCode != 121) GiveFocusToPlayer();
 }
@@ -361,7 +361,7 @@ void frmBarMusicControl::ctButton3_Click() {
 
 void frmBarMusicControl::MExit_Click() {
   core::Guard(kObject, QStringLiteral("MExit_Click"), [&] {
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->unloadFrom();
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->unloadFrom();
   });
 }
 
@@ -439,7 +439,7 @@ void frmBarMusicControl::SetPosition(int percent) {
 void frmBarMusicControl::sldTime_MouseDown() {
   core::Guard(kObject, QStringLiteral("sldTime_MouseDown"), [&] {
     // The loop neither moves the slider nor changes songs while it is dragged.
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->Timer1->stop();
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->Timer1->stop();
   });
 }
 
@@ -448,7 +448,7 @@ void frmBarMusicControl::sldTime_MouseUp() {
     media::VocalCut().sldTime = sldTime->value();
     const double target = static_cast<double>(sldTime->value()) * modKara::GetMusicLength() / 100.0;
     modKara::SetMusicPos(static_cast<long>(std::llround(target)));
-    if (auto* main = Forms::IfLoaded<frmMain>()) EnableTimer(main->Timer1);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) EnableTimer(main->Timer1);
     modKara::doPlay(1);
     GiveFocusToPlayer();
   });
@@ -463,11 +463,11 @@ void frmBarMusicControl::cmdOpenfile_Click() {
         QString(), this);
     if (file.trimmed().isEmpty()) return;
     const QString name = platform::FileSystem::GetFileName(file);
-    if (auto* main = Forms::IfLoaded<frmMain>())
+    if (auto* main = core::Forms::IfLoaded<frmMain>())
       main->InfoToBar(name);
     else
       g_strTitle = name;
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     queue->appendEntry(QueueEntry::OpenedFile(queue->ListCount() + 1, file));
     queue->getCountMusicList();
     GiveFocusToPlayer();
@@ -480,9 +480,9 @@ void frmBarMusicControl::cmdSetSound_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Closing the dialog rebuilds the player window's cheer list, whatever
     // was chosen (each choice is stored the moment it is made).
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetSound_Click"), [] {
-        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
       });
       GiveFocusToPlayer();
     });

@@ -17,7 +17,7 @@
 #include "platform/basic/Basic.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/SingingScore.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 
 namespace player {
 
@@ -178,8 +178,8 @@ void frmMusicVote::keyReleaseEvent(QKeyEvent* e) {
 void frmMusicVote::reject() {}
 
 void frmMusicVote::closeScreen() {
-  if (Forms::IfLoaded<frmMusicVote>() == this)
-    Forms::Unload<frmMusicVote>();
+  if (core::Forms::IfLoaded<frmMusicVote>() == this)
+    core::Forms::Unload<frmMusicVote>();
   else {
     Form_Unload();
     hide();

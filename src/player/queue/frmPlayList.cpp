@@ -20,7 +20,7 @@
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
@@ -111,7 +111,7 @@ void frmPlayList::clearQueue() { grdplaylist->Clear(); }
 // ---- panel ----
 
 void frmPlayList::setBGFrom() {
-  if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
   grdplaylist->SetBackColor(platform::window::kColorKeyBlue);
   platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
 }
@@ -132,13 +132,13 @@ void frmPlayList::CountList() {
 void frmPlayList::getCountMusicList() {
   core::Guard(kObject, QStringLiteral("getCountMusicList"), [&] {
     const QString text = QueueCountText(ListCount());
-    if (auto* hit = Forms::IfLoaded<frmPlayListHit>()) hit->lblQ->setText(text);
+    if (auto* hit = core::Forms::IfLoaded<frmPlayListHit>()) hit->lblQ->setText(text);
     lblQ->setText(text);
-    if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) {
+    if (auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>()) {
       overlay->lblDetail->setText(text);
       overlay->lblQ2->setText(text);
     }
-    if (auto* bar = Forms::IfLoaded<frmBarMusicControl>()) bar->lblQ->setText(text);
+    if (auto* bar = core::Forms::IfLoaded<frmBarMusicControl>()) bar->lblQ->setText(text);
   });
 }
 
@@ -159,7 +159,7 @@ void frmPlayList::closePanel() {
   Tc = 0;
   Timer2->stop();
   hide();
-  if (auto* main = Forms::IfLoaded<frmMain>()) {
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) {
     main->chkFocusToPlayList = 0;
     if (MenuActive == 0) GiveFocusToPlayer();
   }
@@ -172,7 +172,7 @@ void frmPlayList::Timer2_Timer() {
     ++Tc;
     if (Tc < 7) return;
     hide();
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToPlayList = 0;
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToPlayList = 0;
     if (MenuActive == 0) GiveFocusToPlayer();
     Timer2->stop();
     Tc = 0;
@@ -195,7 +195,7 @@ bool frmPlayList::playRowNow(int row) {
   const QString path = QueueFilePath(chosen);
   // The song the room is singing stops only for a file that can take its place.
   if (path.isEmpty() || !platform::fso().FileExists(path)) return false;
-  auto* main = Forms::IfLoaded<frmMain>();
+  auto* main = core::Forms::IfLoaded<frmMain>();
   if (!main) return false;
   if (!IsPictureFile(path)) main->OBJSongData().saveDataVote(chosen.cell(4).trimmed());
   main->PlayMovice(path, row);

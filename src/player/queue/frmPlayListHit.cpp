@@ -23,7 +23,7 @@
 #include "player/queue/SongFiles.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
@@ -127,7 +127,7 @@ void frmPlayListHit::Form_Unload() {
 
 void frmPlayListHit::setBGFrom() {
   core::Guard(kObject, QStringLiteral("setBGFrom"), [&] {
-    if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     grdplaylist->SetBackColor(platform::window::kColorKeyBlue);
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
   });
@@ -153,7 +153,7 @@ void frmPlayListHit::showEvent(QShowEvent* e) {
   });
 }
 
-void frmPlayListHit::getCountMusicList() { Forms::Load<frmPlayList>()->CountList(); }
+void frmPlayListHit::getCountMusicList() { core::Forms::Load<frmPlayList>()->CountList(); }
 
 namespace {
 // The queue row of a hit: number;title;file name;id[;start;stop].
@@ -167,7 +167,7 @@ QueueEntry HitEntry(const platform::widgets::ListGrid& grid, int row, int number
 bool frmPlayListHit::AddPlayList() {
   bool appended = false;
   core::Guard(kObject, QStringLiteral("AddPlayList"), [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     QList<int> rows;
     for (int r = 0; r < grdplaylist->ListCount(); ++r)
       if (grdplaylist->CellCheck(r) == 1) rows.append(r);
@@ -185,14 +185,14 @@ void frmPlayListHit::cmdAdd_Click() {
   core::Guard(kObject, QStringLiteral("cmdAdd_Click"), [&] {
     AddPlayList();
     for (int r = 0; r < grdplaylist->ListCount(); ++r) grdplaylist->SetCellCheck(r, 0);
-    Forms::Load<frmPlayList>()->getCountMusicList();
+    core::Forms::Load<frmPlayList>()->getCountMusicList();
   });
 }
 
 void frmPlayListHit::AppendSelected() {
   const int sel = grdplaylist->SelectedRow();
   if (sel < 0) return;
-  frmPlayList* queue = Forms::Load<frmPlayList>();
+  frmPlayList* queue = core::Forms::Load<frmPlayList>();
   queue->appendEntry(HitEntry(*grdplaylist, sel, queue->ListCount() + 1, false));
   queue->getCountMusicList();
 }
@@ -201,8 +201,8 @@ void frmPlayListHit::cmdPlay_Click() {
   core::Guard(kObject, QStringLiteral("cmdPlay_Click"), [&] {
     const int sel = grdplaylist->SelectedRow();
     if (sel < 0) return;
-    frmPlayList* queue = Forms::Load<frmPlayList>();
-    auto* main = Forms::IfLoaded<frmMain>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
+    auto* main = core::Forms::IfLoaded<frmMain>();
     const bool idle = main && main->TimeShowPic == -1;
     if (idle && queue->ListCount() == 0) {
       // The loop starts it at its next tick, with its own marks.
@@ -259,7 +259,7 @@ void frmPlayListHit::closePanel() {
   Tc = 0;
   Timer2->stop();
   hide();
-  if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToPlayListHit = 0;
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToPlayListHit = 0;
   GiveFocusToPlayer();
 }
 
@@ -270,7 +270,7 @@ void frmPlayListHit::Timer2_Timer() {
     ++Tc;
     if (Tc < 7) return;
     hide();
-    if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToPlayListHit = 0;
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToPlayListHit = 0;
     GiveFocusToPlayer();
     Timer2->stop();
     Tc = 0;

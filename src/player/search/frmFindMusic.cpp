@@ -20,7 +20,7 @@
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/SearchQueueRows.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/frmMain.h"
 
 namespace player {
@@ -208,7 +208,7 @@ bool frmFindMusic::GetGrdList(QString& text, platform::widgets::ListGrid* list, 
 bool frmFindMusic::AddPlayMusic() {
   bool loaded = false;
   core::Guard(kObject, QStringLiteral("AddPlayMusic"), [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     for (int i = 0; i < queue->ListCount(); ++i) grdMusic->AddRow(SearchQueueRows::FromQueue(queue->entry(i), i));
     loaded = true;
   });
@@ -236,13 +236,13 @@ void frmFindMusic::cmdDel_Click() {
 }
 
 void frmFindMusic::getCountMusicList() {
-  core::Guard(kObject, QStringLiteral("getCountMusicList"), [&] { Forms::Load<frmPlayList>()->CountList(); });
+  core::Guard(kObject, QStringLiteral("getCountMusicList"), [&] { core::Forms::Load<frmPlayList>()->CountList(); });
 }
 
 bool frmFindMusic::AddPlayList() {
   bool written = false;
   core::Guard(kObject, QStringLiteral("AddPlayList"), [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     queue->clearQueue();
     for (int i = 0; i < grdMusic->ListCount(); ++i)
       queue->appendEntry(SearchQueueRows::ToQueue(grdMusic->RowCells(i), queue->ListCount()));
@@ -258,8 +258,8 @@ void frmFindMusic::cmdOk_Click() {
     if (grdMusic->SelectedRow() < 0) grdMusic->SetSelectedRow(0);
     const int chosenRow = grdMusic->SelectedRow();
     const QStringList chosen = grdMusic->RowCells(chosenRow);
-    frmPlayList* queue = Forms::Load<frmPlayList>();
-    auto* main = Forms::IfLoaded<frmMain>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
+    auto* main = core::Forms::IfLoaded<frmMain>();
     std::optional<QueueEntry> first;
     if (queue->ListCount() == 0 && main && main->TimeShowPic == -1) {
       // The player is idle: the chosen song goes first, the loop starts it.
@@ -313,8 +313,8 @@ void frmFindMusic::SongStartedFromQueue(int row) {
 }
 
 void frmFindMusic::finish() {
-  if (Forms::IfLoaded<frmFindMusic>() == this) {
-    Forms::Unload<frmFindMusic>();
+  if (core::Forms::IfLoaded<frmFindMusic>() == this) {
+    core::Forms::Unload<frmFindMusic>();
   } else {
     Form_Unload();
     hide();

@@ -15,7 +15,7 @@
 #include "player/queue/QueueEntry.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
@@ -105,7 +105,7 @@ void frmFindMusicTV::Form_Unload() {
 
 void frmFindMusicTV::setBGFrom() {
   core::Guard(kObject, QStringLiteral("setBGFrom"), [&] {
-    if (auto* main = Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
+    if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
   });
 }
@@ -158,7 +158,7 @@ void frmFindMusicTV::keepArray(int k) {
 
 void frmFindMusicTV::getCountMusicList() {
   core::Guard(kObject, QStringLiteral("getCountMusicList"), [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     queue->CountList();
     setLabel(lblDetail, lblQ2, QStringLiteral(":: %1 :: ").arg(queue->ListCount()));
   });
@@ -169,7 +169,7 @@ void frmFindMusicTV::AddPlayList(int KeyAscii) {
     if (KeyAscii != 13) return;
     getCountMusicList();
     if (pendingQueueCells_.isEmpty()) return;
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     const int n = queue->ListCount();
     QStringList cells{QString::number(n > 0 ? n : 1)};
     cells += pendingQueueCells_;
@@ -181,7 +181,7 @@ void frmFindMusicTV::AddPlayList(int KeyAscii) {
 
 void frmFindMusicTV::hideAndFocusPlayer() {
   hide();
-  if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = 0;
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = 0;
   ParkPointerOnPlayer();
   GiveFocusToPlayer();
 }
@@ -216,7 +216,7 @@ void frmFindMusicTV::txtFind_KeyPress(int KeyAscii) {
 void frmFindMusicTV::Form_KeyDown(int KeyCode) {
   core::Guard(kObject, QStringLiteral("Form_KeyDown"), [&] {
     if (KeyCode == 120) {
-      frmPlayList* queue = Forms::Load<frmPlayList>();
+      frmPlayList* queue = core::Forms::Load<frmPlayList>();
       queue->Tc = 0;
       EnableTimer(queue->Timer2);
     }
@@ -261,7 +261,7 @@ void frmFindMusicTV::Timer1_Timer() {
       } else {
         Timer1->stop();
         getCountMusicList();
-        if (auto* main = Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = -1;
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = -1;
       }
       return;
     }

@@ -3,16 +3,16 @@
 #include "media/Form1.h"
 #include "platform/window/Window.h"
 #include "player/queue/frmBarMusicControl.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/frmMain.h"
 
 namespace player {
 
 void ShowPlayerWindows() {
-  frmMain* main = Forms::Load<frmMain>();
+  frmMain* main = core::Forms::Load<frmMain>();
   main->showFullScreen();
   media::Form1::Load()->hide();
-  frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+  frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
   platform::window::SetTransientFor(bar, main);
   bar->show();
 }
@@ -21,7 +21,7 @@ void UnloadPlayerWindows() {
   if (media::Form1::IfLoaded()) media::Form1::Unload();
   for (const char* name : {"frmBarMusicControl", "frmFindMusicTV", "frmPlayList", "frmPlayListHit", "VexoMixer",
                            "frmMain"}) {
-    Forms::Unload(QString::fromLatin1(name));
+    core::Forms::Unload(QString::fromLatin1(name));
   }
 }
 

@@ -12,7 +12,7 @@
 #include "core/ErrorGuard.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/profile/Profile.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/modDeclare.h"
 
 namespace player {
@@ -49,6 +49,6 @@ void frmHelp::Form_Load() {
   });
 }
 
-void frmHelp::cmdOk_Click() { Forms::Unload<frmHelp>(); }
+void frmHelp::cmdOk_Click() { core::Forms::Unload<frmHelp>(); }
 
 }  // namespace player

@@ -19,7 +19,7 @@
 #include "core/mConfig.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "platform/window/Keys.h"
@@ -94,7 +94,7 @@ frmMENU::frmMENU() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt:
 
 frmMENU::~frmMENU() = default;
 
-frmMENU* frmMENU::Load() { return Forms::Load<frmMENU>(); }
+frmMENU* frmMENU::Load() { return core::Forms::Load<frmMENU>(); }
 
 void frmMENU::paintEvent(QPaintEvent*) {
   // The menu's shape on pure blue, which the colour key makes invisible and
@@ -189,7 +189,7 @@ void frmMENU::cmdItem_Click(int Index) {
       return;
     }
     UnloadPlayerWindows();
-    Forms::Unload(QStringLiteral("frmExportMusic"));
+    core::Forms::Unload(QStringLiteral("frmExportMusic"));
     ended_ = true;
     hide();
     QCoreApplication::exit(0);

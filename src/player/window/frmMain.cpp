@@ -27,7 +27,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "player/window/modMouse_Control.h"
@@ -176,7 +176,7 @@ clsSTMovie& frmMain::OBJSong() {
 void frmMain::Form_Load() {
   core::Guard("frmMain", "Form_Load", [&] {
     setWindowTitle(core::ProgramTitle());                                  // 1
-    Forms::Load<frmPlayListHit>()->hide();                                 // 2
+    core::Forms::Load<frmPlayListHit>()->hide();                                 // 2
     Timer1->stop();                                                        // 3
     FileFX2 = ListOrEmpty(platform::ProgramFolder() + "/soundFX", kSoundFxPatterns, "Form_Load");  // 4
     RefreshFile1();                                                        // 5
@@ -189,11 +189,11 @@ void frmMain::Form_Load() {
     modKara::AudioOff = 0;                                                 // 11
     media::InstallCutkaHook();                                             // 12
     const int mode = mConfig::cutka();
-    Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
-    Forms::Load<frmPlayList>()->hide();                                    // 13
-    Forms::Load<frmFindMusicTV>()->setBGFrom();                            // 14
-    Forms::Load<frmPlayList>()->setBGFrom();                               // 15
-    Forms::Load<frmPlayListHit>()->setBGFrom();
+    core::Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
+    core::Forms::Load<frmPlayList>()->hide();                                    // 13
+    core::Forms::Load<frmFindMusicTV>()->setBGFrom();                            // 14
+    core::Forms::Load<frmPlayList>()->setBGFrom();                               // 15
+    core::Forms::Load<frmPlayListHit>()->setBGFrom();
     EnableTimer(Timer1);                                                   // 16
     RefreshFileFX();                                                       // 17
     Command1->setFocus();                                                  // 18
@@ -356,7 +356,7 @@ bool frmMain::HandleKeyEvent(QEvent* e) {
     // Key down first; then the typed character, once, when there is one.
     if (vk.code != 0) Form_KeyDown(vk.code, vk.shift);
     const int ascii = platform::window::KeyAscii(key);
-    if (ascii != 0 && Forms::IfLoaded<frmMain>() == this) Command1_KeyPress(ascii);
+    if (ascii != 0 && core::Forms::IfLoaded<frmMain>() == this) Command1_KeyPress(ascii);
   } else if (!key->isAutoRepeat()) {
     Form_KeyUp(vk.code, vk.shift);
   }

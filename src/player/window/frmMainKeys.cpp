@@ -21,9 +21,9 @@
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusic.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
-#include "player/window/ModalShow.h"
+#include "core/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
 
@@ -77,7 +77,7 @@ void frmMain::Form_KeyDown(int KeyCode, int Shift) {
       case 118:
         modKara::SetMusicPos(1200);
         modKara::doPlay(2);
-        Forms::Load<frmBarMusicControl>()->lblTitle->Stop();
+        core::Forms::Load<frmBarMusicControl>()->lblTitle->Stop();
         setCaptionTitle(QStringLiteral("หยุดเพลง"), 150);
         break;
       case 119:
@@ -86,21 +86,21 @@ void frmMain::Form_KeyDown(int KeyCode, int Shift) {
         break;
       case 120:
       case 32: {
-        frmPlayList* panel = Forms::Load<frmPlayList>();
+        frmPlayList* panel = core::Forms::Load<frmPlayList>();
         panel->Tc = 0;
         EnableTimer(panel->Timer2);
         ShowModalPanel(panel);
         break;
       }
       case 121: {
-        frmPlayListHit* panel = Forms::Load<frmPlayListHit>();
+        frmPlayListHit* panel = core::Forms::Load<frmPlayListHit>();
         panel->Tc = 0;
         EnableTimer(panel->Timer2);
         ShowModalPanel(panel);
         break;
       }
       case 122: {
-        frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+        frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
         if (mConfig::cuttitle() != QLatin1String("1")) {
           mConfig::write_ini("display", "cuttitle", "1");
           bar->chkCutTitle->setChecked(true);
@@ -187,15 +187,15 @@ void frmMain::SetVocalMode(int mode, int caption) {
   if (mode == 3) modKara::SetAudioSource(0);
   mConfig::write_ini("display", "cutka", QString::number(mode));
   setCaptionTitle(QString::fromUtf8(kCaptions[mode]), caption);
-  Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
+  core::Forms::Load<frmBarMusicControl>()->SetCutKaPressed(mode);
 }
 
 void frmMain::ShowModalPanel(QWidget* panel) {
-  ShowModal(panel, this, [this] { ParkPointer(); });
+  core::ShowModal(panel, this, [this] { ParkPointer(); });
 }
 
 void frmMain::ToggleBar() {
-  frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+  frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
   if (bar->HideShow == -1) {
     platform::window::SetTransientFor(bar, this);
     bar->show();
@@ -220,7 +220,7 @@ bool frmMain::FXsound(int KeyCode, int Shift) {
     } else if (KeyCode == 81) {
       unloadFrom();
     } else if (KeyCode == 79) {
-      Forms::Load<frmBarMusicControl>()->cmdOpenfile_Click();
+      core::Forms::Load<frmBarMusicControl>()->cmdOpenfile_Click();
     }
   });
   return handled;
@@ -264,18 +264,18 @@ void frmMain::Form_KeyPress(int KeyAscii) {
 void frmMain::OpenSearch(int KeyAscii) {
   const QString typed = KeyAscii == 13 ? QString() : QString(QChar(KeyAscii));
   if (mConfig::changMode() == -1) {                                              // 3
-    frmFindMusic* search = Forms::Load<frmFindMusic>();
+    frmFindMusic* search = core::Forms::Load<frmFindMusic>();
     search->chkModeList = QStringLiteral("list");
     search->txtFind->setText(QString());
     search->txtFind->setText(typed);
     search->txtFind->setCursorPosition(search->txtFind->text().size());
-    ShowModal(search, nullptr, [this] {
+    core::ShowModal(search, nullptr, [this] {
       ParkPointer();
       if (MenuActive == 0) TakeFocus();
     });
     return;
   }
-  frmFindMusicTV* overlay = Forms::Load<frmFindMusicTV>();                       // 4
+  frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();                       // 4
   overlay->show();
   overlay->txtFind->setFocus();
   overlay->txtFind->setText(QString());
@@ -315,7 +315,7 @@ bool frmMain::DoChkFocusToPlaylist() {
   bool taken = false;
   core::Guard("frmMain", "DoChkFocusToPlaylist", [&] {
     if (chkFocusToPlayList != -1) return;
-    frmPlayList* panel = Forms::Load<frmPlayList>();
+    frmPlayList* panel = core::Forms::Load<frmPlayList>();
     taken = GiveFocus(panel, nullptr);
   });
   return taken;
@@ -325,7 +325,7 @@ bool frmMain::DoChkFocusToPlaylistHit() {
   bool taken = false;
   core::Guard("frmMain", "DoChkFocusToPlaylistHit", [&] {
     if (chkFocusToPlayListHit != -1) return;
-    taken = GiveFocus(Forms::Load<frmPlayListHit>(), nullptr);
+    taken = GiveFocus(core::Forms::Load<frmPlayListHit>(), nullptr);
   });
   return taken;
 }
@@ -334,7 +334,7 @@ bool frmMain::DoChkFocusToFindTV() {
   bool taken = false;
   core::Guard("frmMain", "DoChkFocusToFindTV", [&] {
     if (chkFocusToFindTV != -1) return;
-    frmFindMusicTV* overlay = Forms::Load<frmFindMusicTV>();
+    frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();
     taken = GiveFocus(overlay, overlay->txtFind);
   });
   return taken;

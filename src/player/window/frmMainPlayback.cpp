@@ -18,9 +18,9 @@
 #include "player/queue/frmPlayList.h"
 #include "player/search/frmFindMusic.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
-#include "player/window/ModalShow.h"
+#include "core/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
 #include "player/window/modMouse_Control.h"
@@ -35,7 +35,7 @@ void frmMain::Timer1_Timer() {
   inTick_ = true;
   core::Guard("frmMain", "Timer1_Timer", [&] {
     if (MenuActive == -1) return;                                          // 1
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     if (queue->ListCount() == 0 && TimeShowPic == -1) {                    // 2
       EnableTimer(Timer2);
       return;
@@ -45,7 +45,7 @@ void frmMain::Timer1_Timer() {
     const long length = modKara::GetMusicLength();                         // 4
     const long position = modKara::GetMusicPos();
     if (length != 0) {                                                     // 5
-      frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+      frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
       bar->SetPosition(static_cast<int>((position / 2.0 * 100.0) / (length / 2.0)));
       bar->lblTitle->SetText(bar->g_strTitle);
       bar->lblTime->setText(modMain::genTime(position, length));
@@ -57,19 +57,19 @@ void frmMain::Timer1_Timer() {
     modKara::CloseMusic();
     TimeShowPic = -1;
     if (position >= 5) {                                                   // 8
-      frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+      frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
       bar->lblTitle2->setText(core::ProgramTitle());
       bar->SetPosition(0);
       bar->lblTime->setText(QStringLiteral(":: 00:00 ::"));
       bar->lblTitle->Stop();
       bar->lblTitle->hide();
       if (mConfig::votesound() == 1) {
-        frmMusicVote* score = Forms::Load<frmMusicVote>();
+        frmMusicVote* score = core::Forms::Load<frmMusicVote>();
         score->g_vote = score->vote();
         if (Val(score->g_vote) > 0) {
           // The loop waits for the score screen, then takes the next row.
           waitingScore_ = true;
-          ShowModal(score, nullptr, [this] {
+          core::ShowModal(score, nullptr, [this] {
             waitingScore_ = false;
             if (MenuActive == 0) TakeFocus();
             TakeQueueHead();
@@ -85,7 +85,7 @@ void frmMain::Timer1_Timer() {
 
 void frmMain::TakeQueueHead() {
   core::Guard("frmMain", "Timer1_Timer", [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     if (queue->ListCount() == 0) return;
     const QueueEntry head = queue->entry(0);                               // 9
     StartOffset_ = Val(head.cell(5));
@@ -113,7 +113,7 @@ void frmMain::TakeQueueHead() {
 void frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
   core::Guard("frmMain", "PlayMovice", [&] {
     if (MenuActive == -1) return;
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     if (prmS.isEmpty()) {
       queue->removeEntry(queue->ListIndex());
       queue->getCountMusicList();
@@ -127,7 +127,7 @@ void frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
     showMovie(prmS, PicShow, Val(queue->cell(r, 5)));
     DelDataList(r);
-    frmBarMusicControl* bar = Forms::Load<frmBarMusicControl>();
+    frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
     bar->hide();
     bar->HideShow = -1;
   });
@@ -168,7 +168,7 @@ void frmMain::cuttitleActive() {
 
 void frmMain::DelDataList(std::optional<int> row) {
   core::Guard("frmMain", "DelDataList", [&] {
-    frmPlayList* queue = Forms::Load<frmPlayList>();
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);   // 1
     const QueueEntry started = queue->entry(r);
     if (!started.isOpenFile()) {                                                     // 2
@@ -180,16 +180,16 @@ void frmMain::DelDataList(std::optional<int> row) {
     if (mConfig::changMode() == -1) {                                                // 4
       queue->CountList();
       // Only an open list search is told; it keeps what the user picked there.
-      if (auto* search = Forms::IfLoaded<frmFindMusic>()) search->SongStartedFromQueue(r);
+      if (auto* search = core::Forms::IfLoaded<frmFindMusic>()) search->SongStartedFromQueue(r);
     } else {
-      if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) overlay->getCountMusicList();
+      if (auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>()) overlay->getCountMusicList();
       queue->CountList();
     }
   });
 }
 
 void frmMain::InfoToBar(const QString& prmName) {
-  core::Guard("frmMain", "InfoToBar", [&] { Forms::Load<frmBarMusicControl>()->g_strTitle = prmName; });
+  core::Guard("frmMain", "InfoToBar", [&] { core::Forms::Load<frmBarMusicControl>()->g_strTitle = prmName; });
 }
 
 }  // namespace player

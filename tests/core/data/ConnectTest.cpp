@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
+#include "support/KillPoints.h"
 
 namespace {
 
@@ -183,19 +184,72 @@ TEST_F(Connect, CompactDBRefusesWhileAnotherProgramHasTheFile) {
   EXPECT_TRUE(LogText().contains("modODBC.CompactDB=-2147467259 '  ")) << LogText().toStdString();
 }
 
-TEST_F(Connect, CompactDBLeavesALeftoverCopyAndTheDatabaseAlone) {
+// A compaction killed earlier left its copy (and the copy's journal): the
+// next one clears them under its lock and compacts.
+TEST_F(Connect, CompactDBClearsTheLeftoversOfAnEarlierRun) {
   core::SetFlavour(core::Flavour::Manager);
   MakeSongDatabase("karaoke.mdb", 10);
   home->write("DataCompact.mdb", "left over");  // matched without regard to case
-  const QByteArray before = home->read("karaoke.mdb");
-  EXPECT_EQ(modODBC::CompactDB(), 0);
-  EXPECT_EQ(home->read("karaoke.mdb"), before);
-  EXPECT_EQ(home->read("DataCompact.mdb"), QByteArray("left over"));
-  EXPECT_TRUE(LogText().contains("modODBC.CompactDB=58 '  ")) << LogText().toStdString();
+  home->write("DataCompact.mdb-journal", "left over");
   // Not connected before: the compaction connects as start-up would.
   ASSERT_TRUE(modODBC::Set_ODBC());
-  EXPECT_EQ(modODBC::CompactDB(), 0);
-  EXPECT_TRUE(core::Conn().IsOpen());
+  EXPECT_EQ(modODBC::CompactDB(), -1);
+  EXPECT_FALSE(QFile::exists(home->file("DataCompact.mdb")));
+  EXPECT_FALSE(QFile::exists(home->file("DataCompact.mdb-journal")));
+  ASSERT_TRUE(core::Conn().IsOpen());
+  EXPECT_EQ(SongCount(), 10);
+  EXPECT_EQ(LogText(), "");
+}
+
+// Killed at chosen writes (in a child process): the copy begun, the write-back
+// begun, its journal begun. The database stays whole with all its songs, and
+// the next compaction succeeds and leaves nothing behind.
+TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds) {
+  struct Case {
+    const char* where;
+    const char* file;
+    int write;
+  };
+  const Case cases[] = {
+      {"copy begun", "datacompact.mdb", 1},
+      {"copy half written", "datacompact.mdb", 6},
+      {"write-back journal begun", "karaoke.mdb-journal", 2},
+      {"write-back begun", "karaoke.mdb", 1},
+      {"write-back half written", "karaoke.mdb", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TearDown();
+    SetUp();
+    core::SetFlavour(core::Flavour::Manager);
+    const QString file = MakeSongDatabase("karaoke.mdb", 600);
+    {
+      platform::db::Connection db;
+      db.OpenFile(file);
+      db.Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 300");
+    }
+    ASSERT_TRUE(modODBC::Set_ODBC());
+    core::Conn().Close();
+    ASSERT_TRUE(tunora::test::KilledInChild([&] {
+      core::Conn().OpenFile(file);
+      tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
+      modODBC::CompactDB();
+    }));
+    {
+      platform::db::Connection db;
+      db.OpenFile(file);
+      EXPECT_EQ(db.Scalar("PRAGMA integrity_check").toString(), "ok");
+      EXPECT_EQ(db.Scalar("SELECT count(*) FROM song").toInt(), 300);
+    }
+    EXPECT_EQ(modODBC::CompactDB(), -1);
+    EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+    EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb-journal")));
+    EXPECT_FALSE(QFile::exists(file + "-journal"));
+    ASSERT_TRUE(core::Conn().IsOpen());
+    EXPECT_EQ(SongCount(), 300);
+    EXPECT_EQ(core::Conn().Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_FALSE(LogText().contains("modODBC.CompactDB")) << LogText().toStdString();
+  }
 }
 
 // A database the compaction cannot read stays exactly as it was, with no
@@ -204,12 +258,14 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
   struct Case {
     const char* name;
     bool truncated;
-    QByteArray content;  // "" with truncated false: no file at all
+    QByteArray content;  // "" with truncated false and readOnly false: no file at all
+    bool readOnly = false;  // an intact database whose owner-write bit is off
   };
   const Case cases[] = {
       {"text file", false, "[DataBase]\r\n"},
       {"truncated", true, {}},
       {"missing", false, {}},
+      {"read-only", false, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +277,16 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
       MakeSongDatabase("karaoke.mdb", 300);
       before = home->read("karaoke.mdb");
       before.truncate(before.size() / 2);
+    }
+    if (c.readOnly) {
+      const QString file = MakeSongDatabase("karaoke.mdb", 300);
+      {
+        platform::db::Connection c;
+        c.OpenFile(file);
+        c.Execute("DELETE FROM song");  // room to compact
+      }
+      platform::fso().SetReadOnly(file, true);
+      before = home->read("karaoke.mdb");
     }
     if (!before.isEmpty()) home->write("karaoke.mdb", before);
     EXPECT_EQ(modODBC::CompactDB(), 0);

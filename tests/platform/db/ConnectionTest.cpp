@@ -1,11 +1,13 @@
 // Opening the song database: by data-source name or file, the probe that
 // classifies unusable files, bound values, val() and the Thai order.
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "DbFixture.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "support/TempHome.h"
 
@@ -128,6 +130,40 @@ TEST(Connection, ProbeClassifiesUnusableFiles) {
   // Nothing was created or changed by the failed opens.
   EXPECT_FALSE(QFile::exists(home.file("missing.mdb")));
   EXPECT_EQ(tunora::test::ReadBytes(home.file("text.mdb")), QByteArray("[DataBase]\r\nDataBasePath=C:\\karaoke.mdb\r\n"));
+}
+
+// The owner-write bit off (our own check, so root sees it too): the database
+// is read, never written.
+TEST(Connection, ReadOnlyFileIsReadButNeverWritten) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (id TEXT, vote INTEGER)",
+                                                  "INSERT INTO song VALUES ('0001', 3)"}));
+  platform::fso().SetReadOnly(file, true);
+  const QByteArray before = tunora::test::ReadBytes(file);
+  Connection c;
+  c.OpenFile(file);
+  EXPECT_TRUE(c.IsReadOnly());
+  EXPECT_EQ(c.Scalar("SELECT vote FROM song WHERE id = ?1", {"0001"}).toInt(), 3);
+  for (const char* write : {"UPDATE song SET vote = vote + 1", "INSERT INTO song VALUES ('0002', 0)",
+                            "DELETE FROM song", "VACUUM", "CREATE TABLE t (x)"}) {
+    SCOPED_TRACE(write);
+    try {
+      c.Execute(QString::fromLatin1(write));
+      ADD_FAILURE() << "the write went through";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.number(), platform::err::DbFail);
+      EXPECT_EQ(e.description(), "The database file is read-only: " + file);
+    }
+  }
+  c.Close();
+  EXPECT_EQ(tunora::test::ReadBytes(file), before);
+  EXPECT_FALSE(QFile::exists(file + "-journal"));
+  // Writable again, it is written again.
+  platform::fso().SetReadOnly(file, false);
+  c.OpenFile(file);
+  EXPECT_FALSE(c.IsReadOnly());
+  EXPECT_EQ(c.Execute("UPDATE song SET vote = vote + 1"), 1);
 }
 
 TEST(Connection, ValuesAreBoundNeverSpliced) {

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "DbFixture.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/DatabaseReplacement.h"
+#include "platform/fso/Fso.h"
 #include "support/TempHome.h"
 
 using platform::BasicError;
@@ -23,6 +25,22 @@ QString Rows(const QString& file) {
   Connection c;
   c.OpenFile(file);
   return c.Scalar("SELECT count(*) || ':' || min(x) FROM t").toString();
+}
+
+// Rows of t counted through a handle of its own, which ignores the lock file
+// as another database tool would.
+int RawCount(const QString& file) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return count;
 }
 
 }  // namespace
@@ -85,6 +103,51 @@ TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
     SCOPED_TRACE(source);
     DatabaseReplacement replacement(file);
     EXPECT_THROW(replacement.ReplaceWith(home.file(source)), BasicError);
+  }
+  EXPECT_EQ(tunora::test::ReadBytes(file), before);
+}
+
+// A program that ignores the lock file commits between the copy and the
+// write-back: writing the copy back would undo its change, so it is refused.
+TEST(DatabaseReplacement, CompactionRefusesToUndoAWriteItDidNotSee) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  const QString copy = home.file("datacompact.mdb");
+  DatabaseReplacement replacement(file);
+  replacement.CompactInto(copy);
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"INSERT INTO t VALUES ('written meanwhile')"}));
+  try {
+    replacement.WriteBackCompacted(copy);
+    FAIL() << "the write-back went ahead";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::DbFail);
+    EXPECT_TRUE(e.description().contains("another program changed the database")) << e.description().toStdString();
+  }
+  EXPECT_EQ(RawCount(file), 51);
+  // Unchanged since the copy, the write-back goes ahead.
+  QFile::remove(copy);
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"DELETE FROM t WHERE rowid > 20"}));
+  replacement.CompactInto(copy);
+  replacement.WriteBackCompacted(copy);
+  EXPECT_EQ(RawCount(file), 20);
+}
+
+TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 10));
+  const QString source = home.file("backup.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(source, 20));
+  platform::fso().SetReadOnly(file, true);
+  const QByteArray before = tunora::test::ReadBytes(file);
+  try {
+    DatabaseReplacement replacement(file);
+    replacement.ReplaceWith(source);
+    FAIL() << "replaced a read-only database";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::PermissionDenied);
+    EXPECT_TRUE(e.description().endsWith(" is read-only")) << e.description().toStdString();
   }
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
 }

@@ -233,6 +233,7 @@ TEST(ListGrid, MouseSelectsRowsAndTicksColumnOne) {
   grid.show();
   QApplication::processEvents();
   QSignalSpy clicks(&grid, &ListGrid::Click);
+  QSignalSpy itemClicks(&grid, &ListGrid::ItemClick);
   QSignalSpy changes(&grid, &ListGrid::Change);
   QSignalSpy itemDouble(&grid, &ListGrid::ItemDblClick);
   QSignalSpy ticks(&grid, &ListGrid::CheckClick);
@@ -241,6 +242,9 @@ TEST(ListGrid, MouseSelectsRowsAndTicksColumnOne) {
   QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
   EXPECT_EQ(grid.SelectedRow(), 2);
   EXPECT_EQ(clicks.size(), 1);
+  ASSERT_EQ(itemClicks.size(), 1);
+  EXPECT_EQ(itemClicks.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(itemClicks.at(0).at(1).toInt(), 2);  // the name column, counted from 1
   EXPECT_GE(changes.size(), 1);
   QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, name.center());
   ASSERT_EQ(itemDouble.size(), 1);

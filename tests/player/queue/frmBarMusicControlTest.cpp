@@ -17,7 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 #include "player/window/MenuActive.h"
@@ -31,7 +31,7 @@ namespace {
 
 class ControlBarTest : public PlayerFixture {
  protected:
-  frmBarMusicControl* Bar() { return Forms::Load<frmBarMusicControl>(); }
+  frmBarMusicControl* Bar() { return core::Forms::Load<frmBarMusicControl>(); }
 };
 
 TEST_F(ControlBarTest, MissingSettingsLoadAsZero) {
@@ -48,8 +48,8 @@ TEST_F(ControlBarTest, MissingSettingsLoadAsZero) {
   EXPECT_EQ(bar->lblTitle2->text(), "Sorvane Tunora Player 1.011");
   EXPECT_EQ(bar->ShowBarChang, 0);
   // Loading the bar loads the mixer window, hidden.
-  ASSERT_TRUE(Forms::IsLoaded("VexoMixer"));
-  auto* mixer = Forms::IfLoaded<media::VexoMixer>();
+  ASSERT_TRUE(core::Forms::IsLoaded("VexoMixer"));
+  auto* mixer = core::Forms::IfLoaded<media::VexoMixer>();
   ASSERT_NE(mixer, nullptr);
   EXPECT_FALSE(mixer->isVisible());
 }
@@ -93,7 +93,7 @@ TEST_F(ControlBarTest, ArrowsAndCheckBoxesWriteTheirKeys) {
 
   mConfig::write_ini("display", "votesoundnum", "5");
   bar = nullptr;
-  Forms::Unload<frmBarMusicControl>();
+  core::Forms::Unload<frmBarMusicControl>();
   Flush();
   bar = Bar();
   bar->UpDown4_UpClick();
@@ -174,7 +174,7 @@ TEST_F(ControlBarTest, ButtonsSendThePlayerWindowTheirKeys) {
   frmBarMusicControl* bar = Bar();
   AddAlbum("0001", "A");
   const QString song = AddSong("00010001", "0001", "เพลง", "a.dat");
-  Forms::IfLoaded<frmMain>()->showMovie(song, nullptr, 0);
+  core::Forms::IfLoaded<frmMain>()->showMovie(song, nullptr, 0);
   TakeCommands();
 
   bar->cmdCutKa[1]->click();  // F2: music only

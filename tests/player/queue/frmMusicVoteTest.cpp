@@ -12,7 +12,7 @@
 #include "media/VocalCut.h"
 #include "media/support/TestMedia.h"
 #include "player/queue/frmMusicVote.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 
 namespace player::test {
@@ -29,7 +29,7 @@ class ScoreScreenTest : public PlayerFixture {
 };
 
 TEST_F(ScoreScreenTest, VoteTurnsTheSingingCountIntoAScoreAndResetsIt) {
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   media::VocalCut().Sound1 = 855;
   media::VocalCut().Sound2 = 4;
   EXPECT_EQ(screen->vote(), "95");
@@ -41,7 +41,7 @@ TEST_F(ScoreScreenTest, VoteTurnsTheSingingCountIntoAScoreAndResetsIt) {
 
 TEST_F(ScoreScreenTest, MinimumScoreKeyLiftsALowScore) {
   mConfig::write_ini("display", "คะแนนการร้องต่ำสุด", "60");
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   media::VocalCut().Sound1 = 450;
   const int score = screen->vote().toInt();
   EXPECT_GE(score, 50);
@@ -51,7 +51,7 @@ TEST_F(ScoreScreenTest, MinimumScoreKeyLiftsALowScore) {
 TEST_F(ScoreScreenTest, ShowsLevelTextAndScoreAndPlaysTheBandSound) {
   const QString cheer = tunora::test::MediaFile(tunora::test::Media::MonoWav);
   mConfig::write_ini("FX", "12", cheer);
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   screen->g_vote = "96";
   screen->Timer2_Timer();
   EXPECT_EQ(screen->lblShow2->text(), "ยอดเยี่ยม\n96 คะแนน ");
@@ -63,7 +63,7 @@ TEST_F(ScoreScreenTest, ShowsLevelTextAndScoreAndPlaysTheBandSound) {
 
 TEST_F(ScoreScreenTest, MissingSlotFilePlaysHappyWav) {
   mConfig::write_ini("FX", "16", home->file("soundFX/gone.wav"));
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   screen->g_vote = "1";
   screen->Timer2_Timer();
   EXPECT_EQ(screen->lblShow2->text(), "ลองอีกครั้ง\n1 คะแนน ");
@@ -72,30 +72,30 @@ TEST_F(ScoreScreenTest, MissingSlotFilePlaysHappyWav) {
 
 TEST_F(ScoreScreenTest, ClosesAfterTheConfiguredSecondsOrOnEsc) {
   mConfig::write_ini("display", "votesoundnum", "3");
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   screen->g_vote = "70";
   screen->show();
   screen->Timer2_Timer();
   screen->Timer1_Timer();
   screen->Timer1_Timer();
-  EXPECT_TRUE(Forms::IsLoaded<frmMusicVote>());
+  EXPECT_TRUE(core::Forms::IsLoaded<frmMusicVote>());
   screen->Timer1_Timer();
-  EXPECT_FALSE(Forms::IsLoaded<frmMusicVote>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmMusicVote>());
   Flush();
 
-  screen = Forms::Load<frmMusicVote>();
+  screen = core::Forms::Load<frmMusicVote>();
   screen->g_vote = "70";
   screen->show();
   screen->Timer2_Timer();
   QTest::keyRelease(screen, Qt::Key_Escape);
-  EXPECT_FALSE(Forms::IsLoaded<frmMusicVote>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmMusicVote>());
 }
 
 TEST_F(ScoreScreenTest, AZeroScoreUnloadsAtTheFirstTick) {
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   screen->g_vote = "0";
   screen->Timer2_Timer();
-  EXPECT_FALSE(Forms::IsLoaded<frmMusicVote>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmMusicVote>());
   EXPECT_TRUE(screen->PlayedSound().isEmpty());
 }
 
@@ -104,15 +104,15 @@ TEST_F(ScoreScreenTest, MissingScorePictureFallsBackToTitleJpg) {
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::darkBlue);
   ASSERT_TRUE(picture.save(home->file("title.jpg")));
-  auto* screen = Forms::Load<frmMusicVote>();
+  auto* screen = core::Forms::Load<frmMusicVote>();
   EXPECT_EQ(screen->txtPath, home->file("title.jpg"));
   EXPECT_EQ(Ini("display", "PathPicVote"), home->file("title.jpg"));
-  Forms::Unload<frmMusicVote>();
+  core::Forms::Unload<frmMusicVote>();
   Flush();
 
   QFile::remove(home->file("title.jpg"));
   mConfig::write_ini("display", "PathPicVote", home->file("gone.jpg"));
-  screen = Forms::Load<frmMusicVote>();
+  screen = core::Forms::Load<frmMusicVote>();
   EXPECT_EQ(screen->txtPath, "");
   EXPECT_EQ(Ini("display", "PathPicVote"), "");
 }

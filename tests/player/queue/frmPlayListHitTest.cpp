@@ -12,7 +12,7 @@
 #include "platform/widgets/ListGrid.h"
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 
@@ -31,7 +31,7 @@ class HitPanelTest : public PlayerFixture {
       core::Conn().Execute("UPDATE song SET vote = ?, TimeStart = ?, TimeStop = ? WHERE id = ?",
                            {i, QString::number(i * 1000), QString::number(i * 2000), id});
     }
-    hit = Forms::Load<frmPlayListHit>();
+    hit = core::Forms::Load<frmPlayListHit>();
     hit->Reload();
   }
   QStringList Column(int column) {
@@ -127,7 +127,7 @@ TEST_F(HitPanelTest, PlayWhileIdleQueuesTheHitForTheLoop) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
   main->TimeShowPic = -1;
-  hit = Forms::Load<frmPlayListHit>();
+  hit = core::Forms::Load<frmPlayListHit>();
   hit->Reload();
   hit->show();
   hit->grdplaylist->SetSelectedRow(2);
@@ -143,7 +143,7 @@ TEST_F(HitPanelTest, PlayWhileASongRunsStartsTheHitAtOnceAndKeepsTheQueue) {
   ASSERT_NE(main, nullptr);
   main->TimeShowPic = 0;
   Enqueue({"1", "รอคิว", "song1.dat", "00010001"});
-  hit = Forms::Load<frmPlayListHit>();
+  hit = core::Forms::Load<frmPlayListHit>();
   hit->Reload();
   hit->grdplaylist->SetSelectedRow(0);
   device->openedPaths.clear();

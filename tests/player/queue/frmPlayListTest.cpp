@@ -13,7 +13,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 #include "media/support/TestMedia.h"
@@ -39,9 +39,9 @@ class QueuePanelTest : public PlayerFixture {
 };
 
 TEST_F(QueuePanelTest, CountTextReachesEveryLoadedCountLabel) {
-  auto* hit = Forms::Load<frmPlayListHit>();
-  auto* bar = Forms::Load<frmBarMusicControl>();
-  auto* overlay = Forms::Load<frmFindMusicTV>();
+  auto* hit = core::Forms::Load<frmPlayListHit>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
+  auto* overlay = core::Forms::Load<frmFindMusicTV>();
   Queue()->CountList();
   for (QLabel* label : {Queue()->lblQ, hit->lblQ, bar->lblQ, overlay->lblDetail, overlay->lblQ2})
     EXPECT_EQ(label->text(), ": :  0  : :");
@@ -185,7 +185,7 @@ TEST_F(QueuePanelTest, EnterOnAMissingFileLeavesThePlayingSongAlone) {
   AddAlbum("0001", "VCD1");
   const QString playing = AddSong("00010001", "0001", "กำลังเล่น", "a.dat");
   Enqueue({"1", "หายไป", "/nowhere/gone.dat", "99999999"});
-  Forms::IfLoaded<frmMain>()->showMovie(playing, nullptr, 0);
+  core::Forms::IfLoaded<frmMain>()->showMovie(playing, nullptr, 0);
   TakeCommands();
 
   Queue()->grdplaylist->SetSelectedRow(0);

@@ -14,7 +14,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "platform/widgets/ScrollingBanner.h"
 
@@ -44,7 +44,7 @@ TEST_F(ScreenshotTest, OverlayShowsTheTypedCodeAndTheThaiTitle) {
   AddAlbum("0001", "ลูกทุ่ง");
   AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร", "a.dat");
   Enqueue({"1", "x", "a.dat", "10001"});
-  auto* overlay = Forms::Load<frmFindMusicTV>();
+  auto* overlay = core::Forms::Load<frmFindMusicTV>();
   overlay->move(0, 0);
   overlay->show();
   overlay->txtFind->setText("10001");
@@ -57,7 +57,7 @@ TEST_F(ScreenshotTest, OverlayShowsTheTypedCodeAndTheThaiTitle) {
 }
 
 TEST_F(ScreenshotTest, ControlBarShowsTheScrollingTitleAndItsSettings) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   bar->ctButton1_Click();  // expanded, with the settings panel
   bar->show();
   bar->lblTitle->SetText("เพลง:ขอใจเธอแลกเบอร์โทร /  ศิลปิน :artist");
@@ -79,7 +79,7 @@ TEST_F(ScreenshotTest, QueueAndHitPanelsListThaiTitles) {
   core::Conn().Execute("UPDATE song SET vote = 3 WHERE id = '10001'");
   Enqueue({"1", "ขอใจเธอแลกเบอร์โทร", "a.dat", "10001"});
   Enqueue({"2", "คิดถึงเธอ", "b.dat", "10002"});
-  auto* hit = Forms::Load<frmPlayListHit>();
+  auto* hit = core::Forms::Load<frmPlayListHit>();
   auto* queue = Queue();
   queue->setBGFrom();
   hit->setBGFrom();

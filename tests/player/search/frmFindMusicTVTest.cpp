@@ -14,7 +14,7 @@
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 
 namespace player::test {
@@ -31,7 +31,7 @@ class OverlayTest : public PlayerFixture {
     AddSong("20001", "0001", "หายไป", "gone.dat");
     QFile::remove(folder + "gone.dat");
     core::Conn().Execute("UPDATE song SET namesong = 'Band', TimeStart = '900', TimeStop = NULL WHERE id = '10003'");
-    overlay = Forms::Load<frmFindMusicTV>();
+    overlay = core::Forms::Load<frmFindMusicTV>();
   }
   void Type(const QString& text) { overlay->txtFind->setText(text); }
   QString folder;
@@ -110,8 +110,8 @@ TEST_F(OverlayTest, EnterQueuesTheShownSongWithItsStoredPathAndMarks) {
 TEST_F(OverlayTest, EnterRefreshesEveryQueueCountLabel) {
   // The labels the room reads while the overlay is away: the control bar's,
   // the queue panel's, the hit panel's and the overlay's own.
-  auto* bar = Forms::Load<frmBarMusicControl>();
-  auto* hit = Forms::Load<frmPlayListHit>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
+  auto* hit = core::Forms::Load<frmPlayListHit>();
   ASSERT_EQ(bar->lblQ->text(), QueueCountText(0));
   overlay->show();
   Type("10002");

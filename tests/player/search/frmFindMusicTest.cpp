@@ -12,7 +12,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/frmFindMusic.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 
@@ -36,7 +36,7 @@ class ListSearchTest : public PlayerFixture {
     for (int r = 0; r < grid->ListCount(); ++r) cells << grid->CellText(r, column);
     return cells;
   }
-  frmFindMusic* Open() { return Forms::Load<frmFindMusic>(); }
+  frmFindMusic* Open() { return core::Forms::Load<frmFindMusic>(); }
 };
 
 TEST_F(ListSearchTest, PrefixSearchByModeIsBoundAndLiteral) {
@@ -122,7 +122,7 @@ TEST_F(ListSearchTest, ClosingWritesTheCopyBackWithMarksAndNewPicks) {
   EXPECT_EQ(Queue()->entry(0).cells, QStringList({"1", "ขอใจเธอ", "a.dat", "10001", "30000", "200000"}));
   EXPECT_EQ(Queue()->entry(1).cells, QStringList({"2", "คืนนี้", "open", "/media/คืนนี้.mp3", "0", "0"}));
   EXPECT_EQ(Queue()->entry(2).cells, QStringList({"3", "artist", "b.dat", "10002"}));
-  EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmFindMusic>());
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
@@ -137,7 +137,7 @@ TEST_F(ListSearchTest, PicksSurviveTheNextQueuedSongStarting) {
   Queue()->removeEntry(0);
   search->SongStartedFromQueue(0);
 
-  EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmFindMusic>());
   QStringList ids;
   for (int i = 0; i < Queue()->ListCount(); ++i) ids << Queue()->cell(i, 4);
   EXPECT_EQ(ids, QStringList({"10003", "10002"}));
@@ -164,7 +164,7 @@ TEST_F(ListSearchTest, KeysOfTheWindow) {
   QTest::keyClick(search->txtFind, Qt::Key_Delete);  // the first copy row goes
   EXPECT_EQ(search->grdMusic->ListCount(), 1);
   QTest::keyClick(search->txtFind, Qt::Key_Escape);  // close, writing the copy back
-  EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmFindMusic>());
   ASSERT_EQ(Queue()->ListCount(), 1);
   EXPECT_EQ(Queue()->cell(0, 4), "10002");
 }
@@ -195,7 +195,7 @@ TEST_F(ListSearchTest, PlayWhileIdleQueuesTheChosenRowFirst) {
   for (int i = 0; i < Queue()->ListCount(); ++i) ids << Queue()->cell(i, 4);
   EXPECT_EQ(ids, QStringList({"10002", "10001", "10003"}));
   EXPECT_EQ(main->TimeShowPic, 0);
-  EXPECT_FALSE(Forms::IsLoaded<frmFindMusic>());
+  EXPECT_FALSE(core::Forms::IsLoaded<frmFindMusic>());
   EXPECT_EQ(LogText().toStdString(), "");
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/mConfig.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMENU.h"
@@ -20,11 +20,11 @@ namespace {
 class ExitMenu : public PlayerFixture {
  protected:
   frmMENU* Quit() {
-    frmMain* main = Forms::IfLoaded<frmMain>();
+    frmMain* main = core::Forms::IfLoaded<frmMain>();
     EXPECT_NE(main, nullptr);
     main->unloadFrom();
     Flush();
-    return Forms::IfLoaded<frmMENU>();
+    return core::Forms::IfLoaded<frmMENU>();
   }
 };
 
@@ -40,17 +40,17 @@ TEST_F(ExitMenu, FirstShowingCountsDownAndReentersWithAnEmptyQueue) {
   menu->Timer1_Timer();
   EXPECT_EQ(menu->lblTime->text(), "เข้าสู่ระบบ 14 ...");
   for (int i = 0; i < 13; ++i) menu->Timer1_Timer();
-  EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
   menu->Timer1_Timer();  // the fifteenth second
   Flush();
   EXPECT_EQ(menu->lblTime->text(), "ยินดีต้อนรับ");
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(MenuActive, 0);
-  frmMain* again = Forms::IfLoaded<frmMain>();
+  frmMain* again = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(Queue()->ListCount(), 0);
-  EXPECT_TRUE(Forms::IsLoaded("frmBarMusicControl"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmBarMusicControl"));
 
   // A later showing waits for the user.
   frmMENU* second = Quit();
@@ -64,10 +64,10 @@ TEST_F(ExitMenu, DigitKeysOfBothBlocksActOnRelease) {
   frmMENU* menu = Quit();
   ASSERT_NE(menu, nullptr);
   QTest::keyPress(menu, Qt::Key_1, Qt::KeypadModifier);
-  EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
   QTest::keyRelease(menu, Qt::Key_1, Qt::KeypadModifier);
   Flush();
-  EXPECT_TRUE(Forms::IsLoaded("frmMain"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmMain"));
   Quit();
   QTest::keyClick(menu, Qt::Key_3);
   Flush();
@@ -75,7 +75,7 @@ TEST_F(ExitMenu, DigitKeysOfBothBlocksActOnRelease) {
   QTest::keyClick(menu, Qt::Key_2);
   Flush();
   EXPECT_TRUE(menu->Ended());
-  EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
   EXPECT_FALSE(menu->isVisible());
 }
 

@@ -19,7 +19,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/search/frmFindMusic.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMENU.h"
@@ -82,7 +82,7 @@ TEST_F(KeyMap, VocalModeKeysStoreTheModeSwitchTheChannelAndPressTheBarButton) {
 }
 
 TEST_F(KeyMap, F11AndF12ToggleTheirSettingsAndCaptions) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   mConfig::write_ini("display", "cuttitle", "0");
   main->Form_KeyDown(122, 0);
   EXPECT_EQ(Ini("display", "cuttitle"), "1");
@@ -183,7 +183,7 @@ TEST_F(KeyMap, CheerSoundLastsWhileItsKeyIsHeldAndReplacesTheFKey) {
 }
 
 TEST_F(KeyMap, EscHidesThenShowsTheBarCollapsedAtTheBottomCentre) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   ASSERT_TRUE(bar->isVisible());
   main->Form_KeyDown(27, 0);
   EXPECT_FALSE(bar->isVisible());
@@ -198,7 +198,7 @@ TEST_F(KeyMap, EscHidesThenShowsTheBarCollapsedAtTheBottomCentre) {
 TEST_F(KeyMap, TypedCharactersOpenTheChosenSearchOnce) {
   mConfig::write_ini("display", "changMode", "0");
   QTest::keyClick(main->Command1, Qt::Key_Plus, Qt::NoModifier);  // ignored character
-  auto* overlay = Forms::IfLoaded<frmFindMusicTV>();
+  auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
   ASSERT_NE(overlay, nullptr);
   EXPECT_FALSE(overlay->isVisible());
   QTest::keyClick(main->Command1, Qt::Key_A, Qt::NoModifier);
@@ -214,7 +214,7 @@ TEST_F(KeyMap, TypedCharactersOpenTheChosenSearchOnce) {
 
   mConfig::write_ini("display", "changMode", "1");
   QTest::keyClick(main->Command1, Qt::Key_5, Qt::NoModifier);
-  auto* search = Forms::IfLoaded<frmFindMusic>();
+  auto* search = core::Forms::IfLoaded<frmFindMusic>();
   ASSERT_NE(search, nullptr);
   EXPECT_TRUE(search->isVisible());
   EXPECT_EQ(search->txtFind->text(), "5");
@@ -231,21 +231,21 @@ TEST_F(KeyMap, AKeyWhileTheOverlayHoldsTheFocusOnlyHandsItOver) {
 TEST_F(KeyMap, CtrlQAndTheWindowManagersCloseBothQuitToTheExitMenu) {
   main->Form_KeyDown(81, kCtrl);
   Flush();
-  EXPECT_FALSE(Forms::IsLoaded("frmMain"));
-  EXPECT_FALSE(Forms::IsLoaded("frmBarMusicControl"));
-  EXPECT_FALSE(Forms::IsLoaded("frmPlayList"));
-  auto* menu = Forms::IfLoaded<frmMENU>();
+  EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmBarMusicControl"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmPlayList"));
+  auto* menu = core::Forms::IfLoaded<frmMENU>();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(MenuActive, -1);
 
   menu->cmdItem_Click(0);
   Flush();
-  frmMain* again = Forms::IfLoaded<frmMain>();
+  frmMain* again = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(again, nullptr);
   again->close();  // the window manager's close
   Flush();
-  EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
   EXPECT_TRUE(menu->isVisible());
 }
 

@@ -10,7 +10,7 @@
 #include "platform/registry/Registry.h"
 #include <QFile>
 #include "platform/ui/Ui.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/Main.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
@@ -50,7 +50,7 @@ TEST_F(StartUp, MissingDatabaseWarnsWithThePathAndOpensTheLocationDialog) {
     ASSERT_NE(dialog, nullptr);
     delete dialog;
     // Nothing else started: no player window, no folders, no connection.
-    EXPECT_FALSE(Forms::IsLoaded("frmMain"));
+    EXPECT_FALSE(core::Forms::IsLoaded("frmMain"));
     EXPECT_FALSE(QDir(home->file("Picture")).exists());
     EXPECT_FALSE(core::Conn().IsOpen());
   }
@@ -65,10 +65,10 @@ TEST_F(StartUp, PresentDatabaseBringsThePlayerUp) {
   EXPECT_TRUE(core::Conn().IsOpen());
   EXPECT_TRUE(QDir(home->file("soundFX")).exists());
   EXPECT_EQ(MenuActive, 0);
-  frmMain* main = Forms::IfLoaded<frmMain>();
+  frmMain* main = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->isVisible());
-  EXPECT_TRUE(Forms::IsLoaded("frmBarMusicControl"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmBarMusicControl"));
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
 }
 
@@ -86,7 +86,7 @@ TEST_F(StartUp, RegistrationThatCannotBeStoredNeverOpensTheFileVelmoNamedBefore)
   EXPECT_FALSE(core::Conn().IsOpen()) << core::Conn().FilePath().toStdString();
   EXPECT_TRUE(LogText().contains("  modODBC.Register_Odbc=70 '  ")) << LogText().toStdString();
   // The player still comes up, and says nothing else went wrong.
-  EXPECT_TRUE(Forms::IsLoaded("frmMain"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmMain"));
 }
 
 }  // namespace

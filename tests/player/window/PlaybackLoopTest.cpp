@@ -11,7 +11,7 @@
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmMusicVote.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
@@ -58,7 +58,7 @@ TEST_F(PlaybackLoop, TakesRowZeroBySongIdCountsTheStartAndHidesTheBar) {
   EXPECT_EQ(main->TimeShowPic, 0);
   EXPECT_EQ(main->TempoStep(), 50);
   EXPECT_FALSE(main->lblSetHelp->isVisible());
-  auto* bar = Forms::IfLoaded<frmBarMusicControl>();
+  auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(bar->HideShow, -1);
@@ -89,7 +89,7 @@ TEST_F(PlaybackLoop, OpenRowPlaysItsPathAndCountsNothing) {
   main->Timer1_Timer();
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.last(), file);
-  EXPECT_EQ(Forms::IfLoaded<frmBarMusicControl>()->g_strTitle, file);
+  EXPECT_EQ(core::Forms::IfLoaded<frmBarMusicControl>()->g_strTitle, file);
   EXPECT_EQ(PlayCount("00010001") + PlayCount("00020001"), 0);
 }
 
@@ -155,7 +155,7 @@ TEST_F(PlaybackLoop, SongOverResetsTheBarAndTheLoopGoesIdle) {
   main->Timer1_Timer();
   SetStatus(180000, 90000);
   main->Timer1_Timer();  // playing: the bar follows
-  auto* bar = Forms::IfLoaded<frmBarMusicControl>();
+  auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
   EXPECT_EQ(media::VocalCut().sldTime, 50);
   EXPECT_EQ(main->TimeShowPic, 0);
   SetStatus(180000, 180000);
@@ -178,7 +178,7 @@ TEST_F(PlaybackLoop, TheLoopWaitsForTheScoreScreenBeforeTheNextSong) {
   media::VocalCut().Sound1 = 900;  // sung for three minutes
   SetStatus(180000, 180000);
   main->Timer1_Timer();  // song over: the score screen comes up
-  auto* score = Forms::IfLoaded<frmMusicVote>();
+  auto* score = core::Forms::IfLoaded<frmMusicVote>();
   ASSERT_NE(score, nullptr);
   EXPECT_TRUE(score->isVisible());
   EXPECT_GT(score->g_vote.toInt(), 0);
@@ -203,7 +203,7 @@ TEST_F(PlaybackLoop, NoScoreScreenForAZeroScoreOrAnotherSetting) {
     media::VocalCut().Sound1 = std::string(votesound) == "1" ? 0 : 900;
     SetStatus(180000, 180000);
     main->Timer1_Timer();
-    EXPECT_FALSE(Forms::IsLoaded("frmMusicVote") && Forms::IfLoaded<frmMusicVote>()->isVisible());
+    EXPECT_FALSE(core::Forms::IsLoaded("frmMusicVote") && core::Forms::IfLoaded<frmMusicVote>()->isVisible());
     EXPECT_EQ(device->openedPaths.last(), pathB);  // the next song started at once
     Queue()->clearQueue();
     SetStatus(0, 0);
@@ -236,7 +236,7 @@ TEST_F(PlaybackLoop, ListSearchModeNeverLoadsTheListSearchWindow) {
   mConfig::write_ini("display", "changMode", "1");
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
   main->Timer1_Timer();
-  EXPECT_FALSE(Forms::IsLoaded("frmFindMusic"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmFindMusic"));
   EXPECT_EQ(Queue()->ListCount(), 0);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/Ui.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "player/window/frmMain.h"
@@ -51,7 +51,7 @@ void PlayerFixture::SetUp() {
 }
 
 void PlayerFixture::TearDown() {
-  Forms::UnloadAll();
+  core::Forms::UnloadAll();
   if (media::Form1::IfLoaded()) media::Form1::Unload();
   Flush();
   core::Conn().Close();
@@ -95,10 +95,10 @@ int PlayerFixture::PlayCount(const QString& songId) {
 
 frmMain* PlayerFixture::StartPlayer() {
   ShowPlayerWindows();
-  return Forms::IfLoaded<frmMain>();
+  return core::Forms::IfLoaded<frmMain>();
 }
 
-frmPlayList* PlayerFixture::Queue() { return Forms::Load<frmPlayList>(); }
+frmPlayList* PlayerFixture::Queue() { return core::Forms::Load<frmPlayList>(); }
 
 void PlayerFixture::Enqueue(const QStringList& cells) { Queue()->appendEntry(QueueEntry(cells)); }
 

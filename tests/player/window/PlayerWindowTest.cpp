@@ -16,7 +16,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmHelp.h"
@@ -41,9 +41,9 @@ TEST_F(PlayerWindow, LoadCreatesEveryPlayerWindowAndStartsTheLoop) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
   for (const char* name : {"frmPlayListHit", "frmBarMusicControl", "frmPlayList", "frmFindMusicTV"})
-    EXPECT_TRUE(Forms::IsLoaded(name)) << name;
+    EXPECT_TRUE(core::Forms::IsLoaded(name)) << name;
   // The hit panel comes first, the type-ahead overlay last.
-  const QStringList order = Forms::Loaded();
+  const QStringList order = core::Forms::Loaded();
   EXPECT_LT(order.indexOf("frmPlayListHit"), order.indexOf("frmBarMusicControl"));
   EXPECT_LT(order.indexOf("frmBarMusicControl"), order.indexOf("frmPlayList"));
   EXPECT_LT(order.indexOf("frmPlayList"), order.indexOf("frmFindMusicTV"));
@@ -51,8 +51,8 @@ TEST_F(PlayerWindow, LoadCreatesEveryPlayerWindowAndStartsTheLoop) {
   EXPECT_TRUE(main->Timer1->isActive());
   EXPECT_EQ(main->windowTitle(), "Sorvane Tunora Player 1.011");
   EXPECT_TRUE(main->isVisible());
-  EXPECT_TRUE(Forms::IfLoaded<frmBarMusicControl>()->isVisible());
-  EXPECT_FALSE(Forms::IfLoaded<frmPlayList>()->isVisible());
+  EXPECT_TRUE(core::Forms::IfLoaded<frmBarMusicControl>()->isVisible());
+  EXPECT_FALSE(core::Forms::IfLoaded<frmPlayList>()->isVisible());
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
 }
 
@@ -117,7 +117,7 @@ TEST_F(PlayerWindow, FoldersThatCannotBeListedCountAsEmptyAndTheLoadGoesOn) {
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->File1.isEmpty());
   EXPECT_TRUE(main->FileFX2.isEmpty());
-  EXPECT_TRUE(Forms::IsLoaded("frmFindMusicTV"));
+  EXPECT_TRUE(core::Forms::IsLoaded("frmFindMusicTV"));
   EXPECT_TRUE(main->Timer1->isActive());
   EXPECT_EQ(main->FileFX.size(), 13);
 }
@@ -154,12 +154,12 @@ TEST_F(PlayerWindow, KeyHelpHasItsTwentyNineLinesUntilClicked) {
 
 TEST_F(PlayerWindow, HelpWindowShowsKeyTxtAndCloses) {
   home->write("key.txt", "F1 help");
-  frmHelp* help = Forms::Load<frmHelp>();
+  frmHelp* help = core::Forms::Load<frmHelp>();
   EXPECT_EQ(help->HelpFile(), home->file("key.txt"));
   EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(help->txtHelp->toPlainText(), "F1 help");
   help->cmdOk_Click();
-  EXPECT_FALSE(Forms::IsLoaded("frmHelp"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmHelp"));
 }
 
 }  // namespace

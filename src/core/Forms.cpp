@@ -1,8 +1,8 @@
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 
 #include <QVector>
 
-namespace player {
+namespace core {
 
 namespace {
 
@@ -66,4 +66,4 @@ void Forms::UnloadAll() {
   while (!Entries().isEmpty()) Unload(Entries().last().name);
 }
 
-}  // namespace player
+}  // namespace core

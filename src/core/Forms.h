@@ -1,11 +1,11 @@
 #pragma once
-// The player's registry of forms. Every window is created on first use and
-// unloaded by name, so that "load if not loaded" (Load) and "only if loaded"
+// The registry of forms of both programs (one per process). Every window is
+// created on first use and unloaded by name, so that "load if not loaded" (Load) and "only if loaded"
 // (IfLoaded) stay two different questions.
 //
-//   auto* bar = player::Forms::Load<frmBarMusicControl>();   // creates + Form_Load
-//   if (auto* find = player::Forms::IfLoaded<frmFindMusic>()) ...
-//   player::Forms::Unload("frmPlayList");
+//   auto* bar = core::Forms::Load<frmBarMusicControl>();   // creates + Form_Load
+//   if (auto* find = core::Forms::IfLoaded<frmFindMusic>()) ...
+//   core::Forms::Unload("frmPlayList");
 //
 // A form class is any QWidget with a default constructor. When it has a public
 // `void Form_Load()` the registry calls it once, after the form is registered
@@ -20,7 +20,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace player {
+namespace core {
 
 class Forms {
  public:
@@ -81,4 +81,4 @@ class Forms {
   static void Register(const QString& name, QWidget* form, std::function<void()> unload);
 };
 
-}  // namespace player
+}  // namespace core

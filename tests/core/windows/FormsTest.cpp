@@ -1,12 +1,21 @@
-// The registry of forms: load if not loaded, only if loaded, unload by name.
+// The registry of forms: load if not loaded, only if loaded, unload by name;
+// and the modal show whose continuation runs once the window closes.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "player/window/Forms.h"
-#include "player/window/PlayerFixture.h"
+#include "core/Forms.h"
+#include "core/ModalShow.h"
 
-namespace player::test {
+namespace core::test {
 namespace {
+
+// Runs the deferred deletes of unloaded forms.
+void Flush() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
 
 class frmCounting : public QWidget {
   Q_OBJECT
@@ -64,7 +73,30 @@ TEST(Forms, FormDeletedElsewhereCountsAsNotLoaded) {
   Flush();
 }
 
+TEST(ShowModal, ContinuationRunsOnceAtTheFirstCloseOrWhenTheWindowGoes) {
+  QWidget owner;
+  auto* window = new QWidget;
+  int closes = 0;
+  ShowModal(window, &owner, [&closes] { ++closes; });
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(closes, 0);
+  window->hide();
+  EXPECT_EQ(closes, 1);
+  // Shown again without a continuation and then deleted: nothing runs twice.
+  window->show();
+  window->hide();
+  delete window;
+  Flush();
+  EXPECT_EQ(closes, 1);
+
+  auto* deleted = new QWidget;
+  ShowModal(deleted, nullptr, [&closes] { ++closes; });
+  delete deleted;
+  EXPECT_EQ(closes, 2);
+}
+
 }  // namespace
-}  // namespace player::test
+}  // namespace core::test
 
 #include "FormsTest.moc"

@@ -1,11 +1,11 @@
-#include "player/window/ModalShow.h"
+#include "core/ModalShow.h"
 
 #include <QEvent>
 #include <QPointer>
 
 #include "platform/window/Window.h"
 
-namespace player {
+namespace core {
 
 namespace {
 
@@ -51,4 +51,4 @@ void ShowModal(QWidget* window, QWidget* owner, std::function<void()> afterClose
   window->activateWindow();
 }
 
-}  // namespace player
+}  // namespace core

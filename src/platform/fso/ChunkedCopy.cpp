@@ -1,0 +1,214 @@
+// The chunked copy of one file and the file-system flush that ends a run of
+// copies.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
+#include "platform/fso/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kChunkBytes = size_t{4} << 20;
+constexpr auto kProgressEvery = std::chrono::milliseconds(200);
+const char kPartialPrefix[] = ".tunora-copy-";
+
+QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void RaiseErrno() { Raise(NumberOfErrno(errno)); }
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The temporary file of one copy: removed unless the copy kept it.
+class PartialFile {
+ public:
+  explicit PartialFile(const QString& folder) {
+    path_ = Encoded(FileSystem::BuildPath(folder.isEmpty() ? QStringLiteral(".") : folder,
+                                          QString::fromLatin1(kPartialPrefix) + QStringLiteral("XXXXXX")));
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) RaiseErrno();
+  }
+  ~PartialFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!kept_) ::unlink(path_.constData());
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  int fd() const { return fd_; }
+  const char* path() const { return path_.constData(); }
+  void CloseOrRaise() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) RaiseErrno();
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  QByteArray path_;
+  int fd_ = -1;
+  bool kept_ = false;
+};
+
+// Writes all of a buffer, across short writes.
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno();
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// copy_file_range refusals that mean "not between these two files": copy
+// through a buffer instead.
+bool CopyRangeUnsupported(int code) {
+  return code == EXDEV || code == ENOSYS || code == EOPNOTSUPP || code == EINVAL || code == EBADF ||
+         code == ETXTBSY || code == EPERM;
+}
+
+// Renames the finished copy into place; without overwrite a target that has
+// appeared meanwhile is never replaced.
+void Publish(const char* from, const QString& target, bool overwrite) {
+  const QByteArray to = Encoded(target);
+  if (overwrite) {
+    if (::rename(from, to.constData()) != 0) RaiseErrno();
+    return;
+  }
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) Raise(err::FileAlreadyExists);
+  if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
+  if (::link(from, to.constData()) != 0) {
+    if (errno == EEXIST) Raise(err::FileAlreadyExists);
+    RaiseErrno();
+  }
+  ::unlink(from);
+}
+
+}  // namespace
+
+bool FileSystem::IsPartialCopyName(const QString& fileName) {
+  return fileName.startsWith(QLatin1String(kPartialPrefix));
+}
+
+void FileSystem::AfterChunk(const QString&, qint64) {}
+
+FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
+                                                    const CopyHooks& hooks) {
+  const QString from = Resolve(source);
+  if (!QFileInfo(from).isFile()) Raise(err::FileNotFound);
+  const QString target = pathcase::ResolveForCreate(destination);
+  const QString folder = GetParentFolderName(target);
+  if (!folder.isEmpty() && !QFileInfo(folder).isDir()) Raise(err::PathNotFound);
+
+  Fd in(::open(Encoded(from).constData(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) RaiseErrno();
+  struct stat sourceStat {};
+  if (::fstat(in.get(), &sourceStat) != 0) RaiseErrno();
+
+  const QFileInfo existing(target);
+  if (existing.exists() || existing.isSymLink()) {
+    if (!overwrite) Raise(err::FileAlreadyExists);
+    if (existing.isDir() || !(existing.permissions() & QFileDevice::WriteOwner)) Raise(err::PermissionDenied);
+    struct stat targetStat {};
+    if (::stat(Encoded(target).constData(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
+        targetStat.st_ino == sourceStat.st_ino) {
+      Raise(err::PermissionDenied);
+    }
+  }
+
+  const qint64 total = sourceStat.st_size;
+  PartialFile out(folder);
+  // The copy is a new file of its own: readable and writable by its owner
+  // even when the source is read-only (a CD).
+  ::fchmod(out.fd(), (sourceStat.st_mode & 0777) | S_IRUSR | S_IWUSR);
+
+  using Clock = std::chrono::steady_clock;
+  auto lastReport = Clock::now();
+  if (hooks.progress) hooks.progress(0, total);
+
+  std::vector<char> buffer;
+  bool useCopyRange = true;
+  qint64 copied = 0;
+  for (;;) {
+    if (hooks.cancelled && hooks.cancelled()) return CopyOutcome::Cancelled;
+    ssize_t n = 0;
+    if (useCopyRange) {
+      n = ::copy_file_range(in.get(), nullptr, out.fd(), nullptr, kChunkBytes, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (!CopyRangeUnsupported(errno)) RaiseErrno();
+        useCopyRange = false;
+        continue;
+      }
+      // Some file systems (procfs, some network ones) answer 0 before the
+      // end: plain reads decide where the end is.
+      if (n == 0) {
+        useCopyRange = false;
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(kChunkBytes);
+      n = ::read(in.get(), buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        RaiseErrno();
+      }
+      if (n > 0) WriteAll(out.fd(), buffer.data(), static_cast<size_t>(n));
+    }
+    if (n == 0) break;
+    copied += n;
+    AfterChunk(target, copied);
+    if (hooks.progress && Clock::now() - lastReport >= kProgressEvery) {
+      lastReport = Clock::now();
+      hooks.progress(copied, std::max(total, copied));
+    }
+  }
+  out.CloseOrRaise();
+  Publish(out.path(), target, overwrite);
+  out.Keep();
+  if (hooks.progress) hooks.progress(copied, copied);
+  return CopyOutcome::Complete;
+}
+
+void FileSystem::SyncFileSystem(const QString& path) {
+  QString existing = Resolve(path);
+  while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+    const QString parent = GetParentFolderName(existing);
+    if (parent == existing) break;
+    existing = parent;
+  }
+  if (existing.isEmpty()) existing = QStringLiteral(".");
+  Fd fd(::open(Encoded(existing).constData(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) RaiseErrno();
+  if (::syncfs(fd.get()) != 0) RaiseErrno();
+}
+
+}  // namespace platform

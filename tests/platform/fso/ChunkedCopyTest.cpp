@@ -1,0 +1,165 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+
+using platform::BasicError;
+using platform::FaultyFileSystem;
+using platform::FileSystem;
+using platform::fso;
+namespace err = platform::err;
+
+namespace {
+
+class ChunkedCopyTest : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+  QString Write(const QString& name, const QByteArray& bytes) const {
+    const QString p = Path(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return p;
+  }
+  QByteArray Read(const QString& name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  // Every name in a folder, hidden ones included (a left-over temporary file shows).
+  QStringList Entries(const QString& folder) const {
+    return QDir(Path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  template <class F>
+  static long ErrorOf(F&& call) {
+    try {
+      call();
+    } catch (const BasicError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+  static QByteArray Noise(qint64 size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(1234);
+    for (char& c : bytes) c = static_cast<char>(generator.bounded(256));
+    return bytes;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(ChunkedCopyTest, CopiesEveryByteAcrossChunksAndReportsProgressToTheEnd) {
+  const QByteArray bytes = Noise((9 << 20) + 12345);  // more than two chunks
+  const QString source = Write(QStringLiteral("cd/AVSEQ01.DAT"), bytes);
+  QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadOther);  // as on a CD
+  QDir().mkpath(Path(QStringLiteral("album")));
+
+  QVector<QPair<qint64, qint64>> reports;
+  int asked = 0;
+  FileSystem::CopyHooks hooks;
+  hooks.cancelled = [&] { return ++asked, false; };
+  hooks.progress = [&](qint64 copied, qint64 total) { reports.append({copied, total}); };
+  EXPECT_EQ(fso().CopyFileChunked(source, Path(QStringLiteral("album/นักร้อง-รักเธอ.DAT")), false, hooks),
+            FileSystem::CopyOutcome::Complete);
+
+  EXPECT_EQ(Read(QStringLiteral("album/นักร้อง-รักเธอ.DAT")), bytes);
+  EXPECT_EQ(Entries(QStringLiteral("album")), QStringList{QStringLiteral("นักร้อง-รักเธอ.DAT")});
+  EXPECT_GE(asked, 3);  // before each chunk
+  ASSERT_GE(reports.size(), 2);
+  EXPECT_EQ(reports.first(), qMakePair(qint64{0}, qint64{bytes.size()}));
+  EXPECT_EQ(reports.last(), qMakePair(qint64{bytes.size()}, qint64{bytes.size()}));
+  // The copy of a read-only source can be replaced and renamed later.
+  EXPECT_FALSE(fso().IsReadOnly(Path(QStringLiteral("album/นักร้อง-รักเธอ.DAT"))));
+
+  fso().SyncFileSystem(Path(QStringLiteral("album")));
+}
+
+TEST_F(ChunkedCopyTest, EmptyFilesAndFilesThatReportNoSizeCopyWhole) {
+  const QString empty = Write(QStringLiteral("in/empty.mp3"), {});
+  fso().CopyFileChunked(empty, Path(QStringLiteral("in/copy.mp3")), false);
+  EXPECT_EQ(Read(QStringLiteral("in/copy.mp3")), QByteArray());
+
+  // procfs gives size 0 and makes copy_file_range answer 0: the reads go on.
+  QFile version(QStringLiteral("/proc/version"));
+  ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+  const QByteArray expected = version.readAll();
+  fso().CopyFileChunked(QStringLiteral("/proc/version"), Path(QStringLiteral("in/version")), false);
+  EXPECT_EQ(Read(QStringLiteral("in/version")), expected);
+  EXPECT_FALSE(expected.isEmpty());
+}
+
+TEST_F(ChunkedCopyTest, RefusalsLeaveTheOldTargetAndNoTemporaryFile) {
+  const QString source = Write(QStringLiteral("in/new.mp3"), "new");
+  Write(QStringLiteral("out/song.mp3"), "old");
+  const QString target = Path(QStringLiteral("out/song.mp3"));
+
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(Path(QStringLiteral("in/gone.mp3")), target, true); }),
+            err::FileNotFound);
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, target, false); }), err::FileAlreadyExists);
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("none/a.mp3")), false); }),
+            err::PathNotFound);
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(target, Path(QStringLiteral("OUT/SONG.mp3")), true); }),
+            err::PermissionDenied);  // the source itself, named in other letters
+  fso().SetReadOnly(target, true);
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, target, true); }), err::PermissionDenied);
+  fso().SetReadOnly(target, false);
+
+  EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("old"));
+  EXPECT_EQ(Entries(QStringLiteral("out")), QStringList{QStringLiteral("song.mp3")});
+
+  // Overwrite replaces in one rename, keeping the target's spelling.
+  fso().CopyFileChunked(source, Path(QStringLiteral("out/SONG.MP3")), true);
+  EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("new"));
+  EXPECT_EQ(Entries(QStringLiteral("out")), QStringList{QStringLiteral("song.mp3")});
+}
+
+TEST_F(ChunkedCopyTest, CancelBeforeAnyChunkOrMidFileLeavesNothingNew) {
+  const QByteArray bytes = Noise(9 << 20);
+  const QString source = Write(QStringLiteral("in/big.dat"), bytes);
+  Write(QStringLiteral("out/big.DAT"), "old");
+
+  for (int cancelAt : {1, 2}) {
+    int asked = 0;
+    FileSystem::CopyHooks hooks;
+    hooks.cancelled = [&] { return ++asked == cancelAt; };
+    EXPECT_EQ(fso().CopyFileChunked(source, Path(QStringLiteral("out/big.DAT")), true, hooks),
+              FileSystem::CopyOutcome::Cancelled);
+    EXPECT_EQ(Read(QStringLiteral("out/big.DAT")), QByteArray("old"));
+    EXPECT_EQ(Entries(QStringLiteral("out")), QStringList{QStringLiteral("big.DAT")});
+    EXPECT_EQ(fso().CopyFileChunked(source, Path(QStringLiteral("out/fresh.DAT")), false, hooks),
+              FileSystem::CopyOutcome::Complete);  // asked counts on, no cancel
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("out/fresh.DAT"))));
+  }
+}
+
+TEST_F(ChunkedCopyTest, FaultAfterOneChunkAndFailedSyncAreReported) {
+  const QByteArray bytes = Noise(9 << 20);
+  const QString source = Write(QStringLiteral("in/big.dat"), bytes);
+  Write(QStringLiteral("full/big.DAT"), "old");
+  FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CopyChunk"), QStringLiteral("/full/"), err::DiskFull);
+  faulty.Fail(QStringLiteral("Sync"), QStringLiteral("/full"), err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+
+  qint64 lastCopied = -1;
+  FileSystem::CopyHooks hooks;
+  hooks.progress = [&](qint64 copied, qint64) { lastCopied = copied; };
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("full/big.DAT")), true, hooks); }),
+            err::DiskFull);
+  EXPECT_EQ(ErrorOf([&] { fso().SyncFileSystem(Path(QStringLiteral("full"))); }), err::PathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("ok.DAT")), false); }), 0);
+  platform::SetFileSystem(nullptr);
+
+  EXPECT_EQ(lastCopied, 0);  // no report of a complete file
+  EXPECT_EQ(Read(QStringLiteral("full/big.DAT")), QByteArray("old"));
+  EXPECT_EQ(Entries(QStringLiteral("full")), QStringList{QStringLiteral("big.DAT")});
+  EXPECT_EQ(Read(QStringLiteral("ok.DAT")), bytes);
+  EXPECT_TRUE(FileSystem::IsPartialCopyName(QStringLiteral(".tunora-copy-Ab12Cd")));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "support/KillPoints.h"
+
+#include <QByteArray>
+#include <csignal>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tunora::test {
+namespace {
+
+// A VFS that passes everything to the default one and counts writes.
+struct Target {
+  QByteArray suffix;
+  int n = 0;
+  int seen = 0;
+};
+Target g_target;
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_vfs;
+
+struct ShimFile {
+  sqlite3_file base;
+  bool watched;
+  sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+ShimFile* Shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
+
+int Close(sqlite3_file* f) { return Shim(f)->real()->pMethods->xClose(Shim(f)->real()); }
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Shim(f)->real()->pMethods->xRead(Shim(f)->real(), b, n, o); }
+int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  if (Shim(f)->watched && ++g_target.seen == g_target.n) ::raise(SIGKILL);
+  return Shim(f)->real()->pMethods->xWrite(Shim(f)->real(), b, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Shim(f)->real()->pMethods->xTruncate(Shim(f)->real(), s); }
+int Sync(sqlite3_file* f, int fl) { return Shim(f)->real()->pMethods->xSync(Shim(f)->real(), fl); }
+int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Shim(f)->real()->pMethods->xFileSize(Shim(f)->real(), s); }
+int Lock(sqlite3_file* f, int l) { return Shim(f)->real()->pMethods->xLock(Shim(f)->real(), l); }
+int Unlock(sqlite3_file* f, int l) { return Shim(f)->real()->pMethods->xUnlock(Shim(f)->real(), l); }
+int CheckReserved(sqlite3_file* f, int* r) { return Shim(f)->real()->pMethods->xCheckReservedLock(Shim(f)->real(), r); }
+int FileControl(sqlite3_file* f, int op, void* a) { return Shim(f)->real()->pMethods->xFileControl(Shim(f)->real(), op, a); }
+int SectorSize(sqlite3_file* f) { return Shim(f)->real()->pMethods->xSectorSize(Shim(f)->real()); }
+int Characteristics(sqlite3_file* f) { return Shim(f)->real()->pMethods->xDeviceCharacteristics(Shim(f)->real()); }
+
+const sqlite3_io_methods kMethods = {1,    Close, Read,          Write,       Truncate,  Sync,  FileSize, Lock, Unlock,
+                                     CheckReserved, FileControl, SectorSize, Characteristics};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  ShimFile* shim = Shim(f);
+  shim->base.pMethods = nullptr;
+  const int rc = g_real->xOpen(g_real, name, shim->real(), flags, outFlags);
+  if (rc != SQLITE_OK) return rc;
+  const QByteArray path = name ? QByteArray(name) : QByteArray();
+  shim->watched = !path.isEmpty() && path.endsWith(g_target.suffix);
+  shim->base.pMethods = &kMethods;
+  return SQLITE_OK;
+}
+
+int Delete(sqlite3_vfs*, const char* n, int s) { return g_real->xDelete(g_real, n, s); }
+int Access(sqlite3_vfs*, const char* n, int f, int* r) { return g_real->xAccess(g_real, n, f, r); }
+int FullPath(sqlite3_vfs*, const char* n, int size, char* out) { return g_real->xFullPathname(g_real, n, size, out); }
+void* DlOpen(sqlite3_vfs*, const char* n) { return g_real->xDlOpen(g_real, n); }
+void DlError(sqlite3_vfs*, int n, char* m) { g_real->xDlError(g_real, n, m); }
+void (*DlSym(sqlite3_vfs*, void* h, const char* s))(void) { return g_real->xDlSym(g_real, h, s); }
+void DlClose(sqlite3_vfs*, void* h) { g_real->xDlClose(g_real, h); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return g_real->xRandomness(g_real, n, out); }
+int Sleep(sqlite3_vfs*, int us) { return g_real->xSleep(g_real, us); }
+int CurrentTime(sqlite3_vfs*, double* t) { return g_real->xCurrentTime(g_real, t); }
+
+}  // namespace
+
+bool KilledInChild(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    try {
+      body();
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void KillAtSqliteWrite(const QString& fileSuffix, int n) {
+  g_target = {fileSuffix.toUtf8(), n, 0};
+  if (g_real) return;
+  g_real = sqlite3_vfs_find(nullptr);
+  std::memset(&g_vfs, 0, sizeof g_vfs);
+  g_vfs.iVersion = 1;
+  g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + g_real->szOsFile;
+  g_vfs.mxPathname = g_real->mxPathname;
+  g_vfs.zName = "tunora-kill";
+  g_vfs.xOpen = Open;
+  g_vfs.xDelete = Delete;
+  g_vfs.xAccess = Access;
+  g_vfs.xFullPathname = FullPath;
+  g_vfs.xDlOpen = DlOpen;
+  g_vfs.xDlError = DlError;
+  g_vfs.xDlSym = DlSym;
+  g_vfs.xDlClose = DlClose;
+  g_vfs.xRandomness = Randomness;
+  g_vfs.xSleep = Sleep;
+  g_vfs.xCurrentTime = CurrentTime;
+  sqlite3_vfs_register(&g_vfs, 1);
+}
+
+}  // namespace tunora::test
