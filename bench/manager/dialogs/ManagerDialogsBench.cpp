@@ -59,6 +59,7 @@ BENCHMARK(BM_FindKeystrokeTitlePrefix)->Unit(benchmark::kMillisecond);
 void BM_MostPlayedListing(benchmark::State& state) {
   Shared();
   manager::frmHotMusic dialog;
+  dialog.Form_Load();
   int rows = 0;
   for (auto _ : state) {
     dialog.cmdStart_Click();
