@@ -34,9 +34,16 @@ class Forms {
   // The loaded form of that class, created and loaded when it is not.
   template <class T>
   static T* Load() {
+    return Load<T>([](T*) {});
+  }
+  // The same; a form created now first gets beforeLoad (the public values its
+  // opener sets before the load runs).
+  template <class T>
+  static T* Load(const std::function<void(T*)>& beforeLoad) {
     const QString name = NameOf<T>();
     if (QWidget* w = Find(name)) return static_cast<T*>(w);
     T* form = new T();
+    beforeLoad(form);
     std::function<void()> unload;
     if constexpr (requires(T& t) { t.Form_Unload(); }) {
       QPointer<T> guard(form);

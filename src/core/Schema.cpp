@@ -11,6 +11,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
 
 namespace core::schema {
 namespace {
@@ -32,6 +33,15 @@ const char* const kIndexes[] = {
     "CREATE INDEX song_id ON song (id)",
     "CREATE INDEX song_idAlbum ON song (idAlbum)",
     "CREATE INDEX song_pathFileTo ON song (pathFileTo)",
+    // The import's duplicate question looks songs up by title and artist.
+    "CREATE INDEX song_name ON song (name, namesong)",
+};
+// The orders the song searches walk instead of sorting the whole library:
+// the all-songs list by play count, and titles in Thai order carrying the
+// columns the list search tests (code, artist, album).
+const char* const kSearchIndexes[][2] = {
+    {"song_vote", "CREATE INDEX IF NOT EXISTS song_vote ON song (vote DESC, id)"},
+    {"song_name_thai", "CREATE INDEX IF NOT EXISTS song_name_thai ON song (name COLLATE THAI, id, namesong, idAlbum)"},
 };
 
 bool SetError(QString* error, const QString& text) {
@@ -49,7 +59,30 @@ QStringList CreateStatements(Format format) {
   QStringList statements{QString::fromLatin1(kAlbum), song, QString::fromLatin1(kRunAlbum),
                          QString::fromLatin1(kRunSong), QString::fromLatin1(kList)};
   for (const char* index : kIndexes) statements << QString::fromLatin1(index);
+  for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
   return statements;
+}
+
+bool HasIndex(platform::db::Connection& connection, const QString& name) {
+  return connection
+             .Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1"), {name})
+             .toLongLong() > 0;
+}
+
+bool EnsureSearchIndexes(platform::db::Connection& connection) {
+  bool all = true;
+  for (const auto& index : kSearchIndexes) {
+    if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
+    // A read-only file keeps working without them, only slower.
+    if (sqlite3_db_readonly(connection.Handle(), "main") == 1) return false;
+    try {
+      connection.Execute(QString::fromLatin1(index[1]));
+    } catch (const platform::BasicError&) {
+      // Busy with the other program, or full: the next search tries again.
+      all = false;
+    }
+  }
+  return all;
 }
 
 QStringList AddMarkColumnsStatements() {
@@ -73,6 +106,8 @@ bool CreateDatabase(const QString& file, Format format, QString* error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   QString failure;
+  // The title index sorts in Thai order.
+  if (rc == SQLITE_OK) rc = platform::db::RegisterSqlFunctions(db);
   if (rc == SQLITE_OK) {
     QStringList statements = CreateStatements(format);
     statements.prepend(QStringLiteral("BEGIN"));

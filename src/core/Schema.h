@@ -22,6 +22,15 @@ enum class Format {
 
 // The statements that create every table and index of a format, in order.
 QStringList CreateStatements(Format format);
+// Whether the database holds an index of that name.
+bool HasIndex(platform::db::Connection& connection, const QString& name);
+// Creates the indexes the song searches walk (song_vote: play count order;
+// song_name_thai: Thai title order) when they are missing. A read-only
+// database is left as it is, and a database busy with the other program is
+// tried again next time: the searches then run slower, never fail. True when
+// both exist afterwards.
+bool EnsureSearchIndexes(platform::db::Connection& connection);
+
 // The statements that bring an old-format song table to the current format.
 QStringList AddMarkColumnsStatements();
 

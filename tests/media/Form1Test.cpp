@@ -12,6 +12,7 @@
 #include "media/Form1.h"
 #include "media/SoundMeter.h"
 #include "media/VocalCut.h"
+#include "platform/audio/CaptureDrain.h"
 #include "platform/audio/MemoryCapture.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/RecordingBackend.h"
@@ -147,6 +148,17 @@ TEST_F(Form1Test, AReadingWaitsLessThanATickAndNotAtAllAfterAMiss) {
   EXPECT_EQ(waits[3], 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(ranInside, 1);
+}
+
+TEST_F(Form1Test, ADeviceThatNeverRunsDryCostsOneBoundedReadingPerTick) {
+  // ALSA's "null" device or a "file" plugin: there is always more to read. A
+  // reading takes a bounded amount, keeps one block, and the tick returns
+  // (an unbounded drain never would).
+  mem::SetCaptureNeverEmpty(90);
+  for (int i = 0; i < 5; ++i) form->Timer1_Timer();
+  EXPECT_EQ(SoundMeter::GetPeakLevel(), 90);
+  EXPECT_GT(mem::NeverEmptyBytesTaken(), 0);
+  EXPECT_LE(mem::NeverEmptyBytesTaken(), 6 * platform::audio::CaptureDrain::kReadBudget);
 }
 
 TEST_F(Form1Test, TheRealCaptureDeviceStartsOrLogsWhyAndNeverHangs) {

@@ -1,5 +1,7 @@
 #include "library/generator/LibraryGenerator.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -74,6 +76,24 @@ GeneratedLibrary GenerateLibrary(const QString& file, int songs, int albums, con
   db.Commit();
   db.Close();
   return result;
+}
+
+int LayOutSongFiles(const QString& file) {
+  platform::db::Connection db;
+  db.OpenFile(file);
+  auto rs = db.Query(QStringLiteral("SELECT a.pathFile, s.pathFileTo FROM song s JOIN album a ON a.id = s.idAlbum "
+                                    "ORDER BY a.id"));
+  int made = 0;
+  QString folder;
+  for (; !rs.AtEnd(); rs.MoveNext()) {
+    if (rs.Value(0).toString() != folder) {
+      folder = rs.Value(0).toString();
+      QDir().mkpath(folder);
+    }
+    QFile song(folder + QLatin1Char('/') + rs.Value(1).toString());
+    if (song.open(QIODevice::WriteOnly)) ++made;
+  }
+  return made;
 }
 
 }  // namespace bench::library

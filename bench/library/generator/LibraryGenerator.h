@@ -19,4 +19,8 @@ struct GeneratedLibrary {
 GeneratedLibrary GenerateLibrary(const QString& file, int songs, int albums, const QString& songFolder,
                                  int firstAlbumSongs = 0, quint32 seed = 7);
 
+// Creates every song file of a generated library, empty, in its album folder
+// (folders made as needed); returns how many files it made.
+int LayOutSongFiles(const QString& file);
+
 }  // namespace bench::library

@@ -1,6 +1,9 @@
-// tunora-genlib <file> <songs> [albums] [seed]: writes a synthetic song
-// library (Thai and Latin titles) for benchmarks and manual trials.
+// tunora-genlib <file> <songs> [albums] [seed] [song-folder]: writes a
+// synthetic song library (Thai and Latin titles) for benchmarks and manual
+// trials. With a song folder, the albums live there and every song file is
+// laid out in it, empty.
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <cstdio>
 
@@ -12,7 +15,7 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   QTextStream err(stderr);
   if (args.size() < 3) {
-    err << "usage: tunora-genlib <file> <songs> [albums] [seed]\n";
+    err << "usage: tunora-genlib <file> <songs> [albums] [seed] [song-folder]\n";
     return 2;
   }
   const int songs = args[2].toInt();
@@ -23,8 +26,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const auto made = bench::library::GenerateLibrary(args[1], songs, albums, QStringLiteral("/media/karaoke"), 0, seed);
+    const QString songFolder = args.size() > 5 ? QDir(args[5]).absolutePath() : QStringLiteral("/media/karaoke");
+    const auto made = bench::library::GenerateLibrary(args[1], songs, albums, songFolder, 0, seed);
     QTextStream(stdout) << made.songs << " songs in " << made.albums << " albums: " << args[1] << "\n";
+    if (args.size() > 5)
+      QTextStream(stdout) << bench::library::LayOutSongFiles(args[1]) << " empty song files in " << songFolder << "\n";
     return 0;
   } catch (const platform::BasicError& e) {
     err << e.text() << "\n";

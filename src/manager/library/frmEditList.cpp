@@ -29,6 +29,7 @@
 #include "manager/library/frmHotMusic.h"
 #include "manager/library/frmRPTMusic.h"
 #include "manager/library/frmchkBadFile.h"
+#include "manager/transfer/frmAddFileAuto.h"
 #include "media/modKara.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -303,6 +304,8 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M2_Click, 1);
   AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
+  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click,
+                  0);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
                   &frmEditList::M3_Click, 1);
   AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
@@ -494,6 +497,17 @@ void frmEditList::M13_Click(int) {
     frmEditList_FindData* find = frmEditList_FindData::Load();
     core::LoadDataGrdEffect(*find->grdMusic);
     core::ShowModal(find, nullptr);
+  });
+}
+
+void frmEditList::M1_Click(int) {
+  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
+    modKara::CloseMusic();
+    hide();
+    auto* import = transfer::frmAddFileAuto::Load();
+    import->show();
+    import->raise();
+    import->activateWindow();
   });
 }
 

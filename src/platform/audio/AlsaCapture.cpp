@@ -1,6 +1,5 @@
 #include "platform/audio/AlsaCapture.h"
 
-#include <QElapsedTimer>
 #include <alsa/asoundlib.h>
 
 #include "platform/audio/MemoryCapture.h"
@@ -33,38 +32,19 @@ int AlsaCapture::open(QString* errorText) {
   return 0;
 }
 
-bool AlsaCapture::drain() {
-  char chunk[4096];
-  while (true) {
-    const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, chunk, sizeof chunk);
-    if (got > 0) {
-      pending_.append(chunk, int(got));
-      continue;
-    }
-    if (got == -EAGAIN || got == 0) return true;
-    // Overrun or suspend: start again; what was lost is lost.
-    if (snd_pcm_recover(pcm_, int(got), 1) < 0) return false;
-    snd_pcm_start(pcm_);
-  }
-}
-
 bool AlsaCapture::read(QByteArray* block, int bytes, int waitMs) {
   block->clear();
   if (!pcm_ || bytes <= 0) return false;
-  QElapsedTimer clock;
-  clock.start();
-  while (true) {
-    if (!drain()) return false;
-    if (pending_.size() >= bytes) break;
-    const qint64 left = waitMs - clock.elapsed();
-    if (left <= 0) return false;
-    snd_pcm_wait(pcm_, int(left));
-  }
-  // The oldest block since the last reading is measured; the rest is stale by
-  // the next one and is dropped.
-  *block = pending_.left(bytes);
-  pending_.clear();
-  return true;
+  const auto readChunk = [this](char* buf, long size) -> long {
+    const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, buf, snd_pcm_uframes_t(size));  // one byte a frame
+    if (got > 0) return long(got);
+    if (got == -EAGAIN || got == 0) return 0;
+    // Overrun or suspend: start again; what was lost is lost.
+    if (snd_pcm_recover(pcm_, int(got), 1) < 0) return -1;
+    snd_pcm_start(pcm_);
+    return 0;
+  };
+  return drain_.Read(readChunk, [this](int ms) { snd_pcm_wait(pcm_, ms); }, block, bytes, waitMs);
 }
 
 void AlsaCapture::close() {
@@ -73,7 +53,7 @@ void AlsaCapture::close() {
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
   }
-  pending_.clear();
+  drain_.Clear();
 }
 
 }  // namespace platform::audio

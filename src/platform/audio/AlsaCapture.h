@@ -1,8 +1,10 @@
 #pragma once
 // Capture from an ALSA device, non-blocking: a read waits a bounded time
-// (poll) and never hangs when the device stops delivering.
+// (poll) and never hangs when the device stops delivering, nor when it never
+// runs dry (CaptureDrain bounds each read by time and by size).
 #include <QByteArray>
 
+#include "platform/audio/CaptureDrain.h"
 #include "platform/audio/CaptureSource.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -18,11 +20,9 @@ class AlsaCapture : public CaptureSource {
   void close() override;
 
  private:
-  // Reads what is there now into pending_; false on an unrecoverable error.
-  bool drain();
   QByteArray device_;
   snd_pcm_t* pcm_ = nullptr;
-  QByteArray pending_;
+  CaptureDrain drain_;
 };
 
 }  // namespace platform::audio

@@ -12,6 +12,8 @@ struct Script {
   QString failText;
   int open = 0;
   int opens = 0;
+  int neverEmptyPeak = -1;
+  qint64 neverEmptyTaken = 0;
 };
 Script& script() {
   static Script s;
@@ -37,6 +39,16 @@ bool MemoryCapture::read(QByteArray* block, int bytes, int waitMs) {
   Script& s = script();
   block->clear();
   s.waits << waitMs;
+  if (open_ && s.neverEmptyPeak >= 0) {
+    const auto readChunk = [&s](char* buf, long size) -> long {
+      std::fill(buf, buf + size, char(128));
+      // The peak comes back every 100 samples, so every block holds it.
+      for (long i = 50; i < size; i += 100) buf[i] = char(s.neverEmptyPeak == 128 ? 0 : 128 + s.neverEmptyPeak);
+      s.neverEmptyTaken += size;
+      return size;
+    };
+    return drain_.Read(readChunk, [](int) {}, block, bytes, waitMs);
+  }
   if (!open_ || s.blocks.isEmpty() || bytes <= 0) return false;
   QByteArray next = s.blocks.takeFirst();
   if (next.size() < bytes) next.append(QByteArray(bytes - next.size(), char(128)));
@@ -57,6 +69,8 @@ void ResetCapture() {
   s.waits.clear();
   s.failText.clear();
   s.opens = 0;
+  s.neverEmptyPeak = -1;
+  s.neverEmptyTaken = 0;
 }
 void FailCaptureOpen(const QString& errorText) { script().failText = errorText; }
 void PushCaptureBlock(const QByteArray& block) { script().blocks.append(block); }
@@ -67,6 +81,8 @@ void PushCapturePeak(int peak, int bytes) {
   if (bytes > 0) block[bytes / 2] = char(peak == 128 ? 0 : 128 + peak);
   script().blocks.append(block);
 }
+void SetCaptureNeverEmpty(int peak) { script().neverEmptyPeak = std::min(peak, 128); }
+qint64 NeverEmptyBytesTaken() { return script().neverEmptyTaken; }
 int QueuedCaptureBlocks() { return int(script().blocks.size()); }
 QList<int> CaptureWaits() { return script().waits; }
 int OpenCaptures() { return script().open; }

@@ -42,8 +42,15 @@ QString FailureDescription(FailureKind kind, const QString& detail) {
 }
 
 void RaiseSqlite(sqlite3* db, int resultCode, const QString& context) {
-  QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
-  if (!context.isEmpty()) detail = context + QStringLiteral(": ") + detail;
+  // Without a handle the caller has kept SQLite's message in the context
+  // (the handle or statement is gone by now): it is said once.
+  QString detail;
+  if (db) {
+    detail = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!context.isEmpty()) detail = context + QStringLiteral(": ") + detail;
+  } else {
+    detail = context.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : context;
+  }
   FailureKind kind = KindOf(resultCode);
   // Without a header check SQLite calls a non-database "not a database";
   // CheckDatabaseFile has already told those apart, so what is left with

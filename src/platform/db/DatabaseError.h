@@ -21,7 +21,10 @@ enum class FailureKind {
 // "Disk or network I/O error: ...", or the detail alone.
 QString FailureDescription(FailureKind kind, const QString& detail);
 
-// Raises err::DbFail for an SQLite result code, classified by the code.
+// Raises err::DbFail for an SQLite result code, classified by the code. With
+// a handle the description is context, ": " and SQLite's message for it;
+// without one it is the context alone (which then holds SQLite's message),
+// or SQLite's text for the code.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int resultCode, const QString& context = {});
 
 // Raises the classified failure of a file that cannot serve as a database,

@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t{4} << 20;
+constexpr size_t kChunkBytes = size_t{8} << 20;
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 const char kPartialPrefix[] = ".tunora-copy-";
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
 
@@ -104,7 +105,14 @@ bool HoldsReadOnly(const QString& folder) {
 
 QString FileSystem::Resolve(const QString& path) const { return pathcase::ResolveExisting(path); }
 
-bool FileSystem::FileExists(const QString& path) const { return !path.isEmpty() && IsFile(Resolve(path)); }
+bool FileSystem::FileExists(const QString& path) const {
+  if (path.isEmpty()) return false;
+  // The common case in one system call: the name exists as spelt, so no
+  // other spelling is looked for (the type decides, links followed).
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) == 0) return S_ISREG(info.st_mode);
+  return IsFile(Resolve(path));
+}
 
 bool FileSystem::FolderExists(const QString& path) const { return !path.isEmpty() && IsFolder(Resolve(path)); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mpv/client.h>
 
+#include "platform/mci/CdTray.h"
 #include "platform/mci/Mci.h"
 
 namespace platform::mci {
@@ -39,6 +40,11 @@ MpvBackend::~MpvBackend() = default;
 int MpvBackend::execute(const MciCommand& command, QString* reply, const QString& openPath) {
   if (command.verb == QLatin1String("open")) return open(command, openPath);
   const QString alias = command.device.toUpper();
+  // The CD drive answers without being opened; its tray is all it does here.
+  if (alias == QLatin1String("CDAUDIO") && command.verb == QLatin1String("set") && command.has(QStringLiteral("door"))) {
+    if (command.has(QStringLiteral("open"))) EjectCdTray();
+    return 0;
+  }
   auto found = devices_.find(alias);
   if (found == devices_.end()) return error::InvalidDeviceName;
   Device& device = *found.value();

@@ -18,23 +18,38 @@ bool OpenFile(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-QList<QStringList> SoundSettingsCandidates() {
-  return {{QStringLiteral("pavucontrol")},
-          {QStringLiteral("pavucontrol-qt")},
-          {QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
-          {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")},
-          {QStringLiteral("xfce4-pulseaudio-plugin")},
-          {QStringLiteral("qasmixer")},
-          {QStringLiteral("gnome-alsamixer")}};
-}
+namespace {
 
-bool OpenSoundSettings() {
-  for (const QStringList& candidate : SoundSettingsCandidates()) {
+// Starts the first candidate found on the PATH that starts.
+bool StartFirstFound(const QList<QStringList>& candidates) {
+  for (const QStringList& candidate : candidates) {
     const QString program = QStandardPaths::findExecutable(candidate.first());
     if (!program.isEmpty() && StartDetached(program, candidate.mid(1))) return true;
   }
   return false;
 }
+
+}  // namespace
+
+QList<QStringList> VolumeMixerCandidates() {
+  return {{QStringLiteral("pavucontrol")},
+          {QStringLiteral("pavucontrol-qt")},
+          {QStringLiteral("pwvucontrol")},
+          {QStringLiteral("qasmixer")},
+          {QStringLiteral("gnome-alsamixer")},
+          {QStringLiteral("xfce4-mixer")}};
+}
+
+QList<QStringList> SoundSettingsCandidates() {
+  return {{QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
+          {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")},
+          {QStringLiteral("cinnamon-settings"), QStringLiteral("sound")},
+          {QStringLiteral("mate-volume-control")}};
+}
+
+bool OpenVolumeMixer() { return StartFirstFound(VolumeMixerCandidates()); }
+
+bool OpenSoundSettings() { return StartFirstFound(SoundSettingsCandidates()); }
 
 bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) {
   if (program.isEmpty()) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Other programs the karaoke programs start: the desktop's file manager on a
-// folder, the program that opens a file, and the desktop's sound volume
-// settings. Each is started detached; nothing waits for it.
+// folder, the program that opens a file, a volume mixer and the desktop's
+// sound settings. Each is started detached; nothing waits for it.
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +12,14 @@ namespace platform::shell {
 bool OpenFolder(const QString& folder);
 // Opens a file with the desktop's program for it; false when it cannot.
 bool OpenFile(const QString& path);
-// Starts the first sound volume program found on the PATH (PulseAudio and
-// PipeWire volume controls, the GNOME or KDE sound settings, a mixer); false
-// when there is none.
+// Starts the first volume mixer found on the PATH (the PulseAudio or
+// PipeWire volume controls, an ALSA mixer); false when there is none.
+bool OpenVolumeMixer();
+// Starts the first of the desktops' sound settings found on the PATH (GNOME,
+// KDE Plasma, Cinnamon, MATE); false when there is none or it cannot start.
 bool OpenSoundSettings();
-// The volume programs tried, in order, as program and arguments.
+// The programs tried, in order, as program and arguments.
+QList<QStringList> VolumeMixerCandidates();
 QList<QStringList> SoundSettingsCandidates();
 // Starts a program detached; false when it cannot start.
 bool StartDetached(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {});

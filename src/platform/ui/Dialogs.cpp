@@ -44,7 +44,8 @@ QStringList AskPaths(const QString& kind, QFileDialog::FileMode mode, QFileDialo
   const QStringList paths = Script::Active()
                                 ? ScriptedPaths(many)
                                 : RunFileDialog(mode, accept, shownTitle, filter, initialDir, owner);
-  detail::Record({kind, shownTitle, prompt, 0, paths.isEmpty() ? QStringLiteral("cancel") : paths.join(QLatin1Char('|'))});
+  detail::Record({kind, shownTitle, prompt, 0, paths.isEmpty() ? QStringLiteral("cancel") : paths.join(QLatin1Char('|')),
+                  initialDir});
   return paths;
 }
 
@@ -87,7 +88,7 @@ std::optional<QColor> ChooseColor(const QColor& initial, QWidget* owner) {
     if (colour.isValid()) chosen = colour;
   }
   detail::Record({QStringLiteral("Color"), detail::ShownTitle({}), initial.name(), 0,
-                  chosen ? chosen->name() : QStringLiteral("cancel")});
+                  chosen ? chosen->name() : QStringLiteral("cancel"), {}});
   return chosen;
 }
 
@@ -105,7 +106,7 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     dialog.setTextValue(defaultText);
     if (dialog.exec() == QDialog::Accepted) text = dialog.textValue();
   }
-  detail::Record({QStringLiteral("Input"), shownTitle, prompt, 0, text ? *text : QStringLiteral("cancel")});
+  detail::Record({QStringLiteral("Input"), shownTitle, prompt, 0, text ? *text : QStringLiteral("cancel"), {}});
   return text;
 }
 

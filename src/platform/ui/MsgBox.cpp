@@ -86,7 +86,7 @@ int ShowRealBox(const QString& prompt, int buttons, const QString& title, QWidge
 
 int MsgBox(const QString& prompt, int buttons, const QString& title, QWidget* owner) {
   const QString shownTitle = detail::ShownTitle(title);
-  Question question{QStringLiteral("MsgBox"), shownTitle, prompt, buttons, {}};
+  Question question{QStringLiteral("MsgBox"), shownTitle, prompt, buttons, {}, {}};
   int result;
   if (Script::Active()) {
     const ButtonInfo chosen = ScriptedButton(ButtonsOf(buttons), detail::NextAnswer());

@@ -54,6 +54,7 @@ struct Question {
   QString prompt;  // the box's text, or the dialog's filter
   int buttons = 0; // MsgBox only
   QString answer;  // as recorded ("OK", a path, "cancel"...)
+  QString initial; // file and folder dialogs: the folder (or file) they open at
 };
 
 class Script {

@@ -97,6 +97,10 @@ void ListGrid::MoveRow(int from, int to) { model_->Move(from, to); }
 
 int ListGrid::ListCount() const { return model_->Count(); }
 
+void ListGrid::SetMoreRows(std::function<QList<QStringList>()> more) { model_->SetMoreRows(std::move(more)); }
+bool ListGrid::HasMoreRows() const { return model_->canFetchMore({}); }
+void ListGrid::FetchMore() { model_->fetchMore({}); }
+
 QStringList ListGrid::RowCells(int row) const { return model_->Cells(row); }
 
 void ListGrid::SetRowCells(int row, const QStringList& cells) { model_->SetCells(row, cells); }

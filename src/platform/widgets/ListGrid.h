@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 class QKeyEvent;
 class QMimeData;
@@ -41,7 +42,12 @@ class ListGrid : public QTableView {
   void InsertItem(int row, const QString& rowText);
   void RemoveRow(int row);
   void MoveRow(int from, int to);
-  int ListCount() const;
+  int ListCount() const;  // rows read so far
+  // Rows fetched page by page as the user scrolls to the end (see
+  // ListGridModel::SetMoreRows); Clear ends it. FetchMore reads one page now.
+  void SetMoreRows(std::function<QList<QStringList>()> more);
+  bool HasMoreRows() const;
+  void FetchMore();
   QStringList RowCells(int row) const;
   void SetRowCells(int row, const QStringList& cells);
   QString RowText(int row) const;  // cells joined by ";", for files

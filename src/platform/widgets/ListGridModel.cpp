@@ -69,7 +69,29 @@ void ListGridModel::Move(int from, int to) {
   endMoveRows();
 }
 
+void ListGridModel::SetMoreRows(MoreRows more) { more_ = std::move(more); }
+
+bool ListGridModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && more_ && !fetching_;
+}
+
+void ListGridModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  fetching_ = true;
+  MoreRows more = more_;  // the call may clear the list
+  const QList<QStringList> rows = more();
+  fetching_ = false;
+  if (!more_) return;  // the list was cleared meanwhile
+  if (rows.isEmpty()) {
+    more_ = nullptr;
+    return;
+  }
+  for (const QStringList& cells : rows) rows_.append({cells, QVector<int>(), false});
+  Flush();
+}
+
 void ListGridModel::ClearRows() {
+  more_ = nullptr;
   beginResetModel();
   rows_.clear();
   announced_ = 0;

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace platform::widgets {
 
@@ -48,6 +49,14 @@ class ListGridModel : public QAbstractTableModel {
   // Announces rows appended since the last call.
   void Flush();
 
+  // A list too long to read at once: more() gives the next rows each time
+  // the view needs them (the user scrolls to the end), nothing at the end.
+  // Clearing the rows ends it.
+  using MoreRows = std::function<QList<QStringList>()>;
+  void SetMoreRows(MoreRows more);
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -75,6 +84,8 @@ class ListGridModel : public QAbstractTableModel {
   int shownColumns_ = 0;   // columns the view knows of
   bool checkable_ = false;
   QHash<int, QPixmap> images_;
+  MoreRows more_;
+  bool fetching_ = false;
   QColor headerColour_;
 };
 

@@ -1,6 +1,7 @@
 #include "player/queue/frmBarMusicControl.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
 #include "platform/fso/Fso.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ScrollingBanner.h"
 #include "platform/window/Window.h"
@@ -34,6 +36,13 @@
 #include "core/ModalShow.h"
 #include "player/window/TimerEnable.h"
 #include "player/window/frmMain.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
+#include "core/GridStyle.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmPlayListHit.h"
+#include "player/search/frmFindMusicTV.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace player {
@@ -72,6 +81,23 @@ QFrame* SettingsFrame(QWidget* parent, const QString& caption, int left, int wid
   return frame;
 }
 
+// A text button of the lower panel, its caption in a face small enough to fit.
+QPushButton* TextButton(QWidget* parent, const QString& caption, int left, int width) {
+  auto* button = new QPushButton(caption, parent);
+  button->setGeometry(Twips(left), Twips(285), Twips(width), Twips(420));
+  QFont font = button->font();
+  font.setPixelSize(10);
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > button->width() - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  button->setFont(font);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { padding: 0px; color: #202020; border: 1px solid #707070; border-radius: 3px; "
+      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fafafa, stop:1 #d0d0d0); }"
+      "QPushButton:hover { border-color: #3070c0; }"
+      "QPushButton:pressed { background: #c0c8d8; }"));
+  return button;
+}
+
 QSlider* LevelSlider(QWidget* parent, int left, int top) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setRange(0, 10);
@@ -95,6 +121,10 @@ frmBarMusicControl::frmBarMusicControl()
   const int row = Twips(75);
   cmdOpenfile = PanelButton(this, QStringLiteral("cmdOpenfile"), QStringLiteral("⏏"), Twips(75), row);
   cmdOpenfile->setToolTip(QStringLiteral("เปิดไฟล์"));
+  cmdOpenPlaylist = PanelButton(this, QStringLiteral("cmdOpenPlaylist"), QStringLiteral("⇧"), Twips(570), row);
+  cmdOpenPlaylist->setToolTip(QStringLiteral("เปิดรายการเพลง"));
+  cmdSavePlaylist = PanelButton(this, QStringLiteral("cmdSavePlaylist"), QStringLiteral("⇩"), Twips(915), row);
+  cmdSavePlaylist->setToolTip(QStringLiteral("บันทึกรายการเพลง"));
   lblQ = new QLabel(QueueCountText(0), this);
   lblQ->setObjectName(QStringLiteral("lblQ"));
   lblQ->setGeometry(Twips(1380), Twips(90), Twips(720), Twips(300));
@@ -181,12 +211,23 @@ frmBarMusicControl::frmBarMusicControl()
   lblOpenKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
+  cdmSettingPic = TextButton(GradientFrame6, QStringLiteral("ภาพสไลด์"), 105, 870);
+  isButton2 = TextButton(GradientFrame6, QStringLiteral("พื้นหลังคะแนน"), 1905, 870);
   cmdSetSound = new QPushButton(QStringLiteral("เสียงเชียร์"), GradientFrame6);
   cmdSetSound->setGeometry(Twips(1005), Twips(285), Twips(870), Twips(420));
+  cmdSetFormat = new QPushButton(QStringLiteral("รูปแบบ"), GradientFrame6);
+  cmdSetFormat->setObjectName(QStringLiteral("cmdSetFormat"));
+  cmdSetFormat->setGeometry(Twips(2775), Twips(285), Twips(870), Twips(420));
+
+  QFrame* GradientFrame5 = SettingsFrame(this, QStringLiteral("ตั้งค่าการควบคุมเสียง"), 9975, 2055);
+  cmdSetValume = TextButton(GradientFrame5, QStringLiteral("ค่าเสียง..."), 75, 915);
+  isButton1 = TextButton(GradientFrame5, QStringLiteral("ขั้นสูง..."), 1065, 915);
 
   for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
 
   connect(cmdOpenfile, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenfile_Click);
+  connect(cmdOpenPlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdOpenPlaylist_Click);
+  connect(cmdSavePlaylist, &QToolButton::clicked, this, &frmBarMusicControl::cmdSavePlaylist_Click);
   connect(cmdHot, &QToolButton::clicked, this, &frmBarMusicControl::cmdHot_Click);
   connect(ctButton2, &QToolButton::clicked, this, &frmBarMusicControl::ctButton2_Click);
   connect(ctButton3, &QToolButton::clicked, this, &frmBarMusicControl::ctButton3_Click);
@@ -208,6 +249,11 @@ frmBarMusicControl::frmBarMusicControl()
   connect(sldTime, &QSlider::sliderPressed, this, &frmBarMusicControl::sldTime_MouseDown);
   connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
+  connect(cdmSettingPic, &QPushButton::clicked, this, &frmBarMusicControl::cdmSettingPic_Click);
+  connect(isButton2, &QPushButton::clicked, this, &frmBarMusicControl::isButton2_Click);
+  connect(cmdSetValume, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetValume_Click);
+  connect(isButton1, &QPushButton::clicked, this, &frmBarMusicControl::isButton1_Click);
+  connect(cmdSetFormat, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetFormat_Click);
   // Each end of a scroll pass flips the banner's alternating setting.
   connect(lblTitle, &platform::widgets::ScrollingBanner::EndSequence, this, [this] {
     bannerFlip_ = !bannerFlip_;
@@ -483,6 +529,77 @@ void frmBarMusicControl::cmdSetSound_Click() {
     core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetSound_Click"), [] {
         if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFileFX();
+      });
+      GiveFocusToPlayer();
+    });
+  });
+}
+
+// ---- playlist files ----
+
+void frmBarMusicControl::cmdOpenPlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
+    Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+void frmBarMusicControl::cmdSavePlaylist_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
+    Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
+    GiveFocusToPlayer();
+  });
+}
+
+// ---- picture dialogs and the desktop's sound tools ----
+
+void frmBarMusicControl::cdmSettingPic_Click() {
+  core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [&] {
+    auto* dialog = new settings::frmSettingPic(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, whatever was chosen: the slideshow follows the stored folder
+    // (the Picture folder when none is stored).
+    ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
+        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFile1();
+      });
+      GiveFocusToPlayer();
+    });
+  });
+}
+
+void frmBarMusicControl::isButton2_Click() {
+  core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] {
+    auto* dialog = new settings::frmSetPicVote(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog, nullptr);
+  });
+}
+
+void frmBarMusicControl::cmdSetValume_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetValume_Click"), [&] { platform::shell::OpenVolumeMixer(); });
+}
+
+void frmBarMusicControl::isButton1_Click() {
+  core::Guard(kObject, QStringLiteral("isButton1_Click"), [&] {
+    if (platform::shell::OpenSoundSettings()) return;
+    QStringList tried;
+    for (const QStringList& candidate : platform::shell::SoundSettingsCandidates()) tried << candidate.join(u' ');
+    platform::Raise(platform::err::FileNotFound,
+                    QStringLiteral("No sound settings program could be started (tried: %1)").arg(tried.join(", ")));
+  });
+}
+
+void frmBarMusicControl::cmdSetFormat_Click() {
+  core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
+    auto* dialog = new settings::frmSettingGrd_Main(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog, this, [] {
+      core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
+        // Windows not loaded yet take the look when they load.
+        if (auto* queue = Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
       });
       GiveFocusToPlayer();
     });

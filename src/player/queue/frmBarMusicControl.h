@@ -42,6 +42,8 @@ class frmBarMusicControl : public QDialog {
 
   // ---- top row ----
   QToolButton* cmdOpenfile = nullptr;
+  QToolButton* cmdOpenPlaylist = nullptr;
+  QToolButton* cmdSavePlaylist = nullptr;
   QLabel* lblQ = nullptr;            // queue-length text; click = F9
   QToolButton* cmdHot = nullptr;     // F10
   QToolButton* ctButton2 = nullptr;  // Home
@@ -69,7 +71,12 @@ class frmBarMusicControl : public QDialog {
   QLabel* lblCutKara = nullptr;      // threshold step, read by the monitor
   QSlider* SldOpenKara = nullptr;    // 0..10
   QLabel* lblOpenKara = nullptr;     // hold step, read by the monitor
-  QPushButton* cmdSetSound = nullptr;  // cheer sound slots
+  QPushButton* cdmSettingPic = nullptr;  // slideshow folder
+  QPushButton* isButton2 = nullptr;      // score picture
+  QPushButton* cmdSetSound = nullptr;    // cheer sound slots
+  QPushButton* cmdSetValume = nullptr;   // a volume mixer
+  QPushButton* isButton1 = nullptr;      // the desktop's sound settings
+  QPushButton* cmdSetFormat = nullptr;   // look of the queue, hit list and overlay
 
   // ---- commands ----
   // Asks for one media file and appends it to the queue as an "open" row.
@@ -99,8 +106,24 @@ class frmBarMusicControl : public QDialog {
   // Position slider: press stops the player loop, release seeks and plays.
   void sldTime_MouseDown();
   void sldTime_MouseUp();
+  // The queue panel's playlist commands, the bar owning their dialogs; the
+  // panel is not shown.
+  void cmdOpenPlaylist_Click();
+  void cmdSavePlaylist_Click();
   // The sound-slot dialog, then the player window's cheer list is rebuilt.
   void cmdSetSound_Click();
+  // The slideshow folder dialog (owned by the bar), then the player window
+  // re-reads its slideshow folder.
+  void cdmSettingPic_Click();
+  // The score picture dialog, without an owner.
+  void isButton2_Click();
+  // The first volume mixer found; none: nothing, silently.
+  void cmdSetValume_Click();
+  // The desktop's sound settings; a failure to start them is logged.
+  void isButton1_Click();
+  // The appearance dialog, then the queue and hit lists and the overlay
+  // take the stored look, however the dialog was closed.
+  void cmdSetFormat_Click();
 
   // The player window's Esc: collapsed to 420 twips and placed at the bottom centre.
   void Collapse();

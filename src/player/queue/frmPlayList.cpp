@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,12 +11,15 @@
 #include <QToolButton>
 
 #include "core/ErrorGuard.h"
+#include "core/Flavour.h"
 #include "core/GridStyle.h"
 #include "library/clsSong.h"
 #include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
+#include "player/queue/clsList.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayListHit.h"
@@ -30,6 +34,27 @@ namespace player {
 
 namespace {
 const QString kObject = QStringLiteral("frmPlayList");
+const QString kPlaylistFilter = QStringLiteral("Tunora File|*.m3u");
+
+// The box that names a playlist file the panel could not save or read.
+void FileBox(const QString& what, const QString& path, const QString& why, QWidget* owner) {
+  QString text = what + QStringLiteral(" :\r\n") + path;
+  if (!why.isEmpty()) text += QStringLiteral("\r\n") + why;
+  platform::ui::MsgBox(text, platform::ui::vbExclamation, core::ProgramTitle(), owner);
+}
+
+// What a file error means to the user.
+QString Reason(const platform::BasicError& e, bool writing) {
+  switch (e.number()) {
+    case platform::err::FileNotFound: return QStringLiteral("ไม่พบไฟล์");
+    case platform::err::PathNotFound: return QStringLiteral("ไม่พบโฟลเดอร์");
+    case platform::err::PermissionDenied:
+      return writing ? QStringLiteral("ไฟล์เป็นแบบอ่านอย่างเดียว หรือไม่มีสิทธิ์เขียนไฟล์")
+                     : QStringLiteral("ไม่มีสิทธิ์อ่านไฟล์");
+    case platform::err::DiskFull: return QStringLiteral("เขียนไฟล์ไม่สำเร็จ (พื้นที่ดิสก์อาจเต็ม)");
+    default: return e.text();
+  }
+}
 }
 
 frmPlayList::frmPlayList() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -49,6 +74,10 @@ frmPlayList::frmPlayList() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Tool
   const int top = Twips(5340);
   cmdPlay = PanelButton(this, QStringLiteral("cmdPlay"), QStringLiteral("▶"), Twips(120), top);
   cmdDel = PanelButton(this, QStringLiteral("cmdDel"), QStringLiteral("✖"), Twips(495), top);
+  cmdSavePlaylist = PanelButton(this, QStringLiteral("cmdSavePlaylist"), QStringLiteral("⇩"), Twips(900), top);
+  cmdSavePlaylist->setToolTip(QStringLiteral("บันทึกรายการเพลง"));
+  cmdOpenPlaylist = PanelButton(this, QStringLiteral("cmdOpenPlaylist"), QStringLiteral("⇧"), Twips(1230), top);
+  cmdOpenPlaylist->setToolTip(QStringLiteral("เปิดรายการเพลง"));
   lblQ = CountLabel(this, Twips(1605), top, Twips(810), Twips(315));
   cmdUP = PanelButton(this, QStringLiteral("cmdUP"), QStringLiteral("▲"), Twips(2445), top);
   cmdDown = PanelButton(this, QStringLiteral("cmdDown"), QStringLiteral("▼"), Twips(2790), top);
@@ -58,6 +87,8 @@ frmPlayList::frmPlayList() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Tool
   connect(cmdDown, &QToolButton::clicked, this, [this] { ActiveKey(189); });
   connect(cmdUP, &QToolButton::clicked, this, [this] { ActiveKey(187); });
   connect(cmdClose, &QToolButton::clicked, this, [this] { closePanel(); });
+  connect(cmdSavePlaylist, &QToolButton::clicked, this, [this] { cmdSavePlaylist_Click(); });
+  connect(cmdOpenPlaylist, &QToolButton::clicked, this, [this] { cmdOpenPlaylist_Click(); });
 
   Timer2 = new QTimer(this);
   Timer2->setInterval(1000);
@@ -271,10 +302,86 @@ void frmPlayList::changeEvent(QEvent* e) {
   QDialog::changeEvent(e);
   // Losing the focus to another window closes the panel, as Escape does.
   if (e->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
-  // A window of the panel's own (a dialog it opened) does not count.
-  const QWidget* active = QApplication::activeWindow();
-  if (active && isAncestorOf(active)) return;
+  // A window of the panel's own (a dialog it opened, or a box of that
+  // dialog) does not count. isAncestorOf stops at window boundaries, so the
+  // active window's parents are walked instead.
+  for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+    if (w == this) return;
   closePanel();
+}
+
+// ---- playlist files ----
+
+QString frmPlayList::PlaylistFolder() const {
+  return lastPlaylistFolder_.isEmpty() ? QDir::homePath() : lastPlaylistFolder_;
+}
+
+void frmPlayList::withIdlePaused(const std::function<void()>& body) {
+  const bool idleRunning = Timer2->isActive();
+  Timer2->stop();
+  body();
+  Tc = 0;
+  if (idleRunning && isVisible()) EnableTimer(Timer2);
+}
+
+void frmPlayList::cmdOpenPlaylist_Click(QWidget* owner) {
+  core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
+    QWidget* parent = owner ? owner : this;
+    withIdlePaused([&] {
+      const QString file = platform::ui::GetOpenFileName(QString(), kPlaylistFilter, PlaylistFolder(), parent);
+      if (file.trimmed().isEmpty()) return;
+      lastPlaylistFolder_ = platform::FileSystem::GetParentFolderName(file);
+      LoadFile(file, parent);
+    });
+  });
+}
+
+void frmPlayList::cmdSavePlaylist_Click(QWidget* owner) {
+  core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
+    QWidget* parent = owner ? owner : this;
+    withIdlePaused([&] {
+      const QString file = platform::ui::GetSaveFileName(QStringLiteral("บันทึกรายการเพลง"), kPlaylistFilter,
+                                                         PlaylistFolder(), parent);
+      if (file.trimmed().isEmpty()) return;
+      lastPlaylistFolder_ = platform::FileSystem::GetParentFolderName(file);
+      saveList(file, parent);
+    });
+  });
+}
+
+bool frmPlayList::saveList(const QString& path, QWidget* owner) {
+  bool saved = false;
+  core::Guard(kObject, QStringLiteral("saveList"), [&] {
+    try {
+      clsList list;
+      list.saveData(*grdplaylist, path);
+      saved = true;
+    } catch (const platform::BasicError& e) {
+      FileBox(QStringLiteral("ไม่สามารถบันทึกรายการเพลงได้"), path, Reason(e, true), owner ? owner : this);
+    }
+  });
+  return saved;
+}
+
+void frmPlayList::LoadFile(const QString& path, QWidget* owner) {
+  core::Guard(kObject, QStringLiteral("LoadFile"), [&] {
+    std::optional<QStringList> lines;
+    try {
+      lines = clsList::ReadLines(path);
+    } catch (const platform::BasicError& e) {
+      FileBox(QStringLiteral("ไม่สามารถเปิดรายการเพลงได้"), path, Reason(e, false), owner ? owner : this);
+      return;
+    }
+    if (!lines) {
+      FileBox(QStringLiteral("ไฟล์นี้ไม่ใช่รายการเพลง"), path, QString(), owner ? owner : this);
+      return;
+    }
+    for (const QString& line : *lines) {
+      QStringList cells = line.split(QLatin1Char(';'));
+      cells.prepend(QString::number(ListCount()));
+      grdplaylist->AddRow(cells);
+    }
+  });
 }
 
 }  // namespace player

@@ -3,11 +3,13 @@
 // floats over the video and shows the song queue. Its list grdplaylist IS the
 // queue: every writer appends to it and the player's one-second loop takes row
 // 0 and removes it, whether or not the panel is shown. On the panel the user
-// moves rows, deletes a row or starts the selected row at once; it hides after
-// seven idle seconds. Unloading the panel discards the queue.
+// moves rows, deletes a row or starts the selected row at once, saves the
+// queue to a playlist file or appends one (clsList); it hides after seven
+// idle seconds. Unloading the panel discards the queue.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "player/queue/QueueEntry.h"
 
@@ -46,6 +48,8 @@ class frmPlayList : public QDialog {
   QLabel* lblQ = nullptr;   // queue-length text
   QToolButton* cmdPlay = nullptr;
   QToolButton* cmdDel = nullptr;
+  QToolButton* cmdSavePlaylist = nullptr;
+  QToolButton* cmdOpenPlaylist = nullptr;
   QToolButton* cmdUP = nullptr;
   QToolButton* cmdDown = nullptr;
   QToolButton* cmdClose = nullptr;
@@ -70,6 +74,23 @@ class frmPlayList : public QDialog {
   // Hides the panel as Escape does: Tc 0, idle timer off, focus to the player.
   void closePanel();
 
+  // ---- playlist files ----
+  // The open dialog ("Tunora File|*.m3u"); a name that is not blank is loaded.
+  // The control bar calls it without showing the panel and owns the dialog
+  // (owner nullptr: the panel).
+  void cmdOpenPlaylist_Click(QWidget* owner = nullptr);
+  // The save dialog "บันทึกรายการเพลง"; a name that is not blank is saved as
+  // typed (no extension is added).
+  void cmdSavePlaylist_Click(QWidget* owner = nullptr);
+  // Writes the queue to path. A failure shows a box naming the file and the
+  // old file stays as it was; true when saved.
+  bool saveList(const QString& path, QWidget* owner = nullptr);
+  // Appends one row per line of a playlist file: the queue length before the
+  // append, then the line's fields as they stand. Nothing is renumbered or
+  // refreshed. A file that cannot be read, or is not text, adds nothing and
+  // a box names it.
+  void LoadFile(const QString& path, QWidget* owner = nullptr);
+
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -82,6 +103,11 @@ class frmPlayList : public QDialog {
   // a picture); true when it started.
   bool playRowNow(int row);
   void moveRow(int from, int to);
+  // Runs one of the panel's file dialogs: the idle timer does not close the
+  // panel under it, and counts again from 0 afterwards.
+  void withIdlePaused(const std::function<void()>& body);
+  QString PlaylistFolder() const;  // where the file dialogs open: the last one used, else home
+  QString lastPlaylistFolder_;
 };
 
 }  // namespace player

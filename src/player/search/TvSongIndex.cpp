@@ -1,15 +1,30 @@
 #include "player/search/TvSongIndex.h"
 
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/Schema.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/FolderFileIndex.h"
+#include "player/search/TvPackedText.h"
 
 namespace player {
 
 namespace {
-QString Text(const platform::db::Recordset& rs, int column) {
-  return rs.IsNull(column) ? QString() : rs.Value(column).toString();
-}
+
+// Matches kept for narrowing, in songs over every level; beyond it the
+// levels between the first and the last are dropped.
+constexpr std::size_t kKeptMatches = 4'000'000;
+
 }  // namespace
 
 QStringList TvSong::queueCells() const {
@@ -26,42 +41,419 @@ QString TvSongIndex::SearchText(const TvSong& s) {
          QStringLiteral(" #% ") + s.artist.toLower() + QStringLiteral(" # ") + s.id;
 }
 
-void TvSongIndex::Add(TvSong song) {
-  song.haystack = SearchText(song);
-  songs_.append(std::move(song));
+TvSongIndex::TvSongIndex() = default;
+TvSongIndex::~TvSongIndex() = default;
+
+void TvSongIndex::Clear() {
+  count_ = 0;
+  text_.clear();
+  start_.assign(1, 0);
+  fields_.clear();
+  paths_.clear();
+  pathStart_.assign(1, 0);
+  fallback_.clear();
+  fallbackIds_.clear();
+  for (auto& bits : holds_) bits.clear();
+  levels_.clear();
+  text_.shrink_to_fit();
+  paths_.shrink_to_fit();
 }
 
+void TvSongIndex::Add(const TvSong& input) {
+  levels_.clear();
+  const int i = count_++;
+  const QString album = input.album.toLower(), path = input.path.toLower(), title = input.title.toLower();
+  const QString haystack = input.id + QLatin1Char('@') + album + QLatin1Char('$') + path + QLatin1Char('%') +
+                           input.timeStart + QStringLiteral("*!*") + input.timeStop + QStringLiteral("*+*") + title +
+                           QStringLiteral(" #% ") + input.artist.toLower() + QStringLiteral(" # ") + input.id;
+  const std::size_t textBefore = text_.size();
+  // Lower-casing keeps the length of every character that packs.
+  bool ok = haystack.size() < kUnknown && input.path.size() == path.size() && tvpacked::Pack(haystack, text_);
+  if (ok && !tvpacked::Pack(input.path, paths_)) {
+    text_.resize(textBefore);
+    ok = false;
+  }
+  if (ok) {
+    fields_.push_back({std::uint16_t(input.id.size()), std::uint16_t(album.size()), std::uint16_t(path.size()),
+                       std::uint16_t(input.timeStart.size()), std::uint16_t(input.timeStop.size()),
+                       std::uint16_t(title.size())});
+    IndexBytes(i, textBefore);
+  } else {
+    // Kept as it is and searched as text.
+    fields_.push_back({0, 0, 0, 0, 0, 0});
+    TvSong song = input;
+    song.haystack = haystack;
+    fallback_.emplace(i, std::move(song));
+    fallbackIds_.push_back(i);
+  }
+  start_.push_back(std::uint32_t(text_.size()));
+  pathStart_.push_back(std::uint32_t(paths_.size()));
+}
+
+void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
+  const std::size_t words = std::size_t(i) / 64 + 1;
+  for (std::size_t k = textBefore; k < text_.size(); ++k) {
+    auto& bits = holds_[static_cast<unsigned char>(text_[k])];
+    if (bits.size() < words) bits.resize(std::max(words, reservedWords_), 0);
+    bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+  }
+}
+
+bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
+                            std::string_view start, std::string_view stop, const PackedAlbum& album,
+                            const QString& fileName) {
+  if (!album.packs || fileName.startsWith(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('\\'))) return false;
+  std::string name;
+  if (!tvpacked::Pack(fileName, name)) return false;
+  std::string nameLower = name;
+  for (char& c : nameLower)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  const std::size_t before = text_.size();
+  const auto put = [&](std::string_view part) { text_.append(part); };
+  const auto pack = [&](std::string_view utf8, bool lower, std::size_t& length) {
+    const std::size_t at = text_.size();
+    if (!tvpacked::PackUtf8(utf8, lower, text_)) return false;
+    length = text_.size() - at;
+    return true;
+  };
+  std::size_t idLength = 0, startLength = 0, stopLength = 0, titleLength = 0, artistLength = 0, idAgain = 0;
+  bool ok = pack(id, false, idLength);
+  if (ok) {
+    put("@");
+    put(album.nameLower);
+    put("$");
+    put(album.folderLower);
+    put("/");
+    put(nameLower);
+    put("%");
+    ok = pack(start, false, startLength);
+  }
+  if (ok) {
+    put("*!*");
+    ok = pack(stop, false, stopLength);
+  }
+  if (ok) {
+    put("*+*");
+    ok = pack(title, true, titleLength);
+  }
+  if (ok) {
+    put(" #% ");
+    ok = pack(artist, true, artistLength);
+  }
+  if (ok) {
+    put(" # ");
+    ok = pack(id, false, idAgain);
+  }
+  if (!ok || text_.size() - before >= kUnknown) {
+    text_.resize(before);
+    return false;
+  }
+  levels_.clear();
+  const int i = count_++;
+  fields_.push_back({std::uint16_t(idLength), std::uint16_t(album.nameLower.size()),
+                     std::uint16_t(album.folder.size() + 1 + name.size()), std::uint16_t(startLength),
+                     std::uint16_t(stopLength), std::uint16_t(titleLength)});
+  paths_.append(album.folder);
+  paths_.push_back('/');
+  paths_.append(name);
+  IndexBytes(i, before);
+  start_.push_back(std::uint32_t(text_.size()));
+  pathStart_.push_back(std::uint32_t(paths_.size()));
+  return true;
+}
+
+void TvSongIndex::Reserve(int songs) {
+  const auto n = std::size_t(std::max(songs, 0));
+  // Untouched room costs address space, not memory.
+  text_.reserve(n * 128);
+  paths_.reserve(n * 48);
+  start_.reserve(n + 1);
+  pathStart_.reserve(n + 1);
+  fields_.reserve(n);
+  reservedWords_ = n / 64 + 1;
+}
+
+QString TvSongIndex::searchText(int i) const {
+  if (i < 0 || i >= count_) return {};
+  if (!packed(i)) return fallback_.at(i).haystack;
+  return tvpacked::Unpack(bytes(i), length(i));
+}
+
+TvSong TvSongIndex::song(int i) const {
+  if (i < 0 || i >= count_) return {};
+  if (!packed(i)) return fallback_.at(i);
+  const Fields& f = fields_[i];
+  const char* b = bytes(i);
+  std::size_t at = 0;
+  const auto take = [&](std::size_t n, std::size_t separator) {
+    QString part = tvpacked::Unpack(b + at, n);
+    at += n + separator;
+    return part;
+  };
+  TvSong s;
+  s.id = take(f.id, 1);         // "@"
+  s.album = take(f.album, 1);   // "$"
+  at += f.path + 1;             // the lower-cased path; "%"
+  s.timeStart = take(f.start, 3);  // "*!*"
+  s.timeStop = take(f.stop, 3);    // "*+*"
+  s.title = take(f.title, 4);      // " #% "
+  const std::size_t artist = length(i) - at - 3 - f.id;
+  s.artist = take(artist, 3);      // " # "
+  s.path = tvpacked::Unpack(paths_.data() + pathStart_[i], pathStart_[i + 1] - pathStart_[i]);
+  s.haystack = tvpacked::Unpack(b, length(i));
+  return s;
+}
+
+namespace {
+
+// One statement read straight from SQLite: 200,000 rows without a QVariant
+// per cell.
+class RawRows {
+ public:
+  RawRows(sqlite3* db, const QString& sql) : db_(db) {
+    const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement_, nullptr);
+    if (rc != SQLITE_OK) platform::db::RaiseSqlite(db, rc, sql);
+  }
+  ~RawRows() { sqlite3_finalize(statement_); }
+  RawRows(const RawRows&) = delete;
+  RawRows& operator=(const RawRows&) = delete;
+  bool Next() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) platform::db::RaiseSqlite(db_, rc);
+    return false;
+  }
+  bool IsNull(int c) const { return sqlite3_column_type(statement_, c) == SQLITE_NULL; }
+  std::string_view Utf8(int c) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
+  }
+  std::int64_t Int64(int c) const { return sqlite3_column_int64(statement_, c); }
+  QString Text(int c) const {
+    const std::string_view t = Utf8(c);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// The album key of the join: album ids compare without regard to ASCII case.
+std::string AlbumKey(std::string_view id) {
+  std::string key(id);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return key;
+}
+
+}  // namespace
+
 void TvSongIndex::Load() {
-  songs_.clear();
+  Clear();
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
-    auto rs = core::Conn().Query(QStringLiteral(
-        "SELECT song.id, song.name, song.namesong, Album.nameAlbum, Album.pathFile, song.pathFileTo, "
-        "song.TimeStart, song.TimeStop "
-        "FROM Album INNER JOIN song ON Album.id = song.idAlbum "
-        "ORDER BY song.name COLLATE THAI, song.id"));
-    for (; !rs.AtEnd(); rs.MoveNext()) {
+    platform::db::Connection& db = core::Conn();
+    core::schema::EnsureSearchIndexes(db);
+    // Albums once, joined here: a folder and a name per album, not per song.
+    platform::FolderFileIndex files;
+    struct Album {
+      QString name, folder;
+      const platform::FolderFileIndex::Folder* files = nullptr;  // read when first needed
+      PackedAlbum packed;
+    };
+    std::unordered_map<std::string, std::vector<Album>> albums;
+    {
+      RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
+      while (rows.Next()) {
+        if (rows.IsNull(0)) continue;
+        Album album{rows.Text(1), rows.Text(2).trimmed(), nullptr, {}};
+        // Joined the common way (a folder without a closing separator), its
+        // name and folder go into every song's text as they are.
+        PackedAlbum& p = album.packed;
+        p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
+                  tvpacked::Pack(album.name.toLower(), p.nameLower) && tvpacked::Pack(album.folder, p.folder) &&
+                  tvpacked::Pack(album.folder.toLower(), p.folderLower) &&
+                  album.name.toLower().size() == album.name.size();
+        albums[AlbumKey(rows.Utf8(0))].push_back(std::move(album));
+      }
+    }
+    QStringList folders;
+    for (const auto& [key, list] : albums)
+      for (const Album& album : list) folders << album.folder;
+    files.ReadAhead(folders);
+    // The file name and marks of every song in table order (a sequential
+    // read), then the songs in title order from the title index alone,
+    // instead of a look-up in the table per song.
+    std::string cells;  // per song: file name, start and stop, each ended by a NUL
+    std::vector<std::uint32_t> cellsAt;
+    std::vector<std::int64_t> rowids;
+    const bool titleIndex = core::schema::HasIndex(db, QStringLiteral("song_name_thai"));
+    if (titleIndex) {
+      RawRows table(db.Handle(),
+                    QStringLiteral("SELECT rowid, pathFileTo, TimeStart, TimeStop FROM song ORDER BY rowid"));
+      while (table.Next()) {
+        rowids.push_back(table.Int64(0));
+        cellsAt.push_back(std::uint32_t(cells.size()));
+        for (int c = 1; c <= 3; ++c) {  // NULL reads as empty, as the columns do
+          cells.append(table.Utf8(c));
+          cells.push_back('\0');
+        }
+      }
+    }
+    // Rows come in rowid order: a song's place is found by halving.
+    const bool ordered = std::is_sorted(rowids.begin(), rowids.end());
+    Reserve(int(rowids.size()));
+    RawRows rows(db.Handle(),
+                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, rowid FROM song INDEXED BY "
+                                             "song_name_thai ORDER BY name COLLATE THAI, id")
+                            : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                                             "FROM song ORDER BY name COLLATE THAI, id"));
+    // The file name (4), start (5) and stop (6) of the current row.
+    std::size_t at = 0;
+    const auto utf8 = [&](int c) -> std::string_view {
+      if (!titleIndex) return rows.Utf8(c);
+      const char* text = cells.data() + at;
+      for (int skip = 4; skip < c; ++skip) text += std::strlen(text) + 1;
+      return std::string_view(text);
+    };
+    const auto cell = [&](int c) {
+      const std::string_view text = utf8(c);
+      return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    };
+    while (rows.Next()) {
+      if (rows.IsNull(3)) continue;
+      const auto found = albums.find(AlbumKey(rows.Utf8(3)));
+      if (found == albums.end()) continue;
+      if (titleIndex) {
+        const std::int64_t rowid = rows.Int64(4);
+        const auto slot = ordered ? std::lower_bound(rowids.begin(), rowids.end(), rowid)
+                                  : std::find(rowids.begin(), rowids.end(), rowid);
+        if (slot == rowids.end() || *slot != rowid) continue;
+        at = cellsAt[std::size_t(slot - rowids.begin())];
+      }
+      const QString name = cell(4).trimmed();
+      if (name.isEmpty()) continue;
       TvSong s;
-      s.id = Text(rs, 0);
-      s.title = Text(rs, 1);
-      s.artist = Text(rs, 2);
-      s.album = Text(rs, 3);
-      const QString folder = Text(rs, 4).trimmed();
-      const QString name = Text(rs, 5).trimmed();
-      if (folder.isEmpty() || name.isEmpty()) continue;
-      s.path = platform::FileSystem::BuildPath(folder, name);
-      s.timeStart = Text(rs, 6);
-      s.timeStop = Text(rs, 7);
-      if (!platform::fso().FileExists(s.path)) continue;
-      Add(std::move(s));
+      bool read = false;
+      for (Album& album : found->second) {
+        if (album.folder.isEmpty()) continue;
+        // Each album folder is read once, not each song's path looked up.
+        if (!album.files) album.files = files.Find(album.folder);
+        if (!files.FileExists(album.files, name)) continue;
+        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), utf8(5), utf8(6), album.packed, name)) continue;
+        if (!read) {
+          s.id = rows.Text(0);
+          s.title = rows.Text(1);
+          s.artist = rows.Text(2);
+          s.timeStart = cell(5);
+          s.timeStop = cell(6);
+          read = true;
+        }
+        s.album = album.name;
+        s.path = platform::FileSystem::BuildPath(album.folder, name);
+        Add(s);
+      }
     }
   });
+  // The whole library went through the page cache once; the list lives here now.
+  if (core::Conn().IsOpen()) sqlite3_db_release_memory(core::Conn().Handle());
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 QVector<int> TvSongIndex::Find(const QString& text) const {
   QVector<int> found;
   if (text.isEmpty()) return found;
-  for (int i = 0; i < songs_.size(); ++i)
-    if (songs_.at(i).haystack.contains(text, Qt::CaseSensitive)) found.append(i);
+  for (int i = 0; i < count_; ++i)
+    if (searchText(i).contains(text, Qt::CaseSensitive)) found.append(i);
+  return found;
+}
+
+TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
+  Level level;
+  level.needle.assign(1, char(byte));
+  const auto& bits = holds_[byte];
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+      const auto i = std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word)));
+      const char* b = bytes(int(i));
+      const auto* at = static_cast<const char*>(std::memchr(b, char(byte), length(int(i))));
+      level.ids.push_back(i);
+      const std::size_t p = std::size_t(at - b);
+      level.pos.push_back(p < kUnknown ? std::uint16_t(p) : kUnknown);
+    }
+  }
+  return level;
+}
+
+TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
+  Level level;
+  level.needle = needle;
+  const std::size_t known = from.needle.size();
+  const std::size_t n = needle.size();
+  const char* tail = needle.data() + known;
+  const std::size_t tailSize = n - known;
+  for (std::size_t k = 0; k < from.ids.size(); ++k) {
+    const int i = int(from.ids[k]);
+    const char* b = bytes(i);
+    const std::size_t size = length(i);
+    std::size_t p = from.pos[k];
+    if (p == kUnknown) {
+      const void* at = memmem(b, size, from.needle.data(), known);
+      p = std::size_t(static_cast<const char*>(at) - b);
+    }
+    // The longer text first occurs where the shorter one does, or later.
+    std::size_t q = std::string::npos;
+    if (p + n <= size && std::memcmp(b + p + known, tail, tailSize) == 0) {
+      q = p;
+    } else if (p + 1 < size) {
+      if (const void* at = memmem(b + p + 1, size - p - 1, needle.data(), n))
+        q = std::size_t(static_cast<const char*>(at) - b);
+    }
+    if (q == std::string::npos) continue;
+    level.ids.push_back(std::uint32_t(i));
+    level.pos.push_back(q < kUnknown ? std::uint16_t(q) : kUnknown);
+  }
+  return level;
+}
+
+const TvSongIndex::Level& TvSongIndex::MatchLevel(const std::string& needle) const {
+  while (!levels_.empty() && needle.compare(0, levels_.back().needle.size(), levels_.back().needle) != 0)
+    levels_.pop_back();
+  if (levels_.empty()) levels_.push_back(FirstLevel(static_cast<unsigned char>(needle[0])));
+  if (levels_.back().needle.size() < needle.size()) {
+    Level next = Narrow(levels_.back(), needle);
+    levels_.push_back(std::move(next));
+    std::size_t kept = 0;
+    for (const Level& l : levels_) kept += l.ids.size();
+    while (kept > kKeptMatches && levels_.size() > 2) {
+      kept -= levels_[1].ids.size();
+      levels_.erase(levels_.begin() + 1);
+    }
+  }
+  return levels_.back();
+}
+
+QVector<int> TvSongIndex::FastFind(const QString& text) const {
+  QVector<int> found;
+  if (text.isEmpty() || count_ == 0) return found;
+  std::string needle;
+  const std::vector<std::uint32_t>* packedIds = nullptr;
+  if (tvpacked::Pack(text, needle)) packedIds = &MatchLevel(needle).ids;
+  // Songs kept as text are few: a plain test each, merged in order.
+  std::vector<int> others;
+  for (const int i : fallbackIds_)
+    if (fallback_.at(i).haystack.contains(text, Qt::CaseSensitive)) others.push_back(i);
+  found.reserve(qsizetype((packedIds ? packedIds->size() : 0) + others.size()));
+  std::size_t a = 0, b = 0;
+  const std::size_t na = packedIds ? packedIds->size() : 0;
+  while (a < na || b < others.size()) {
+    if (b == others.size() || (a < na && int((*packedIds)[a]) < others[b]))
+      found.append(int((*packedIds)[a++]));
+    else
+      found.append(others[b++]);
+  }
   return found;
 }
 

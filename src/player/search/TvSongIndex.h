@@ -2,12 +2,24 @@
 // The in-memory song list of the type-ahead overlay: every song whose media
 // file exists, ordered by title, each with one lower-cased search text built as
 //   id "@" album "$" path "%" start "*!*" stop "*+*" title " #% " artist " # " id
-// (id, marks as stored; album, path, title and artist lower-cased). A search
-// is a plain substring test over these texts; the fields of a song are kept
-// apart, so a separator inside a name never shifts them.
+// (id, marks as stored; album, path, title and artist lower-cased). A match is
+// a substring of that text, compared character for character.
+//
+// The texts are packed one byte per character (TvPackedText.h) with the
+// length of each field beside them, so a separator inside a name never
+// shifts a field. Find is the plain scan; FastFind gives exactly its matches
+// in its order through an index of the bytes each song holds and by
+// narrowing the matches of the text typed so far, keystroke by keystroke.
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace player {
 
@@ -22,21 +34,76 @@ struct TvSong {
 
 class TvSongIndex {
  public:
+  TvSongIndex();
+  ~TvSongIndex();
+
   // Reads every song with its album, keeps those whose file exists. A failed
   // query is logged ("frmFindMusicTV", "Form_Load") and leaves the list empty.
   void Load();
-  void Clear() { songs_.clear(); }
-  void Add(TvSong song);  // builds its search text
-  const QVector<TvSong>& songs() const { return songs_; }
-  // Indexes (into songs()) of the songs whose search text contains the text,
-  // compared character for character (the typed text is not lower-cased), in
-  // title order.
+  void Clear();
+  void Add(const TvSong& song);  // builds its search text
+  void Reserve(int songs);       // room for that many songs
+  int size() const { return count_; }
+  // Song i as the overlay uses it: id, marks and path as stored; title,
+  // album and artist as searched (lower-cased).
+  TvSong song(int i) const;
+  QString searchText(int i) const;
+
+  // Indexes of the songs whose search text contains the text, compared
+  // character for character (the typed text is not lower-cased), in title
+  // order: the plain scan of every song.
   QVector<int> Find(const QString& text) const;
+  // The same matches in the same order, through the index.
+  QVector<int> FastFind(const QString& text) const;
 
   static QString SearchText(const TvSong& song);
 
  private:
-  QVector<TvSong> songs_;
+  // Field lengths in bytes of a packed song; the artist takes the rest.
+  struct Fields {
+    std::uint16_t id, album, path, start, stop, title;
+  };
+  // The matches of one typed text with, per match, where the text first
+  // occurs in the song's bytes (kUnknown: not kept).
+  struct Level {
+    std::string needle;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint16_t> pos;
+  };
+  static constexpr std::uint16_t kUnknown = 0xFFFF;
+
+  const char* bytes(int i) const { return text_.data() + start_[i]; }
+  std::size_t length(int i) const { return start_[i + 1] - start_[i]; }
+  bool packed(int i) const { return fallback_.find(i) == fallback_.end(); }
+  const Level& MatchLevel(const std::string& needle) const;
+  // Marks the bytes of the song just packed at textBefore.
+  void IndexBytes(int i, std::size_t textBefore);
+ public:
+  // A song given as the load reads it: UTF-8 cells and its album's parts
+  // already packed. False (nothing added) when a part does not pack.
+  struct PackedAlbum {
+    std::string nameLower, folder, folderLower;
+    bool packs = false;
+  };
+  bool AddPacked(std::string_view id, std::string_view title, std::string_view artist, std::string_view start,
+                 std::string_view stop, const PackedAlbum& album, const QString& fileName);
+
+ private:
+  Level FirstLevel(unsigned char byte) const;
+  Level Narrow(const Level& from, const std::string& needle) const;
+
+  int count_ = 0;
+  std::string text_;                   // packed search texts, back to back
+  std::vector<std::uint32_t> start_{0};
+  std::vector<Fields> fields_;
+  std::string paths_;                  // packed paths as stored
+  std::vector<std::uint32_t> pathStart_{0};
+  std::unordered_map<int, TvSong> fallback_;  // songs whose text cannot be packed
+  std::vector<int> fallbackIds_;               // ascending
+  // Per byte value, one bit per song holding it.
+  std::array<std::vector<std::uint64_t>, 256> holds_;
+  std::size_t reservedWords_ = 0;
+  mutable std::vector<Level> levels_;  // each needle a prefix of the next
 };
 
 }  // namespace player

@@ -1,13 +1,16 @@
 #include "player/search/frmFindMusic.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "core/ErrorGuard.h"
+#include "core/WindowHelpers.h"
 #include "core/modMain.h"
 #include "library/clsSong.h"
 #include "media/modKara.h"
@@ -137,6 +140,7 @@ frmFindMusic::frmFindMusic() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Wi
       for (int i = 0; i < grdMusic->ListCount(); ++i) grdMusic->SetCellText(i, 1, QString::number(i + 1));
     });
   });
+  tabOrder_ = {txtFind, grdList, grdMusic};
   installEventFilter(this);
   for (QWidget* w : {static_cast<QWidget*>(txtFind), static_cast<QWidget*>(grdList), static_cast<QWidget*>(grdMusic)})
     w->installEventFilter(this);
@@ -147,7 +151,9 @@ frmFindMusic::~frmFindMusic() = default;
 void frmFindMusic::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     move(0, 0);                                                    // 1
-    if (chkModeList == QLatin1String("list")) setTabOrder(grdMusic, txtFind);  // 2
+    // Tab goes round the search box, the results and the copy of the queue;
+    // opened from the player window, the copy comes first.
+    if (chkModeList == QLatin1String("list")) tabOrder_ = {grdMusic, txtFind, grdList};  // 2
     grdMusic->Clear();                                             // 3
   });
   // From here on a failing step is skipped and the next one runs.
@@ -194,12 +200,27 @@ void frmFindMusic::txtFind_Change() {
 bool frmFindMusic::GetGrdList(QString& text, platform::widgets::ListGrid* list, int mode) {
   bool found = false;
   core::Guard(kObject, QStringLiteral("GetGrdList"), [&] {
-    const QVector<SongPrefixSearch::Row> rows = SongPrefixSearch::Run(text, mode);
+    auto search = std::make_shared<SongPrefixSearch>(text, mode);
+    const QVector<SongPrefixSearch::Row> rows = search->NextPage();
     // Emptied only once the query has run: a failed search leaves the rows.
     list->Clear();
-    int n = 0;
-    for (const SongPrefixSearch::Row& r : rows)
-      list->AddRow({QString::number(++n), r.id, r.title, r.artist, r.fileName, r.album});
+    auto numbered = std::make_shared<int>(0);
+    const auto cells = [numbered](const QVector<SongPrefixSearch::Row>& page) {
+      QList<QStringList> out;
+      out.reserve(page.size());
+      for (const SongPrefixSearch::Row& r : page)
+        out.append({QString::number(++*numbered), r.id, r.title, r.artist, r.fileName, r.album});
+      return out;
+    };
+    for (const QStringList& row : cells(rows)) list->AddRow(row);
+    // The rest page by page, as the user scrolls down.
+    if (!search->AtEnd()) {
+      list->SetMoreRows([search, cells]() {
+        QList<QStringList> more;
+        core::Guard(kObject, QStringLiteral("GetGrdList"), [&] { more = cells(search->NextPage()); });
+        return more;
+      });
+    }
     found = !rows.isEmpty();
   });
   return found;
@@ -322,6 +343,22 @@ void frmFindMusic::finish() {
 }
 
 void frmFindMusic::reject() { cmdCancle_Click(); }
+
+bool frmFindMusic::focusNextPrevChild(bool next) {
+  const int n = int(tabOrder_.size());
+  int at = int(tabOrder_.indexOf(focusWidget()));
+  if (at < 0) at = next ? -1 : 0;
+  QWidget* target = tabOrder_.at(((at + (next ? 1 : -1)) % n + n) % n);
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void frmFindMusic::mousePressEvent(QMouseEvent* e) {
+  // Dragged by its background.
+  if (e->button() == Qt::LeftButton)
+    core::Guard(kObject, QStringLiteral("Form_MouseMove"), [&] { core::MoveForm(this); });
+  QDialog::mousePressEvent(e);
+}
 
 void frmFindMusic::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);

@@ -10,6 +10,7 @@
 // character to the title search.
 #include <QDialog>
 #include <array>
+#include <QList>
 #include <QString>
 
 #include "player/search/SongPrefixSearch.h"
@@ -44,6 +45,8 @@ class frmFindMusic : public QDialog {
   platform::widgets::ListGrid* grdMusic = nullptr;  // the copy of the queue
   QTimer* Timer2 = nullptr;                         // first focus
   int Mode() const { return mode_; }
+  // The widgets Tab goes through, in order.
+  const QList<QWidget*>& TabOrder() const { return tabOrder_; }
 
   // Runs the search and refills the list; true when a row was listed.
   bool GetGrdList(QString& text, platform::widgets::ListGrid* list, int mode);
@@ -63,11 +66,14 @@ class frmFindMusic : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;  // Form_MouseMove
+  bool focusNextPrevChild(bool next) override;
   void reject() override;
 
  private:
   void finish();
   int mode_ = 2;
+  QList<QWidget*> tabOrder_;
 };
 
 }  // namespace player

@@ -1,5 +1,6 @@
 #include "player/search/frmFindMusicTV.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,9 +8,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 #include "core/ErrorGuard.h"
 #include "core/GridStyle.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
@@ -29,9 +33,21 @@ const QString kNotFound = QStringLiteral("ไม่พบรายการเ�
 constexpr int kWidthTwips = 10680;
 constexpr int kHeightTwips = 1290;
 
+// The song line ends before the position text " (k / n)" (a longer line is
+// cut there with an ellipsis); without a position text it may reach the
+// banner's right edge.
+constexpr int kSongLineEndTwips = 135 + 10395;
+constexpr int kSongLineGapTwips = 120;
+
+// The banner's left edge, centred on the screen.
+int CentredLeft(const QWidget* w) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  return screen.x() + (screen.width() - w->width()) / 2;
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height,
-                  const QFont& font, const QColor& colour, Qt::Alignment align) {
-  auto* label = new QLabel(parent);
+                  const QFont& font, const QColor& colour, Qt::Alignment align, QLabel* label = nullptr) {
+  if (!label) label = new QLabel(parent);
   label->setObjectName(name);
   label->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
   label->setFont(font);
@@ -58,8 +74,10 @@ frmFindMusicTV::frmFindMusicTV()
   txtFind->setGeometry(Twips(45), Twips(1290), Twips(5850), Twips(345));
   lblKey2 = MakeLabel(this, "lblKey2", 120, 75, 7260, 570, big, Qt::black, Qt::AlignLeft);
   lblKey = MakeLabel(this, "lblKey", 90, 45, 7260, 570, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft);
-  lblSong2 = MakeLabel(this, "lblSong2", 150, 675, 10395, 570, big, QColor(0x00, 0x00, 0x40), Qt::AlignLeft);
-  lblSong = MakeLabel(this, "lblSong", 135, 645, 10395, 570, big, QColor(0xC0, 0x40, 0x00), Qt::AlignLeft);
+  lblSong2 = MakeLabel(this, "lblSong2", 150, 675, kSongLineEndTwips - 150, 570, big, QColor(0x00, 0x00, 0x40),
+                       Qt::AlignLeft, new platform::widgets::ElidedLabel(this));
+  lblSong = MakeLabel(this, "lblSong", 135, 645, kSongLineEndTwips - 135, 570, big, QColor(0xC0, 0x40, 0x00),
+                      Qt::AlignLeft, new platform::widgets::ElidedLabel(this));
   lblList2 = MakeLabel(this, "lblList2", 8640, 750, 1950, 780, list, Qt::black, Qt::AlignRight);
   lblList = MakeLabel(this, "lblList", 8625, 705, 1950, 780, list, QColor(0xFF, 0xFF, 0x00), Qt::AlignRight);
   lblQ2 = MakeLabel(this, "lblQ2", 8640, 15, 1950, 780, detail, Qt::black, Qt::AlignRight);
@@ -83,14 +101,14 @@ void frmFindMusicTV::Form_Load() {
     index_.Load();                                                          // 1
     txtFind_Change();
     getCountMusicList();                                                    // 2
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();     // 3
-    move(screen.x() + (screen.width() - width()) / 2, Twips(-5000));
+    move(CentredLeft(this), Twips(-5000));                                 // 3
     modDeclare::FormOnTop(this, -1);                                        // 4
     bScreen = 0;                                                            // 5
     txtFind->blockSignals(true);                                            // 6
     txtFind->clear();
     txtFind->blockSignals(false);
     for (QLabel* l : {lblKey, lblKey2, lblSong, lblSong2, lblList, lblList2}) l->clear();
+    fitSongLine();
     core::LoadDataGrdEffectFind(this);                                      // 7
   });
   // Both timers run from the load: the first ticks hide the parked banner.
@@ -125,6 +143,16 @@ void frmFindMusicTV::paintEvent(QPaintEvent*) {
 void frmFindMusicTV::setLabel(QLabel* main, QLabel* shadow, const QString& text) {
   main->setText(text);
   if (shadow) shadow->setText(text);
+  if (main == lblList) fitSongLine();
+}
+
+void frmFindMusicTV::fitSongLine() {
+  const QString position = lblList->text().trimmed();
+  int end = Twips(kSongLineEndTwips);
+  if (!position.isEmpty())
+    end = std::min(end, lblList->x() + lblList->width() - lblList->fontMetrics().horizontalAdvance(position) -
+                            Twips(kSongLineGapTwips));
+  for (QLabel* line : {lblSong, lblSong2}) line->resize(end - line->x(), line->height());
 }
 
 void frmFindMusicTV::txtFind_Change() {
@@ -138,7 +166,7 @@ void frmFindMusicTV::txtFind_Change() {
       return;
     }
     setLabel(lblKey, lblKey2, text);
-    matches_ = index_.Find(text);
+    matches_ = index_.FastFind(text);
     matchPos_ = -1;
     lastSearchText_ = text;
     keepArray(0);
@@ -151,7 +179,7 @@ void frmFindMusicTV::keepArray(int k) {
   if (matches_.isEmpty() || k < 0 || k >= matches_.size()) return;
   setLabel(lblList, lblList2, QStringLiteral(" (%1 / %2)").arg(k + 1).arg(matches_.size()));
   setLabel(lblKey, lblKey2, lastSearchText_);
-  const TvSong& song = index_.songs().at(matches_.at(k));
+  const TvSong song = index_.song(matches_.at(k));
   pendingQueueCells_ = song.queueCells();
   setLabel(lblSong, lblSong2, song.displayLine());
 }
@@ -230,10 +258,18 @@ void frmFindMusicTV::Form_KeyDown(int KeyCode) {
   });
 }
 
+void frmFindMusicTV::TypeKey(const QKeyEvent& key) {
+  std::unique_ptr<QKeyEvent> copy(key.clone());
+  typingKey_ = true;
+  QCoreApplication::sendEvent(txtFind, copy.get());
+  typingKey_ = false;
+}
+
 bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
   auto* key = static_cast<QKeyEvent*>(e);
-  if (watched == this && txtFind->hasFocus()) return false;  // seen once, through the text box
+  // Seen once, through the text box (a key the box ignores goes on to the window).
+  if (watched == this && (txtFind->hasFocus() || typingKey_)) return false;
   const int code = platform::window::ToKeyCode(key).code;
   Form_KeyDown(code);
   if (code == 38 || code == 40) {
@@ -254,11 +290,14 @@ bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
 
 void frmFindMusicTV::Timer1_Timer() {
   core::Guard(kObject, QStringLiteral("Timer1_Timer"), [&] {
+    // Every step places the banner centred again: a window manager places
+    // a window itself when it first maps it.
     const int topTwips = y() * 15;
     if (bScreen == -1) {
       if (0.0005 * kHeightTwips > topTwips) {
-        move(x(), Twips(topTwips + 200));
+        move(CentredLeft(this), Twips(topTwips + 200));
       } else {
+        move(CentredLeft(this), y());
         Timer1->stop();
         getCountMusicList();
         if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = -1;
@@ -266,7 +305,7 @@ void frmFindMusicTV::Timer1_Timer() {
       return;
     }
     if (topTwips > -1500) {
-      move(x(), Twips(slideStep_));
+      move(CentredLeft(this), Twips(slideStep_));
       slideStep_ -= 500;
     } else {
       Timer1->stop();

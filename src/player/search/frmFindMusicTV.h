@@ -12,6 +12,7 @@
 
 #include "player/search/TvSongIndex.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -38,6 +39,10 @@ class frmFindMusicTV : public QWidget {
   void keepArray(int k);
   // Appends the shown song to the queue when KeyAscii is 13.
   void AddPlayList(int KeyAscii);
+  // A key pressed in another window while the banner is up (the player
+  // window, which still holds the focus until the window manager hands it
+  // over): handled exactly as if it had been typed into txtFind.
+  void TypeKey(const QKeyEvent& key);
   void Timer1_Timer();  // slide in / out
   void Timer2_Timer();  // idle seconds
 
@@ -67,6 +72,8 @@ class frmFindMusicTV : public QWidget {
   void txtFind_KeyPress(int KeyAscii);
   void Form_KeyDown(int KeyCode);
   void setLabel(QLabel* main, QLabel* shadow, const QString& text);
+  // Ends the song line (drawn cut when longer) before the position text.
+  void fitSongLine();
   void hideAndFocusPlayer();
 
   TvSongIndex index_;
@@ -76,6 +83,7 @@ class frmFindMusicTV : public QWidget {
   QString lastSearchText_;
   int idleTicks_ = 0;
   int slideStep_ = 0;
+  bool typingKey_ = false;  // TypeKey is delivering a key to txtFind
 };
 
 }  // namespace player

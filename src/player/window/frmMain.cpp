@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/ErrorGuard.h"
 #include "platform/window/Keys.h"
@@ -39,6 +41,11 @@ namespace player {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+// The control bar at its tallest (expanded) lies at the bottom of the screen;
+// the key help stays above it.
+constexpr int kBarTallestTwips = 1300;
+// Room left of and right of a caption's text inside its frame.
+constexpr int kCaptionPadding = 8;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -245,6 +252,17 @@ QString frmMain::SetHelp(QLabel* prmLBL) {
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     prmLBL->setText(shown);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Every line shows above the control bar: the design's 12 point where it
+    // fits, a smaller font on a shorter screen.
+    const int room = screen.height() - kBarTallestTwips / kTwipsPerPixel;
+    QFont font = prmLBL->font();
+    font.setPointSizeF(12);
+    const auto textHeight = [&] {
+      const QRect all(0, 0, width(), 100000);
+      return QFontMetrics(font).boundingRect(all, Qt::AlignLeft | Qt::AlignTop, shown).height();
+    };
+    while (textHeight() > room && font.pointSizeF() > 6) font.setPointSizeF(font.pointSizeF() - 0.5);
+    prmLBL->setFont(font);
     prmLBL->setGeometry(200 / kTwipsPerPixel, 0, width(), screen.height());
   });
   return text;
@@ -253,8 +271,11 @@ QString frmMain::SetHelp(QLabel* prmLBL) {
 void frmMain::setCaptionTitle(const QString& prmS, int prmWidth) {
   core::Guard("frmMain", "setCaptionTitle", [&] {
     lblTitle->setText(prmS);
-    picTitle->setGeometry(PicShow->width() - prmWidth, 0, prmWidth, picTitle->height());
-    lblTitle->setGeometry(0, 0, prmWidth, picTitle->height());
+    // The given width, or more when the text needs it: a caption shows whole.
+    const int needed = lblTitle->fontMetrics().horizontalAdvance(prmS) + kCaptionPadding;
+    const int shown = std::max(prmWidth, needed);
+    picTitle->setGeometry(PicShow->width() - shown, 0, shown, picTitle->height());
+    lblTitle->setGeometry(0, 0, shown, picTitle->height());
     picTitle->show();
     picTitle->raise();
     EnableTimer(Timer3);
@@ -353,6 +374,7 @@ bool frmMain::HandleKeyEvent(QEvent* e) {
   auto* key = static_cast<QKeyEvent*>(e);
   const platform::window::KeyCode vk = platform::window::ToKeyCode(key);
   if (e->type() == QEvent::KeyPress) {
+    if (PassKeyToFindTV(*key)) return true;
     // Key down first; then the typed character, once, when there is one.
     if (vk.code != 0) Form_KeyDown(vk.code, vk.shift);
     const int ascii = platform::window::KeyAscii(key);

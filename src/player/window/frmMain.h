@@ -13,6 +13,7 @@
 #include <optional>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -117,6 +118,11 @@ class frmMain : public QWidget {
 
  private:
   bool HandleKeyEvent(QEvent* e);
+  // While the type-ahead overlay is on screen (from its opening until it
+  // hides), a key the player window receives is typed into the overlay's box
+  // and the overlay is asked to take the focus: under X11 the focus moves
+  // only when the window manager grants it, and no key may be lost meanwhile.
+  bool PassKeyToFindTV(const QKeyEvent& key);
   void ShowModalPanel(QWidget* panel);
   void ParkPointer();
   void TakeFocus();

@@ -2,6 +2,7 @@
 // in Shift, bit 2 is Ctrl (the only bit tested).
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,8 +265,9 @@ void frmMain::Form_KeyPress(int KeyAscii) {
 void frmMain::OpenSearch(int KeyAscii) {
   const QString typed = KeyAscii == 13 ? QString() : QString(QChar(KeyAscii));
   if (mConfig::changMode() == -1) {                                              // 3
-    frmFindMusic* search = core::Forms::Load<frmFindMusic>();
-    search->chkModeList = QStringLiteral("list");
+    // "list" must reach the load, which puts the queue grid first.
+    frmFindMusic* search = core::Forms::Load<frmFindMusic>(
+        [](frmFindMusic* f) { f->chkModeList = QStringLiteral("list"); });
     search->txtFind->setText(QString());
     search->txtFind->setText(typed);
     search->txtFind->setCursorPosition(search->txtFind->text().size());
@@ -328,6 +330,15 @@ bool frmMain::DoChkFocusToPlaylistHit() {
     taken = GiveFocus(core::Forms::Load<frmPlayListHit>(), nullptr);
   });
   return taken;
+}
+
+bool frmMain::PassKeyToFindTV(const QKeyEvent& key) {
+  frmFindMusicTV* overlay = Forms::IfLoaded<frmFindMusicTV>();
+  if (!overlay || !overlay->isVisible()) return false;
+  overlay->TypeKey(key);
+  // Enter or Esc may have closed it; otherwise it asks for the focus again.
+  if (overlay->isVisible()) GiveFocus(overlay, overlay->txtFind);
+  return true;
 }
 
 bool frmMain::DoChkFocusToFindTV() {

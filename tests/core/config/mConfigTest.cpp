@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -132,11 +133,24 @@ TEST_F(ConfigTest, SameProcedureInOneSecondReplacesOthersAccumulate) {
 
 TEST_F(ConfigTest, ANewDayGoesAfterEarlierDays) {
   home->write("log.txt", "[System]\r\n\xB5\xD4\xB4\xB5\xE8\xCD=old\r\n\r\n[01-01-2020]\r\n- 10:00:00  a.b=1\r\n");
-  const QDateTime when = WithinOneSecond([] { mConfig::msgErrLog("modMain", "chkPath", "76 '  Path not found"); });
+  // The entry's day is the day before or after the call (midnight may pass
+  // in between); no retry, no second boundary: the file is written once.
+  const QDate before = QDate::currentDate();
+  mConfig::msgErrLog("modMain", "chkPath", "76 '  Path not found");
+  const QDate after = QDate::currentDate();
   const QString log = LogText();
-  const QString today = "[" + when.toString("dd-MM-yyyy") + "]";
-  EXPECT_GT(log.indexOf(today), log.indexOf("[01-01-2020]"));
-  EXPECT_TRUE(log.contains("- 10:00:00  a.b=1\r\n"));
+  QStringList sections;
+  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("^\\[(.*)\\]\r$"),
+                                                               QRegularExpression::MultilineOption)
+                                              .globalMatch(log))
+    sections << m.captured(1);
+  ASSERT_EQ(sections.size(), 3) << log.toStdString();
+  EXPECT_EQ(sections[0], "System");
+  EXPECT_EQ(sections[1], "01-01-2020");
+  EXPECT_TRUE(sections[2] == before.toString("dd-MM-yyyy") || sections[2] == after.toString("dd-MM-yyyy"))
+      << sections[2].toStdString();
+  EXPECT_TRUE(log.contains("[01-01-2020]\r\n- 10:00:00  a.b=1\r\n"));
+  EXPECT_TRUE(log.endsWith("  modMain.chkPath=76 '  Path not found\r\n")) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("ติดต่อ=") + mConfig::SupportContactText()));  // the contact line is current
 }
 

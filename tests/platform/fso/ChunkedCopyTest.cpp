@@ -54,7 +54,7 @@ class ChunkedCopyTest : public ::testing::Test {
 };
 
 TEST_F(ChunkedCopyTest, CopiesEveryByteAcrossChunksAndReportsProgressToTheEnd) {
-  const QByteArray bytes = Noise((9 << 20) + 12345);  // more than two chunks
+  const QByteArray bytes = Noise((9 << 20) + 12345);  // more than one chunk
   const QString source = Write(QStringLiteral("cd/AVSEQ01.DAT"), bytes);
   QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadOther);  // as on a CD
   QDir().mkpath(Path(QStringLiteral("album")));

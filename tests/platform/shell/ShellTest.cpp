@@ -40,28 +40,42 @@ TEST(Shell, FoldersAndFilesGoToTheDesktopsHandler) {
   EXPECT_EQ(catcher.urls[1].toLocalFile(), file);
 }
 
-TEST(Shell, SoundSettingsStartsTheFirstVolumeProgramOnThePath) {
-  QTemporaryDir bin;
-  const QString marker = bin.filePath(QStringLiteral("started"));
-  // A stand-in for the GNOME settings, found when no PulseAudio control is.
-  const QString script = bin.filePath(QStringLiteral("gnome-control-center"));
+// Writes a stand-in program that records its arguments in <name>.started.
+QString StandIn(const QTemporaryDir& bin, const QString& name) {
+  const QString script = bin.filePath(name);
   QFile f(script);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
+  f.open(QIODevice::WriteOnly);
+  f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.started'\n").arg(script).toUtf8());
   f.close();
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return script + QStringLiteral(".started");
+}
+
+QByteArray WaitForStart(const QString& marker) {
+  for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i) QTest::qWait(20);
+  QFile started(marker);
+  if (!started.open(QIODevice::ReadOnly)) return "(not started)";
+  return started.readAll().trimmed();
+}
+
+TEST(Shell, MixerAndSoundSettingsEachStartTheFirstOfTheirOwnProgramsOnThePath) {
+  QTemporaryDir bin;
+  // A KDE desktop's settings and the PipeWire volume control: the first of
+  // each list (GNOME, PulseAudio) are missing.
+  const QString settings = StandIn(bin, QStringLiteral("systemsettings"));
+  const QString mixer = StandIn(bin, QStringLiteral("pwvucontrol"));
 
   const QByteArray oldPath = qgetenv("PATH");
   qputenv("PATH", bin.path().toLocal8Bit());
+  EXPECT_TRUE(platform::shell::OpenVolumeMixer());
   EXPECT_TRUE(platform::shell::OpenSoundSettings());
   qputenv("PATH", QByteArray("/nonexistent"));
+  EXPECT_FALSE(platform::shell::OpenVolumeMixer());
   EXPECT_FALSE(platform::shell::OpenSoundSettings());
   qputenv("PATH", oldPath);
 
-  for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i) QTest::qWait(20);
-  QFile started(marker);
-  ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-  EXPECT_EQ(started.readAll().trimmed(), QByteArray("sound"));
+  EXPECT_EQ(WaitForStart(mixer), QByteArray(""));
+  EXPECT_EQ(WaitForStart(settings), QByteArray("kcm_pulseaudio"));
 }
 
 }  // namespace

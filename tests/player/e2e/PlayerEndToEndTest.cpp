@@ -2,7 +2,7 @@
 // songs typed into the type-ahead search play in turn and are counted, the
 // exit menu ends the program, and a clean run leaves log.txt empty.
 // Screenshots of the slideshow and of a playing song land in
-// $TUNORA_SCREENSHOTS (default: the temp folder).
+// $TUNORA_SCREENSHOT_DIR (default: the temp folder).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,15 +13,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#undef None
-#undef KeyPress
-#undef KeyRelease
-#undef Bool
-#undef Status
-
 #include "core/Conn.h"
 #include "core/mConfig.h"
 #include "library/clsAlbum.h"
@@ -29,91 +20,18 @@
 #include "media/support/TestMedia.h"
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
+#include "XDisplay.h"
+
+// X11 last: its macros clash with Qt names.
+#include <X11/X.h>
+#include <X11/keysym.h>
 
 namespace {
 
-// The test command's X server: keys typed into whichever window has the
-// input focus, and pictures of the whole screen.
-class XDisplay {
- public:
-  XDisplay() : display_(XOpenDisplay(nullptr)) {}
-  ~XDisplay() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool ok() const { return display_ != nullptr; }
-
-  void Tap(KeySym sym, unsigned int state = 0) {
-    Send(sym, state, true);
-    Send(sym, state, false);
-  }
-  void Type(const char* text) {
-    for (const char* c = text; *c; ++c) Tap(static_cast<KeySym>(*c));
-  }
-  QImage Grab() {
-    const Window root = DefaultRootWindow(display_);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, root, &attributes);
-    XImage* image = XGetImage(display_, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image) return {};
-    QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y)
-      for (int x = 0; x < attributes.width; ++x) picture.setPixel(x, y, XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
-    return picture;
-  }
-
- private:
-  void Send(KeySym sym, unsigned int state, bool press) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    XKeyEvent e{};
-    e.type = press ? 2 : 3;  // KeyPress, KeyRelease
-    e.display = display_;
-    e.window = focus;
-    e.root = DefaultRootWindow(display_);
-    e.subwindow = 0;
-    e.time = CurrentTime;
-    e.same_screen = 1;
-    e.state = state;
-    e.keycode = XKeysymToKeycode(display_, sym);
-    XSendEvent(display_, focus, 1, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
-    XFlush(display_);
-    QThread::msleep(40);
-  }
-  Display* display_;
-};
-
-QString ScreenshotDir() {
-  const QString dir = qEnvironmentVariableIsSet("TUNORA_SCREENSHOTS") ? qEnvironmentVariable("TUNORA_SCREENSHOTS")
-                                                                      : QDir::tempPath() + "/tunora-screens";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void Screenshot(XDisplay& display, const QString& name) {
-  const QImage picture = display.Grab();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_TRUE(picture.save(ScreenshotDir() + "/" + name));
-}
-
-int PlayCount(const QString& db, const QString& id) {
-  platform::db::Connection connection;
-  connection.OpenFile(db);
-  return connection.Scalar("SELECT vote FROM song WHERE id = ?", {id}).toInt();
-}
-
-template <class Done>
-bool WaitFor(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    if (done()) return true;
-    QCoreApplication::processEvents();
-    QThread::msleep(100);
-  }
-  return done();
-}
+using tunora::test::PlayCount;
+using tunora::test::Screenshot;
+using tunora::test::WaitFor;
+using tunora::test::XDisplay;
 
 TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) {
   XDisplay keys;

@@ -39,13 +39,15 @@ class OverlayTest : public PlayerFixture {
 };
 
 TEST_F(OverlayTest, LoadsOnlySongsWhoseFileExistsWithTheirSearchText) {
-  const auto& songs = overlay->index().songs();
+  const TvSongIndex& songs = overlay->index();
   ASSERT_EQ(songs.size(), 3);
-  const TvSong* love = nullptr;
-  for (const TvSong& s : songs)
-    if (s.id == "10003") love = &s;
-  ASSERT_NE(love, nullptr);
-  EXPECT_EQ(love->haystack, "10003@hits 1$" + (folder + "c.mp3").toLower() + "%900*!**+*love #% band # 10003");
+  TvSong love;
+  for (int i = 0; i < songs.size(); ++i)
+    if (songs.song(i).id == "10003") love = songs.song(i);
+  EXPECT_EQ(love.path, folder + "c.mp3");
+  // Every song's fields make up its search text again.
+  for (int i = 0; i < songs.size(); ++i) EXPECT_EQ(TvSongIndex::SearchText(songs.song(i)), songs.searchText(i));
+  EXPECT_EQ(love.haystack, "10003@hits 1$" + (folder + "c.mp3").toLower() + "%900*!**+*love #% band # 10003");
 }
 
 TEST_F(OverlayTest, FindsByCodeAndByThaiTitle) {

@@ -2,11 +2,13 @@
 // back on close, and keeping what was picked when the next song starts.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
+#include "core/mConfig.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/ListGrid.h"
 #include "player/queue/frmPlayList.h"
@@ -39,30 +41,143 @@ class ListSearchTest : public PlayerFixture {
   frmFindMusic* Open() { return core::Forms::Load<frmFindMusic>(); }
 };
 
-TEST_F(ListSearchTest, PrefixSearchByModeIsBoundAndLiteral) {
-  QString text = "ขอ";
-  auto rows = SongPrefixSearch::Run(text, SongPrefixSearch::Title);
-  ASSERT_EQ(rows.size(), 2);
-  text = "Rock's";  // an apostrophe is just a character
-  rows = SongPrefixSearch::Run(text, SongPrefixSearch::Title);
-  ASSERT_EQ(rows.size(), 1);
-  EXPECT_EQ(rows[0].id, "20001");
-  text = "1";  // code mode, ordered by title
-  rows = SongPrefixSearch::Run(text, SongPrefixSearch::Code);
-  ASSERT_EQ(rows.size(), 3);
-  text = "10";
-  EXPECT_EQ(SongPrefixSearch::Run(text, SongPrefixSearch::Title).size(), 1);  // "100% Love"
-  text = "1_";
-  EXPECT_EQ(SongPrefixSearch::Run(text, SongPrefixSearch::Code).size(), 0);  // "_" is no wildcard
-  text = "ลูก";
-  EXPECT_EQ(SongPrefixSearch::Run(text, SongPrefixSearch::Album).size(), 5);
-  for (const char* all : {"%", ",", "*", "'", "  "}) {
-    text = all;
-    rows = SongPrefixSearch::Run(text, SongPrefixSearch::Title);
-    EXPECT_EQ(rows.size(), 5) << all;
-    EXPECT_EQ(rows[0].id, "10003") << all;  // most played first
-    EXPECT_EQ(text, "") << all;
+// What the user types, in each mode: songs or nothing, never a failed
+// statement. "%" and "_" are wildcards; the text is bound, so an apostrophe is
+// a character; "%", ",", "*", "'" and blank alone list every song, most played
+// first. Results come in Thai title order in every mode.
+TEST_F(ListSearchTest, TypedTextsInEveryMode) {
+  const QStringList all{"10003", "10001", "10002", "20001", "20002"};  // by play count, then code
+  const QStringList byTitle{"20002", "10001", "10003", "10002", "20001"};  // digits, Thai, Latin
+  const QString longText(300, QChar('a'));
+  const struct {
+    int mode;
+    QString text;
+    QStringList ids;
+  } cases[] = {
+      {SongPrefixSearch::Title, "ขอ", {"10001", "10003"}},
+      {SongPrefixSearch::Title, "Rock's", {"20001"}},
+      {SongPrefixSearch::Title, "rock", {"20001"}},  // Latin letters match either case
+      {SongPrefixSearch::Title, "1%", {"20002"}},
+      {SongPrefixSearch::Title, "%Love", {"20002"}},
+      {SongPrefixSearch::Title, "%ธอ", {"10001", "10002"}},
+      {SongPrefixSearch::Title, "_o", {"20001"}},
+      {SongPrefixSearch::Title, "5%", {}},
+      {SongPrefixSearch::Title, "\\", {}},
+      {SongPrefixSearch::Title, "ั", {}},  // a Thai vowel alone
+      {SongPrefixSearch::Title, "a'b", {}},
+      {SongPrefixSearch::Title, longText, {}},
+      {SongPrefixSearch::Code, "1", {"10001", "10003", "10002"}},  // by title in code mode too
+      {SongPrefixSearch::Code, "1_", {"10001", "10003", "10002"}},
+      {SongPrefixSearch::Code, "2%1", {"20001"}},
+      {SongPrefixSearch::Code, "'", all},
+      {SongPrefixSearch::Album, "ลูก", byTitle},
+      {SongPrefixSearch::Album, "%ทุ่ง", byTitle},
+      {SongPrefixSearch::Album, "x", {}},
+      {SongPrefixSearch::Artist, "A", byTitle},
+      {SongPrefixSearch::Artist, "_", byTitle},
+      {SongPrefixSearch::Artist, "b", {}},
+      {SongPrefixSearch::Artist, "%", all},
+      {SongPrefixSearch::Title, ",", all},
+      {SongPrefixSearch::Title, "*", all},
+      {SongPrefixSearch::Title, "  ", all},
+  };
+  frmFindMusic* search = Open();
+  for (const auto& c : cases) {
+    QString text = c.text;
+    QStringList ids;
+    for (const SongPrefixSearch::Row& r : SongPrefixSearch::Run(text, c.mode)) ids << r.id;
+    EXPECT_EQ(ids, c.ids) << c.mode << " " << c.text.toStdString();
+    if (c.ids == all) {
+      EXPECT_EQ(text, "") << c.text.toStdString();
+    }
+    // The window shows the same rows.
+    search->optFind_Click(c.mode == 1 ? 0 : c.mode == 2 ? 1 : c.mode == 3 ? 2 : 3);
+    search->txtFind->setText(c.text);
+    EXPECT_EQ(Column(search->grdList, 2), c.ids) << c.mode << " " << c.text.toStdString();
   }
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(ListSearchTest, TheAllSongsListFillsAsTheUserScrollsToItsLastSong) {
+  core::Conn().Begin();
+  for (int i = 0; i < 345; ++i)
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                         "VALUES (?, '0001', 'เพลง', '-', '1', 'z.dat', ?)",
+                         {QString("3%1").arg(i, 4, 10, QChar('0')), i % 7 == 0 ? QVariant() : QVariant(i % 5)});
+  core::Conn().Commit();
+  Enqueue({"1", "a", "a.dat", "10001"});
+  frmFindMusic* search = Open();
+  search->show();
+  QApplication::processEvents();
+  ASSERT_LT(search->grdList->ListCount(), 350);  // a page, not the whole library
+  for (int i = 0; i < 20 && search->grdList->HasMoreRows(); ++i) {
+    search->grdList->scrollToBottom();
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(search->grdList->ListCount(), 350);
+  // Most played first, never counted last, each song once, numbered on.
+  QStringList ids = Column(search->grdList, 2);
+  ids.removeDuplicates();
+  EXPECT_EQ(ids.size(), 350);
+  EXPECT_EQ(search->grdList->CellText(349, 1), "350");
+  EXPECT_EQ(search->grdList->CellText(0, 2), "10003");
+  EXPECT_EQ(core::Conn().Scalar("SELECT vote FROM song WHERE id = ?", {search->grdList->CellText(349, 2)}), QVariant());
+
+  // The last song goes into the copy and Close writes it back.
+  search->grdList->SetSelectedRow(349);
+  search->AddGrdMusic();
+  search->cmdCancle_Click();
+  ASSERT_EQ(Queue()->ListCount(), 2);
+  EXPECT_EQ(Queue()->cell(1, 4), ids.last());
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(ListSearchTest, FromThePlayerWindowTheCopyComesFirstInTheTabOrder) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  mConfig::write_ini("display", "changMode", "1");
+  main->Form_KeyPress('a');  // a typed key opens the list search
+  frmFindMusic* search = Forms::IfLoaded<frmFindMusic>();
+  ASSERT_NE(search, nullptr);
+  ASSERT_EQ(search->TabOrder(), QList<QWidget*>({search->grdMusic, search->txtFind, search->grdList}));
+  search->txtFind->setFocus();
+  QTest::keyClick(search->txtFind, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(search->focusWidget(), search->grdMusic);
+  EXPECT_EQ(search->chkModeList, "");  // emptied by the load
+  EXPECT_EQ(search->txtFind->text(), "a");
+  search->cmdCancle_Click();
+}
+
+TEST_F(ListSearchTest, OpenedOtherwiseTheSearchBoxComesFirst) {
+  frmFindMusic* search = Open();
+  EXPECT_EQ(search->TabOrder().first(), search->txtFind);
+}
+
+TEST_F(ListSearchTest, DraggedByItsBackground) {
+  frmFindMusic* search = Open();
+  search->show();
+  QApplication::processEvents();
+  const QPoint start = search->pos();
+  const QPoint inside(search->width() - 3, 1);  // between the top controls and the edge
+  ASSERT_EQ(search->childAt(inside), nullptr);
+  QCursor::setPos(search->mapToGlobal(inside));
+  QTest::mousePress(search, Qt::LeftButton, Qt::NoModifier, inside);
+  QMouseEvent move(QEvent::MouseMove, QPointF(inside), QPointF(search->mapToGlobal(inside) + QPoint(40, 30)),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(search, &move);
+  EXPECT_EQ(search->pos(), start + QPoint(40, 30));
+  search->cmdCancle_Click();
+}
+
+TEST_F(ListSearchTest, AFailingStatementIsLoggedAndThePreviousRowsStay) {
+  frmFindMusic* search = Open();
+  search->txtFind->setText("ขอ");
+  ASSERT_EQ(search->grdList->ListCount(), 2);
+  core::Conn().Execute("ALTER TABLE album RENAME TO album_gone");
+  search->txtFind->setText("ขอบ");
+  EXPECT_EQ(Column(search->grdList, 2), QStringList({"10001", "10003"}));
+  EXPECT_NE(LogText().indexOf("frmFindMusic.GetGrdList"), -1) << LogText().toStdString();
+  EXPECT_NE(LogText().indexOf("-2147467259"), -1) << LogText().toStdString();
 }
 
 TEST_F(ListSearchTest, TiesWithTheHundredthTitleAreKept) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -126,6 +127,11 @@ TEST_F(PlayerWindow, CaptionShowsTopRightAndHidesAfterItsTimer) {
   frmMain* main = StartPlayer();
   main->setCaptionTitle("เล่นเพลง", 70);
   EXPECT_TRUE(main->picTitle->isVisible());
+  // 70 pixels, or wider when the text needs it (it shows whole), at the right edge.
+  EXPECT_EQ(main->picTitle->width(),
+            std::max(70, main->lblTitle->fontMetrics().horizontalAdvance(main->lblTitle->text()) + 8));
+  EXPECT_EQ(main->picTitle->x(), main->PicShow->width() - main->picTitle->width());
+  main->setCaptionTitle("F", 70);
   EXPECT_EQ(main->picTitle->width(), 70);
   EXPECT_EQ(main->picTitle->x(), main->PicShow->width() - 70);
   MenuActive = -1;

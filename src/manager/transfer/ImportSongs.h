@@ -1,0 +1,83 @@
+#pragma once
+// Writing imported songs: the values both imports store (sizes, marks, the
+// copier's target name) and the batch that writes the rows of a register run.
+//
+// An import writes many rows: ImportBatch keeps them in one transaction with
+// a savepoint per row, so that a failing row leaves nothing behind and its
+// run number stays free, and commits when due (every 250 ms in a register
+// run; every second in a copy run, whose every commit would otherwise flush
+// the files copied so far) and before any question box, so that the player
+// is never locked out for long and a question never holds the database.
+// Only committed rows count as written.
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace library {
+class clsSong;
+}
+
+namespace manager::transfer {
+
+// The register run's size: the megabyte text read as a number and rounded to
+// a whole number, halves to even: 4718592 bytes "4", 5767168 "6", 524288 "0".
+QString WholeMegabytes(qint64 bytes);
+// The copier's size: the megabyte text in its shortest form: "12.3", "0.5", "7".
+QString ShortMegabytes(qint64 bytes);
+// A mark cell as the register run stores it: its leading number in whole
+// milliseconds; "" or no number gives "0", and so does a number that is no
+// position in a file (below 0 or beyond 2^53).
+QString MarkMilliseconds(const QString& cell);
+// The copier's target file name: artist-title made safe for a file name, with
+// the source's whole extension in capitals (x.rm "RM", x.mpeg "MPEG").
+QString CopyTargetName(const QString& artist, const QString& title, const QString& source);
+
+// One row to register.
+struct ImportSong {
+  QString title;
+  QString artist;
+  QString fileName;   // as listed, stored exactly so
+  QString start;      // mark cells as they stand
+  QString stop;
+};
+
+class ImportBatch {
+ public:
+  explicit ImportBatch(library::clsSong& songs, int commitEveryMs = 250);
+  ~ImportBatch();  // commits what is pending
+  ImportBatch(const ImportBatch&) = delete;
+  ImportBatch& operator=(const ImportBatch&) = delete;
+
+  // Registers one file of the folder under the album: run number, song row
+  // (pathFileTo as listed). False when the file is gone or a step failed;
+  // then nothing of the row stays and the row is named in Failed().
+  bool SaveSongAll(const QString& albumId, const QString& folderWithSlash, const ImportSong& song);
+  // Runs the writes of one row (named `name` in the summary) in a savepoint;
+  // false from the writes or an error (logged under object and procedure)
+  // undoes the row.
+  bool Write(const QString& object, const QString& procedure, const QString& name,
+             const std::function<bool()>& writes);
+  // The album's next run number, as GetRunSong hands it out, without taking
+  // it (an album's first number included); "" when it cannot give one.
+  QString ProbeRun(const QString& albumId);
+  // Commits the rows written so far (before a question, at the end).
+  void Commit();
+  // Commits when 250 ms have passed since the last commit.
+  void CommitWhenDue();
+
+  int Written() const { return written_; }
+  const QStringList& Failed() const { return failed_; }
+
+ private:
+  void BeginIfNeeded();
+  library::clsSong& songs_;
+  int commitEveryMs_;
+  bool open_ = false;
+  QStringList pending_;
+  int written_ = 0;
+  QStringList failed_;
+  QElapsedTimer sinceCommit_;
+};
+
+}  // namespace manager::transfer

@@ -1,0 +1,173 @@
+// The import window's runs: the register run, which stores the ticked files
+// where they lie, and the copy run's hand-over to the file copier.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include "core/ErrorGuard.h"
+#include "core/Flavour.h"
+#include "core/modMain.h"
+#include "library/clsSong.h"
+#include "manager/library/frmEditList.h"
+#include "manager/transfer/ImportSongs.h"
+#include "manager/transfer/frmAddFileAuto.h"
+#include "manager/transfer/frmFileCopy.h"
+#include "media/modKara.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace manager::transfer {
+
+namespace {
+
+const QString kObject = QStringLiteral("frmAddFileAuto");
+namespace ui = platform::ui;
+
+QString NoRowsText() { return QStringLiteral("กรุณาเลือกไฟล์ในการสร้างรายการ !"); }
+
+// The names a summary lists before it says how many more there are.
+constexpr int kNamesShown = 10;
+
+QString NamesText(const QStringList& names) {
+  QString text = names.mid(0, kNamesShown).join(QStringLiteral(", "));
+  if (names.size() > kNamesShown) text += QStringLiteral(" และอีก %1 ไฟล์").arg(names.size() - kNamesShown);
+  return text;
+}
+
+// Shows the album of a run in the main window, found by its id (another
+// album of the same name is never taken for it).
+void ShowAlbum(const QString& albumId) {
+  auto* main = manager::frmEditList::IfLoaded();
+  if (!main) return;
+  main->txtFind_Change();
+  for (int row = 0; row < main->grdFind->ListCount(); ++row) {
+    if (main->grdFind->CellText(row, 6) == albumId) {
+      main->grdFind->SetSelectedRow(row);
+      main->grdFind_Click();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void frmAddFileAuto::cmdOK_Click() {
+  core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
+    if (running_) return;
+    if (chkPathRedata())
+      CopyFileData();
+    else
+      Copy_No_FileData();
+  });
+}
+
+// The duplicate question for one row: true keeps the row.
+static bool KeepDuplicate(library::clsSong& songs, const QString& title, const QString& artist, QWidget* owner) {
+  const QString duplicate = songs.ReplaceSong(title, artist);
+  if (duplicate.isEmpty()) return true;
+  return ui::MsgBox(QStringLiteral("ไฟล์เพลง") + duplicate + QLatin1Char('\r') +
+                        QStringLiteral("ซ้ำกับเพลงเดิมที่เคยมีอยู่คุณต้องการดำเนินการต่อไปหรือไม่ ! "),
+                    ui::vbYesNo + ui::vbInformation, core::ProgramTitle(), owner) == ui::vbYes;
+}
+
+void frmAddFileAuto::Copy_No_FileData() {
+  QPointer<frmAddFileAuto> alive(this);
+  core::Guard(kObject, QStringLiteral("Copy_No_FileData"), [&] {
+    WriteKey();                                                                // 1
+    modKara::CloseMusic();
+    SetRunning(true);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    Label16->hide();
+    const auto finish = [&] {
+      ProgressBar->hide();
+      Label16->show();
+      SetRunning(false);
+    };
+    if (!SaveAlbum()) return finish();                                         // 2
+    const QString albumId = txtidAlbum->text();
+    const QString folder = modMain::chkPath(txtPathFile->text());
+    int attempted = 0;
+    int written = 0;
+    QStringList failed;
+    {
+      ImportBatch batch(OBJSong());
+      const int n = grdMusic->ListCount();
+      for (int r = 0; r < n; ++r) {                                            // 3
+        QCoreApplication::processEvents();
+        if (!alive) return;
+        if (r >= grdMusic->ListCount()) break;  // a listing replaced the rows
+        if (grdMusic->CellCheck(r) == 1) {
+          const QString title = grdMusic->CellText(r, 3);
+          const QString artist = grdMusic->CellText(r, 4);
+          // No question is asked while rows wait uncommitted.
+          batch.Commit();
+          if (KeepDuplicate(OBJSong(), title, artist, this)) {
+            ++attempted;
+            batch.SaveSongAll(albumId, folder,
+                              {title, artist, grdMusic->CellText(r, 5), grdMusic->CellText(r, 8),
+                               grdMusic->CellText(r, 9)});
+            batch.CommitWhenDue();
+          }
+        }
+        ProgressBar->setValue(n == 1 ? 100 : static_cast<int>(qint64{r} * 100 / (n - 1)));
+      }
+      batch.Commit();
+      written = batch.Written();
+      failed = batch.Failed();
+    }
+    if (attempted == 0) {                                                      // 4
+      ui::MsgBox(NoRowsText(), ui::vbOKOnly, core::ProgramTitle(), this);
+      return finish();
+    }
+    QString summary = QStringLiteral("การบันทึกเสร็จเรียบร้อย %1 ระเบียน").arg(written);   // 5
+    if (!failed.isEmpty())
+      summary += QLatin1Char('\r') + QStringLiteral("ไม่ได้บันทึก %1 ไฟล์ : ").arg(failed.size()) + NamesText(failed);
+    ui::MsgBox(summary, ui::vbOKOnly, core::ProgramTitle(), this);
+    if (!alive) return;
+    ShowAlbum(albumId);                                                        // 6
+    finish();                                                                  // 7
+  });
+  if (alive && running_) {
+    ProgressBar->hide();
+    Label16->show();
+    SetRunning(false);
+  }
+}
+
+void frmAddFileAuto::CopyFileData() {
+  QPointer<frmAddFileAuto> alive(this);
+  core::Guard(kObject, QStringLiteral("CopyFileData"), [&] {
+    WriteKey();                                                                // 1
+    modKara::CloseMusic();
+    SetRunning(true);
+    const auto finish = [&] { SetRunning(false); };
+    if (!SaveAlbum()) return finish();                                         // 2
+    QVector<QStringList> rows;                                                 // 3
+    for (int j = 0; j < grdMusic->ListCount(); ++j) {
+      if (grdMusic->CellCheck(j) != 1) continue;
+      QStringList cells = grdMusic->RowCells(j);
+      while (cells.size() < 9) cells << QString();
+      if (KeepDuplicate(OBJSong(), cells[2], cells[3], this)) rows << cells;
+      if (!alive) return;
+    }
+    if (rows.isEmpty()) {                                                      // 4
+      ui::MsgBox(NoRowsText(), ui::vbOKOnly, core::ProgramTitle(), this);
+      return finish();
+    }
+    auto* copier = new frmFileCopy;
+    for (const QStringList& cells : rows) copier->grdMusic->AddRow(cells);
+    copier->IdAlbum = txtidAlbum->text();                                      // 5
+    UnloadEditDialog();                                                        // 6
+    unloading_ = true;
+    SetRunning(false);
+    Form_Unload();
+    hide();
+    deleteLater();
+    copier->show();                                                            // 7
+  });
+  if (alive && running_ && !unloading_) SetRunning(false);
+}
+
+}  // namespace manager::transfer

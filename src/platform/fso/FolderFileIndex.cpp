@@ -1,0 +1,179 @@
+#include "platform/fso/FolderFileIndex.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <dirent.h>
+#include <thread>
+#include <sys/stat.h>
+
+#include "platform/fso/Fso.h"
+
+namespace platform {
+
+class FolderFileIndex::Folder : public FolderFileIndex::Listing {};
+
+const FolderFileIndex::Folder* FolderFileIndex::Find(const QString& folder) {
+  return static_cast<const Folder*>(&ListingOf(folder));
+}
+
+bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
+  return FileExists(Find(folder), name);
+}
+
+const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
+  auto found = folders_.constFind(folder);
+  if (found != folders_.constEnd()) return **found;
+  std::unique_ptr<Listing> owned = Read(folder);
+  Listing& listing = *owned;
+  folders_.insert(folder, owned.get());
+  listings_.push_back(std::move(owned));
+  return listing;
+}
+
+namespace {
+
+// What the helper threads bring back: raw names in a few large buffers, so
+// that nothing small is left behind in their allocators.
+struct RawFolder {
+  bool read = false;
+  bool resolved = false;  // listed under another spelling
+  std::size_t first = 0, end = 0;  // its names in the batch
+};
+struct RawBatch {
+  std::string names;  // each name followed by a NUL
+  std::vector<unsigned char> types;
+  std::vector<RawFolder> folders;
+};
+
+bool ReadRaw(const QByteArray& path, RawBatch& batch, RawFolder& folder) {
+  DIR* dir = ::opendir(path.constData());
+  if (!dir) return false;
+  folder.read = true;
+  folder.first = batch.types.size();
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    batch.names.append(e->d_name);
+    batch.names.push_back('\0');
+    batch.types.push_back(e->d_type);
+  }
+  ::closedir(dir);
+  folder.end = batch.types.size();
+  return true;
+}
+
+}  // namespace
+
+void FolderFileIndex::ReadAhead(const QStringList& folders) {
+  QStringList wanted;
+  for (const QString& folder : folders)
+    if (!folder.isEmpty() && !folders_.contains(folder)) wanted << folder;
+  wanted.removeDuplicates();
+  std::vector<QByteArray> encoded;
+  encoded.reserve(std::size_t(wanted.size()));
+  for (const QString& folder : wanted) encoded.push_back(QFile::encodeName(folder));
+  const int threads = wanted.size() < 64 ? 1 : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  std::vector<RawBatch> batches(static_cast<std::size_t>(threads));
+  const auto work = [&](int t) {
+    RawBatch& batch = batches[std::size_t(t)];
+    for (std::size_t k = std::size_t(t); k < encoded.size(); k += std::size_t(threads)) {
+      batch.folders.emplace_back();
+      ReadRaw(encoded[k], batch, batch.folders.back());
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  work(0);
+  for (std::thread& thread : pool) thread.join();
+  for (int t = 0; t < threads; ++t) {
+    const RawBatch& batch = batches[std::size_t(t)];
+    std::vector<std::size_t> starts;
+    starts.reserve(batch.types.size());
+    for (std::size_t at = 0; at < batch.names.size(); at = batch.names.find('\0', at) + 1) starts.push_back(at);
+    for (std::size_t f = 0; f < batch.folders.size(); ++f) {
+      const QString& folder = wanted[qsizetype(f * std::size_t(threads) + std::size_t(t))];
+      const RawFolder& raw = batch.folders[f];
+      if (!raw.read) {
+        ListingOf(folder);  // another spelling, or none: read the ordinary way
+        continue;
+      }
+      auto listing = std::make_unique<Folder>();
+      listing->folder = folder;
+      listing->path = folder;
+      listing->read = true;
+      for (std::size_t n = raw.first; n < raw.end; ++n) {
+        listing->entries.push_back({QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]});
+      }
+      Index(*listing);
+      folders_.insert(folder, listing.get());
+      listings_.push_back(std::move(listing));
+    }
+  }
+}
+
+void FolderFileIndex::Index(Listing& listing) {
+  // A few names are compared one by one; many are hashed.
+  if (listing.entries.size() <= kLinearNames) return;
+  listing.byName.reserve(qsizetype(listing.entries.size()));
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.entries[n].name, int(n));
+}
+
+std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
+  auto owned = std::make_unique<Folder>();
+  Listing& listing = *owned;
+  listing.folder = folder;
+  // The folder as spelt, else the spelling that exists without regard to case.
+  for (int attempt = 0; attempt < 2 && !folder.isEmpty(); ++attempt) {
+    const QString path = attempt == 0 ? folder : fso().Resolve(folder);
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) continue;
+    listing.read = true;
+    listing.path = path;
+    while (const dirent* e = ::readdir(dir)) {
+      const QString name = QFile::decodeName(e->d_name);
+      if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
+      listing.entries.push_back({name, e->d_type});
+    }
+    ::closedir(dir);
+    break;
+  }
+  Index(listing);
+  return owned;
+}
+
+bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) const {
+  if (entry.type == DT_REG) return true;
+  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
+  struct stat info;
+  const QString path = FileSystem::BuildPath(listing.path, entry.name);
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
+  const Listing& listing = *listingOf;
+  const QString& folder = listing.folder;
+  // Names that are paths themselves, and folders that cannot be read, take
+  // the ordinary road.
+  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      folder.endsWith(QLatin1Char('\\')) || name == QStringLiteral(".") ||
+      name == QStringLiteral(".."))
+    return fso().FileExists(FileSystem::BuildPath(folder, name));
+  if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name));
+  if (listing.entries.size() <= kLinearNames) {
+    for (const Entry& e : listing.entries)
+      if (e.name == name) return IsFile(listing, e);
+  } else {
+    const auto exact = listing.byName.constFind(name);
+    if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
+  }
+  // Another spelling: the first in name order that differs only in case.
+  const Entry* other = nullptr;
+  for (const Entry& e : listing.entries)
+    if (e.name.size() == name.size() && e.name.compare(name, Qt::CaseInsensitive) == 0 &&
+        (!other || e.name < other->name))
+      other = &e;
+  return other && IsFile(listing, *other);
+}
+
+}  // namespace platform

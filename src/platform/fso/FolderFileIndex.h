@@ -1,0 +1,49 @@
+#pragma once
+// Answers "does this file exist?" for many files of the same folders, as
+// fso().FileExists answers it (a regular file, links followed, the name found
+// without regard to case when it is not there as spelt), reading each folder
+// once instead of looking every path up from the root. For a load that tests
+// 200,000 song files in 16,000 album folders.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class FolderFileIndex {
+ public:
+  bool FileExists(const QString& folder, const QString& name);
+
+  // A folder read once, for callers that test many names in it.
+  class Folder;
+  const Folder* Find(const QString& folder);
+  // Reads these folders now, several at a time: a disk answers many small
+  // reads at once faster than one after the other.
+  void ReadAhead(const QStringList& folders);
+  bool FileExists(const Folder* folder, const QString& name);
+
+ private:
+  struct Entry {
+    QString name;
+    unsigned char type;  // dirent d_type
+  };
+  struct Listing {
+    QString folder;          // as asked for
+    bool read = false;       // false: the folder could not be listed
+    QString path;            // as listed (the spelling found on disk)
+    std::vector<Entry> entries;
+    QHash<QString, int> byName;  // for folders of many names
+  };
+  const Listing& ListingOf(const QString& folder);
+  static std::unique_ptr<Listing> Read(const QString& folder);
+  static void Index(Listing& listing);
+  static constexpr std::size_t kLinearNames = 32;
+  bool IsFile(const Listing& listing, const Entry& entry) const;
+
+  QHash<QString, Listing*> folders_;
+  std::vector<std::unique_ptr<Listing>> listings_;
+};
+
+}  // namespace platform

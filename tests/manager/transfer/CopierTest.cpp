@@ -1,0 +1,208 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "ImportFixture.h"
+#include "manager/transfer/frmFileCopy.h"
+#include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
+#include "platform/mci/Mci.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace {
+
+using manager::transfer::frmFileCopy;
+using tunora::test::ImportTest;
+namespace ui = platform::ui;
+
+const QString kCopyError = QStringLiteral("เกิดข้อผิดพลาด! , กรุณาตรวจสอบปลายทางของตำแหน่งไฟล์..");
+
+// A disk that runs an action once, after the first chunk a copy writes.
+class ClickAfterFirstChunk : public platform::FileSystem {
+ public:
+  explicit ClickAfterFirstChunk(std::function<void()> action) : action_(std::move(action)) {}
+
+ protected:
+  void AfterChunk(const QString&, qint64) override {
+    if (action_) std::exchange(action_, nullptr)();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+class CopierTest : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    OpenLibrary();
+    album = home->file(QStringLiteral("song/0007"));
+    QDir().mkpath(album);
+    AddAlbum(QStringLiteral("0007"), album);
+    platform::mci::SetCommandLogEnabled(true);
+    platform::mci::ClearCommandLog();
+  }
+  void TearDown() override {
+    platform::mci::SetCommandLogEnabled(false);
+    ImportTest::TearDown();
+  }
+  // Runs a copier over the rows into the album; the copier unloads itself.
+  void Run(const QVector<QStringList>& rows, const QString& albumId = QStringLiteral("0007")) {
+    QPointer<frmFileCopy> copier = new frmFileCopy;
+    for (const QStringList& row : rows) copier->grdMusic->AddRow(row);
+    copier->IdAlbum = albumId;
+    copier->CopyFileSong();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(copier.isNull());
+  }
+  QByteArray Bytes(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QStringList AlbumEntries() const {
+    return QDir(album).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  QString album;
+};
+
+TEST_F(CopierTest, CopiesEveryByteUnderArtistTitleNamesAndWritesRowsAfterwards) {
+  const QString big = PutSource(QStringLiteral("AVSEQ01.dat"), (5 << 20) + 3);
+  const QString rm = PutSource(QStringLiteral("x.rm"), 100, 2);
+  const QString mpeg = PutSource(QStringLiteral("y.mpeg"), 0);
+  const QString slash = PutSource(QStringLiteral("z.mp3"), 10, 3);
+  Run({Row(QStringLiteral("รักเธอ"), QStringLiteral("นักร้อง"), QStringLiteral("AVSEQ01.dat"), QStringLiteral("1500"),
+           QStringLiteral("90000")),
+       Row(QStringLiteral("rm"), QStringLiteral("a"), QStringLiteral("x.rm")),
+       Row(QStringLiteral("mpeg"), QStringLiteral("a"), QStringLiteral("y.mpeg")),
+       Row(QStringLiteral("a/b"), QStringLiteral("c"), QStringLiteral("z.mp3"))});
+
+  EXPECT_EQ(AlbumEntries(), (QStringList{QStringLiteral("a-mpeg.MPEG"), QStringLiteral("a-rm.RM"),
+                                         QStringLiteral("c-a_b.MP3"), QStringLiteral("นักร้อง-รักเธอ.DAT")}));
+  EXPECT_EQ(Bytes(album + QStringLiteral("/นักร้อง-รักเธอ.DAT")), Bytes(big));
+  EXPECT_EQ(Bytes(album + QStringLiteral("/a-rm.RM")), Bytes(rm));
+  EXPECT_EQ(Bytes(album + QStringLiteral("/a-mpeg.MPEG")), QByteArray());
+  EXPECT_EQ(Bytes(album + QStringLiteral("/c-a_b.MP3")), Bytes(slash));
+  EXPECT_EQ(SongRow(QStringLiteral("70001")), QStringLiteral("0007|รักเธอ|นักร้อง|5|-|นักร้อง-รักเธอ.DAT|1500|90000|0"));
+  EXPECT_EQ(SongRow(QStringLiteral("70003")), QStringLiteral("0007|mpeg|a|0|-|a-mpeg.MPEG|-|-|0"));
+  EXPECT_EQ(SongRow(QStringLiteral("70004")), QStringLiteral("0007|a/b|c|0|-|c-a_b.MP3|-|-|0"));
+  ASSERT_FALSE(ui::Script::Asked().isEmpty());
+  const auto summary = ui::Script::Asked().last();
+  EXPECT_EQ(summary.prompt, QStringLiteral("การคัดลอกเสร็จสมบุรณ์  4 ไฟล์ \rคุณต้องการ Eject แผ่นซีดี หรือไม่ ? "));
+  EXPECT_EQ(summary.title, QStringLiteral("Sorvane Tunora 1.011"));
+  EXPECT_EQ(summary.buttons, ui::vbYesNo + ui::vbInformation);
+  EXPECT_TRUE(platform::mci::CommandLog().contains(QStringLiteral("set CDAudio door open")));
+}
+
+TEST_F(CopierTest, OverwriteNoKeepsTheOldFileYesFailingKeepsItYesReplacesIt) {
+  const QString source = PutSource(QStringLiteral("new.mp3"), (5 << 20) + 1);
+  const QString target = album + QStringLiteral("/ศิลปิน-เพลง.MP3");
+  home->write(QStringLiteral("song/0007/ศิลปิน-เพลง.MP3"), "old");
+  const QStringList row = Row(QStringLiteral("เพลง"), QStringLiteral("ศิลปิน"), QStringLiteral("new.mp3"));
+
+  ui::Script::Answer(QStringLiteral("No"));   // overwrite?
+  ui::Script::Answer(QStringLiteral("No"));   // eject?
+  Run({row});
+  EXPECT_EQ(Bytes(target), QByteArray("old"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  const auto asked = ui::Script::Asked();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0].title, QStringLiteral("Tunora"));
+  EXPECT_EQ(asked[0].prompt, target + QStringLiteral("\n\nไฟล์ข้อมูลเดิมมีอยู่แล้ว. คุณต้องการเขียนทับไฟล์เดิมใช่หรือไม่?"));
+  EXPECT_EQ(asked[1].prompt, QStringLiteral("การคัดลอกเสร็จสมบุรณ์  0 ไฟล์ \rไม่ได้คัดลอก 1 ไฟล์ : new.mp3\r"
+                                            "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? "));
+  EXPECT_FALSE(platform::mci::CommandLog().contains(QStringLiteral("set CDAudio door open")));
+
+  // Yes, but the disk fails after the first chunk: the old file stays whole.
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CopyChunk"), QStringLiteral("/song/0007/"), platform::err::DiskFull);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Reset();
+  Run({row});
+  platform::SetFileSystem(nullptr);
+  EXPECT_TRUE(AskedPrompts().contains(kCopyError));
+  EXPECT_EQ(Bytes(target), QByteArray("old"));
+  EXPECT_EQ(AlbumEntries(), QStringList{QStringLiteral("ศิลปิน-เพลง.MP3")});
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+
+  ui::Script::Reset();
+  Run({row});
+  EXPECT_EQ(Bytes(target), Bytes(source));
+  EXPECT_EQ(SongRow(QStringLiteral("70001")), QStringLiteral("0007|เพลง|ศิลปิน|5|-|ศิลปิน-เพลง.MP3|-|-|0"));
+}
+
+TEST_F(CopierTest, CancelLeavesNoFileNoRowAndTheQuestionEndsTheRun) {
+  PutSource(QStringLiteral("one.mp3"), (9 << 20));
+  PutSource(QStringLiteral("two.mp3"), 10);
+  QPointer<frmFileCopy> copier = new frmFileCopy;
+  copier->grdMusic->AddRow(Row(QStringLiteral("หนึ่ง"), QStringLiteral("ก"), QStringLiteral("one.mp3")));
+  copier->grdMusic->AddRow(Row(QStringLiteral("สอง"), QStringLiteral("ก"), QStringLiteral("two.mp3")));
+  copier->IdAlbum = QStringLiteral("0007");
+  // The click arrives while the first file copies.
+  ClickAfterFirstChunk disk([copier] { copier->Cancel->click(); });
+  platform::SetFileSystem(&disk);
+  ui::Script::Answer(QStringLiteral("Yes"));  // cancel the run?
+  ui::Script::Answer(QStringLiteral("No"));   // eject?
+  copier->CopyFileSong();
+  platform::SetFileSystem(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_TRUE(AlbumEntries().isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  EXPECT_EQ(AskedPrompts(), (QStringList{QStringLiteral("คุณต้องการยกเลิกการคัดลองไฟล์ใช่หรือไม่ !"),
+                                         QStringLiteral("การคัดลอกเสร็จสมบุรณ์  0 ไฟล์ \rไม่ได้คัดลอก 1 ไฟล์ : one.mp3\r"
+                                                        "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
+}
+
+TEST_F(CopierTest, RowsWithoutFolderRunNumberOrWithTheSourceAsTargetAreRefused) {
+  // The source lies in the album folder under the very name it would get.
+  home->write(QStringLiteral("song/0007/ก-ข.MP3"), "mine");
+  QStringList same = Row(QStringLiteral("ข"), QStringLiteral("ก"), QStringLiteral("x"));
+  same[6] = album + QStringLiteral("/ก-ข.MP3");
+  PutSource(QStringLiteral("a.mp3"), 10);
+  // Album 0008 names a folder that does not exist; album 0009 has used its last run number.
+  AddAlbum(QStringLiteral("0008"), home->file(QStringLiteral("song/none")));
+  Run({same, Row(QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("a.mp3"))}, QStringLiteral("0007"));
+  Run({Row(QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("a.mp3"))}, QStringLiteral("0008"));
+  QDir().mkpath(home->file(QStringLiteral("song/0009")));
+  AddAlbum(QStringLiteral("0009"), home->file(QStringLiteral("song/0009")));
+  core::Conn().Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES ('0009', '9999')"));
+  Run({Row(QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("a.mp3"))}, QStringLiteral("0009"));
+
+  EXPECT_EQ(Bytes(album + QStringLiteral("/ก-ข.MP3")), QByteArray("mine"));
+  EXPECT_EQ(AskedPrompts().count(kCopyError), 3);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum IN ('0008', '0009')")), 0);
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("a-t.MP3")));  // nothing beside the program
+  EXPECT_TRUE(QDir(home->file(QStringLiteral("song/0009"))).isEmpty());
+  // The good row of the first run went in.
+  EXPECT_EQ(SongRow(QStringLiteral("70001")), QStringLiteral("0007|t|a|0|-|a-t.MP3|-|-|0"));
+}
+
+TEST_F(CopierTest, AReadOnlyAlbumFolderRefusesEveryFileAndWritesNoRow) {
+  PutSource(QStringLiteral("a.mp3"), 10);
+  PutSource(QStringLiteral("b.mp3"), 10);
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CopyFile"), QStringLiteral("/song/0007/"), platform::err::PermissionDenied);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({Row(QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral("a.mp3")),
+       Row(QStringLiteral("t2"), QStringLiteral("a"), QStringLiteral("b.mp3"))});
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCopyError, kCopyError,
+                                         QStringLiteral("การคัดลอกเสร็จสมบุรณ์  0 ไฟล์ \rไม่ได้คัดลอก 2 ไฟล์ : a.mp3, b.mp3\r"
+                                                        "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
+  EXPECT_TRUE(AlbumEntries().isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  // The album's numbers are all still free.
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM runsong WHERE [group] = '0007'")), 0);
+}
+
+}  // namespace

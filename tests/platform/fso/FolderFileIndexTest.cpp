@@ -1,0 +1,81 @@
+// The folder-at-once file test answers as fso().FileExists does, case by case.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/Fso.h"
+
+namespace {
+
+TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  QDir(root).mkpath("Songs/Hits");
+  QDir(root).mkpath("Songs/Hits/folder.dat");
+  QDir(root).mkpath("Songs/Two");
+  const auto touch = [&](const QString& relative) {
+    QFile f(root + "/" + relative);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  touch("Songs/Hits/A.DAT");
+  touch("Songs/Hits/เพลง รัก.mp3");
+  touch("Songs/Hits/.hidden.dat");
+  touch("Songs/Two/Mixed.mp3");
+  touch("Songs/Two/mixed.MP3");
+  QFile::link(root + "/Songs/Hits/A.DAT", root + "/Songs/Hits/link.dat");
+  QFile::link(root + "/Songs/Hits/gone.dat", root + "/Songs/Hits/dangling.dat");
+  QFile::link(root + "/Songs/Hits/folder.dat", root + "/Songs/Hits/dirlink.dat");
+
+  const struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"Songs/Hits", "A.DAT"},         {"Songs/Hits", "a.dat"},          {"Songs/Hits", "เพลง รัก.mp3"},
+      {"Songs/Hits", "เพลง รัก.MP3"},  {"Songs/Hits", ".hidden.dat"},    {"Songs/Hits", "folder.dat"},
+      {"Songs/Hits", "link.dat"},      {"Songs/Hits", "dangling.dat"},   {"Songs/Hits", "dirlink.dat"},
+      {"Songs/Hits", "missing.dat"},   {"songs/hits", "A.DAT"},          {"SONGS/HITS/", "a.dat"},
+      {"Songs/Missing", "A.DAT"},      {"Songs/Hits/A.DAT", "x"},        {"Songs", "Hits/A.DAT"},
+      {"Songs/Two", "MIXED.mp3"},      {"Songs/Two", "mixed.mp3"},       {"Songs/Hits", "."},
+      {"Songs", "Hits"},               {"Songs/Hits", "\\A.DAT"},
+  };
+  platform::FolderFileIndex index;
+  for (const auto& c : cases) {
+    const QString folder = root + "/" + QString::fromUtf8(c.folder);
+    const QString name = QString::fromUtf8(c.name);
+    const bool expected = platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name));
+    EXPECT_EQ(index.FileExists(folder, name), expected) << c.folder << " " << c.name;
+  }
+  // The table holds both answers.
+  EXPECT_TRUE(index.FileExists(root + "/songs/hits", "a.dat"));
+  EXPECT_FALSE(index.FileExists(root + "/Songs/Hits", "dangling.dat"));
+}
+
+TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
+  QTemporaryDir dir;
+  QStringList folders;
+  for (int f = 0; f < 80; ++f) {
+    const QString folder = dir.path() + QString("/Album%1").arg(f);
+    QDir().mkpath(folder);
+    // Most hold one song; a few hold many (looked up through a hash).
+    for (int k = 0; k < (f % 10 == 0 ? 40 : 1); ++k) {
+      QFile file(folder + QString("/Song%1.DAT").arg(f % 10 == 0 ? k : f % 7));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    folders << (f % 3 == 0 ? folder.toLower() : folder);  // some spelt otherwise
+  }
+  folders << dir.path() + "/Missing";
+  platform::FolderFileIndex index;
+  index.ReadAhead(folders);
+  for (const QString& folder : folders) {
+    for (int s = 0; s < 7; ++s) {
+      const QString name = QString(s % 2 ? "song%1.dat" : "Song%1.DAT").arg(s);
+      EXPECT_EQ(index.FileExists(folder, name),
+                platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name)))
+          << folder.toStdString() << " " << name.toStdString();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "XDisplay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tunora::test {
+
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+
+XDisplay::~XDisplay() {
+  if (display_) XCloseDisplay(display_);
+}
+
+void XDisplay::Tap(unsigned long keysym, unsigned int state) {
+  Send(keysym, state, true);
+  Send(keysym, state, false);
+}
+
+void XDisplay::Type(const char* text) {
+  for (const char* c = text; *c; ++c) Tap(static_cast<KeySym>(*c));
+}
+
+void XDisplay::Send(unsigned long keysym, unsigned int state, bool press) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  XKeyEvent e{};
+  e.type = press ? KeyPress : KeyRelease;
+  e.display = display_;
+  e.window = focus;
+  e.root = DefaultRootWindow(display_);
+  e.subwindow = 0;
+  e.time = CurrentTime;
+  e.same_screen = True;
+  e.state = state;
+  e.keycode = XKeysymToKeycode(display_, keysym);
+  XSendEvent(display_, focus, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+  XFlush(display_);
+  QThread::msleep(40);
+}
+
+QImage XDisplay::Grab() {
+  const Window root = DefaultRootWindow(display_);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, root, &attributes);
+  XImage* image = XGetImage(display_, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
+  for (int y = 0; y < attributes.height; ++y)
+    for (int x = 0; x < attributes.width; ++x) picture.setPixel(x, y, XGetPixel(image, x, y) & 0xffffff);
+  XDestroyImage(image);
+  return picture;
+}
+
+namespace {
+std::optional<QPoint> Find(Display* display, Window window, int width, int height) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable && a.width == width &&
+      a.height == height) {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return std::nullopt;
+  std::optional<QPoint> found;
+  for (unsigned int i = count; i-- > 0 && !found;) found = Find(display, children[i], width, height);
+  if (children) XFree(children);
+  return found;
+}
+
+Window Named(Display* display, Window window, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    const bool same = qstrcmp(name, title) == 0;
+    XFree(name);
+    XWindowAttributes a{};
+    if (same && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) return window;
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i-- > 0 && !found;) found = Named(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+bool XDisplay::FocusWindowNamed(const char* title) {
+  const Window window = Named(display_, DefaultRootWindow(display_), title);
+  if (!window) return false;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  return true;
+}
+
+std::optional<QPoint> XDisplay::WindowOfSize(int width, int height) {
+  return Find(display_, DefaultRootWindow(display_), width, height);
+}
+
+namespace {
+// The window a window's _NET_SUPPORTING_WM_CHECK names, 0 when none.
+Window CheckWindow(Display* display, Window of, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) ==
+          Success &&
+      data && items == 1)
+    named = *reinterpret_cast<Window*>(data);
+  if (data) XFree(data);
+  return named;
+}
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+bool XDisplay::HasWindowManager() {
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  // A manager that has gone may leave the root's mark behind: its window
+  // must still exist and carry the mark itself.
+  auto previous = XSetErrorHandler(IgnoreXErrors);
+  const Window named = CheckWindow(display_, DefaultRootWindow(display_), check);
+  const bool running = named != 0 && CheckWindow(display_, named, check) == named;
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return running;
+}
+
+WindowManager::WindowManager(XDisplay& display) {
+  if (display.HasWindowManager()) {
+    ok_ = true;
+    return;
+  }
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (openbox.isEmpty()) {
+    why_ = QStringLiteral("openbox is not installed (scripts/install-deps.sh installs it)");
+    return;
+  }
+  openbox_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  openbox_.setStandardOutputFile(QProcess::nullDevice());
+  openbox_.start(openbox, {QStringLiteral("--sm-disable")});
+  if (!openbox_.waitForStarted(10000)) {
+    why_ = QStringLiteral("openbox did not start: ") + openbox_.errorString();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!display.HasWindowManager() && clock.elapsed() < 20000) QThread::msleep(50);
+  ok_ = display.HasWindowManager();
+  if (!ok_) why_ = QStringLiteral("openbox did not take the screen");
+}
+
+WindowManager::~WindowManager() {
+  if (openbox_.state() == QProcess::NotRunning) return;
+  openbox_.terminate();
+  if (!openbox_.waitForFinished(5000)) {
+    openbox_.kill();
+    openbox_.waitForFinished(5000);
+  }
+}
+
+QString ScreenshotDir() {
+  QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/tunora-screens");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void Screenshot(XDisplay& display, const QString& name) {
+  const QImage picture = display.Grab();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_TRUE(picture.save(ScreenshotDir() + "/" + name));
+}
+
+int PlayCount(const QString& databaseFile, const QString& songId) {
+  platform::db::Connection connection;
+  connection.OpenFile(databaseFile);
+  return connection.Scalar("SELECT vote FROM song WHERE id = ?", {songId}).toInt();
+}
+
+}  // namespace tunora::test

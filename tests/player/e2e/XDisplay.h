@@ -1,0 +1,79 @@
+#pragma once
+// The test command's X server, seen as a user at the keyboard: keys typed into
+// whichever window holds the input focus, pictures of the whole screen, and
+// where a window of a given size lies on it.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QThread>
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+namespace tunora::test {
+
+class XDisplay {
+ public:
+  XDisplay();
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+  bool ok() const { return display_ != nullptr; }
+
+  // Presses and releases a key (an X keysym) with the given modifier state,
+  // sent to the window that holds the focus at that moment.
+  void Tap(unsigned long keysym, unsigned int state = 0);
+  void Type(const char* text);
+  QImage Grab();
+  // Top-left corner on the screen of a mapped window of exactly this size.
+  std::optional<QPoint> WindowOfSize(int width, int height);
+  // Gives the X input focus to the window of this title, as a window manager
+  // may leave it there; false when no such window is mapped.
+  bool FocusWindowNamed(const char* title);
+  // Whether a window manager runs (it announces itself on the root window).
+  bool HasWindowManager();
+
+ private:
+  void Send(unsigned long keysym, unsigned int state, bool press);
+  Display* display_;
+};
+
+// Starts openbox on the test command's display unless a window manager runs
+// already, and stops it again when the object goes. ok() is false (with the
+// reason) when none could be had.
+class WindowManager {
+ public:
+  explicit WindowManager(XDisplay& display);
+  ~WindowManager();
+  bool ok() const { return ok_; }
+  QString why() const { return why_; }
+
+ private:
+  QProcess openbox_;
+  bool ok_ = false;
+  QString why_;
+};
+
+// Where screenshots go: $TUNORA_SCREENSHOT_DIR, else a folder in the temp folder.
+QString ScreenshotDir();
+// Saves a picture of the whole screen there.
+void Screenshot(XDisplay& display, const QString& name);
+// The play count of a song in a database file.
+int PlayCount(const QString& databaseFile, const QString& songId);
+
+// Polls done() every 100 ms (handling events) until it holds or ms pass.
+template <class Done>
+bool WaitFor(Done done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    if (done()) return true;
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+  }
+  return done();
+}
+
+}  // namespace tunora::test

@@ -1,0 +1,54 @@
+// Play-now from the queue panel (Enter or a double click) on a song whose
+// file has gone since it was queued: nothing happens that the room would see
+// or the library would keep.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "platform/mci/RecordingBackend.h"
+#include "platform/widgets/ListGrid.h"
+#include "player/queue/frmPlayList.h"
+#include "player/window/PlayerFixture.h"
+
+namespace player::test {
+namespace {
+
+class PlayNowMissingFile : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    AddAlbum("0001", "VCD1");
+    gone = AddSong("00010002", "0001", "หายไป", "gone.dat");
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_NE(StartPlayer(), nullptr);
+    row = QStringList{"1", "หายไป ", gone, "00010002", "", ""};
+    Enqueue(row);
+    panel = Queue();
+    panel->show();
+    panel->grdplaylist->SetSelectedRow(0);
+    TakeCommands();
+  }
+  void ExpectNothingChanged() {
+    EXPECT_EQ(PlayCount("00010002"), 0);
+    ASSERT_EQ(panel->ListCount(), 1);
+    EXPECT_EQ(panel->entry(0).cells, row);
+    EXPECT_TRUE(TakeCommands().filter("open").isEmpty());
+    EXPECT_EQ(LogText().toStdString(), "");
+  }
+  QString gone;
+  QStringList row;
+  frmPlayList* panel = nullptr;
+};
+
+TEST_F(PlayNowMissingFile, EnterLeavesCountRowAndLogAlone) {
+  panel->ActiveKey(13);
+  ExpectNothingChanged();
+}
+
+TEST_F(PlayNowMissingFile, DoubleClickLeavesThePanelUp) {
+  panel->grdplaylist_ItemDblClick(0);
+  ExpectNothingChanged();
+  EXPECT_TRUE(panel->isVisible());
+}
+
+}  // namespace
+}  // namespace player::test

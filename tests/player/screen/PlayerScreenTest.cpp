@@ -1,0 +1,159 @@
+// What the player shows on a 1280 x 768 screen under X: every line of the key
+// help above the control bar, the command captions whole at the top right,
+// and the overlay's song line cut before the match position. The checks look
+// at the pixels drawn; with TUNORA_SCREENSHOT_DIR set the pictures are saved.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "platform/widgets/ElidedLabel.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
+
+namespace player::test {
+namespace {
+
+void Save(const QImage& image, const QString& name) {
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  image.save(dir + "/" + name);
+}
+
+// The screen once drawn() holds for it (the X server draws in its own time),
+// or the last picture taken within five seconds.
+QImage GrabScreen(const std::function<bool(const QImage&)>& drawn) {
+  QImage screen;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QTest::qWait(100);
+    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (drawn(screen)) break;
+  }
+  return screen;
+}
+
+// Rows of an image area holding pixels of the given colour (give or take).
+QList<int> RowsWith(const QImage& image, const QRect& area, QRgb colour) {
+  QList<int> rows;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c(image.pixel(x, y));
+      if (std::abs(c.red() - qRed(colour)) < 60 && std::abs(c.green() - qGreen(colour)) < 60 &&
+          std::abs(c.blue() - qBlue(colour)) < 60) {
+        rows << y;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+class PlayerScreen : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.height() != 768 || screen.width() != 1280)
+      GTEST_SKIP() << "needs the test command's 1280 x 768 screen";
+    main = StartPlayer();
+    ASSERT_NE(main, nullptr);
+    main->Timer1->stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  }
+  frmMain* main = nullptr;
+};
+
+TEST_F(PlayerScreen, EveryKeyHelpLineShowsAboveTheControlBar) {
+  auto* bar = Forms::Load<frmBarMusicControl>();
+  ASSERT_TRUE(bar->isVisible());
+  const QStringList lines = main->lblSetHelp->text().split('\n');
+  ASSERT_EQ(lines.size(), 30);  // 29 lines, each ended
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "bar expanded" : "bar collapsed");
+    if (expanded) bar->ctButton1_Click();
+    const int barTop = bar->frameGeometry().top();
+    const QImage screen = GrabScreen(
+        [&](const QImage& s) { return !RowsWith(s, QRect(0, 0, bar->x(), 100), qRgb(0xff, 0xff, 0x00)).isEmpty(); });
+    Save(screen, expanded ? "key-help-bar-expanded.png" : "key-help.png");
+    // Yellow ink left of the bar: the help text. Its last rows are those of
+    // "Ctrl + F1-F12 ...", the 29th line, and lie above the bar.
+    const QList<int> ink = RowsWith(screen, QRect(0, 0, bar->x(), screen.height()), qRgb(0xff, 0xff, 0x00));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.last(), barTop);
+    // The 29 lines, spaced as the label's font spaces them, end above the bar.
+    const QRect text = main->lblSetHelp->fontMetrics().boundingRect(
+        QRect(0, 0, main->lblSetHelp->width(), 100000), Qt::AlignLeft | Qt::AlignTop, main->lblSetHelp->text());
+    const int textBottom = main->lblSetHelp->mapToGlobal(QPoint(0, 0)).y() + text.height();
+    EXPECT_LE(textBottom, barTop);
+    // (the text ends with a line break: its last line slot is empty)
+    EXPECT_GT(ink.last(), textBottom - 2 * main->lblSetHelp->fontMetrics().lineSpacing()) << "the last line is drawn";
+  }
+}
+
+TEST_F(PlayerScreen, CommandCaptionsShowWholeAtTheTopRight) {
+  mConfig::write_ini("display", "changMode", "0");
+  struct Caption {
+    int key;
+    const char* text;
+    const char* shot;
+  };
+  const Caption captions[] = {
+      {114, "เสียงนักร้องต้นฉบับ", "caption-F3.png"},
+      {115, "เสียงสเตอริโอ", "caption-F4.png"},
+      {123, "ค้นหาแบบกำหนดเอง", "caption-F12.png"},
+      {36, "เริ่มเล่นเพลงเดิมใหม่", "caption-Home.png"},
+  };
+  const int screenRight = QGuiApplication::primaryScreen()->geometry().right();
+  for (const Caption& c : captions) {
+    SCOPED_TRACE(c.text);
+    main->Form_KeyDown(c.key, 0);
+    ASSERT_EQ(main->lblTitle->text(), QString::fromUtf8(c.text));
+    ASSERT_TRUE(main->picTitle->isVisible());
+    const QRect frame(main->picTitle->mapToGlobal(QPoint(0, 0)), main->picTitle->size());
+    EXPECT_GE(frame.right(), screenRight - 1);  // at its place, the top right
+    EXPECT_EQ(frame.top(), 0);
+    EXPECT_LE(main->lblTitle->fontMetrics().horizontalAdvance(main->lblTitle->text()), main->lblTitle->width());
+    // Green ink inside the frame, none in its last columns: nothing is cut.
+    const QImage screen =
+        GrabScreen([&](const QImage& s) { return !RowsWith(s, frame, qRgb(0, 0xff, 0)).isEmpty(); });
+    Save(screen.copy(frame.adjusted(-40, 0, 0, 20)), c.shot);
+    EXPECT_FALSE(RowsWith(screen, frame, qRgb(0, 0xff, 0)).isEmpty());
+    EXPECT_TRUE(RowsWith(screen, QRect(frame.right() - 2, frame.top(), 3, frame.height()), qRgb(0, 0xff, 0)).isEmpty());
+  }
+}
+
+TEST_F(PlayerScreen, ALongSongLineEndsBeforeTheMatchPosition) {
+  AddAlbum("0001", "ลูกทุ่ง");
+  AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร คิดถึงเธอทุกวันทุกคืนจนฟ้าสาง และยังคงรอเธออยู่ที่เดิม", "a.dat");
+  Forms::Unload<frmFindMusicTV>();  // the song list is read when the overlay loads
+  QCoreApplication::processEvents();
+  auto* overlay = Forms::Load<frmFindMusicTV>();
+  overlay->setBGFrom();
+  overlay->show();
+  overlay->move(overlay->x(), 0);
+  overlay->txtFind->setText("10001");
+  ASSERT_EQ(overlay->lblList->text(), " (1 / 1)");
+  auto* line = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblSong);
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+  const int positionLeft = overlay->lblList->x() + overlay->lblList->width() -
+                           overlay->lblList->fontMetrics().horizontalAdvance(overlay->lblList->text().trimmed());
+  EXPECT_LT(line->x() + line->fontMetrics().horizontalAdvance(line->shownText()), positionLeft);
+  Save(overlay->grab().toImage(), "overlay-long-line.png");
+}
+
+}  // namespace
+}  // namespace player::test

@@ -1,0 +1,109 @@
+// The overlay's fast search against the plain scan: random libraries with
+// Thai, Latin and separators in their names, and thousands of random texts
+// typed and erased a character at a time. Every text must give exactly the
+// songs, in exactly the order, that the plain scan gives.
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include "player/search/TvSongIndex.h"
+
+namespace player::test {
+namespace {
+
+const QStringList kPieces{
+    "รัก", "ลม", "หนาว", "เธอ", "ใจ", "น้ำตา", "ไม่", "แล้ว", "ๆ", "ฯ", "ก", "ข", "ค", "เ", "ั", "่", "้",
+    "love", "Love", "LOVE", "Night", "rain", "a", "B", "x", "Z", " ", "  ", "-", ".", "_", "'",
+    "@", "$", "%", "*!*", "*+*", "#%", "#", " # ", "!", "*", "+", "/", "\\", "0", "1", "7", "10", "99",
+    ".dat", ".DAT", ".mp3", "avseq", "é", "Ü", "漢", "😀", "İ"};
+
+QString RandomText(QRandomGenerator& random, int pieces) {
+  QString text;
+  for (int i = 0; i < pieces; ++i) text += kPieces[random.bounded(kPieces.size())];
+  return text;
+}
+
+TvSong RandomSong(QRandomGenerator& random, int n) {
+  TvSong s;
+  s.id = random.bounded(5) == 0 ? RandomText(random, 1) + QString::number(n) : QString::number(10000 + n);
+  s.title = RandomText(random, 1 + random.bounded(4));
+  s.artist = random.bounded(8) == 0 ? QString() : RandomText(random, 1 + random.bounded(3));
+  s.album = RandomText(random, random.bounded(4));
+  const QString folder = random.bounded(2) ? "/media/Karaoke/" : "/home/ร้าน/เพลง $%/";
+  s.path = folder + RandomText(random, 1) + "/AVSEQ" + QString::number(random.bounded(100)) +
+           (random.bounded(2) ? ".DAT" : ".mp3");
+  s.timeStart = random.bounded(3) == 0 ? QString() : QString::number(random.bounded(30000));
+  s.timeStop = random.bounded(3) == 0 ? QStringLiteral("-") : QString::number(random.bounded(300000));
+  return s;
+}
+
+// A text typed from a random start: a piece of a song's own search text
+// (so it often matches), or random pieces.
+QString TypedText(QRandomGenerator& random, const QVector<QString>& texts) {
+  if (random.bounded(3) != 0 && !texts.isEmpty()) {
+    const QString& from = texts[random.bounded(texts.size())];
+    const int at = random.bounded(from.size());
+    return from.mid(at, 1 + random.bounded(10));
+  }
+  return RandomText(random, 1 + random.bounded(4)).left(1 + random.bounded(10));
+}
+
+TEST(TvSongIndexProperty, FastFindGivesThePlainScansMatchesInItsOrder) {
+  for (const quint32 seed : {11u, 12u, 13u}) {
+    QRandomGenerator random(seed);
+    TvSongIndex index;
+    QVector<QString> texts;
+    const int songs = 1500 + random.bounded(1500);
+    for (int n = 0; n < songs; ++n) {
+      const TvSong song = RandomSong(random, n);
+      index.Add(song);
+      texts.append(TvSongIndex::SearchText(song));
+    }
+    ASSERT_EQ(index.size(), songs);
+    int checked = 0;
+    for (int sequence = 0; sequence < 250; ++sequence) {
+      const QString full = TypedText(random, texts);
+      // Typed a character at a time, then erased a character at a time.
+      QStringList steps;
+      for (int k = 1; k <= full.size(); ++k) steps << full.left(k);
+      for (int k = full.size() - 1; k >= 1; --k) steps << full.left(k);
+      for (const QString& text : steps) {
+        QVector<int> expected;
+        for (int i = 0; i < texts.size(); ++i)
+          if (texts[i].contains(text, Qt::CaseSensitive)) expected.append(i);
+        ASSERT_EQ(index.FastFind(text), expected) << "seed " << seed << " text \"" << text.toStdString() << "\"";
+        if (++checked % 25 == 0) {
+          ASSERT_EQ(index.Find(text), expected) << text.toStdString();
+        }
+      }
+    }
+    EXPECT_GT(checked, 1000);
+    // Each song comes back as it was searched.
+    for (int i = 0; i < songs; i += 97) EXPECT_EQ(index.searchText(i), texts[i]);
+  }
+}
+
+TEST(TvSongIndexProperty, FieldsStayApartWhateverTheNamesHold) {
+  TvSongIndex index;
+  TvSong s;
+  s.id = "K$1";
+  s.title = "A%B *+* C";
+  s.artist = "#% band # x";
+  s.album = "Hits @ $ 1";
+  s.path = "/Songs/$dir%/A*!*.DAT";
+  s.timeStart = "900";
+  s.timeStop = "";
+  index.Add(s);
+  const TvSong back = index.song(0);
+  EXPECT_EQ(back.id, "K$1");
+  EXPECT_EQ(back.title, "a%b *+* c");
+  EXPECT_EQ(back.artist, "#% band # x");
+  EXPECT_EQ(back.album, "hits @ $ 1");
+  EXPECT_EQ(back.path, "/Songs/$dir%/A*!*.DAT");  // as stored, for the queue
+  EXPECT_EQ(back.timeStart, "900");
+  EXPECT_EQ(back.timeStop, "");
+  EXPECT_EQ(back.queueCells(), QStringList({"a%b *+* c ", "/Songs/$dir%/A*!*.DAT", "K$1", "900", ""}));
+  EXPECT_EQ(index.FastFind("*+* c #% #%"), QVector<int>({0}));
+}
+
+}  // namespace
+}  // namespace player::test

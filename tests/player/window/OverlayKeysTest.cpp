@@ -1,0 +1,139 @@
+// Keys typed while the type-ahead overlay opens. Under X11 the focus moves to
+// the overlay only when the window manager grants it, so the first keys of a
+// search may still reach the player window, before or after the overlay has
+// slid in: every one of them must reach the overlay's box, in order.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "player/queue/frmBarMusicControl.h"
+#include "player/queue/frmPlayList.h"
+#include "player/search/frmFindMusicTV.h"
+#include "player/window/Forms.h"
+#include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
+
+namespace player::test {
+namespace {
+
+class OverlayKeys : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    AddAlbum("0001", "Demo");
+    for (int n = 1; n <= 4; ++n)
+      AddSong(QStringLiteral("1000%1").arg(n), "0001", QStringLiteral("เพลงที่ %1").arg(n),
+              QStringLiteral("%1.mp3").arg(n));
+    mConfig::write_ini("display", "changMode", "0");
+    main = StartPlayer();
+    ASSERT_NE(main, nullptr);
+    main->Timer1->stop();
+    overlay = Forms::IfLoaded<frmFindMusicTV>();
+    ASSERT_NE(overlay, nullptr);
+    // The load's own ticks park and hide the banner; the test drives the slide.
+    overlay->Timer1->stop();
+    overlay->Timer2->stop();
+    TakeCommands();
+  }
+
+  // Types one key into a window, as the X server delivers it to the window
+  // that holds the focus.
+  static void Key(QWidget* to, char c) {
+    if (c == '\n') QTest::keyClick(to, Qt::Key_Return);
+    else QTest::keyClick(to, c);
+  }
+  void Slide(int ticks) {
+    for (int i = 0; i < ticks && overlay->Timer1->isActive(); ++i) overlay->Timer1_Timer();
+  }
+  void SlideIn() { Slide(1000); }
+
+  frmMain* main = nullptr;
+  frmFindMusicTV* overlay = nullptr;
+};
+
+// "1", a pause, "0004" and Enter, with the keys landing in the player window
+// or in the overlay's box as the focus happens to be.
+struct FirstSearch {
+  const char* name;
+  int ticksAfterFirstKey;  // how far the banner slid in during the pause
+  const char* windows;     // per key after the first: 'm' the player window, 'b' the box
+};
+
+void PrintTo(const FirstSearch& c, std::ostream* os) { *os << c.name; }
+
+class OverlayFirstSearch : public OverlayKeys, public ::testing::WithParamInterface<FirstSearch> {};
+
+TEST_P(OverlayFirstSearch, GetsEveryKeyWhicheverWindowReceivesIt) {
+  const FirstSearch& c = GetParam();
+  Key(main->Command1, '1');
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_EQ(overlay->txtFind->text(), "1");
+  Slide(c.ticksAfterFirstKey);
+  const char* rest = "0004\n";
+  for (int i = 0; rest[i]; ++i) {
+    Key(c.windows[i] == 'b' ? static_cast<QWidget*>(overlay->txtFind) : main->Command1, rest[i]);
+    if (i == 1) SlideIn();  // the slide ends while the user types
+    if (i == 3) {
+      EXPECT_EQ(overlay->txtFind->text(), "10004");
+      EXPECT_EQ(overlay->lblKey->text(), "10004");
+      EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
+    }
+  }
+  EXPECT_FALSE(overlay->isVisible());
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(Queue()->cell(0, 4), "10004");
+
+  main->Timer1_Timer();  // the loop starts the queued song
+  EXPECT_EQ(PlayCount("10004"), 1);
+  EXPECT_EQ(PlayCount("10001") + PlayCount("10002") + PlayCount("10003"), 0);
+  EXPECT_FALSE(TakeCommands().filter("4.mp3").isEmpty());
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, OverlayFirstSearch,
+    ::testing::Values(FirstSearch{"AllToThePlayerWindowWhileSlidingIn", 3, "mmmmm"},
+                      FirstSearch{"AllToThePlayerWindowAfterTheSlide", 1000, "mmmmm"},
+                      FirstSearch{"FocusMovesOverMidway", 3, "mmbbb"},
+                      FirstSearch{"FocusGoesBackAndForth", 1000, "mbmbm"}),
+    [](const ::testing::TestParamInfo<FirstSearch>& info) { return std::string(info.param.name); });
+
+TEST_F(OverlayKeys, UpDownAndEscAtThePlayerWindowActOnTheOverlay) {
+  auto* bar = Forms::Load<frmBarMusicControl>();
+  const bool barShown = bar->isVisible();
+  for (char c : QByteArray("1000")) Key(main->Command1, c);
+  ASSERT_EQ(overlay->matchCount(), 4);
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 4)");
+  Slide(2);  // still sliding in
+  QTest::keyClick(main->Command1, Qt::Key_Down);
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 4)");  // the first Down shows match 1 again
+  QTest::keyClick(main->Command1, Qt::Key_Down);
+  EXPECT_EQ(overlay->lblList->text(), " (2 / 4)");
+  SlideIn();
+  QTest::keyClick(main->Command1, Qt::Key_Down);
+  EXPECT_EQ(overlay->lblList->text(), " (3 / 4)");
+  QTest::keyClick(main->Command1, Qt::Key_Up);
+  EXPECT_EQ(overlay->lblList->text(), " (2 / 4)");
+  EXPECT_TRUE(overlay->isVisible());
+
+  // Esc closes the banner (within the next idle second), not the control bar.
+  QTest::keyClick(main->Command1, Qt::Key_Escape);
+  EXPECT_EQ(bar->isVisible(), barShown);
+  overlay->Timer2_Timer();
+  EXPECT_EQ(overlay->bScreen, 0);
+  Slide(10);
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_EQ(main->chkFocusToFindTV, 0);
+
+  // Once it is gone, keys are the player window's again.
+  QTest::keyClick(main->Command1, Qt::Key_Escape);
+  EXPECT_NE(bar->isVisible(), barShown);
+  EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+}  // namespace
+}  // namespace player::test
