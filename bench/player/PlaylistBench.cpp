@@ -11,7 +11,7 @@
 #include "platform/app/ProgramFolder.h"
 #include "platform/profile/Profile.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QString TenThousandLines() {
 
 player::frmPlayList* ShownQueue() {
   core::SetFlavour(core::Flavour::Player);
-  auto* queue = player::Forms::Load<player::frmPlayList>();
+  auto* queue = core::Forms::Load<player::frmPlayList>();
   queue->Timer2->stop();
   queue->show();
   return queue;

@@ -33,8 +33,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX song_id ON song (id)",
     "CREATE INDEX song_idAlbum ON song (idAlbum)",
     "CREATE INDEX song_pathFileTo ON song (pathFileTo)",
-    // The import's duplicate question looks songs up by title and artist.
-    "CREATE INDEX song_name ON song (name, namesong)",
 };
 // The orders the song searches walk instead of sorting the whole library:
 // the all-songs list by play count, and titles in Thai order carrying the

@@ -10,7 +10,10 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/DatabaseReplacement.h"
+#include "platform/db/HotJournal.h"
 #include "platform/fso/Fso.h"
+#include "upgrade/SqliteFile.h"
+#include "upgrade/UpgradedCopy.h"
 
 namespace upgrade {
 namespace {
@@ -54,6 +57,16 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
   ReplacementResult result;
   const QFileInfo info(target);
   try {
+    {
+      // Under the target's exclusive lock: a write into it that was killed
+      // half-way is rolled back (only a read-write handle can), so that the
+      // target reads as its last whole content; and the copies of killed runs go.
+      platform::db::DatabaseLock lock;
+      if (lock.LockExclusive(target)) {
+        if (info.isFile()) platform::db::RollBackInterruptedWrite(target);
+        UpgradedCopy::RemoveLeftovers(target);
+      }
+    }
     if (info.exists() && IsIntactDatabase(target)) {
       platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
       if (!KeepOldTarget(target, now, result)) return result;

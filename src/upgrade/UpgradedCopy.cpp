@@ -32,6 +32,11 @@ bool UpgradedCopy::Build(const QString& sourcePath) {
   }
   path_ = reserve.fileName();
   reserve.close();
+  if (!lock_.LockExclusive(path_)) {
+    error_ = QStringLiteral("Cannot lock ") + path_;
+    Discard();
+    return false;
+  }
 
   SqliteFile source;
   SqliteFile copy;
@@ -68,11 +73,42 @@ bool UpgradedCopy::AddMarkColumns() {
   return ok;
 }
 
+namespace {
+
+void RemoveCopyFiles(const QString& copy) {
+  QFile::remove(copy + QStringLiteral("-journal"));
+  QFile::remove(copy);
+}
+
+}  // namespace
+
 void UpgradedCopy::Discard() {
   if (path_.isEmpty()) return;
-  QFile::remove(path_ + QStringLiteral("-journal"));
-  QFile::remove(path_);
+  RemoveCopyFiles(path_);
+  if (lock_.IsHeld()) {
+    lock_.Release();
+    QFile::remove(platform::db::LockFilePath(path_));
+  }
   path_.clear();
+}
+
+void UpgradedCopy::RemoveLeftovers(const QString& targetPath) {
+  const QFileInfo target(targetPath);
+  const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".upgrade-");
+  QDir folder = target.absoluteDir();
+  QStringList copies;
+  for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString copy = name.left(prefix.size() + 6);  // the six characters of the unique name
+    if (copy.size() == prefix.size() + 6 && !copies.contains(copy)) copies << copy;
+  }
+  for (const QString& name : copies) {
+    const QString copy = folder.filePath(name);
+    platform::db::DatabaseLock own;
+    if (!own.LockExclusive(copy)) continue;  // a run that is still going
+    RemoveCopyFiles(copy);
+    own.Release();
+    QFile::remove(platform::db::LockFilePath(copy));
+  }
 }
 
 }  // namespace upgrade

@@ -2,8 +2,12 @@
 // The upgraded database while it is being built: a temporary file beside the
 // target that receives the source's content through SQLite's backup API and
 // then the two mark columns, before anything touches the target. The file
-// (when it was not moved into place) is removed when the object goes.
+// (when it was not moved into place) is removed when the object goes; while
+// it exists, the object holds the copy's own lock, so that another run can
+// tell a copy in use from one a killed run left behind.
 #include <QString>
+
+#include "platform/db/DatabaseLock.h"
 
 namespace upgrade {
 
@@ -22,6 +26,12 @@ class UpgradedCopy {
   // or already has either column.
   bool AddMarkColumns();
 
+  // Removes the copies (".<target name>.upgrade-XXXXXX", their journals and
+  // lock files) that runs killed earlier left beside the target; a copy whose
+  // own lock another run holds stays. The caller holds the target's
+  // exclusive lock.
+  static void RemoveLeftovers(const QString& targetPath);
+
   QString path() const { return path_; }
   QString error() const { return error_; }
   void Discard();
@@ -30,6 +40,7 @@ class UpgradedCopy {
   QString targetPath_;
   QString path_;
   QString error_;
+  platform::db::DatabaseLock lock_;
 };
 
 }  // namespace upgrade

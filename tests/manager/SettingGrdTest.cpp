@@ -2,6 +2,7 @@
 // keys and the song list's look after each choice, the picture background,
 // the restore after its question, and "ปิด" against the close box.
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,6 +23,8 @@
 #include "core/mConfig.h"
 #include "manager/library/frmEditList.h"
 #include "manager/library/frmSettingGrd.h"
+#include "platform/mci/RecordingBackend.h"
+#include "platform/widgets/PictureButton.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -396,6 +400,65 @@ TEST_F(SettingGrd, ScreenshotShowsThePictureUnderTheSongList) {
     dialog.grab().save(dir + "/list-appearance-dialog.png");
     main->grab().save(dir + "/manager-song-list.png");
   }
+}
+
+// The panel commands: each stops the preview first, then shows its dialog
+// modally without an owner; the song list dialog styles this main window.
+TEST_F(SettingGrd, PanelCommandsStopThePreviewThenOpenTheDialogsModally) {
+  ASSERT_NE(main, nullptr);
+  // The player's list sections, which the manager edits in its own config.ini.
+  for (const char* section : {"settingGrid_Main", "settingGrid_Main2"}) {
+    mConfig::write_ini(section, "FontSize", "20");
+    mConfig::write_ini(section, "fontname", "Garuda");
+  }
+  struct Command {
+    int group;
+    const char* name;
+    const char* className;
+  };
+  for (const Command& c : {Command{4, "M5(0)", "manager::frmSettingGrd"},
+                           Command{5, "M6(0)", "settings::frmSettingGrd_Main"}}) {
+    SCOPED_TRACE(c.name);
+    media->commands.clear();
+    QStringList commandsWhenShown;
+    struct ShowSpy : QObject {
+      QStringList* seen;
+      platform::mci::RecordingBackend* media;
+      const char* className;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o->metaObject()->className() == QByteArray(className))
+          *seen = media->commands;
+        return false;
+      }
+    } spy;
+    spy.seen = &commandsWhenShown;
+    spy.media = media;
+    spy.className = c.className;
+    qApp->installEventFilter(&spy);
+    QTest::mouseClick(main->Mmenu[c.group], Qt::LeftButton);
+    ASSERT_NE(main->PanelCommand(c.name), nullptr);
+    EXPECT_TRUE(main->PanelCommand(c.name)->isVisible());
+    main->PanelCommand(c.name)->click();
+    qApp->removeEventFilter(&spy);
+
+    QDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->metaObject()->className() == QByteArray(c.className) && top->isVisible())
+        dialog = qobject_cast<QDialog*>(top);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(commandsWhenShown, QStringList{"close KOVELTA"});
+    if (auto* list = qobject_cast<frmSettingGrd*>(dialog)) {
+      list->font->chkStyle[FontControls::Bold]->click();
+      EXPECT_TRUE(Songs().font().bold());
+    }
+    QPointer<QDialog> watch(dialog);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+  }
+  EXPECT_EQ(Log(), "");
 }
 
 }  // namespace

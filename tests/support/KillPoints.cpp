@@ -1,6 +1,6 @@
 #include "support/KillPoints.h"
 
-#include <QByteArray>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstring>
 #include <sqlite3.h>
@@ -12,7 +12,7 @@ namespace {
 
 // A VFS that passes everything to the default one and counts writes.
 struct Target {
-  QByteArray suffix;
+  QRegularExpression pattern;
   int n = 0;
   int seen = 0;
 };
@@ -44,16 +44,18 @@ int FileControl(sqlite3_file* f, int op, void* a) { return Shim(f)->real()->pMet
 int SectorSize(sqlite3_file* f) { return Shim(f)->real()->pMethods->xSectorSize(Shim(f)->real()); }
 int Characteristics(sqlite3_file* f) { return Shim(f)->real()->pMethods->xDeviceCharacteristics(Shim(f)->real()); }
 
-const sqlite3_io_methods kMethods = {1,    Close, Read,          Write,       Truncate,  Sync,  FileSize, Lock, Unlock,
-                                     CheckReserved, FileControl, SectorSize, Characteristics};
+// Version 1: no shared memory (no WAL) and no memory mapping.
+const sqlite3_io_methods kMethods = {1,         Close,         Read,        Write,      Truncate,        Sync,
+                                     FileSize,  Lock,          Unlock,      CheckReserved, FileControl,  SectorSize,
+                                     Characteristics, nullptr, nullptr,     nullptr,    nullptr,         nullptr,
+                                     nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   ShimFile* shim = Shim(f);
   shim->base.pMethods = nullptr;
   const int rc = g_real->xOpen(g_real, name, shim->real(), flags, outFlags);
   if (rc != SQLITE_OK) return rc;
-  const QByteArray path = name ? QByteArray(name) : QByteArray();
-  shim->watched = !path.isEmpty() && path.endsWith(g_target.suffix);
+  shim->watched = name && g_target.pattern.match(QString::fromUtf8(name)).hasMatch();
   shim->base.pMethods = &kMethods;
   return SQLITE_OK;
 }
@@ -86,8 +88,8 @@ bool KilledInChild(const std::function<void()>& body) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-void KillAtSqliteWrite(const QString& fileSuffix, int n) {
-  g_target = {fileSuffix.toUtf8(), n, 0};
+void KillAtSqliteWrite(const QString& pathPattern, int n) {
+  g_target = {QRegularExpression(pathPattern), n, 0};
   if (g_real) return;
   g_real = sqlite3_vfs_find(nullptr);
   std::memset(&g_vfs, 0, sizeof g_vfs);

@@ -12,9 +12,9 @@ namespace tunora::test {
 bool KilledInChild(const std::function<void()>& body);
 
 // In this process from now on: SQLite's file layer kills the process at the
-// n-th write (counting from 1) into a file whose path ends with fileSuffix
-// ("karaoke.mdb", "-journal"...), before the write happens. For the child of
-// KilledInChild only.
-void KillAtSqliteWrite(const QString& fileSuffix, int n);
+// n-th write (counting from 1) into a file whose path matches the regular
+// expression ("/karaoke\\.mdb$", "-journal$"...), before the write happens.
+// For the child of KilledInChild only.
+void KillAtSqliteWrite(const QString& pathPattern, int n);
 
 }  // namespace tunora::test

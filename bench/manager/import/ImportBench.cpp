@@ -80,14 +80,18 @@ void BM_RegisterTenThousandFilesInPlace(benchmark::State& state) {
     NewAlbum(QStringLiteral("0002"), folder.songs);
     state.ResumeTiming();
     library::clsSong songs;
+    manager::transfer::KnownSongs known;
+    known.Load();
     manager::transfer::ImportBatch batch(songs);
     for (int i = 0; i < names.size(); ++i) {
       const QString& name = names[i];
       // An album numbers at most 9,999 songs: two runs of 5,000.
       const QString albumId = i < kFiles / 2 ? QStringLiteral("0001") : QStringLiteral("0002");
       const auto split = manager::transfer::SplitFileName(name, QStringLiteral("-"), 0);
-      if (!songs.ReplaceSong(split.title, split.artist).isEmpty()) batch.Commit();
-      batch.SaveSongAll(albumId, withSlash, {split.title, split.artist, name, {}, {}});
+      if (known.MayHold(split.title, split.artist) && !songs.ReplaceSong(split.title, split.artist).isEmpty())
+        batch.Commit();
+      if (batch.SaveSongAll(albumId, withSlash, {split.title, split.artist, name, {}, {}}))
+        known.Add(split.title, split.artist);
       batch.CommitWhenDue();
     }
     batch.Commit();

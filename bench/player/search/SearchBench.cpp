@@ -27,7 +27,7 @@
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 
@@ -81,7 +81,7 @@ void BM_PlayerStartWithSongsLoaded(benchmark::State& state) {
     player::ShowPlayerWindows();
     QApplication::processEvents();
     state.PauseTiming();
-    if (auto* overlay = player::Forms::IfLoaded<player::frmFindMusicTV>()) songs = overlay->index().size();
+    if (auto* overlay = core::Forms::IfLoaded<player::frmFindMusicTV>()) songs = overlay->index().size();
     state.counters["resident_MB"] = ResidentMegabytes();
     player::UnloadPlayerWindows();
     for (int i = 0; i < 3; ++i) QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

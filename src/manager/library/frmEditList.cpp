@@ -34,6 +34,11 @@
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/window/Window.h"
+#include "settings/frmSetPicVote.h"
+#include "settings/frmSettingPic.h"
+#include "core/ModalShow.h"
+#include "manager/library/frmSettingGrd.h"
+#include "settings/frmSettingGrd_Main.h"
 #include "settings/frmSettingSound.h"
 
 namespace manager {
@@ -294,6 +299,7 @@ void frmEditList::BuildPanels() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     PicM[i] = panel;
   }
+  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click);
   AddPanelCommand(0, 1, QStringLiteral("M12"), QStringLiteral("แก้ไขเพลง"), QStringLiteral("✎"),
                   &frmEditList::M12_Click);
   AddPanelCommand(0, 2, QStringLiteral("M13"), QStringLiteral("ค้นหาเพลง"), QStringLiteral("⌕"),
@@ -304,8 +310,6 @@ void frmEditList::BuildPanels() {
                   &frmEditList::M2_Click, 1);
   AddPanelCommand(1, 1, QStringLiteral("M2(3)"), QStringLiteral("ลบอัลบั้ม"), QStringLiteral("✖"),
                   &frmEditList::M2_Click, 3);
-  AddPanelCommand(0, 0, QStringLiteral("M1"), QStringLiteral("เพิ่มเพลง"), QStringLiteral("+"), &frmEditList::M1_Click,
-                  0);
   AddPanelCommand(2, 1, QStringLiteral("M3(1)"), QStringLiteral("จัดอันดับเพลง"), QStringLiteral("★"),
                   &frmEditList::M3_Click, 1);
   AddPanelCommand(2, 2, QStringLiteral("M3(2)"), QStringLiteral("กรองไฟล์เสีย"), QStringLiteral("⚠"),
@@ -315,10 +319,18 @@ void frmEditList::BuildPanels() {
   for (int i = 0; i < 4; ++i)
     AddPanelCommand(3, i, QStringLiteral("M4(%1)").arg(i), QStringLiteral("เมนูแบบที่ %1").arg(i + 1),
                     QString::number(i + 1), &frmEditList::M4_Click, i);
+  AddPanelCommand(4, 0, QStringLiteral("M5(0)"), QStringLiteral("รูปแบบตาราง"), QStringLiteral("▦"),
+                  &frmEditList::M5_Click, 0);
   AddPanelCommand(4, 1, QStringLiteral("M5(1)"), QStringLiteral("ฐานข้อมูล"), QStringLiteral("⛁"),
                   &frmEditList::M5_Click, 1);
-  AddPanelCommand(5, 0, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
+  AddPanelCommand(5, 0, QStringLiteral("M6(0)"), QStringLiteral("รูปแบบรายการ"), QStringLiteral("Aa"),
+                  &frmEditList::M6_Click, 0);
+  AddPanelCommand(5, 3, QStringLiteral("M6(2)"), QStringLiteral("ข้อมูลเสียง"), QStringLiteral("♬"),
                   &frmEditList::M6_Click, 2);
+  AddPanelCommand(5, 1, QStringLiteral("M6(1)"), QStringLiteral("ภาพสไลด์"), QStringLiteral("▤"),
+                  &frmEditList::M6_Click, 1);
+  AddPanelCommand(5, 2, QStringLiteral("M6(3)"), QStringLiteral("พื้นหลังคะแนน"), QStringLiteral("▣"),
+                  &frmEditList::M6_Click, 3);
 }
 
 void frmEditList::AddPanelCommand(int group, int slot, const QString& name, const QString& caption,
@@ -478,10 +490,18 @@ bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
 
 void frmEditList::ShowDialog(QWidget* dialog) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  core::ShowModal(dialog, nullptr);
+}
+
+void frmEditList::M1_Click() {
+  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
+    modKara::CloseMusic();
+    hide();
+    auto* import = transfer::frmAddFileAuto::Load();
+    import->show();
+    import->raise();
+    import->activateWindow();
+  });
 }
 
 // A maintenance dialog, loaded afresh and shown modally without an owner.
@@ -497,17 +517,6 @@ void frmEditList::M13_Click(int) {
     frmEditList_FindData* find = frmEditList_FindData::Load();
     core::LoadDataGrdEffect(*find->grdMusic);
     core::ShowModal(find, nullptr);
-  });
-}
-
-void frmEditList::M1_Click(int) {
-  core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
-    modKara::CloseMusic();
-    hide();
-    auto* import = transfer::frmAddFileAuto::Load();
-    import->show();
-    import->raise();
-    import->activateWindow();
   });
 }
 
@@ -540,6 +549,7 @@ void frmEditList::M4_Click(int Index) {
 void frmEditList::M5_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 0) ShowDialog(new frmSettingGrd(this));
     if (Index == 1) ShowForm<frmDataBase>();
   });
 }
@@ -547,7 +557,10 @@ void frmEditList::M5_Click(int Index) {
 void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
     modKara::CloseMusic();
+    if (Index == 1) ShowDialog(new settings::frmSettingPic(nullptr));
+    if (Index == 0) ShowDialog(new settings::frmSettingGrd_Main(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));
+    if (Index == 3) ShowDialog(new settings::frmSetPicVote(nullptr));
   });
 }
 

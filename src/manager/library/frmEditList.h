@@ -64,10 +64,9 @@ class frmEditList : public QWidget {
   void Form_MouseMove();
   void showTool(QWidget* panel);
   // Panel commands; each first stops any preview.
+  // M1: the import window, modeless, while this window waits hidden.
+  void M1_Click();
   void M13_Click(int Index);
-  // M1: the import window, modeless, while this window waits hidden (the
-  // panel's index is not used).
-  void M1_Click(int Index = 0);
   void M2_Click(int Index);
   void M3_Click(int Index);
   void M4_Click(int Index);

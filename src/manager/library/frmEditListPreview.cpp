@@ -56,9 +56,9 @@ void frmEditList::BuildPreview() {
     const char* tip;
   } buttons[] = {{1, 8235, "▶", "เล่น / หยุดชั่วคราว"},
                  {4, 8715, "■", "หยุด"},
-                 {2, 10425, "⏮", "เพลงก่อนหน้า"},
-                 {3, 10905, "⏭", "เพลงถัดไป"},
-                 {5, 11385, "⛶", "เต็มจอ"}};
+                 {2, 10425, "◀◀", "เพลงก่อนหน้า"},
+                 {3, 10905, "▶▶", "เพลงถัดไป"},
+                 {5, 11385, "▣", "เต็มจอ"}};
   for (const auto& b : buttons) {
     auto* button = new platform::widgets::PictureButton(this);
     button->setObjectName(QStringLiteral("cmdControl(%1)").arg(b.index));

@@ -45,6 +45,25 @@ QString CopyTargetName(const QString& artist, const QString& title, const QStrin
   return name.left(dot + 1) + name.mid(dot + 1).toUpper();
 }
 
+QString KnownSongs::Key(const QString& title, const QString& artist) {
+  QString key = title.trimmed() + QChar(0x1F) + artist.trimmed();
+  for (QChar& c : key)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+  return key;
+}
+
+void KnownSongs::Load() {
+  keys_.clear();
+  for (auto rs = core::Conn().Query(QStringLiteral("SELECT name, namesong FROM song")); !rs.AtEnd(); rs.MoveNext())
+    keys_.insert(Key(rs.Value(0).toString(), rs.Value(1).toString()));
+}
+
+bool KnownSongs::MayHold(const QString& title, const QString& artist) const {
+  return keys_.contains(Key(title, artist));
+}
+
+void KnownSongs::Add(const QString& title, const QString& artist) { keys_.insert(Key(title, artist)); }
+
 ImportBatch::ImportBatch(library::clsSong& songs, int commitEveryMs)
     : songs_(songs), commitEveryMs_(commitEveryMs) {}
 

@@ -10,6 +10,7 @@
 // is never locked out for long and a question never holds the database.
 // Only committed rows count as written.
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,22 @@ QString MarkMilliseconds(const QString& cell);
 // The copier's target file name: artist-title made safe for a file name, with
 // the source's whole extension in capitals (x.rm "RM", x.mpeg "MPEG").
 QString CopyTargetName(const QString& artist, const QString& title, const QString& source);
+
+// The titles and artists the library holds, read once per run, so that the
+// duplicate question (ReplaceSong) is asked of the database only for rows
+// that may be duplicates: without an index on them each question would read
+// the whole song table. Texts compare as the database compares them
+// (trimmed, ASCII letters without case).
+class KnownSongs {
+ public:
+  void Load();
+  bool MayHold(const QString& title, const QString& artist) const;
+  void Add(const QString& title, const QString& artist);
+
+ private:
+  static QString Key(const QString& title, const QString& artist);
+  QSet<QString> keys_;
+};
 
 // One row to register.
 struct ImportSong {

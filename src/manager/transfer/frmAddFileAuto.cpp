@@ -20,6 +20,8 @@
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Forms.h"
+#include "core/ModalShow.h"
 #include "core/GridStyle.h"
 #include "core/WindowHelpers.h"
 #include "core/mConfig.h"
@@ -44,8 +46,6 @@ const QString kObject = QStringLiteral("frmAddFileAuto");
 using platform::window::FromVbColor;
 using platform::window::TwipsRect;
 using platform::window::TwipsToPixels;
-
-frmAddFileAuto* g_window = nullptr;
 
 QString Css(qint64 vbColour) { return FromVbColor(vbColour).name(); }
 
@@ -109,15 +109,20 @@ QString RunCaption(bool copy) {
   return copy ? QStringLiteral("ปลายทาง   คัดลอกไฟล์ไปยังตำแหน่งใหม่") : QStringLiteral("ปลายทาง   จัดเก็บไฟล์ในตำแหน่งเดิม ");
 }
 
-frmAddFileAuto* frmAddFileAuto::Load() {
-  if (!g_window) {
-    g_window = new frmAddFileAuto;
-    g_window->Form_Load();
-  }
-  return g_window;
-}
+frmAddFileAuto* frmAddFileAuto::Load() { return core::Forms::Load<frmAddFileAuto>(); }
 
-frmAddFileAuto* frmAddFileAuto::IfLoaded() { return g_window; }
+frmAddFileAuto* frmAddFileAuto::IfLoaded() { return core::Forms::IfLoaded<frmAddFileAuto>(); }
+
+void frmAddFileAuto::Unload() {
+  unloading_ = true;
+  if (IfLoaded() == this) {
+    core::Forms::Unload(QStringLiteral("frmAddFileAuto"));  // Form_Unload, hide, delete
+  } else {
+    Form_Unload();
+    hide();
+    deleteLater();
+  }
+}
 
 frmAddFileAuto::frmAddFileAuto() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(kObject);
@@ -130,9 +135,7 @@ frmAddFileAuto::frmAddFileAuto() : QWidget(nullptr, Qt::Window | Qt::CustomizeWi
   BuildGrid();
 }
 
-frmAddFileAuto::~frmAddFileAuto() {
-  if (g_window == this) g_window = nullptr;
-}
+frmAddFileAuto::~frmAddFileAuto() = default;
 
 void frmAddFileAuto::BuildPanels() {
   GradientFrame5 = new QGroupBox(QStringLiteral("ต้นทาง  เรียกไฟล์ข้อมูลจาก"), this);
@@ -331,11 +334,7 @@ void frmAddFileAuto::cmdCancle_Click() {
     modKara::CloseMusic();                                                    // 2
     UnloadEditDialog();                                                       // 3
     if (auto* main = manager::frmEditList::IfLoaded()) main->show();          // 4
-    unloading_ = true;                                                        // 5
-    Form_Unload();
-    hide();
-    if (g_window == this) g_window = nullptr;
-    deleteLater();
+    Unload();                                                                 // 5
   });
 }
 
@@ -412,20 +411,19 @@ void frmAddFileAuto::isButton3_Click() {
   });
 }
 
+// The column text tool over the grid, modal without owner; it unloads when it closes.
+static void ShowColumnTool(int column) {
+  auto* tool = core::Forms::Load<frmAddFile_CutWord>();
+  tool->g_Col = column;
+  core::ShowModal(tool, nullptr, [] { core::Forms::Unload(QStringLiteral("frmAddFile_CutWord")); });
+}
+
 void frmAddFileAuto::cmdSPName_Click() {
-  core::Guard(kObject, QStringLiteral("cmdSPName_Click"), [&] {
-    frmAddFile_CutWord tool(grdMusic, 3);
-    tool.setWindowModality(Qt::ApplicationModal);
-    tool.exec();
-  });
+  core::Guard(kObject, QStringLiteral("cmdSPName_Click"), [&] { ShowColumnTool(3); });
 }
 
 void frmAddFileAuto::cmdSPSName_Click() {
-  core::Guard(kObject, QStringLiteral("cmdSPSName_Click"), [&] {
-    frmAddFile_CutWord tool(grdMusic, 4);
-    tool.setWindowModality(Qt::ApplicationModal);
-    tool.exec();
-  });
+  core::Guard(kObject, QStringLiteral("cmdSPSName_Click"), [&] { ShowColumnTool(4); });
 }
 
 void frmAddFileAuto::SetRunning(bool running) {

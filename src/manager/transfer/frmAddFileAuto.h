@@ -48,6 +48,8 @@ class frmAddFileAuto : public QWidget {
   // The window, created and loaded on first use; IfLoaded never creates it.
   static frmAddFileAuto* Load();
   static frmAddFileAuto* IfLoaded();
+  // Form_Unload, then the window goes (through the forms registry).
+  void Unload();
 
   // --- window and grid ---------------------------------------------------
   void Form_Load();

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -15,6 +14,7 @@
 #include "library/FieldValues.h"
 #include "library/Identifiers.h"
 #include "library/clsAlbum.h"
+#include "library/modFSo.h"
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFileAuto.h"
 #include "platform/app/ProgramFolder.h"
@@ -22,6 +22,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -100,14 +101,8 @@ bool frmAddFileAuto::chkPathRedata() {
 }
 
 QString frmAddFileAuto::NextAlbumId() {
-  QString id;
-  core::Guard(kObject, QStringLiteral("NextAlbumId"), [&] {
-    // A counter left behind by the album table never hands out an id in use.
-    id = ObjAlbum().GetRunAlbum();
-    if (id.isEmpty()) return;
-    while (!ObjAlbum().chkID(id)) id = library::NextIdentifier(id);
-  });
-  return id;
+  // A counter left behind by the album table never hands out an id in use.
+  return ObjAlbum().GetFreeAlbumId();
 }
 
 QString frmAddFileAuto::chkPathToAlbum(const QString& prmPath) {
@@ -138,39 +133,28 @@ bool frmAddFileAuto::getDatarefolder() {
   return found;
 }
 
-// The mount points of the machine: a source chosen at one of them (or at
-// "/") is a drive root, whose songs go into its folder qzSong.
-static bool IsDriveRoot(const QString& path) {
-  QString bare = path.trimmed();
-  while (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) bare.chop(1);
-  if (bare == QLatin1String("/")) return true;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    if (volume.rootPath() == bare) return true;
-  return false;
-}
-
 void frmAddFileAuto::cmdpathFile_Click() {
   core::Guard(kObject, QStringLiteral("cmdpathFile_Click"), [&] {
     const QString chosen = ui::BrowseForFolder(BrowseTitle(), txtPathFile->text(), this);    // 1
     if (chosen.isEmpty()) return;
     const QString before = txtPathFile->text();
+    const QString beforeDestination = txtPathFileDis->text();
     // A folder that cannot be listed is refused before anything changes.
     auto& fs = platform::fso();
     if (!fs.FolderExists(chosen)) platform::Raise(platform::err::PathNotFound, chosen);
     SetSourceFolder(chosen);                                                                   // 2
     if (getDatarefolder()) return;                                                             // 3
-    if (IsDriveRoot(txtPathFile->text())) {                                                    // 4
-      const QString root = txtPathFile->text();
-      const QString songs = platform::FileSystem::BuildPath(root, QStringLiteral("qzSong"));
-      if (!fs.FileExists(songs) && !fs.FolderExists(songs)) {
-        try {
-          fs.CreateFolder(songs);
-        } catch (const platform::BasicError&) {
-          SetSourceFolder(before);
-          throw;
-        }
+    if (platform::IsDriveRoot(txtPathFile->text())) {                                          // 4
+      // "/" or a mount point: the songs go into its folder qzSong.
+      try {
+        SetSourceFolder(modFSo::SongFolderAtDriveRoot(txtPathFile->text()));
+      } catch (const platform::BasicError&) {
+        // The song folder cannot be made (a read-only disk): nothing changes.
+        SetSourceFolder(before);
+        txtPathFileDis->setText(beforeDestination);
+        chkPathRedata();
+        throw;
       }
-      SetSourceFolder(songs);
     }
     txtNameAlbum->setEditText(platform::FileSystem::GetBaseName(txtPathFile->text()));        // 5
     chkPathToAlbum(txtPathFile->text());                                                       // 6
@@ -253,42 +237,23 @@ bool frmAddFileAuto::formOption(int prmOption) {
       }
       case 2: {
         auto& album = ObjAlbum();
-        auto& db = core::Conn();
-        // Immediate, so that it waits for another program's write lock.
-        db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
-        struct RollbackUnlessCommitted {
-          platform::db::Connection& db;
-          bool committed = false;
-          ~RollbackUnlessCommitted() {
-            if (committed) return;
-            try {
-              db.Rollback();
-            } catch (const platform::BasicError&) {
-              // SQLite has rolled back on its own.
-            }
-          }
-        } transaction{db};
-        // A new album takes the first free id at the moment it is stored, and
-        // the counter keeps the id it used.
-        const bool isNew = album.chkID(txtidAlbum->text());
-        if (isNew) {
-          const QString id = NextAlbumId();
-          if (id.isEmpty()) platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม"));
-          if (platform::basic::Val(id) > platform::basic::Val(txtidAlbum->text())) txtidAlbum->setText(id);
-          if (album.Memmo.trimmed().isEmpty()) album.Memmo = QStringLiteral("-");
-        }
         album.id = txtidAlbum->text();
         album.nameAlbum = txtNameAlbum->currentText();
         album.curDate = DtcurDate->dateTime();
         album.typeSong = cboTypeSong->currentText();
         album.groupSong = cboGroupSong->currentText();
         album.pathFile = txtPathFileDis->text();
-        const auto outcome = album.save(txtidAlbum->text());
-        if (outcome == library::clsAlbum::SaveOutcome::Failed) return;
-        if (outcome == library::clsAlbum::SaveOutcome::Added) album.SaveRunAlbum(txtidAlbum->text());
-        db.Commit();
-        transaction.committed = true;
-        answer = true;
+        // A new album takes the first free id at the moment it is stored, in
+        // one transaction with the counter, which keeps the id it used.
+        library::clsAlbum::SaveOutcome outcome;
+        if (album.chkID(txtidAlbum->text())) {
+          if (album.Memmo.trimmed().isEmpty()) album.Memmo = QStringLiteral("-");
+          outcome = album.saveNew();
+          if (outcome == library::clsAlbum::SaveOutcome::Added) txtidAlbum->setText(album.id);
+        } else {
+          outcome = album.save(txtidAlbum->text());
+        }
+        answer = outcome != library::clsAlbum::SaveOutcome::Failed;
         break;
       }
       case 4: {

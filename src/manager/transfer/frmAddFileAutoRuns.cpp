@@ -2,11 +2,13 @@
 // where they lie, and the copy run's hand-over to the file copier.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Forms.h"
 #include "core/modMain.h"
 #include "library/clsSong.h"
 #include "manager/library/frmEditList.h"
@@ -36,18 +38,13 @@ QString NamesText(const QStringList& names) {
 }
 
 // Shows the album of a run in the main window, found by its id (another
-// album of the same name is never taken for it).
+// album of the same name is never taken for it); when the main window's
+// search leaves it out, the search is cleared first.
 void ShowAlbum(const QString& albumId) {
   auto* main = manager::frmEditList::IfLoaded();
-  if (!main) return;
-  main->txtFind_Change();
-  for (int row = 0; row < main->grdFind->ListCount(); ++row) {
-    if (main->grdFind->CellText(row, 6) == albumId) {
-      main->grdFind->SetSelectedRow(row);
-      main->grdFind_Click();
-      return;
-    }
-  }
+  if (!main || main->openAlbum(albumId)) return;
+  main->txtFind->clear();  // its change reloads the list
+  main->openAlbum(albumId);
 }
 
 }  // namespace
@@ -63,7 +60,9 @@ void frmAddFileAuto::cmdOK_Click() {
 }
 
 // The duplicate question for one row: true keeps the row.
-static bool KeepDuplicate(library::clsSong& songs, const QString& title, const QString& artist, QWidget* owner) {
+static bool KeepDuplicate(library::clsSong& songs, const KnownSongs& known, const QString& title,
+                          const QString& artist, QWidget* owner) {
+  if (!known.MayHold(title, artist)) return true;
   const QString duplicate = songs.ReplaceSong(title, artist);
   if (duplicate.isEmpty()) return true;
   return ui::MsgBox(QStringLiteral("ไฟล์เพลง") + duplicate + QLatin1Char('\r') +
@@ -91,6 +90,8 @@ void frmAddFileAuto::Copy_No_FileData() {
     int attempted = 0;
     int written = 0;
     QStringList failed;
+    KnownSongs known;
+    core::Guard(kObject, QStringLiteral("Copy_No_FileData"), [&] { known.Load(); });
     {
       ImportBatch batch(OBJSong());
       const int n = grdMusic->ListCount();
@@ -103,11 +104,12 @@ void frmAddFileAuto::Copy_No_FileData() {
           const QString artist = grdMusic->CellText(r, 4);
           // No question is asked while rows wait uncommitted.
           batch.Commit();
-          if (KeepDuplicate(OBJSong(), title, artist, this)) {
+          if (KeepDuplicate(OBJSong(), known, title, artist, this)) {
             ++attempted;
-            batch.SaveSongAll(albumId, folder,
-                              {title, artist, grdMusic->CellText(r, 5), grdMusic->CellText(r, 8),
-                               grdMusic->CellText(r, 9)});
+            if (batch.SaveSongAll(albumId, folder,
+                                  {title, artist, grdMusic->CellText(r, 5), grdMusic->CellText(r, 8),
+                                   grdMusic->CellText(r, 9)}))
+              known.Add(title, artist);
             batch.CommitWhenDue();
           }
         }
@@ -144,27 +146,26 @@ void frmAddFileAuto::CopyFileData() {
     SetRunning(true);
     const auto finish = [&] { SetRunning(false); };
     if (!SaveAlbum()) return finish();                                         // 2
+    KnownSongs known;
+    known.Load();
     QVector<QStringList> rows;                                                 // 3
     for (int j = 0; j < grdMusic->ListCount(); ++j) {
       if (grdMusic->CellCheck(j) != 1) continue;
       QStringList cells = grdMusic->RowCells(j);
       while (cells.size() < 9) cells << QString();
-      if (KeepDuplicate(OBJSong(), cells[2], cells[3], this)) rows << cells;
+      if (KeepDuplicate(OBJSong(), known, cells[2], cells[3], this)) rows << cells;
       if (!alive) return;
     }
     if (rows.isEmpty()) {                                                      // 4
       ui::MsgBox(NoRowsText(), ui::vbOKOnly, core::ProgramTitle(), this);
       return finish();
     }
-    auto* copier = new frmFileCopy;
+    auto* copier = core::Forms::Load<frmFileCopy>();
     for (const QStringList& cells : rows) copier->grdMusic->AddRow(cells);
     copier->IdAlbum = txtidAlbum->text();                                      // 5
     UnloadEditDialog();                                                        // 6
-    unloading_ = true;
     SetRunning(false);
-    Form_Unload();
-    hide();
-    deleteLater();
+    Unload();
     copier->show();                                                            // 7
   });
   if (alive && running_ && !unloading_) SetRunning(false);

@@ -9,6 +9,7 @@
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "manager/transfer/ColumnText.h"
+#include "manager/transfer/frmAddFileAuto.h"
 #include "platform/window/Window.h"
 
 namespace manager::transfer {
@@ -79,9 +80,13 @@ frmAddFile_CutWord::frmAddFile_CutWord(platform::widgets::ListGrid* grid, int co
   Form_Load();
 }
 
+frmAddFile_CutWord::frmAddFile_CutWord() : frmAddFile_CutWord(nullptr, 3) {}
+
 void frmAddFile_CutWord::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     setWindowTitle(core::ProgramTitle());
+    cboBef->clear();
+    cboAef->clear();
     for (int i = 0; i <= 30; ++i) {
       cboBef->addItem(QString::number(i));
       cboAef->addItem(QString::number(i));
@@ -93,8 +98,11 @@ void frmAddFile_CutWord::Form_Load() {
 
 void frmAddFile_CutWord::cmdOK_Click() {
   const bool applied = core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
-    if (grid_)
-      ApplyColumnText(*grid_, g_Col,
+    platform::widgets::ListGrid* grid = grid_;
+    if (!grid)
+      if (auto* import = frmAddFileAuto::IfLoaded()) grid = import->grdMusic;
+    if (grid)
+      ApplyColumnText(*grid, g_Col,
                       {cboBef->currentText(), cboAef->currentText(), txtChar->text(), txtChang->text()});
   });
   // A count that cannot be read leaves the grid as it was and the tool open.

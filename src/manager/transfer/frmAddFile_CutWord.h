@@ -18,7 +18,10 @@ namespace manager::transfer {
 class frmAddFile_CutWord : public QDialog {
   Q_OBJECT
  public:
-  // The tool works on column g_Col (3 title, 4 artist) of grid.
+  // The tool of the import window: it works on column g_Col (3 title, 4
+  // artist) of the import window's grid.
+  frmAddFile_CutWord();
+  // The tool on another grid.
   frmAddFile_CutWord(platform::widgets::ListGrid* grid, int g_Col, QWidget* parent = nullptr);
 
   void Form_Load();

@@ -14,6 +14,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Forms.h"
 #include "core/WindowHelpers.h"
 #include "core/modMain.h"
 #include "library/Identifiers.h"
@@ -299,10 +300,14 @@ void frmFileCopy::CopyFileSong() {
                    this) == ui::vbYes)
       platform::mci::mciSendString(QStringLiteral("set CDAudio door open"));
     if (auto* main = manager::frmEditList::IfLoaded()) main->show();
-    Form_Unload();
     emit Finished();
-    hide();
-    deleteLater();
+    if (core::Forms::IfLoaded<frmFileCopy>() == this) {
+      core::Forms::Unload(QStringLiteral("frmFileCopy"));  // Form_Unload, hide, delete
+    } else {
+      Form_Unload();
+      hide();
+      deleteLater();
+    }
   });
   running_ = false;
 }

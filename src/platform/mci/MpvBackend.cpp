@@ -27,7 +27,6 @@ QString routeFilter(const QString& source) {
 }  // namespace
 
 MpvBackend::Device::~Device() {
-  if (fullScreen) delete fullScreen.data();  // the surface goes back first
   player.reset();  // mpv lets go of the window before it is destroyed
   if (surface) {
     surface->beforeDestroy = nullptr;
@@ -54,7 +53,7 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
     devices_.erase(found);
     return 0;
   }
-  if (verb == QLatin1String("play")) return play(found.value(), command);
+  if (verb == QLatin1String("play")) return play(device, command);
   if (verb == QLatin1String("pause")) return device.player->setPaused(true) ? 0 : error::Hardware;
   if (verb == QLatin1String("resume")) return resume(device);
   if (verb == QLatin1String("stop")) return device.player->setPaused(true) ? 0 : error::Hardware;
@@ -123,23 +122,10 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   return 0;
 }
 
-int MpvBackend::play(const std::shared_ptr<Device>& shared, const MciCommand& command) {
-  Device& device = *shared;
-  if (command.has(QStringLiteral("fullscreen")) && device.surface && device.hasVideo && !device.fullScreen) {
-    if (FullScreenHost::ScreenLargerThan(device.parent)) {
-      // A picture box smaller than the screen (a preview): the video goes
-      // over the whole screen until Esc, a click or the end of the song.
-      std::weak_ptr<Device> weak = shared;
-      device.fullScreen = new FullScreenHost(device.surface, device.parent, [weak] {
-        const auto alive = weak.lock();
-        if (!alive || !alive->player) return true;
-        alive->player->drainEvents();
-        return alive->player->eofReached();
-      });
-    } else {
-      device.surface->setGeometry(device.parent->rect());
-      device.surface->raise();
-    }
+int MpvBackend::play(Device& device, const MciCommand& command) {
+  if (command.has(QStringLiteral("fullscreen")) && device.surface && device.hasVideo) {
+    device.surface->setGeometry(device.parent->rect());
+    device.surface->raise();
   }
   return resume(device);
 }

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/mci/Backend.h"
-#include "platform/mci/FullScreenHost.h"
 #include "platform/mci/MpvPlayer.h"
 #include "platform/mci/VideoSurface.h"
 
@@ -35,13 +34,11 @@ class MpvBackend : public Backend {
     std::optional<long> stoppedAt;
     bool restartOnPlay = false;
     bool started = false;  // has played since it was opened
-    // The full-screen window while the video is shown over the whole screen.
-    QPointer<FullScreenHost> fullScreen;
     ~Device();
   };
 
   int open(const MciCommand& command, const QString& openPath);
-  int play(const std::shared_ptr<Device>& device, const MciCommand& command);
+  int play(Device& device, const MciCommand& command);
   int resume(Device& device);
   int seek(Device& device, const MciCommand& command);
   int status(Device& device, const MciCommand& command, QString* reply);

@@ -7,6 +7,10 @@
 //  - a write replaces the value in place, appends a new key at the end of its
 //    section and a new section at the end of the file, creates the file;
 //  - lines end in CRLF, bytes are code page 874 (characters it lacks become "?");
+//    a read takes LF, CR LF, CR CR LF and a lone CR as line ends, CR and
+//    Ctrl-Z around a value as blanks; a file that starts with a UTF-8 or
+//    UTF-16 byte-order mark is read in that encoding and written back in it;
+//  - of two sections with one name only the first is read and written;
 //  - a file whose owner-write bit is off is read-only: writes fail;
 //  - writes happen under an flock on the file, so two programs may write one
 //    file; the file keeps its mode.
@@ -21,7 +25,9 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 
 enum class WriteResult {
   Stored,       // the value is in the file exactly as given
-  StoredLossy,  // stored, but characters code page 874 lacks became "?"
+  StoredLossy,  // stored, but it reads back different: characters code page 874
+                // lacks became "?", a line break a blank, or blanks around the
+                // value or matching quotes will be taken off
   Failed        // nothing was written (read-only, no folder, I/O error)
 };
 WriteResult WritePrivateProfileString(const QString& section, const QString& key, const QString& value,

@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
+#include <QStringDecoder>
+
 namespace platform::registry {
 namespace {
 
@@ -84,6 +86,13 @@ bool ParseValue(const QByteArray& line, RegValue* value) {
   return true;
 }
 
+bool IsUtf8(const QByteArray& bytes) {
+  QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = decode(bytes);
+  Q_UNUSED(text);
+  return !decode.hasError();
+}
+
 }  // namespace
 
 RegistryStore RegistryStore::Parse(const QByteArray& content) {
@@ -94,12 +103,16 @@ RegistryStore RegistryStore::Parse(const QByteArray& content) {
     if (line.startsWith('[') && line.endsWith(']') && line.size() > 2) {
       const QString path = QString::fromUtf8(line.mid(1, line.size() - 2));
       current = &store.Ensure(path);
+      // A key whose name is no UTF-8 keeps its line as it was.
+      if (!IsUtf8(line) && current->header.isEmpty()) current->header = line;
       continue;
     }
     if (line.isEmpty()) continue;
     RegValue value;
-    if (current && ParseValue(line, &value)) {
-      if (!FindValue(*current, value.name)) current->values.push_back(value);
+    // A value line that is no UTF-8 would come back with U+FFFD in it, and a
+    // second line for a value name would be lost: both stay as they are.
+    if (current && IsUtf8(line) && ParseValue(line, &value) && !FindValue(*current, value.name)) {
+      current->values.push_back(value);
       continue;
     }
     if (current) current->other.push_back(line);
@@ -113,7 +126,7 @@ QByteArray RegistryStore::Serialize() const {
   for (const auto& l : preamble_) out += l + '\n';
   for (const RegKey& key : keys_) {
     if (!out.isEmpty()) out += '\n';
-    out += '[' + key.path.toUtf8() + "]\n";
+    out += (key.header.isEmpty() ? '[' + key.path.toUtf8() + ']' : key.header) + '\n';
     for (const RegValue& v : key.values) {
       out += EscapeName(v.name).toUtf8() + '=';
       if (v.type == RegValue::Sz) out += "sz:" + EscapeValue(v.text).toUtf8();
@@ -137,7 +150,7 @@ const RegKey* RegistryStore::Find(const QString& path) const {
 
 RegKey& RegistryStore::Ensure(const QString& path) {
   if (RegKey* k = Find(path)) return *k;
-  keys_.push_back(RegKey{path, {}, {}});
+  keys_.push_back(RegKey{path, {}, {}, {}});
   return keys_.back();
 }
 

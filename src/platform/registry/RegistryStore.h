@@ -7,7 +7,9 @@
 // Names match without regard to case and keep the spelling they were created
 // with. "@" is a key's default value; "%", "=", "[", "@" and line breaks in
 // names and "\" and line breaks in values are escaped. Lines that are not
-// understood are kept as they are, so nothing written by another version is lost.
+// understood (including lines that are no UTF-8 and the later lines of a value
+// named twice, of which the first counts) are kept byte for byte, so nothing
+// written by another version is lost.
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -25,7 +27,8 @@ struct RegValue {
 struct RegKey {
   QString path;               // "HKEY_CURRENT_USER\Software\..."
   QVector<RegValue> values;
-  QVector<QByteArray> other;  // lines kept verbatim
+  QVector<QByteArray> other;  // lines kept verbatim (not understood, not UTF-8, a value named twice)
+  QByteArray header;          // the key's own line when its name is no UTF-8, else ""
 };
 
 class RegistryStore {

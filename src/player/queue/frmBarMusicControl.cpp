@@ -539,14 +539,14 @@ void frmBarMusicControl::cmdSetSound_Click() {
 
 void frmBarMusicControl::cmdOpenPlaylist_Click() {
   core::Guard(kObject, QStringLiteral("cmdOpenPlaylist_Click"), [&] {
-    Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
+    core::Forms::Load<frmPlayList>()->cmdOpenPlaylist_Click(this);
     GiveFocusToPlayer();
   });
 }
 
 void frmBarMusicControl::cmdSavePlaylist_Click() {
   core::Guard(kObject, QStringLiteral("cmdSavePlaylist_Click"), [&] {
-    Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
+    core::Forms::Load<frmPlayList>()->cmdSavePlaylist_Click(this);
     GiveFocusToPlayer();
   });
 }
@@ -559,9 +559,9 @@ void frmBarMusicControl::cdmSettingPic_Click() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Closed, whatever was chosen: the slideshow follows the stored folder
     // (the Picture folder when none is stored).
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cdmSettingPic_Click"), [] {
-        if (auto* main = Forms::IfLoaded<frmMain>()) main->RefreshFile1();
+        if (auto* main = core::Forms::IfLoaded<frmMain>()) main->RefreshFile1();
       });
       GiveFocusToPlayer();
     });
@@ -572,7 +572,7 @@ void frmBarMusicControl::isButton2_Click() {
   core::Guard(kObject, QStringLiteral("isButton2_Click"), [&] {
     auto* dialog = new settings::frmSetPicVote(nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ShowModal(dialog, nullptr);
+    core::ShowModal(dialog, nullptr);
   });
 }
 
@@ -594,12 +594,12 @@ void frmBarMusicControl::cmdSetFormat_Click() {
   core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [&] {
     auto* dialog = new settings::frmSettingGrd_Main(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ShowModal(dialog, this, [] {
+    core::ShowModal(dialog, this, [] {
       core::Guard(kObject, QStringLiteral("cmdSetFormat_Click"), [] {
         // Windows not loaded yet take the look when they load.
-        if (auto* queue = Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
-        if (auto* hits = Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
-        if (auto* overlay = Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
+        if (auto* queue = core::Forms::IfLoaded<frmPlayList>()) core::LoadDataGrdEffectList(*queue->grdplaylist);
+        if (auto* hits = core::Forms::IfLoaded<frmPlayListHit>()) core::LoadDataGrdEffectList(*hits->grdplaylist);
+        if (auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>()) core::LoadDataGrdEffectFind(overlay);
       });
       GiveFocusToPlayer();
     });

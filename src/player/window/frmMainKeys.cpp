@@ -333,7 +333,7 @@ bool frmMain::DoChkFocusToPlaylistHit() {
 }
 
 bool frmMain::PassKeyToFindTV(const QKeyEvent& key) {
-  frmFindMusicTV* overlay = Forms::IfLoaded<frmFindMusicTV>();
+  frmFindMusicTV* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
   if (!overlay || !overlay->isVisible()) return false;
   overlay->TypeKey(key);
   // Enter or Esc may have closed it; otherwise it asks for the focus again.

@@ -211,11 +211,11 @@ TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds
     int write;
   };
   const Case cases[] = {
-      {"copy begun", "datacompact.mdb", 1},
-      {"copy half written", "datacompact.mdb", 6},
-      {"write-back journal begun", "karaoke.mdb-journal", 2},
-      {"write-back begun", "karaoke.mdb", 1},
-      {"write-back half written", "karaoke.mdb", 5},
+      {"copy begun", "/datacompact\\.mdb$", 1},
+      {"copy half written", "/datacompact\\.mdb$", 6},
+      {"write-back journal begun", "/karaoke\\.mdb-journal$", 2},
+      {"write-back begun", "/karaoke\\.mdb$", 1},
+      {"write-back half written", "/karaoke\\.mdb$", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);

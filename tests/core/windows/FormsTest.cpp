@@ -25,7 +25,7 @@ class frmCounting : public QWidget {
   void Form_Load() {
     ++loads;
     // A load that touches its own form finds it loaded (no second instance).
-    selfDuringLoad = Forms::IfLoaded<frmCounting>();
+    selfDuringLoad = core::Forms::IfLoaded<frmCounting>();
   }
   void Form_Unload() { ++unloads; }
   frmCounting* selfDuringLoad = nullptr;
@@ -37,39 +37,39 @@ class frmPlain : public QWidget {
 
 TEST(Forms, LoadCreatesOnceAndIfLoadedNeverCreates) {
   frmCounting::loads = frmCounting::unloads = 0;
-  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), nullptr);
-  EXPECT_FALSE(Forms::IsLoaded("frmCounting"));
+  EXPECT_EQ(core::Forms::IfLoaded<frmCounting>(), nullptr);
+  EXPECT_FALSE(core::Forms::IsLoaded("frmCounting"));
 
-  frmCounting* first = Forms::Load<frmCounting>();
+  frmCounting* first = core::Forms::Load<frmCounting>();
   EXPECT_EQ(first->selfDuringLoad, first);
-  EXPECT_EQ(Forms::Load<frmCounting>(), first);
-  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), first);
+  EXPECT_EQ(core::Forms::Load<frmCounting>(), first);
+  EXPECT_EQ(core::Forms::IfLoaded<frmCounting>(), first);
   EXPECT_EQ(frmCounting::loads, 1);
-  EXPECT_TRUE(Forms::Loaded().contains("frmCounting"));
+  EXPECT_TRUE(core::Forms::Loaded().contains("frmCounting"));
 
-  Forms::Unload("frmCounting");
+  core::Forms::Unload("frmCounting");
   EXPECT_EQ(frmCounting::unloads, 1);
-  EXPECT_EQ(Forms::IfLoaded<frmCounting>(), nullptr);
+  EXPECT_EQ(core::Forms::IfLoaded<frmCounting>(), nullptr);
   // Unloading what is not loaded does nothing (and loads nothing).
-  Forms::Unload("frmCounting");
-  Forms::Unload("frmExportMusic");
+  core::Forms::Unload("frmCounting");
+  core::Forms::Unload("frmExportMusic");
   EXPECT_EQ(frmCounting::unloads, 1);
-  EXPECT_FALSE(Forms::IsLoaded("frmExportMusic"));
+  EXPECT_FALSE(core::Forms::IsLoaded("frmExportMusic"));
 
-  frmCounting* second = Forms::Load<frmCounting>();
+  frmCounting* second = core::Forms::Load<frmCounting>();
   EXPECT_EQ(frmCounting::loads, 2);
   EXPECT_EQ(second->selfDuringLoad, second);
-  Forms::UnloadAll();
+  core::Forms::UnloadAll();
   Flush();
-  EXPECT_TRUE(Forms::Loaded().isEmpty());
+  EXPECT_TRUE(core::Forms::Loaded().isEmpty());
 }
 
 TEST(Forms, FormDeletedElsewhereCountsAsNotLoaded) {
-  frmPlain* plain = Forms::Load<frmPlain>();
+  frmPlain* plain = core::Forms::Load<frmPlain>();
   delete plain;
-  EXPECT_EQ(Forms::IfLoaded<frmPlain>(), nullptr);
-  EXPECT_NE(Forms::Load<frmPlain>(), nullptr);
-  Forms::UnloadAll();
+  EXPECT_EQ(core::Forms::IfLoaded<frmPlain>(), nullptr);
+  EXPECT_NE(core::Forms::Load<frmPlain>(), nullptr);
+  core::Forms::UnloadAll();
   Flush();
 }
 
@@ -77,7 +77,7 @@ TEST(ShowModal, ContinuationRunsOnceAtTheFirstCloseOrWhenTheWindowGoes) {
   QWidget owner;
   auto* window = new QWidget;
   int closes = 0;
-  ShowModal(window, &owner, [&closes] { ++closes; });
+  core::ShowModal(window, &owner, [&closes] { ++closes; });
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
   EXPECT_EQ(closes, 0);
@@ -91,7 +91,7 @@ TEST(ShowModal, ContinuationRunsOnceAtTheFirstCloseOrWhenTheWindowGoes) {
   EXPECT_EQ(closes, 1);
 
   auto* deleted = new QWidget;
-  ShowModal(deleted, nullptr, [&closes] { ++closes; });
+  core::ShowModal(deleted, nullptr, [&closes] { ++closes; });
   delete deleted;
   EXPECT_EQ(closes, 2);
 }

@@ -1,7 +1,10 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,8 +17,14 @@
 
 #include "ImportFixture.h"
 #include "core/mConfig.h"
+#include "core/Forms.h"
 #include "manager/transfer/frmAddFileAuto.h"
+#include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmAddFile_CutWord.h"
+#include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/mci/RecordingBackend.h"
+#include "platform/basic/BasicError.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -216,6 +225,47 @@ TEST_F(ImportWindowTest, ALaggingCounterNeverHandsOutAnIdInUseAndAnOwnedFolderSh
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM album")), 4);
 }
 
+TEST_F(ImportWindowTest, ADriveRootSourceBecomesItsSongFolderAndAReadOnlyRootChangesNothing) {
+  OpenLibrary();
+  const QString usb = home->file(QStringLiteral("usb"));
+  const QString locked = home->file(QStringLiteral("cdrom"));
+  QDir().mkpath(usb);
+  QDir().mkpath(locked);
+  platform::MountTable::Inject(QStringList{QStringLiteral("/"), usb, locked});
+  frmAddFileAuto* w = Open();
+
+  ui::Script::Answer(usb);
+  w->cmdpathFile_Click();
+  EXPECT_EQ(w->txtPathFile->text(), usb + QStringLiteral("/qzSong"));
+  EXPECT_TRUE(QFileInfo(usb + QStringLiteral("/qzSong")).isDir());
+  EXPECT_EQ(w->txtPathFileDis->text(), w->txtPathFile->text());
+  EXPECT_EQ(w->txtNameAlbum->currentText(), QStringLiteral("qzSong"));
+  EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
+                                           QStringLiteral("pathFileSong")),
+            usb + QStringLiteral("/qzSong"));
+  // The destination has no such rule.
+  ui::Script::Answer(usb);
+  w->cmdPathFileDis_Click();
+  EXPECT_EQ(w->txtPathFileDis->text(), usb);
+  EXPECT_EQ(w->FramDis->title(), RunCaption(true));
+
+  // A root whose song folder cannot be made: reported, nothing changes.
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("CreateFolder"), QStringLiteral("/cdrom"), platform::err::PermissionDenied);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(locked);
+  w->cmdpathFile_Click();
+  platform::SetFileSystem(nullptr);
+  platform::MountTable::Inject(std::nullopt);
+  EXPECT_EQ(w->txtPathFile->text(), usb + QStringLiteral("/qzSong"));
+  EXPECT_EQ(w->txtPathFileDis->text(), usb);
+  EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/qzSong")));
+  EXPECT_TRUE(Log().contains(QStringLiteral("frmAddFileAuto.cmdpathFile_Click"))) << Log().toStdString();
+  EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
+                                           QStringLiteral("pathFileSong")),
+            usb + QStringLiteral("/qzSong"));
+}
+
 TEST_F(ImportWindowTest, TheNotYetSavedFilterSkipsRegisteredFilesAndNamesUnreadableNamesOnce) {
   OpenLibrary();
   PutSource(QStringLiteral("Rock'n Roll.mp3"), 10);
@@ -247,6 +297,62 @@ TEST_F(ImportWindowTest, TheNotYetSavedFilterSkipsRegisteredFilesAndNamesUnreada
   EXPECT_EQ(unreadable(), 0);  // said once for the folder read, not at every listing
   w->OptShowFile[0]->click();
   EXPECT_EQ(w->grdMusic->ListCount(), 3);
+}
+
+TEST_F(ImportWindowTest, TheRowEditWritesTheDialogsValuesBackAndTicksTheRowEvenAfterCancel) {
+  OpenLibrary();
+  for (const char* name : {"a-1.mp3", "b-2.mp3"}) PutSource(QString::fromUtf8(name), 10);
+  frmAddFileAuto* w = Open();
+  w->show();
+  w->grdMusic->setCurrentIndex({});
+  w->cmdEdit_Click();
+  EXPECT_EQ(AskedPrompts().last(), QStringLiteral("กรุณาเลือกรายการ !"));
+
+  w->grdMusic->SetSelectedRow(1);
+  w->cmdEdit_Click();
+  auto* dialog = core::Forms::IfLoaded<manager::frmAddFileSub>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(manager::frmAddFileSub::G_FileForm, home->file(QStringLiteral("cd")));
+  EXPECT_EQ(manager::frmAddFileSub::g_IDAlbum, QStringLiteral("0004"));
+  dialog->cboname->setEditText(QStringLiteral("รักเธอ"));
+  dialog->txtTimeStart->setText(QStringLiteral("1500ms"));
+  dialog->cmdOK->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->grdMusic->CellText(1, 3), QStringLiteral("รักเธอ"));
+  EXPECT_EQ(w->grdMusic->CellText(1, 8), QStringLiteral("1500"));
+  EXPECT_EQ(w->grdMusic->CellText(1, 9), QStringLiteral("0"));
+  EXPECT_EQ(w->grdMusic->CellCheck(1), 1);
+
+  w->grdMusic->SetSelectedRow(0);
+  w->cmdEdit_Click();
+  dialog = core::Forms::IfLoaded<manager::frmAddFileSub>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->cboname->setEditText(QStringLiteral("ไม่เก็บ"));
+  dialog->cmdCancle->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->grdMusic->CellText(0, 3), QStringLiteral("a"));
+  EXPECT_EQ(w->grdMusic->CellText(0, 8), QString());
+  EXPECT_EQ(w->grdMusic->CellCheck(0), 1);
+  EXPECT_EQ(w->grdMusic->CellCheck(1), 1);
+
+  // The artist heading's "..." opens the column text tool on column 4.
+  w->cmdSPSName_Click();
+  auto* tool = core::Forms::IfLoaded<manager::transfer::frmAddFile_CutWord>();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->g_Col, 4);
+  EXPECT_EQ(tool->cboBef->count(), 31);
+  tool->txtChang->setText(QStringLiteral(" ศิลปินเดียว "));
+  tool->cmdOK->click();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Column(*w->grdMusic, 4), (QStringList{QStringLiteral("ศิลปินเดียว"), QStringLiteral("ศิลปินเดียว")}));
+  EXPECT_EQ(w->grdMusic->CellText(1, 3), QStringLiteral("รักเธอ"));
+  EXPECT_EQ(core::Forms::IfLoaded<manager::transfer::frmAddFile_CutWord>(), nullptr);
+
+  // Closing the window unloads the dialog, so that its lists are read again.
+  w->cmdCancle_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(core::Forms::IfLoaded<manager::frmAddFileSub>(), nullptr);
 }
 
 TEST_F(ImportWindowTest, MarksLandInThePreviewedSongAfterNextAndAfterAReorder) {

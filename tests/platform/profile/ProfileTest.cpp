@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,11 +133,19 @@ TEST(Profile, BadFiles) {
   while (big.size() < 10 * 1024 * 1024) big += "[filler]\r\nkey=" + QByteArray(1000, 'v') + "\r\n";
   big += "[display]\r\ncutka=3\r\n";
 
+  const auto utf16 = [](const QString& text, bool littleEndian) {
+    QStringEncoder encode(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encode(text));
+  };
+  const QString thaiIni = QStringLiteral("[display]\r\ncutka=4\r\nname=เพลง\r\n[menuscreen]\r\nx=1\r\n");
+
   struct Case {
     const char* name;
     QByteArray content;
     QString cutka;      // read before the write
     QString undefined;  // what the value with undefined bytes reads as ("" when none)
+    QString thai = {};  // what display/name reads as ("" when not asked)
+    QString late = {};  // what display/late reads as
   };
   const Case cases[] = {
       {"empty", QByteArray(), "", ""},
@@ -143,6 +153,27 @@ TEST(Profile, BadFiles) {
       {"10 MB", big, "3", ""},
       {"bytes code page 874 lacks", QByteArray("[display]\r\ncutka=1\r\nodd=a\xDB\xFC" "b\r\n"), "1",
        QStringLiteral("a\uFFFD\uFFFDb")},
+      {"CR line ends", "[display]\rcutka=4\rlate=5\r[menuscreen]\rx=1\r", "4", "", "", "5"},
+      {"CR CR LF line ends", "[display]\r\r\ncutka=4\r\r\nlate=5\r\r\n[menuscreen]\r\r\n", "4", "", "", "5"},
+      {"LF line ends", "[display]\ncutka=4\nlate=5\n[menuscreen]\n", "4", "", "", "5"},
+      {"Ctrl-Z at line ends", "[display]\r\ncutka=4\x1a\r\nlate=5 \x1a\r\n[menuscreen]\r\n\x1a", "4", "", "", "5"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + thaiIni.toUtf8(), "4", "", QStringLiteral("เพลง")},
+      {"UTF-16LE byte-order mark", utf16(thaiIni, true), "4", "", QStringLiteral("เพลง")},
+      {"UTF-16BE byte-order mark", utf16(thaiIni, false), "4", "", QStringLiteral("เพลง")},
+      {"two sections of one name", "[display]\r\ncutka=4\r\n[menuscreen]\r\n[DISPLAY]\r\ncutka=9\r\nlate=5\r\n",
+       "4", "", "", ""},
+  };
+  // The text of a file in its own encoding, with every line end as LF.
+  const auto text = [](const QByteArray& bytes) {
+    QString t;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+      QStringDecoder decode(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+      t = decode(bytes.mid(2));
+    } else {
+      t = QString::fromLatin1(bytes);
+    }
+    t.replace("\r\r\n", "\n").replace("\r\n", "\n").replace('\r', '\n');
+    return t;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,14 +183,49 @@ TEST(Profile, BadFiles) {
     if (!c.undefined.isEmpty()) {
       EXPECT_EQ(Read("display", "odd", f), c.undefined);
     }
+    EXPECT_EQ(Read("display", "name", f), c.thai);
+    EXPECT_EQ(Read("display", "late", f), c.late);
+    const int menuSections = GetSectionNames(f).contains("menuscreen") ? 1 : 0;
     EXPECT_EQ(WritePrivateProfileString("menuscreen", "sound", "1", f), WriteResult::Stored);
     EXPECT_EQ(Read("menuscreen", "sound", f), "1");
     EXPECT_EQ(Read("display", "cutka", f), c.cutka);
+    EXPECT_EQ(Read("display", "name", f), c.thai);
+    if (!c.thai.isEmpty()) {  // written back in its own encoding, mark included
+      EXPECT_EQ(home.read("config.ini").left(2), c.content.left(2));
+    }
+    // The setting went into the section that was there, not a second copy of it.
+    EXPECT_EQ(text(home.read("config.ini")).count("[menuscreen]", Qt::CaseInsensitive), std::max(menuSections, 1));
     // Everything that was there is still there, byte for byte (line ends aside).
-    auto lines = [](QByteArray bytes) { return bytes.replace("\r\n", "\n").split('\n'); };
-    const QList<QByteArray> before = lines(c.content), after = lines(home.read("config.ini"));
+    const QStringList before = text(c.content).split('\n'), after = text(home.read("config.ini")).split('\n');
     ASSERT_GE(after.size(), before.size());
-    for (qsizetype i = 0; i + 1 < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "line " << i;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i + 1 < before.size(); ++i, ++j) {
+      if (after[j].startsWith("sound=") && !before[i].startsWith("sound=")) ++j;  // the new key
+      EXPECT_EQ(after[j], before[i]) << "line " << i;
+    }
+  }
+}
+
+// A value the reader would change (blanks around it, matching quotes) is
+// stored, but not "exactly": the location dialog tells the user.
+TEST(Profile, AValueThatReadsBackDifferentIsNotStoredExactly) {
+  TempHome home;
+  const QString f = home.file("config.ini");
+  const struct {
+    QString value;
+    WriteResult result;
+  } cases[] = {
+      {"/home/k/song", WriteResult::Stored},        {"a b", WriteResult::Stored},
+      {"\"a\" b", WriteResult::Stored},             {"'a", WriteResult::Stored},
+      {"", WriteResult::Stored},                    {" /home/k", WriteResult::StoredLossy},
+      {"/home/k ", WriteResult::StoredLossy},       {"\t1", WriteResult::StoredLossy},
+      {"\"/home/k\"", WriteResult::StoredLossy},    {"'x'", WriteResult::StoredLossy},
+      {"\"", WriteResult::Stored},                   {"1\x1a", WriteResult::StoredLossy},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.toStdString());
+    EXPECT_EQ(WritePrivateProfileString("DataBase", "DataBasePath", c.value, f), c.result);
+    EXPECT_EQ(Read("DataBase", "DataBasePath", f) == c.value, c.result == WriteResult::Stored);
   }
 }
 

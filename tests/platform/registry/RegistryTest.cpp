@@ -80,6 +80,10 @@ TEST(Registry, BadStoreFiles) {
       {"binary junk", junk},
       {"10 MB", big},
       {"not UTF-8", QByteArray("[HKEY_CURRENT_USER\\Bad]\nname=sz:\xFF\xFE\nbroken line \x80\n")},
+      {"value line not UTF-8", QByteArray("[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\karaoke\\s]\n"
+                                          "j=sz:old\nother=sz:caf\xE9\n")},
+      {"value named twice", QByteArray("[HKEY_CURRENT_USER\\A]\nx=sz:first\nX=sz:second\n")},
+      {"key name not UTF-8", QByteArray("[HKEY_CURRENT_USER\\Caf\xE9]\ny=sz:1\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,13 +92,20 @@ TEST(Registry, BadStoreFiles) {
     EXPECT_EQ(GetSetting("karaoke", "s", "k", "def"), "def");
     EXPECT_TRUE(SaveSetting("karaoke", "s", "k", "v"));
     EXPECT_EQ(GetSetting("karaoke", "s", "k", "def"), "v");
-    // Lines the store does not understand stay in the file.
+    // Every line stays in the file byte for byte, except the one value written.
     const QByteArray after = home.read(".registry.ini");
     for (const QByteArray& line : c.content.split('\n')) {
-      if (!line.isEmpty() && !line.startsWith('[') && !line.contains("=sz:")) {
-        EXPECT_TRUE(after.contains(line));
+      if (!line.isEmpty() && !line.startsWith("k=sz:")) {
+        EXPECT_TRUE(after.contains(line + '\n')) << line.toStdString();
       }
     }
+  }
+
+  {
+    // Of a value named twice the first line counts.
+    TempHome home;
+    home.write(".registry.ini", "[HKEY_CURRENT_USER\\A]\nx=sz:first\nX=sz:second\n");
+    EXPECT_EQ(QueryString(Root::CurrentUser, "A", "x"), QStringLiteral("first"));
   }
 
   TempHome home;

@@ -12,7 +12,7 @@
 
 #include "core/mConfig.h"
 #include "player/queue/frmBarMusicControl.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 #include "settings/frmSetPicVote.h"
@@ -54,7 +54,7 @@ TEST_F(BarLaunchersTest, SlideshowDialogOwnedByTheBarThenThePlayerReadsTheFolder
   mConfig::write_ini("display", "PathPicSlide", home->file("Slides/"));
   frmMain* main = StartPlayer();
   ASSERT_EQ(main->File1, QStringList({"one.jpg", "two.gif"}));
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   EXPECT_EQ(bar->cdmSettingPic->text(), "ภาพสไลด์");
 
   bar->cdmSettingPic->click();
@@ -75,7 +75,7 @@ TEST_F(BarLaunchersTest, SlideshowDialogOwnedByTheBarThenThePlayerReadsTheFolder
 
 TEST_F(BarLaunchersTest, ScorePictureDialogHasNoOwner) {
   StartPlayer();
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   EXPECT_EQ(bar->isButton2->text(), "พื้นหลังคะแนน");
   bar->isButton2->click();
   settings::frmSetPicVote* dialog = nullptr;
@@ -89,7 +89,7 @@ TEST_F(BarLaunchersTest, ScorePictureDialogHasNoOwner) {
 }
 
 TEST_F(BarLaunchersTest, SoundToolsStartTheStandInsOrFailSilentlyAndLoggedAsTheButtonsSay) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   EXPECT_EQ(bar->cmdSetValume->text(), "ค่าเสียง...");
   EXPECT_EQ(bar->isButton1->text(), "ขั้นสูง...");
 
@@ -111,7 +111,7 @@ TEST_F(BarLaunchersTest, SoundToolsStartTheStandInsOrFailSilentlyAndLoggedAsTheB
 }
 
 TEST_F(BarLaunchersTest, TheExpandedBarShowsEveryNewButtonInsideItsPanel) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   bar->show();
   bar->ctButton1_Click();  // expand
   const QList<QWidget*> buttons = {bar->cmdOpenPlaylist, bar->cmdSavePlaylist, bar->cdmSettingPic,

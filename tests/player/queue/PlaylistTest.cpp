@@ -22,7 +22,7 @@
 #include "player/queue/clsList.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 
@@ -239,7 +239,7 @@ TEST_F(PlaylistTest, AReloadedOpenRowPlaysItsPathAndCountsNothingWhileForeignLin
   EXPECT_EQ(Queue()->ListCount(), 0);
   EXPECT_EQ(PlayCount("00010001"), 0);
   EXPECT_EQ(core::Conn().Scalar("SELECT COUNT(*) FROM song WHERE vote <> 0", {}).toInt(), 0);
-  EXPECT_EQ(Forms::Load<frmBarMusicControl>()->g_strTitle, "");
+  EXPECT_EQ(core::Forms::Load<frmBarMusicControl>()->g_strTitle, "");
 }
 
 TEST_F(PlaylistTest, ThePanelStaysUpWhileItsOwnDialogIsActive) {
@@ -266,7 +266,7 @@ TEST_F(PlaylistTest, ThePanelStaysUpWhileItsOwnDialogIsActive) {
 
 TEST_F(PlaylistTest, TheBarsPlaylistButtonsSaveAndLoadWithoutShowingThePanel) {
   StartPlayer();
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   Enqueue({"1", "T", "k", "i", "0", "0"});
   Script::Answer(home->file("bar.m3u"));
   bar->cmdSavePlaylist->click();

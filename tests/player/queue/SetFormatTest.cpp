@@ -18,7 +18,7 @@
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 #include "settings/ColourSwatch.h"
@@ -51,12 +51,12 @@ class SetFormatTest : public PlayerFixture {
 
   void ExpectStoredLook() {
     for (platform::widgets::ListGrid* grid :
-         {Forms::IfLoaded<frmPlayList>()->grdplaylist, Forms::IfLoaded<frmPlayListHit>()->grdplaylist}) {
+         {core::Forms::IfLoaded<frmPlayList>()->grdplaylist, core::Forms::IfLoaded<frmPlayListHit>()->grdplaylist}) {
       EXPECT_TRUE(grid->font().italic());
       EXPECT_EQ(grid->font().family(), "Norasi");
       EXPECT_EQ(grid->ForeColor(), QColor(255, 128, 0));
     }
-    auto* overlay = Forms::IfLoaded<frmFindMusicTV>();
+    auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
     for (const char* name : {"lblKey", "lblSong", "lblKey2", "lblSong2"})
       EXPECT_TRUE(overlay->findChild<QLabel*>(name)->font().underline()) << name;
     EXPECT_EQ(overlay->lblSong->palette().color(QPalette::WindowText), QColor(0, 255, 0));
@@ -66,14 +66,14 @@ class SetFormatTest : public PlayerFixture {
 TEST_F(SetFormatTest, ClosedFromTheTitleBarTheListsAndOverlayTakeTheStoredLook) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   frmSettingGrd_Main* dialog = OpenAndChoose(bar);
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
   EXPECT_EQ(dialog->parentWidget(), bar);
   // Nothing is re-applied while the dialog is open.
-  EXPECT_FALSE(Forms::IfLoaded<frmPlayList>()->grdplaylist->font().italic());
+  EXPECT_FALSE(core::Forms::IfLoaded<frmPlayList>()->grdplaylist->font().italic());
   EXPECT_FALSE(main->Command1->hasFocus());
   dialog->close();  // the close box
   Flush();
@@ -87,7 +87,7 @@ TEST_F(SetFormatTest, ClosedFromTheTitleBarTheListsAndOverlayTakeTheStoredLook) 
 TEST_F(SetFormatTest, ClosedWithItsButtonTheListsAndOverlayTakeTheStoredLook) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   frmSettingGrd_Main* dialog = OpenAndChoose(bar);
   ASSERT_NE(dialog, nullptr);
   dialog->cmdCancle->click();
@@ -101,7 +101,7 @@ TEST_F(SetFormatTest, ClosedWithItsButtonTheListsAndOverlayTakeTheStoredLook) {
 TEST_F(SetFormatTest, DialogScreenshotShowsThaiText) {
   frmMain* main = StartPlayer();
   ASSERT_NE(main, nullptr);
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   bar->cmdSetFormat->click();
   auto* dialog = bar->findChild<frmSettingGrd_Main*>();
   ASSERT_NE(dialog, nullptr);

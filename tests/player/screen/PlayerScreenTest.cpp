@@ -18,7 +18,7 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 
@@ -77,7 +77,7 @@ class PlayerScreen : public PlayerFixture {
 };
 
 TEST_F(PlayerScreen, EveryKeyHelpLineShowsAboveTheControlBar) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   ASSERT_TRUE(bar->isVisible());
   const QStringList lines = main->lblSetHelp->text().split('\n');
   ASSERT_EQ(lines.size(), 30);  // 29 lines, each ended
@@ -138,9 +138,9 @@ TEST_F(PlayerScreen, CommandCaptionsShowWholeAtTheTopRight) {
 TEST_F(PlayerScreen, ALongSongLineEndsBeforeTheMatchPosition) {
   AddAlbum("0001", "ลูกทุ่ง");
   AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร คิดถึงเธอทุกวันทุกคืนจนฟ้าสาง และยังคงรอเธออยู่ที่เดิม", "a.dat");
-  Forms::Unload<frmFindMusicTV>();  // the song list is read when the overlay loads
+  core::Forms::Unload<frmFindMusicTV>();  // the song list is read when the overlay loads
   QCoreApplication::processEvents();
-  auto* overlay = Forms::Load<frmFindMusicTV>();
+  auto* overlay = core::Forms::Load<frmFindMusicTV>();
   overlay->setBGFrom();
   overlay->show();
   overlay->move(overlay->x(), 0);

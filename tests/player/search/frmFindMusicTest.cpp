@@ -137,7 +137,7 @@ TEST_F(ListSearchTest, FromThePlayerWindowTheCopyComesFirstInTheTabOrder) {
   ASSERT_NE(main, nullptr);
   mConfig::write_ini("display", "changMode", "1");
   main->Form_KeyPress('a');  // a typed key opens the list search
-  frmFindMusic* search = Forms::IfLoaded<frmFindMusic>();
+  frmFindMusic* search = core::Forms::IfLoaded<frmFindMusic>();
   ASSERT_NE(search, nullptr);
   ASSERT_EQ(search->TabOrder(), QList<QWidget*>({search->grdMusic, search->txtFind, search->grdList}));
   search->txtFind->setFocus();

@@ -13,7 +13,7 @@
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/frmFindMusicTV.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMain.h"
 
@@ -32,7 +32,7 @@ class OverlayKeys : public PlayerFixture {
     main = StartPlayer();
     ASSERT_NE(main, nullptr);
     main->Timer1->stop();
-    overlay = Forms::IfLoaded<frmFindMusicTV>();
+    overlay = core::Forms::IfLoaded<frmFindMusicTV>();
     ASSERT_NE(overlay, nullptr);
     // The load's own ticks park and hide the banner; the test drives the slide.
     overlay->Timer1->stop();
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FirstSearch>& info) { return std::string(info.param.name); });
 
 TEST_F(OverlayKeys, UpDownAndEscAtThePlayerWindowActOnTheOverlay) {
-  auto* bar = Forms::Load<frmBarMusicControl>();
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
   const bool barShown = bar->isVisible();
   for (char c : QByteArray("1000")) Key(main->Command1, c);
   ASSERT_EQ(overlay->matchCount(), 4);

@@ -27,7 +27,7 @@
 #include "player/queue/QueueEntry.h"
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
-#include "player/window/Forms.h"
+#include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 #include "player/window/frmMain.h"
@@ -101,19 +101,19 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
   ASSERT_TRUE(QFile::exists(video));
 
   ShowPlayerWindows();
-  frmMain* main = Forms::IfLoaded<frmMain>();
+  frmMain* main = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(main, nullptr);
   main->Timer1->stop();  // the loop stays out of the way
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
   QTest::qWait(300);  // the full-screen size has arrived
-  auto* queue = Forms::Load<frmPlayList>();
+  auto* queue = core::Forms::Load<frmPlayList>();
   // The song starts as the loop starts a queued file.
   queue->appendEntry(QueueEntry::OpenedFile(1, video));
   main->Timer1_Timer();
   ASSERT_GT(modKara::GetMusicLength(), 0);
   for (int i = 0; i < 3; ++i)
     queue->appendEntry(QueueEntry({QString::number(i + 1), QStringLiteral("เพลงที่ %1").arg(i + 1), "a.dat", "1"}));
-  auto* hit = Forms::Load<frmPlayListHit>();
+  auto* hit = core::Forms::Load<frmPlayListHit>();
 
   struct Panel {
     const char* name;
@@ -125,7 +125,7 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
     // The video's own colour in the list area, before the panel covers it.
     QImage before;
     QColor green;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {  // up to 20 s on a loaded machine
       QTest::qWait(200);
       before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
       green = before.pixelColor(p.window->geometry().center());
@@ -138,7 +138,7 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.window));
     QImage screen;
     Seen seen;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 30; ++i) {
       QTest::qWait(300);
       platform::window::RefreshColorKey(p.window);
       screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -152,7 +152,7 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
   }
 
   modKara::CloseMusic();
-  Forms::UnloadAll();
+  core::Forms::UnloadAll();
   if (media::Form1::IfLoaded()) media::Form1::Unload();
   QTest::qWait(50);
   core::Conn().Close();
