@@ -16,6 +16,7 @@
 #include "manager/library/frmEditList.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 
@@ -34,6 +35,7 @@ const QString kCompactQuestion = QStringLiteral(
 QString FirstValue(const QString& file, const char* sql) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  platform::db::RegisterSqlFunctions(db);
   sqlite3_stmt* st = nullptr;
   QString value;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)

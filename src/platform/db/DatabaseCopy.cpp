@@ -11,6 +11,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 
 namespace platform::db {
@@ -25,6 +26,7 @@ class Handle {
     if (rc != SQLITE_OK) Fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    RegisterSqlFunctions(db_);  // indexes of the song table use the THAI collation
   }
   ~Handle() { sqlite3_close_v2(db_); }
   Handle(const Handle&) = delete;

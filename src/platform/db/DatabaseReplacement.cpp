@@ -10,6 +10,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/db/HotJournal.h"
 #include "platform/fso/Fso.h"
 
@@ -27,6 +28,7 @@ class RawHandle {
     if (rc != SQLITE_OK) Fail(rc, path);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    RegisterSqlFunctions(db_);  // indexes of the song table use the THAI collation
   }
   ~RawHandle() { sqlite3_close_v2(db_); }
   RawHandle(const RawHandle&) = delete;
