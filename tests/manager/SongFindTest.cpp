@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QComboBox>
 #include <QTemporaryDir>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "manager/library/frmEditList.h"
 #include "manager/library/frmEditList_FindData.h"
+#include "manager/transfer/frmAddFileSub.h"
+#include "core/Forms.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -184,6 +187,52 @@ TEST_F(ManagerFind, AMissingFileAsksAgainAndABareNameSparesTheWorkingFolder) {
   EXPECT_TRUE(AskedPrompts().value(1).startsWith("ไม่พบตำแหน่งไฟล์ : "));
   EXPECT_TRUE(QFile::exists(work.path() + "/hotel.mp3"));
   EXPECT_EQ(Count("SELECT count(*) FROM song WHERE id = '20001'"), 0);
+  EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
+}  // namespace tunora::test
+
+namespace tunora::test {
+namespace {
+
+TEST_F(ManagerFind, EditStoresTitleAndArtistOnlyAndCancelKeepsTheSong) {
+  core::Conn().Execute("UPDATE song SET TimeStart = '1500', TimeStop = '90000' WHERE id = '10002'");
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  Script::Answer("OK");
+  d->cmdEdit->click();  // nothing selected
+  EXPECT_EQ(AskedPrompts(), QStringList{"กรุณาเลือกรายการที่ต้องการแก้ไข"});
+
+  d->txtFind->setText("คน");
+  d->grdMusic->SetSelectedRow(0);
+  d->cmdEdit->click();
+  auto* edit = core::Forms::IfLoaded<manager::frmAddFileSub>();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->cboname->currentText(), "คนบ้านเดียวกัน");
+  EXPECT_EQ(edit->cbonamesong->currentText(), "ไผ่ พงศธร");
+  EXPECT_EQ(edit->txtTimeStart->text(), "");  // no marks handed over
+  edit->cboname->setEditText("คนบ้านเดียวกัน (Don't)");
+  edit->cbonamesong->setEditText("ไผ่");
+  edit->cmdOK->click();
+  EXPECT_EQ(d->grdMusic->CellText(0, 2), "คนบ้านเดียวกัน (Don't)");
+  EXPECT_EQ(d->grdMusic->CellText(0, 3), "ไผ่");
+  auto rs = core::Conn().Query("SELECT name, namesong, TimeStart, TimeStop FROM song WHERE id = '10002'");
+  ASSERT_FALSE(rs.AtEnd());
+  EXPECT_EQ(rs.Value(0).toString(), "คนบ้านเดียวกัน (Don't)");
+  EXPECT_EQ(rs.Value(1).toString(), "ไผ่");
+  EXPECT_EQ(rs.Value(2).toString(), "1500");
+  EXPECT_EQ(rs.Value(3).toString(), "90000");
+  rs.Close();
+
+  // Cancel rewrites what was handed in.
+  d->cmdEdit->click();
+  ASSERT_TRUE(edit->isVisible());
+  edit->cboname->setEditText("ไม่บันทึก");
+  edit->cmdCancle->click();
+  EXPECT_EQ(d->grdMusic->CellText(0, 2), "คนบ้านเดียวกัน (Don't)");
+  EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = '10002'").toString(), "คนบ้านเดียวกัน (Don't)");
   EXPECT_EQ(Log(), "");
 }
 

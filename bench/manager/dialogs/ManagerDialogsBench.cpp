@@ -46,6 +46,7 @@ void Shared() { static Library library; }
 void BM_FindKeystrokeTitlePrefix(benchmark::State& state) {
   Shared();
   auto* find = manager::frmEditList_FindData::Load();
+  find->FindData(QStringLiteral("ดาว"));  // the manager has listed before: the database is read in
   int rows = 0;
   for (auto _ : state) {
     find->FindData(QStringLiteral("ดาว"));
@@ -59,6 +60,8 @@ BENCHMARK(BM_FindKeystrokeTitlePrefix)->Unit(benchmark::kMillisecond);
 void BM_MostPlayedListing(benchmark::State& state) {
   Shared();
   manager::frmHotMusic dialog;
+  dialog.Form_Load();
+  dialog.cmdStart_Click();
   int rows = 0;
   for (auto _ : state) {
     dialog.cmdStart_Click();

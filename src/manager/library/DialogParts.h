@@ -3,6 +3,9 @@
 // window designs give them: framed panels, buttons, labels, the dark red
 // summary label, and the select-all box that lies on a list's tick column.
 #include <QString>
+#include <QWidget>
+
+#include "core/Forms.h"
 
 class QCheckBox;
 class QDialog;
@@ -34,5 +37,17 @@ QCheckBox* SelectAllBox(QWidget* parent, int left, int top);
 // Ticks or unticks every row; returns the box's new caption:
 // "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.
 QString TickAll(platform::widgets::ListGrid& list, bool ticked);
+
+// Unloads a dialog closed by its close box or its close button: through the
+// forms registry when it is the registered one, else it just goes.
+template <class T>
+void UnloadDialog(T* dialog) {
+  if (core::Forms::IfLoaded<T>() == dialog) {
+    core::Forms::Unload<T>();
+  } else {
+    dialog->hide();
+    dialog->deleteLater();
+  }
+}
 
 }  // namespace manager::parts

@@ -1,5 +1,6 @@
 #include "manager/library/frmDataBase.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPointer>
@@ -20,7 +21,6 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmDataBase");
-QPointer<frmDataBase> g_dialog;
 std::function<QDateTime()> g_clock;
 std::function<void()> g_restart;
 
@@ -58,17 +58,20 @@ frmDataBase::frmDataBase(QWidget* owner) : QDialog(owner) {
   connect(cmdBackUp, &QPushButton::clicked, this, &frmDataBase::cmdBackUp_Click);
   connect(cmdReData, &QPushButton::clicked, this, &frmDataBase::cmdReData_Click);
   connect(isButton1, &QPushButton::clicked, this, &frmDataBase::isButton1_Click);
-  g_dialog = this;
-  Form_Load();
 }
 
 frmDataBase::~frmDataBase() = default;
 
-frmDataBase* frmDataBase::IfLoaded() { return g_dialog; }
+frmDataBase* frmDataBase::IfLoaded() { return core::Forms::IfLoaded<frmDataBase>(); }
 
 void frmDataBase::SetClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 
 void frmDataBase::SetRestartHook(std::function<void()> restart) { g_restart = std::move(restart); }
+
+void frmDataBase::closeEvent(QCloseEvent* event) {
+  QDialog::closeEvent(event);
+  parts::UnloadDialog(this);
+}
 
 void frmDataBase::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] { setWindowTitle(core::ProgramTitle()); });

@@ -33,6 +33,9 @@ class frmDataBase : public QDialog {
   QPushButton* cmdBackUp = nullptr;
   QPushButton* cmdReData = nullptr;
   QPushButton* isButton1 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace manager

@@ -17,7 +17,9 @@
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Forms.h"
 #include "core/GridStyle.h"
+#include "core/ModalShow.h"
 #include "core/WindowHelpers.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
@@ -401,7 +403,7 @@ void frmEditList::unloadFrom() {
     unloading_ = true;
     modKara::CloseMusic();
     if (exportWindow_) exportWindow_->close();
-    if (auto* find = frmEditList_FindData::IfLoaded()) find->close();  // it lives hidden between openings
+    core::Forms::Unload<frmEditList_FindData>();  // it lives hidden between openings
     objAlbum_.reset();
     objSong_.reset();
     hide();
@@ -509,15 +511,19 @@ void frmEditList::M1_Click() {
   });
 }
 
+// A maintenance dialog, loaded afresh and shown modally without an owner.
+template <class Dialog>
+void frmEditList::ShowForm() {
+  core::Forms::Unload<Dialog>();
+  core::ShowModal(core::Forms::Load<Dialog>(), nullptr);
+}
+
 void frmEditList::M13_Click(int) {
   core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
     modKara::CloseMusic();
     frmEditList_FindData* find = frmEditList_FindData::Load();
     core::LoadDataGrdEffect(*find->grdMusic);
-    find->setWindowModality(Qt::ApplicationModal);
-    find->show();
-    find->raise();
-    find->activateWindow();
+    core::ShowModal(find, nullptr);
   });
 }
 
@@ -538,8 +544,8 @@ void frmEditList::M2_Click(int Index) {
 void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
     modKara::CloseMusic();
-    if (Index == 1) ShowDialog(new frmHotMusic(nullptr));
-    if (Index == 2) ShowDialog(new frmchkBadFile(nullptr));
+    if (Index == 1) ShowForm<frmHotMusic>();
+    if (Index == 2) ShowForm<frmchkBadFile>();
     if (Index == 3) ReplaceFile();
     if (Index == 0) {
       exportWindow_ = new frmExportMusic(nullptr);
@@ -551,7 +557,9 @@ void frmEditList::M3_Click(int Index) {
 void frmEditList::M4_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M4_Click"), [&] {
     modKara::CloseMusic();
-    if (Index >= 0 && Index < 4) ShowDialog(new frmRPTMusic(Index + 1, nullptr));
+    if (Index < 0 || Index >= 4) return;
+    frmRPTMusic::g_Choie = Index + 1;
+    ShowForm<frmRPTMusic>();
   });
 }
 
@@ -559,7 +567,7 @@ void frmEditList::M5_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
     modKara::CloseMusic();
     if (Index == 0) ShowDialog(new frmSettingGrd(this));
-    if (Index == 1) ShowDialog(new frmDataBase(nullptr));
+    if (Index == 1) ShowForm<frmDataBase>();
   });
 }
 

@@ -193,6 +193,8 @@ class frmEditList : public QWidget {
                        void (frmEditList::*handler)());
   // Shows a settings dialog modally without an owner; it deletes itself on close.
   void ShowDialog(QWidget* dialog);
+  template <class Dialog>
+  void ShowForm();
   // Holder reset (setInterface) and holder fill (formOption).
   void setInterface();
   void formOption();

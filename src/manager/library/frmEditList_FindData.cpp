@@ -15,6 +15,7 @@
 #include "library/SongOwnFile.h"
 #include "library/clsSong.h"
 #include "manager/library/DialogParts.h"
+#include "manager/transfer/frmAddFileSub.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -24,21 +25,17 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmEditList_FindData");
-QPointer<frmEditList_FindData> g_dialog;
 
 // Cells of a SongFindRow.
-constexpr int kIdCell = 1, kTitleCell = 2, kArtistCell = 3, kPathCell = 6;
+constexpr int kIdCell = 1, kTitleCell = 2, kArtistCell = 3, kPathCell = 6, kAlbumCell = 7;
 
 const char* const kFieldCaptions[5] = {"รหัส", "เพลง", "ศิลปิน", "อัลบั้ม", "ขนาดไฟล์"};
 
 }  // namespace
 
-frmEditList_FindData* frmEditList_FindData::Load() {
-  if (!g_dialog) g_dialog = new frmEditList_FindData();
-  return g_dialog;
-}
+frmEditList_FindData* frmEditList_FindData::Load() { return core::Forms::Load<frmEditList_FindData>(); }
 
-frmEditList_FindData* frmEditList_FindData::IfLoaded() { return g_dialog; }
+frmEditList_FindData* frmEditList_FindData::IfLoaded() { return core::Forms::IfLoaded<frmEditList_FindData>(); }
 
 frmEditList_FindData::frmEditList_FindData() : QDialog(nullptr) {
   parts::SetUpDialog(this, kObject, 8775, 7230);
@@ -71,15 +68,16 @@ frmEditList_FindData::frmEditList_FindData() : QDialog(nullptr) {
                          {QStringLiteral("รหัส"), QStringLiteral("ชื่อเพลง"), QStringLiteral("ชื่อศิลปิน"),
                           QStringLiteral("ชื่ออัลบั้ม"), QStringLiteral("ขนาดไฟล์"), QString(), QString()},
                          {65, 130, 130, 180, 70, 75, 75}, 60, 1560, 8640, 5055);
+  cmdEdit = parts::Button(this, "cmdEdit", QStringLiteral("แก้ไขรายการ"), 45, 6645, 1440, 525);
   cmdDel = parts::Button(this, "cmdDel", QStringLiteral("ลบรายการ"), 1530, 6645, 1440, 525);
   cmdCancle = parts::Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), 7245, 6660, 1440, 525);
-  for (QPushButton* b : {cmdDel, cmdCancle, cmdFind}) b->setAutoDefault(false);
+  for (QPushButton* b : {cmdEdit, cmdDel, cmdCancle, cmdFind}) b->setAutoDefault(false);
 
   connect(txtFind, &QLineEdit::textChanged, this, &frmEditList_FindData::cmdFind_Click);
   connect(cmdFind, &QPushButton::clicked, this, &frmEditList_FindData::cmdFind_Click);
+  connect(cmdEdit, &QPushButton::clicked, this, &frmEditList_FindData::cmdEdit_Click);
   connect(cmdDel, &QPushButton::clicked, this, &frmEditList_FindData::cmdDel_Click);
   connect(cmdCancle, &QPushButton::clicked, this, &frmEditList_FindData::cmdCancle_Click);
-  Form_Load();
 }
 
 frmEditList_FindData::~frmEditList_FindData() = default;
@@ -142,6 +140,43 @@ void frmEditList_FindData::optSQL_Click(int Index) {
   });
 }
 
+void frmEditList_FindData::cmdEdit_Click() {
+  core::Guard(kObject, QStringLiteral("cmdEdit_Click"), [&] { ShowEdit(grdMusic->SelectedRow(), *grdMusic); });
+}
+
+void frmEditList_FindData::ShowEdit(int Index, platform::widgets::ListGrid& list) {
+  core::Guard(kObject, QStringLiteral("ShowEdit"), [&] {
+    if (Index < 0 || Index >= list.ListCount()) {
+      platform::ui::MsgBox(QStringLiteral("กรุณาเลือกรายการที่ต้องการแก้ไข"), platform::ui::vbExclamation,
+                           core::ProgramTitle(), this);
+      return;
+    }
+    list.SetSelectedRow(Index);
+    frmAddFileSub::G_FileForm.clear();
+    frmAddFileSub::g_IDAlbum = list.CellText(Index, kAlbumCell);
+    frmAddFileSub::G_name = list.CellText(Index, kTitleCell);
+    frmAddFileSub::G_nameSong = list.CellText(Index, kArtistCell);
+    frmAddFileSub::G_nIndex = QString::number(Index);
+    // The marks are not this dialog's: none are shown, none are stored.
+    frmAddFileSub::G_TimeStart.clear();
+    frmAddFileSub::G_TimeStop.clear();
+    const QString id = list.CellText(Index, kIdCell);
+    QPointer<frmEditList_FindData> self(this);
+    QPointer<platform::widgets::ListGrid> grid(&list);
+    frmAddFileSub::Show(this, [self, grid, Index, id] {
+      if (!self || !grid) return;
+      core::Guard(kObject, QStringLiteral("ShowEdit"), [&] {
+        // Cancel hands back what was handed in, so the song stays as it was.
+        if (Index < grid->ListCount() && grid->CellText(Index, kIdCell) == id) {
+          grid->SetCellText(Index, kTitleCell, frmAddFileSub::G_name);
+          grid->SetCellText(Index, kArtistCell, frmAddFileSub::G_nameSong);
+        }
+        self->Song().saveDataF(id, frmAddFileSub::G_name, frmAddFileSub::G_nameSong, QString(), QString());
+      });
+    });
+  });
+}
+
 void frmEditList_FindData::cmdDel_Click() {
   core::Guard(kObject, QStringLiteral("cmdDel_Click"), [&] {
     const int row = grdMusic->SelectedRow();
@@ -181,10 +216,8 @@ void frmEditList_FindData::Form_Unload() {
 }
 
 void frmEditList_FindData::closeEvent(QCloseEvent* event) {
-  Form_Unload();
   QDialog::closeEvent(event);
-  if (g_dialog == this) g_dialog = nullptr;
-  deleteLater();
+  parts::UnloadDialog(this);
 }
 
 }  // namespace manager

@@ -30,6 +30,7 @@ class frmEditList_FindData : public QDialog {
   // The dialog, loaded on first use; IfLoaded never loads it.
   static frmEditList_FindData* Load();
   static frmEditList_FindData* IfLoaded();
+  frmEditList_FindData();
   ~frmEditList_FindData() override;
 
   void Form_Load();
@@ -37,6 +38,10 @@ class frmEditList_FindData : public QDialog {
   void cmdFind_Click();
   void optFind2_Click(int Index);
   void optSQL_Click(int Index);
+  // Hands the row's title and artist to the song edit dialog and stores what
+  // comes back (title and artist only; the marks stay as they are).
+  void ShowEdit(int Index, platform::widgets::ListGrid& list);
+  void cmdEdit_Click();
   void cmdDel_Click();
   void cmdCancle_Click();
   void Form_Unload();
@@ -51,6 +56,7 @@ class frmEditList_FindData : public QDialog {
   QPushButton* cmdFind = nullptr;
   QLabel* lblTitle = nullptr;
   platform::widgets::ListGrid* grdMusic = nullptr;
+  QPushButton* cmdEdit = nullptr;
   QPushButton* cmdDel = nullptr;
   QPushButton* cmdCancle = nullptr;
 
@@ -59,7 +65,6 @@ class frmEditList_FindData : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  frmEditList_FindData();
   library::clsSong& Song();
   int searchField_ = 1;
   int matchMode_ = 0;

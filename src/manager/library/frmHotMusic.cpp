@@ -25,7 +25,6 @@ namespace {
 
 const QString kObject = QStringLiteral("frmHotMusic");
 const QString kFound = QStringLiteral("พบรายการเพลงจำนวน : ");
-QPointer<frmHotMusic> g_dialog;
 
 // Cells of a HotSongRow.
 constexpr int kIdCell = 2, kSizeCell = 7;
@@ -36,7 +35,7 @@ frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
   parts::SetUpDialog(this, kObject, 8775, 7245);
   QGroupBox* panel = parts::Panel(this, QStringLiteral("จัดอันดับเพลงยอดนิยม"), 60, 60, 7815, 750);
   const QString captions[2] = {QStringLiteral("จากมากไปหาน้อย"), QStringLiteral("จากน้อยไปหามาก")};
-  const int lefts[2] = {1605, 4740}, widths[2] = {1605, 3105};
+  const int lefts[2] = {1605, 4740}, widths[2] = {2400, 2400};
   for (int i = 0; i < 2; ++i) {
     optFind[i] = new QRadioButton(captions[i], panel);
     optFind[i]->setObjectName(QStringLiteral("optFind(%1)").arg(i));
@@ -59,13 +58,11 @@ frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
   connect(cmdEdit, &QPushButton::clicked, this, &frmHotMusic::cmdEdit_Click);
   connect(cmdDel, &QPushButton::clicked, this, &frmHotMusic::cmdDel_Click);
   connect(cmdCancle, &QPushButton::clicked, this, &frmHotMusic::cmdCancle_Click);
-  g_dialog = this;
-  Form_Load();
 }
 
 frmHotMusic::~frmHotMusic() = default;
 
-frmHotMusic* frmHotMusic::IfLoaded() { return g_dialog; }
+frmHotMusic* frmHotMusic::IfLoaded() { return core::Forms::IfLoaded<frmHotMusic>(); }
 
 library::clsSong& frmHotMusic::Song() {
   if (!song_) song_ = std::make_unique<library::clsSong>();
@@ -148,8 +145,8 @@ void frmHotMusic::Form_Unload() {
 }
 
 void frmHotMusic::closeEvent(QCloseEvent* event) {
-  Form_Unload();
   QDialog::closeEvent(event);
+  parts::UnloadDialog(this);
 }
 
 }  // namespace manager

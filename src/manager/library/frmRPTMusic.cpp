@@ -1,5 +1,6 @@
 #include "manager/library/frmRPTMusic.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -23,7 +24,6 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmRPTMusic");
-QPointer<frmRPTMusic> g_dialog;
 constexpr long kPrinterError = 482;
 
 // What the user is told when a report cannot be made.
@@ -40,7 +40,7 @@ QString ReportFailure(const platform::BasicError& e, int kind) {
 
 }  // namespace
 
-frmRPTMusic::frmRPTMusic(int kind, QWidget* owner) : QDialog(owner), g_Choie(kind) {
+frmRPTMusic::frmRPTMusic(QWidget* owner) : QDialog(owner) {
   parts::SetUpDialog(this, kObject, 5295, 2970);
   GradientFrame3 = parts::Panel(this, QString(), 45, 45, 5205, 2835);
   GradientFrame3->setObjectName(QStringLiteral("GradientFrame3"));
@@ -73,13 +73,16 @@ frmRPTMusic::frmRPTMusic(int kind, QWidget* owner) : QDialog(owner), g_Choie(kin
   connect(cmdOk, &QPushButton::clicked, this, &frmRPTMusic::cmdOK_Click);
   connect(isButton1, &QPushButton::clicked, this, &frmRPTMusic::isButton1_Click);
   connect(cmdCancle, &QPushButton::clicked, this, &frmRPTMusic::cmdCancle_Click);
-  g_dialog = this;
-  Form_Load();
 }
 
 frmRPTMusic::~frmRPTMusic() = default;
 
-frmRPTMusic* frmRPTMusic::IfLoaded() { return g_dialog; }
+frmRPTMusic* frmRPTMusic::IfLoaded() { return core::Forms::IfLoaded<frmRPTMusic>(); }
+
+void frmRPTMusic::closeEvent(QCloseEvent* event) {
+  QDialog::closeEvent(event);
+  parts::UnloadDialog(this);
+}
 
 void frmRPTMusic::Fill(QComboBox* combo, const QStringList& entries) {
   const QString typed = combo->currentText();

@@ -21,12 +21,13 @@ class frmRPTMusic : public QDialog {
   Q_OBJECT
 
  public:
-  explicit frmRPTMusic(int kind, QWidget* owner = nullptr);
+  explicit frmRPTMusic(QWidget* owner = nullptr);
   ~frmRPTMusic() override;
   static frmRPTMusic* IfLoaded();
 
-  // The report kind, 1 to 4.
-  int g_Choie = 1;
+  // The report kind, 1 to 4: set by the reports panel before the dialog
+  // is loaded and shown; kept while the program runs.
+  static inline int g_Choie = 1;
 
   void Form_Load();
   void cboGroupSong_Click();
@@ -57,6 +58,7 @@ class frmRPTMusic : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   enum class Destination { Window, Printer };

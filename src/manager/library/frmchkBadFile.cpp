@@ -22,7 +22,6 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmchkBadFile");
-QPointer<frmchkBadFile> g_dialog;
 
 // The rows are clsSong's eight-cell missing-file rows; the dialog shows cells
 // 1 to 5 and 8 (the tested path) and keeps the play count and size hidden.
@@ -52,13 +51,11 @@ frmchkBadFile::frmchkBadFile(QWidget* owner) : QDialog(owner) {
   connect(Check2, &QCheckBox::clicked, this, &frmchkBadFile::Check2_Click);
   connect(cmdDel, &QPushButton::clicked, this, &frmchkBadFile::cmdDel_Click);
   connect(cmdCancle, &QPushButton::clicked, this, &frmchkBadFile::cmdCancle_Click);
-  g_dialog = this;
-  Form_Load();
 }
 
 frmchkBadFile::~frmchkBadFile() = default;
 
-frmchkBadFile* frmchkBadFile::IfLoaded() { return g_dialog; }
+frmchkBadFile* frmchkBadFile::IfLoaded() { return core::Forms::IfLoaded<frmchkBadFile>(); }
 
 library::clsSong& frmchkBadFile::Song() {
   if (!song_) song_ = std::make_unique<library::clsSong>();
@@ -120,8 +117,8 @@ void frmchkBadFile::Form_Unload() {
 }
 
 void frmchkBadFile::closeEvent(QCloseEvent* event) {
-  Form_Unload();
   QDialog::closeEvent(event);
+  parts::UnloadDialog(this);
 }
 
 }  // namespace manager

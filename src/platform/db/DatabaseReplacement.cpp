@@ -10,8 +10,8 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/HotJournal.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/HotJournal.h"
 #include "platform/fso/Fso.h"
 
 namespace platform::db {

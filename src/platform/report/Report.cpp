@@ -2,7 +2,9 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -10,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <vector>
 
 #include "platform/basic/BasicError.h"
 
@@ -62,24 +65,53 @@ QList<Record> Report::SortedRecords() const {
   return sorted;
 }
 
+QList<Report::Line> Report::Lines() const {
+  QList<Line> lines;
+  QString group;
+  bool first = true;
+  for (const Record& record : SortedRecords()) {
+    if (!layout_.groupBy.isEmpty() && (first || record.value(layout_.groupBy) != group)) {
+      group = record.value(layout_.groupBy);
+      lines.append(Line{Record(), group, true});
+    }
+    first = false;
+    lines.append(Line{record, QString(), false});
+  }
+  return lines;
+}
+
 std::unique_ptr<QTextDocument> Report::Document() const {
+  const QList<Line> lines = Lines();
+  return Part(lines, 0, int(lines.size()), RecordCount(lines));
+}
+
+int Report::RecordCount(const QList<Line>& lines) {
+  int count = 0;
+  for (const Line& line : lines) count += line.isGroup ? 0 : 1;
+  return count;
+}
+
+// One document of lines [from, from + count): the title before the first
+// line, the footer after the last.
+std::unique_ptr<QTextDocument> Report::Part(const QList<Line>& lines, int from, int count, int records) const {
   auto doc = std::make_unique<QTextDocument>();
   QFont font(layout_.font);
   font.setPointSizeF(layout_.fontSize > 0 ? layout_.fontSize : 10);
   doc->setDefaultFont(font);
   QTextCursor cursor(doc.get());
 
-  QTextBlockFormat centred;
-  centred.setAlignment(Qt::AlignHCenter);
-  cursor.setBlockFormat(centred);
-  cursor.insertText(Fill(layout_.title), CharFormat(font, true, 1.6));
-  if (!layout_.subtitle.isEmpty()) {
-    cursor.insertBlock(centred);
-    cursor.insertText(Fill(layout_.subtitle), CharFormat(font, false, 1.1));
+  if (from == 0) {
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    cursor.insertText(Fill(layout_.title), CharFormat(font, true, 1.6));
+    if (!layout_.subtitle.isEmpty()) {
+      cursor.insertBlock(centred);
+      cursor.insertText(Fill(layout_.subtitle), CharFormat(font, false, 1.1));
+    }
+    cursor.insertBlock(QTextBlockFormat());
   }
-  cursor.insertBlock(QTextBlockFormat());
 
-  const QList<Record> rows = SortedRecords();
   const int columnCount = int(layout_.columns.size());
   QTextTableFormat tableFormat;
   tableFormat.setHeaderRowCount(1);  // repeated at the top of every printed page
@@ -92,7 +124,9 @@ std::unique_ptr<QTextDocument> Report::Document() const {
   for (const ReportColumn& c : layout_.columns) widths << QTextLength(QTextLength::PercentageLength, c.width);
   tableFormat.setColumnWidthConstraints(widths);
 
-  QTextTable* table = cursor.insertTable(1, columnCount, tableFormat);
+  // The table is made with all its rows at once: appending rows one by one
+  // costs time in proportion to the rows already there.
+  QTextTable* table = cursor.insertTable(1 + count, columnCount, tableFormat);
   const QTextCharFormat headFormat = CharFormat(font, true);
   for (int c = 0; c < columnCount; ++c) {
     QTextTableCell cell = table->cellAt(0, c);
@@ -105,34 +139,34 @@ std::unique_ptr<QTextDocument> Report::Document() const {
     at.setBlockFormat(block);
     at.insertText(layout_.columns[c].caption, headFormat);
   }
-
-  QString group;
-  bool first = true;
   const QTextCharFormat plain = CharFormat(font);
-  for (const Record& record : rows) {
-    if (!layout_.groupBy.isEmpty() && (first || record.value(layout_.groupBy) != group)) {
-      group = record.value(layout_.groupBy);
-      table->appendRows(1);
-      const int r = table->rows() - 1;
-      table->mergeCells(r, 0, 1, columnCount);
-      table->cellAt(r, 0).firstCursorPosition().insertText(group, CharFormat(font, true, 1.1));
+  const QTextCharFormat groupFormat = CharFormat(font, true, 1.1);
+  QList<int> groupRows;
+  for (int i = 0; i < count; ++i) {
+    const Line& line = lines[from + i];
+    const int r = i + 1;
+    if (line.isGroup) {
+      table->cellAt(r, 0).firstCursorPosition().insertText(line.group, groupFormat);
+      groupRows << r;
+      continue;
     }
-    first = false;
-    table->appendRows(1);
-    const int r = table->rows() - 1;
     for (int c = 0; c < columnCount; ++c) {
       QTextCursor at = table->cellAt(r, c).firstCursorPosition();
-      QTextBlockFormat block;
-      block.setAlignment(layout_.columns[c].align);
-      at.setBlockFormat(block);
-      at.insertText(record.value(layout_.columns[c].field), plain);
+      if (layout_.columns[c].align != Qt::AlignLeft) {
+        QTextBlockFormat block;
+        block.setAlignment(layout_.columns[c].align);
+        at.setBlockFormat(block);
+      }
+      at.insertText(line.record.value(layout_.columns[c].field), plain);
     }
   }
-  if (!layout_.footer.isEmpty()) {
+  for (const int r : groupRows) table->mergeCells(r, 0, 1, columnCount);
+
+  if (from + count >= lines.size() && !layout_.footer.isEmpty()) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock(QTextBlockFormat());
     QString footer = Fill(layout_.footer);
-    footer.replace(QStringLiteral("{count}"), QString::number(rows.size()));
+    footer.replace(QStringLiteral("{count}"), QString::number(records));
     cursor.insertText(footer, plain);
   }
   return doc;
@@ -141,8 +175,41 @@ std::unique_ptr<QTextDocument> Report::Document() const {
 void Report::Render(QPrinter& printer) const {
   printer.setPageOrientation(layout_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-  // QTextDocument::print lays the pages out and numbers them.
-  Document()->print(&printer);
+  // A long report is laid out in parts of kPart lines, each starting on a new
+  // page: painting one page of a document walks the whole document, so one
+  // document of every line would cost time in the square of its length.
+  constexpr int kPart = 1500;
+  const QList<Line> lines = Lines();
+  const int records = RecordCount(lines);
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const qreal numberHeight = printer.resolution() * 0.3;  // room for the page number
+  const QSizeF body(page.width(), page.height() - numberHeight);
+  std::vector<std::unique_ptr<QTextDocument>> parts;
+  int pages = 0;
+  for (int from = 0; from == 0 || from < lines.size(); from += kPart) {
+    auto part = Part(lines, from, qMin(kPart, int(lines.size()) - from), records);
+    part->documentLayout()->setPaintDevice(&printer);
+    part->setPageSize(body);
+    pages += part->pageCount();
+    parts.push_back(std::move(part));
+  }
+  QPainter painter(&printer);
+  if (!painter.isActive()) Raise(kPrinterError, QStringLiteral("Printer error"));
+  QFont numberFont(layout_.font);
+  numberFont.setPointSizeF(8);
+  int number = 0;
+  for (const auto& part : parts) {
+    for (int p = 0; p < part->pageCount(); ++p) {
+      if (number++ > 0) printer.newPage();
+      painter.save();
+      painter.translate(0, -p * body.height());
+      part->drawContents(&painter, QRectF(QPointF(0, p * body.height()), body));
+      painter.restore();
+      painter.setFont(numberFont);
+      painter.drawText(QRectF(0, body.height(), body.width(), numberHeight), Qt::AlignCenter,
+                       QStringLiteral("%1 / %2").arg(number).arg(pages));
+    }
+  }
 }
 
 void Report::WritePdf(const QString& path) const {

@@ -41,6 +41,14 @@ class Report {
   QPrintPreviewDialog* ShowPreview(const QString& windowTitle, QWidget* owner = nullptr) const;
 
  private:
+  struct Line {
+    Record record;
+    QString group;  // the heading of a group line
+    bool isGroup = false;
+  };
+  QList<Line> Lines() const;
+  static int RecordCount(const QList<Line>& lines);
+  std::unique_ptr<QTextDocument> Part(const QList<Line>& lines, int from, int count, int records) const;
   QString Fill(const QString& text) const;
   void Render(QPrinter& printer) const;
 

@@ -54,7 +54,7 @@ TEST_F(ConfigTest, SlBuildsTheLikePatternOfEachFindMode) {
       {"Don't", 1, "Don't%"},            // apostrophes kept: the pattern is bound
       {"Don't", 2, "%Don't%"},
       {"Don't", 3, "%Don't"},
-      {", 1, %"},
+      {"'''", 1, "'''%"},  // apostrophes alone stay
       {" a b ", 2, "% a b %"},           // not trimmed
       {"50%_", 1, "50%_%"},              // "%" and "_" stay wildcards
       {"น้ำ", 3, "%น้ำ"},
