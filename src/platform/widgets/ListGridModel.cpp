@@ -99,6 +99,7 @@ void ListGridModel::fetchMore(const QModelIndex& parent) {
     return;
   }
   for (const QStringList& cells : rows) rows_.append({cells, QVector<int>(), false});
+  Flush();
 }
 
 void ListGridModel::ClearRows() {
