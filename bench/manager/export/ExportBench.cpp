@@ -1,6 +1,6 @@
 // Benchmarks of the export window: a "contains" search of the generated
 // 100,000-song library with every file laid out (warm cache), and the export
-// of 10,000 songs beside `cp` and `sync` on the same files and disk.
+// of 10,000 songs of 256 KiB each beside `cp` and `sync` on the same files and disk.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,7 +23,7 @@ namespace {
 constexpr int kSongs = 100000;
 constexpr int kAlbums = 100;
 constexpr int kExported = 10000;
-constexpr int kFileBytes = 48 * 1024;
+constexpr int kFileBytes = 256 * 1024;
 
 // The generated library with an (empty) file for every song.
 struct Library {
@@ -103,6 +103,6 @@ void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
   state.counters["cp_sync_s"] = copySeconds / state.iterations();
   state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
 }
-BENCHMARK(BM_ExportRunAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportRunAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
