@@ -166,7 +166,7 @@ int MpvBackend::playFullScreen(const std::shared_ptr<Device>& shared, const MciC
   // A new instance for a new window: mpv draws nothing into a window moved
   // under another parent after it embedded itself.
   auto* window = new FullScreenWindow(device.parent->screen());
-  window->show();
+  window->showFullScreen();  // asks a window manager to keep panels off it
   window->raise();
   window->activateWindow();
   MpvPlayer::Setup setup;
