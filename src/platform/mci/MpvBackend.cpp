@@ -1,6 +1,7 @@
 #include "platform/mci/MpvBackend.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <cmath>
 #include <mpv/client.h>
 
@@ -24,10 +25,29 @@ QString routeFilter(const QString& source) {
   return {};
 }
 
+// In the player the picture box is the whole screen already.
+bool coversItsScreen(QWidget* box) {
+  const QScreen* screen = box->screen();
+  return !screen || QRect(box->mapToGlobal(QPoint(0, 0)), box->size()).contains(screen->geometry());
+}
+
+// Sound off and speed go with the device from one instance to the other.
+void copyPlaySettings(MpvPlayer& from, MpvPlayer& to) {
+  for (const char* name : {"mute", "speed"}) to.setString(name, from.getString(name));
+}
+
 }  // namespace
 
 MpvBackend::Device::~Device() {
-  player.reset();  // mpv lets go of the window before it is destroyed
+  player.reset();  // mpv lets go of the windows before they are destroyed
+  parkedPlayer.reset();
+  if (fullScreen) {
+    fullScreen->beforeDestroy = nullptr;
+    fullScreen->leaveRequested = nullptr;
+    fullScreen->finished = nullptr;
+    fullScreen->hide();
+    fullScreen->deleteLater();
+  }
   if (surface) {
     surface->beforeDestroy = nullptr;
     delete surface.data();
@@ -49,10 +69,17 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
   Device& device = *found.value();
   device.player->drainEvents();
   const QString& verb = command.verb;
+  const bool stopsThePlay = verb == QLatin1String("pause") || verb == QLatin1String("stop") ||
+                            verb == QLatin1String("seek") ||
+                            (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
+  if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
     devices_.erase(found);
     return 0;
   }
+  if (verb == QLatin1String("play") && command.has(QStringLiteral("fullscreen")) && device.surface &&
+      device.hasVideo && !coversItsScreen(device.parent))
+    return playFullScreen(found.value(), command);
   if (verb == QLatin1String("play")) return play(device, command);
   if (verb == QLatin1String("pause")) return device.player->setPaused(true) ? 0 : error::Hardware;
   if (verb == QLatin1String("resume")) return resume(device);
@@ -77,6 +104,7 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   if (path.isEmpty() || !file.isFile()) return error::FileNotFound;
 
   auto device = std::make_shared<Device>();
+  device->path = file.absoluteFilePath();
   const QString parentText = command.valueAfter(QStringLiteral("parent"));
   long parentHandle = 0;
   if (!parentText.isEmpty() && !toLong(parentText, &parentHandle)) return error::UnrecognizedKeyword;
@@ -96,7 +124,7 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   QString why;
   device->player = MpvPlayer::Create(setup, &why);
   if (!device->player) return error::Hardware;
-  if (!device->player->load(file.absoluteFilePath(), kOpenTimeoutMs, &why)) return error::FileNotFound;
+  if (!device->player->load(device->path, kOpenTimeoutMs, &why)) return error::FileNotFound;
 
   device->hasVideo = device->player->hasVideoTrack();
   device->channels = device->player->audioChannels();
@@ -128,6 +156,82 @@ int MpvBackend::play(Device& device, const MciCommand& command) {
     device.surface->raise();
   }
   return resume(device);
+}
+
+int MpvBackend::playFullScreen(const std::shared_ptr<Device>& shared, const MciCommand& command) {
+  Device& device = *shared;
+  if (device.fullScreen) return resume(device);
+  const long from = positionMs(device);
+
+  // A new instance for a new window: mpv draws nothing into a window moved
+  // under another parent after it embedded itself.
+  auto* window = new FullScreenWindow(device.parent->screen());
+  window->showFullScreen();  // asks a window manager to keep panels off it
+  window->raise();
+  window->activateWindow();
+  MpvPlayer::Setup setup;
+  setup.video = true;
+  setup.wid = window->nativeId();
+  QString why;
+  std::unique_ptr<MpvPlayer> player = MpvPlayer::Create(setup, &why);
+  if (!player || !player->load(device.path, kOpenTimeoutMs, &why)) {
+    // The song still plays, in its picture box.
+    player.reset();
+    window->hide();
+    window->deleteLater();
+    return play(device, command);
+  }
+  if (device.channels >= 2 || device.channels == 0) player->setString("af", routeFilter(device.source));
+  copyPlaySettings(*device.player, *player);
+  if (from > 0) player->seekExact(from / 1000.0, kSeekTimeoutMs);
+
+  device.player->setPaused(true);
+  device.parkedPlayer = std::exchange(device.player, std::move(player));
+  device.fullScreen = window;
+  std::weak_ptr<Device> weak = shared;
+  window->leaveRequested = [this, weak] {
+    if (auto device = weak.lock(); device && device->fullScreen) leaveFullScreen(*device);
+  };
+  window->finished = [weak] {
+    auto device = weak.lock();
+    if (!device || !device->fullScreen) return false;
+    device->player->drainEvents();
+    return device->player->eofReached();
+  };
+  window->beforeDestroy = window->leaveRequested;
+  device.stoppedAt.reset();
+  device.restartOnPlay = false;
+  return resume(device);
+}
+
+void MpvBackend::leaveFullScreen(Device& device) {
+  MpvPlayer& full = *device.player;
+  const bool atEnd = full.eofReached();
+  const bool keepPlaying = !atEnd && !full.paused();
+  long reached = positionMs(device);
+  MpvPlayer& box = *device.parkedPlayer;
+  if (device.channels >= 2 || device.channels == 0) box.setString("af", routeFilter(device.source));
+  copyPlaySettings(full, box);
+
+  // mpv lets go of the full-screen window before it goes.
+  device.player = std::move(device.parkedPlayer);
+  FullScreenWindow* window = device.fullScreen;
+  device.fullScreen.clear();
+  window->leaveRequested = nullptr;
+  window->finished = nullptr;
+  window->beforeDestroy = nullptr;
+  window->hide();
+  window->deleteLater();
+
+  // The picture box's instance stands where the full screen stopped, and
+  // plays on from there unless the song ended. The two instances may measure
+  // a stream without an index differently: the end is the box's end.
+  const long length = lengthMs(device);
+  if (atEnd || reached > length) reached = length;
+  device.player->seekExact(reached / 1000.0, kSeekTimeoutMs);
+  device.stoppedAt = reached;
+  device.restartOnPlay = true;
+  if (keepPlaying) resume(device);
 }
 
 int MpvBackend::resume(Device& device) {

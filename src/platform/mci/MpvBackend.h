@@ -2,12 +2,19 @@
 // The real backend: each open alias is one mpv instance created for that
 // open (with its video window set before mpv starts) and destroyed by close,
 // so every device starts in stereo, sound on, at normal speed.
+// "play … fullscreen" in a picture box smaller than its screen plays the file
+// in a second instance over the whole screen while the box's instance waits;
+// Esc, a click or the end of the song brings the device back into the box at
+// the position reached. A command that stops the play (pause, stop, seek, a
+// plain play) ends the full screen first; the others act on the instance that
+// plays, so status answers from it.
 #include <QHash>
 #include <QPointer>
 #include <memory>
 #include <optional>
 
 #include "platform/mci/Backend.h"
+#include "platform/mci/FullScreenWindow.h"
 #include "platform/mci/MpvPlayer.h"
 #include "platform/mci/VideoSurface.h"
 
@@ -24,7 +31,8 @@ class MpvBackend : public Backend {
 
  private:
   struct Device {
-    std::unique_ptr<MpvPlayer> player;
+    std::unique_ptr<MpvPlayer> player;  // the instance that plays
+    QString path;                       // absolute
     QPointer<QWidget> parent;
     QPointer<VideoSurface> surface;
     bool hasVideo = false;
@@ -34,11 +42,16 @@ class MpvBackend : public Backend {
     std::optional<long> stoppedAt;
     bool restartOnPlay = false;
     bool started = false;  // has played since it was opened
+    // While full screen: the window, and the picture box's instance waiting.
+    QPointer<FullScreenWindow> fullScreen;
+    std::unique_ptr<MpvPlayer> parkedPlayer;
     ~Device();
   };
 
   int open(const MciCommand& command, const QString& openPath);
   int play(Device& device, const MciCommand& command);
+  int playFullScreen(const std::shared_ptr<Device>& device, const MciCommand& command);
+  void leaveFullScreen(Device& device);
   int resume(Device& device);
   int seek(Device& device, const MciCommand& command);
   int status(Device& device, const MciCommand& command, QString* reply);

@@ -28,6 +28,15 @@ QSet<MpvPlayer*>& livePlayers() {
   return *players;
 }
 
+// The video output the first instance fell back to when the GPU context was
+// unusable (software GL under Xvfb). Probing that context again in every new
+// instance is not only slow: its teardown closes a file descriptor it does not
+// own, which breaks the X connection of another instance or of the program.
+QByteArray& fallbackVideoOutput() {
+  static QByteArray output;
+  return output;
+}
+
 const MpvOptions& defaultOptions() {
   static const MpvOptions options = {
       {"config", "no"},
@@ -87,7 +96,8 @@ std::unique_ptr<MpvPlayer> MpvPlayer::Create(const Setup& setup, QString* error)
   for (const auto& [name, value] : defaultOptions()) set(name, value);
   if (setup.video) {
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    set("vo", x11 ? "gpu,x11" : "null");
+    const QByteArray& fallback = fallbackVideoOutput();
+    set("vo", !x11 ? QByteArray("null") : fallback.isEmpty() ? QByteArray("gpu,x11") : fallback);
     if (setup.wid != 0) set("wid", QByteArray::number(setup.wid));
   } else {
     set("vid", "no");
@@ -110,7 +120,14 @@ MpvPlayer::MpvPlayer(mpv_handle* handle, double volumeFactor) : handle_(handle),
   livePlayers().insert(this);
 }
 
+void MpvPlayer::rememberVideoOutput() {
+  if (!fallbackVideoOutput().isEmpty()) return;
+  const QString output = getString("current-vo");
+  if (output == QLatin1String("x11")) fallbackVideoOutput() = output.toUtf8();
+}
+
 MpvPlayer::~MpvPlayer() {
+  rememberVideoOutput();
   livePlayers().remove(this);
   mpv_terminate_destroy(handle_);
 }
@@ -133,6 +150,7 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
     mpv_event* event = mpv_wait_event(handle_, double(left) / 1000.0);
     if (event->event_id == MPV_EVENT_FILE_LOADED) {
       loaded_ = true;
+      rememberVideoOutput();
       return true;
     }
     if (event->event_id == MPV_EVENT_END_FILE) {

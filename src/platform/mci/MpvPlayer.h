@@ -75,6 +75,7 @@ class MpvPlayer {
 
  private:
   explicit MpvPlayer(mpv_handle* handle, double volumeFactor);
+  void rememberVideoOutput();
   mpv_handle* handle_;
   double volumeFactor_;
   bool loaded_ = false;

@@ -258,7 +258,9 @@ TEST(MciRecorderTest, RecordsCommandsAndAnswersStatusFromItsTable) {
   QString reply;
   EXPECT_EQ(mciSendString(QStringLiteral("status KOVELTA length"), &reply), 0);
   EXPECT_EQ(reply, "180000");
-  EXPECT_EQ(recorder.commands.size(), 3);
+  EXPECT_EQ(mciSendString(QStringLiteral("play KOVELTA fullscreen")), 0) << "plays nothing, shows no window";
+  EXPECT_EQ(recorder.commands.size(), 4);
+  EXPECT_EQ(recorder.commands.last(), "play KOVELTA fullscreen");
   EXPECT_EQ(recorder.openedPaths, QStringList{"/x.dat"});
   UseMpvBackend();
 }
