@@ -183,7 +183,7 @@ void frmExportMusic::BuildSidePanels() {
   MPshow->setStyleSheet(QStringLiteral("background: black;"));
   MPshow->setAttribute(Qt::WA_StyledBackground);
   const int lefts[6] = {0, 105, 2280, 2760, 585, 3240};
-  const char* const glyphs[6] = {"", "▶", "⏮", "⏭", "■", "⛶"};
+  const char* const glyphs[6] = {"", "▶", "◀◀", "▶▶", "■", "▣"};
   const char* const tips[6] = {"", "เล่น / หยุดชั่วคราว", "เพลงก่อนหน้า", "เพลงถัดไป", "หยุด", "เต็มจอ"};
   for (int i = 1; i <= 5; ++i) {
     auto* button = new platform::widgets::PictureButton(GradientFrame4);
