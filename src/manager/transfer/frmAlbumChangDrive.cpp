@@ -15,6 +15,7 @@
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
 #include "core/modMain.h"
+#include "manager/library/DialogParts.h"
 #include "manager/transfer/AlbumRelocation.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
@@ -128,9 +129,7 @@ void frmAlbumChangDrive::cmdFind_Click() {
 
 void frmAlbumChangDrive::Check2_Click() {
   core::Guard(kObject, QStringLiteral("Check2_Click"), [&] {
-    const bool all = Check2->isChecked();
-    for (int row = 0; row < grdFind->ListCount(); ++row) grdFind->SetCellCheck(row, all ? 1 : 0);
-    Check2->setText(all ? QStringLiteral("ยกเลิกทั้งหมด") : QStringLiteral("เลือกทั้งหมด"));
+    Check2->setText(parts::TickAll(*grdFind, Check2->isChecked()));
     PlaceCheck2();
   });
 }

@@ -18,6 +18,7 @@
 #include "core/mConfig.h"
 #include "core/modMain.h"
 #include "library/FolderFiles.h"
+#include "manager/library/DialogParts.h"
 #include "manager/transfer/ExportListRows.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
@@ -37,24 +38,6 @@ const QString kObject = QStringLiteral("frmExportMusic");
 using platform::window::TwipsRect;
 
 const char* const kFieldCaptions[4] = {"เพลง", "อัลบั้ม", "ศิลปิน", "รหัส"};
-
-QGroupBox* Panel(QWidget* parent, const QString& caption, const QRect& rect) {
-  auto* panel = new QGroupBox(caption, parent);
-  panel->setGeometry(rect);
-  panel->setStyleSheet(QStringLiteral(
-      "QGroupBox { background: #e0e0e0; border: 1px solid #808080; margin-top: 0px; padding-top: 20px; "
-      "font-weight: bold; }"
-      "QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top center; padding: 2px; "
-      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #808080, stop:1 #c0c0c0); color: white; }"));
-  return panel;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(rect);
-  return button;
-}
 
 void SetupExportGrid(platform::widgets::ListGrid* grid) {
   grid->AddColumn(QStringLiteral("ลำดับ"), 45);
@@ -89,15 +72,14 @@ frmExportMusic::frmExportMusic(QWidget* owner)
 frmExportMusic::~frmExportMusic() = default;
 
 void frmExportMusic::BuildSearchPanel() {
-  auto* GradientFrame1 = Panel(this, QStringLiteral("เลือกรายการเพลงที่ต้องการคัดลอก"), TwipsRect(75, 105, 7125, 7725));
+  auto* GradientFrame1 = parts::Panel(this, QStringLiteral("เลือกรายการเพลงที่ต้องการคัดลอก"), 75, 105, 7125, 7725);
   lblFind = new QLabel(QStringLiteral("ค้นหา เพลง:"), GradientFrame1);
   lblFind->setObjectName(QStringLiteral("lblFind"));
   lblFind->setGeometry(TwipsRect(75, 330, 1170, 285));
   lblFind->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
   const int lefts[4] = {1260, 1935, 2610, 3285};
   for (int i = 0; i < 4; ++i) {
-    optFind2[i] = Button(GradientFrame1, "optFind2", QString::fromUtf8(kFieldCaptions[i]),
-                         TwipsRect(lefts[i], 300, 660, 300));
+    optFind2[i] = parts::Button(GradientFrame1, "optFind2", QString::fromUtf8(kFieldCaptions[i]), lefts[i], 300, 660, 300);
     optFind2[i]->setObjectName(QStringLiteral("optFind2(%1)").arg(i));
     connect(optFind2[i], &QPushButton::clicked, this, [this, i] { optFind2_Click(i); });
   }
@@ -106,8 +88,8 @@ void frmExportMusic::BuildSearchPanel() {
   txtFind->setGeometry(TwipsRect(1260, 630, 3870, 285));
   txtFind->setStyleSheet(QStringLiteral("background: white; color: #000080; font-weight: bold;"));
   txtFind->installEventFilter(this);
-  cmdFind = Button(GradientFrame1, "cmdFind", QStringLiteral("ค้นหา"), TwipsRect(5160, 540, 930, 405));
-  isButton2 = Button(GradientFrame1, "isButton2", QStringLiteral("ยกเลิก"), TwipsRect(6105, 540, 930, 405));
+  cmdFind = parts::Button(GradientFrame1, "cmdFind", QStringLiteral("ค้นหา"), 5160, 540, 930, 405);
+  isButton2 = parts::Button(GradientFrame1, "isButton2", QStringLiteral("ยกเลิก"), 6105, 540, 930, 405);
   grdList = new platform::widgets::ListGrid(GradientFrame1);
   grdList->setObjectName(QStringLiteral("grdList"));
   grdList->setGeometry(TwipsRect(45, 990, 6975, 2145));
@@ -116,20 +98,20 @@ void frmExportMusic::BuildSearchPanel() {
   auto* addFrame = new QWidget(GradientFrame1);
   addFrame->setGeometry(TwipsRect(45, 3150, 2400, 555));
   addFrame->setStyleSheet(QStringLiteral("background: #c0ffc0;"));
-  cmdOk = Button(addFrame, "cmdOk", QStringLiteral("เพิ่มรายการ"), TwipsRect(60, 75, 1110, 405));
-  cmdAddAll = Button(addFrame, "cmdAddAll", QStringLiteral("เพิ่มทั้งหมด"), TwipsRect(1215, 75, 1110, 405));
+  cmdOk = parts::Button(addFrame, "cmdOk", QStringLiteral("เพิ่มรายการ"), 60, 75, 1110, 405);
+  cmdAddAll = parts::Button(addFrame, "cmdAddAll", QStringLiteral("เพิ่มทั้งหมด"), 1215, 75, 1110, 405);
   auto* delFrame = new QWidget(GradientFrame1);
   delFrame->setGeometry(TwipsRect(2490, 3150, 2400, 555));
   delFrame->setStyleSheet(QStringLiteral("background: #ff8080;"));
-  cmdDel = Button(delFrame, "cmdDel", QStringLiteral("ลบรายการ"), TwipsRect(60, 75, 1110, 405));
+  cmdDel = parts::Button(delFrame, "cmdDel", QStringLiteral("ลบรายการ"), 60, 75, 1110, 405);
   cmdDel->setStyleSheet(QStringLiteral("color: red;"));
-  cmdDelall = Button(delFrame, "cmdDelall", QStringLiteral("ลบทั้งหมด"), TwipsRect(1215, 75, 1110, 405));
+  cmdDelall = parts::Button(delFrame, "cmdDelall", QStringLiteral("ลบทั้งหมด"), 1215, 75, 1110, 405);
   auto* fileFrame = new QWidget(GradientFrame1);
   fileFrame->setGeometry(TwipsRect(4920, 3150, 2100, 555));
   fileFrame->setStyleSheet(QStringLiteral("background: #ff8080;"));
-  cmdSave = Button(fileFrame, "cmdSave", QStringLiteral("บันทึก"), TwipsRect(60, 75, 960, 405));
+  cmdSave = parts::Button(fileFrame, "cmdSave", QStringLiteral("บันทึก"), 60, 75, 960, 405);
   cmdSave->setStyleSheet(QStringLiteral("color: red;"));
-  cmdLoad = Button(fileFrame, "cmdLoad", QStringLiteral("Load"), TwipsRect(1080, 75, 960, 405));
+  cmdLoad = parts::Button(fileFrame, "cmdLoad", QStringLiteral("Load"), 1080, 75, 960, 405);
 
   picShowFile = new QWidget(GradientFrame1);
   picShowFile->setObjectName(QStringLiteral("picShowFile"));
@@ -139,7 +121,7 @@ void frmExportMusic::BuildSearchPanel() {
   pgShowFile->setGeometry(TwipsRect(60, 90, 5640, 315));
   pgShowFile->setTextVisible(false);
   cmdShowFilecancle =
-      Button(picShowFile, "cmdShowFilecancle", QStringLiteral("ยกเลิก"), TwipsRect(5790, 60, 1110, 375));
+      parts::Button(picShowFile, "cmdShowFilecancle", QStringLiteral("ยกเลิก"), 5790, 60, 1110, 375);
   picShowFile->hide();
 
   grdMusic = new platform::widgets::ListGrid(GradientFrame1);
@@ -176,7 +158,7 @@ void frmExportMusic::BuildSearchPanel() {
 }
 
 void frmExportMusic::BuildSidePanels() {
-  auto* GradientFrame4 = Panel(this, QStringLiteral("หน้าต่างแสดงผล"), TwipsRect(7215, 90, 3825, 4065));
+  auto* GradientFrame4 = parts::Panel(this, QStringLiteral("หน้าต่างแสดงผล"), 7215, 90, 3825, 4065);
   MPshow = new QWidget(GradientFrame4);
   MPshow->setObjectName(QStringLiteral("MPshow"));
   MPshow->setGeometry(TwipsRect(105, 345, 3585, 3210));
@@ -200,13 +182,13 @@ void frmExportMusic::BuildSidePanels() {
   sldTime->setRange(0, 100);
   connect(sldTime, &platform::widgets::Slider::MouseUp, this, &frmExportMusic::sldTime_MouseUp);
 
-  auto* GradientFrame2 = Panel(this, QStringLiteral("ตำแหน่งไฟล์"), TwipsRect(7215, 4200, 3825, 1455));
+  auto* GradientFrame2 = parts::Panel(this, QStringLiteral("ตำแหน่งไฟล์"), 7215, 4200, 3825, 1455);
   auto* jobLabel = new QLabel(QStringLiteral("ชื่องาน:"), GradientFrame2);
   jobLabel->setGeometry(TwipsRect(90, 390, 1200, 285));
   txtJob = new QLineEdit(GradientFrame2);
   txtJob->setObjectName(QStringLiteral("txtJob"));
   txtJob->setGeometry(TwipsRect(1230, 360, 1920, 315));
-  cmdJob = Button(GradientFrame2, "cmdJob", QStringLiteral("<--"), TwipsRect(3180, 360, 540, 315));
+  cmdJob = parts::Button(GradientFrame2, "cmdJob", QStringLiteral("<--"), 3180, 360, 540, 315);
   auto* pathLabel = new QLabel(QStringLiteral("ตำแหน่งส่งออก:"), GradientFrame2);
   pathLabel->setGeometry(TwipsRect(90, 840, 1200, 285));
   txtPathFile = new QLineEdit(GradientFrame2);
@@ -214,9 +196,9 @@ void frmExportMusic::BuildSidePanels() {
   txtPathFile->setGeometry(TwipsRect(1230, 810, 1920, 315));
   txtPathFile->setReadOnly(true);
   txtPathFile->setStyleSheet(QStringLiteral("background: #e0e0e0;"));
-  cmdPathFile = Button(GradientFrame2, "cmdPathFile", QStringLiteral("..."), TwipsRect(3180, 810, 540, 315));
+  cmdPathFile = parts::Button(GradientFrame2, "cmdPathFile", QStringLiteral("..."), 3180, 810, 540, 315);
 
-  auto* GradientFrame3 = Panel(this, QStringLiteral("ข้อมูลไฟล์"), TwipsRect(7215, 5700, 3825, 1470));
+  auto* GradientFrame3 = parts::Panel(this, QStringLiteral("ข้อมูลไฟล์"), 7215, 5700, 3825, 1470);
   lblFileCount = new QLabel(QStringLiteral("จำนวนไฟล์:"), GradientFrame3);
   lblFileCount->setObjectName(QStringLiteral("lblFileCount"));
   lblFileCount->setGeometry(TwipsRect(90, 330, 3600, 255));
@@ -232,8 +214,8 @@ void frmExportMusic::BuildSidePanels() {
   pgCopy->setGeometry(TwipsRect(90, 1140, 3600, 240));
   pgCopy->setTextVisible(false);
 
-  cmdStart = Button(this, "cmdStart", QStringLiteral("เริ่มคัดลอกไฟล์"), TwipsRect(7320, 7320, 1230, 555));
-  isButton9 = Button(this, "isButton9", QStringLiteral("ปิดหน้าต่าง"), TwipsRect(9630, 7305, 1230, 555));
+  cmdStart = parts::Button(this, "cmdStart", QStringLiteral("เริ่มคัดลอกไฟล์"), 7320, 7320, 1230, 555);
+  isButton9 = parts::Button(this, "isButton9", QStringLiteral("ปิดหน้าต่าง"), 9630, 7305, 1230, 555);
 
   connect(cmdJob, &QPushButton::clicked, this, &frmExportMusic::cmdJob_Click);
   connect(cmdPathFile, &QPushButton::clicked, this, &frmExportMusic::cmdpathFile_Click);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "platform/db/Connection.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "media/modKara.h"
 #include "media/support/TestMedia.h"
@@ -53,7 +55,9 @@ TEST_F(ExportScreens, TheWindowShowsThaiRowsAndTheVideoOfThePreviewedSong) {
   const QString video = AlbumFolder("0001") + "/a.mp3";
   QFile::remove(video);
   ASSERT_TRUE(QFile::copy(tunora::test::MediaFile(tunora::test::Media::VcdDat), video));
-  StartManager();
+  // The export window alone: the main window's preview would close the media
+  // channel a second after it opens.
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
   platform::mci::UseMpvBackend();
   platform::mci::SetExtraMpvOptions({{"ao", "null"}});
 
