@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ScreenPixels.h"
+
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "platform/db/Connection.h"
@@ -24,17 +26,8 @@ namespace {
 
 using tunora::test::ManagerTest;
 
-// Share of sampled pixels that are neither black nor grey.
-double Colourful(const QImage& shot, const QRect& area) {
-  int hits = 0, total = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 4)
-    for (int x = area.left(); x <= area.right(); x += 4) {
-      const QColor c = shot.pixelColor(x, y);
-      ++total;
-      hits += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-    }
-  return total ? double(hits) / total : 0.0;
-}
+using tunora::test::Colourful;
+using tunora::test::DarkPixels;
 
 class ExportScreens : public ManagerTest {
  protected:
@@ -87,10 +80,7 @@ TEST_F(ExportScreens, TheWindowShowsThaiRowsAndTheVideoOfThePreviewedSong) {
   // The Thai title of the first export row is drawn.
   const QRect cell = window.grdMusic->visualRect(window.grdMusic->model()->index(0, 2));
   const QImage title = window.grdMusic->viewport()->grab(cell).toImage();
-  int dark = 0;
-  for (int y = 0; y < title.height(); ++y)
-    for (int x = 0; x < title.width(); ++x) dark += qGray(title.pixel(x, y)) < 100;
-  EXPECT_GT(dark, 20);
+  EXPECT_GT(DarkPixels(title), 20);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "ScreenPixels.h"
+
 #include "ImportFixture.h"
 #include "core/mConfig.h"
 #include "manager/transfer/frmAddFileAuto.h"
@@ -37,17 +39,8 @@ void Save(const QImage& shot, const QString& name) {
   if (!dir.isEmpty()) shot.save(QDir(dir).filePath(name));
 }
 
-// Share of sampled pixels that are neither black nor grey-ish background.
-double Colourful(const QImage& shot, const QRect& area) {
-  int hits = 0, total = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 4)
-    for (int x = area.left(); x <= area.right(); x += 4) {
-      const QColor c = shot.pixelColor(x, y);
-      ++total;
-      hits += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-    }
-  return total ? double(hits) / total : 0.0;
-}
+using tunora::test::Colourful;
+using tunora::test::DarkPixels;
 
 class ImportScreens : public ImportTest {
  protected:
@@ -97,10 +90,7 @@ TEST_F(ImportScreens, TheWindowShowsAThaiListingAndTheVideoOfThePreviewedRow) {
   // The Thai titles are drawn: dark pixels in the title cell of the first row.
   const QRect cell = w->grdMusic->visualRect(w->grdMusic->model()->index(0, 2));
   const QImage title = w->grdMusic->viewport()->grab(cell).toImage();
-  int dark = 0;
-  for (int y = 0; y < title.height(); ++y)
-    for (int x = 0; x < title.width(); ++x) dark += qGray(title.pixel(x, y)) < 100;
-  EXPECT_GT(dark, 20);
+  EXPECT_GT(DarkPixels(title), 20);
 }
 
 // A disk that slows each chunk a little and takes a picture of the copier
