@@ -1,5 +1,7 @@
 #include "player/queue/frmBarMusicControl.h"
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -303,10 +305,14 @@ void frmBarMusicControl::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
-    // A typed character hands the keys to the player window.
+    // A typed character hands the keys to the player window, this one included.
     if (auto* main = core::Forms::IfLoaded<frmMain>()) {
       main->activateWindow();
-      if (main->Command1) main->Command1->setFocus();
+      if (main->Command1) {
+        main->Command1->setFocus();
+        QKeyEvent typed(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(main->Command1, &typed);
+      }
     }
   }
 }

@@ -102,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstSearch{"FocusGoesBackAndForth", 1000, "mbmbm"}),
     [](const ::testing::TestParamInfo<FirstSearch>& info) { return std::string(info.param.name); });
 
+TEST_F(OverlayKeys, AKeyTypedAtTheControlBarStartsTheSearchWithIt) {
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
+  Key(bar, '1');
+  Key(main->Command1, '0');
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_EQ(overlay->txtFind->text(), "10");
+}
+
 TEST_F(OverlayKeys, UpDownAndEscAtThePlayerWindowActOnTheOverlay) {
   auto* bar = core::Forms::Load<frmBarMusicControl>();
   const bool barShown = bar->isVisible();
