@@ -1,8 +1,7 @@
 #include "player/queue/frmBarMusicControl.h"
 
-#include <QCoreApplication>
-
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
