@@ -11,6 +11,7 @@
 #include "core/mConfig.h"
 #include "platform/window/Window.h"
 #include "settings/ColourSwatch.h"
+#include "settings/DialogControls.h"
 #include "settings/FontControls.h"
 #include "settings/FontList.h"
 #include "settings/GradientFrame.h"
@@ -49,26 +50,6 @@ void SetTextColour(QLabel* label, qint64 number) {
   label->setPalette(palette);
 }
 
-QLabel* Caption(QWidget* frame, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, frame);
-  label->setGeometry(TwipsRect(left, top, 1680, 240));
-  return label;
-}
-
-ColourSwatch* Swatch(QWidget* frame, const char* name, int left, int top) {
-  auto* swatch = new ColourSwatch(frame);
-  swatch->setObjectName(QString::fromLatin1(name));
-  swatch->setGeometry(TwipsRect(left, top, 750, 240));
-  return swatch;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(rect);
-  return button;
-}
-
 }  // namespace
 
 frmSettingGrd_Main::frmSettingGrd_Main(QWidget* owner)
@@ -80,21 +61,21 @@ frmSettingGrd_Main::frmSettingGrd_Main(QWidget* owner)
   QFrame* leftFrame = MakeGradientFrame(this, QStringLiteral("คิวเพลง / เพลงยอดนิยม"), TwipsRect(120, 150, 2655, 4545));
   lblShow = Sample(leftFrame, "lblShow", QStringLiteral("ทดสอบ"), TwipsRect(75, 375, 2445, 915));
   left = new FontControls(leftFrame, {75, 1290}, QString(), QStringLiteral("Label1"), {lblShow});
-  Caption(leftFrame, QStringLiteral("สีตัวอักษรรายการ :"), 75, 3270);
-  cmdForeColor = Swatch(leftFrame, "cmdForeColor", 1770, 3255);
-  cmdSetDefault = Button(leftFrame, "cmdSetDefault", QStringLiteral("รูปแบบเดิม"), TwipsRect(1260, 3915, 1305, 525));
+  settings::CaptionAt(leftFrame, QStringLiteral("สีตัวอักษรรายการ :"), 75, 3270, 1680);
+  cmdForeColor = settings::SwatchAt(leftFrame, "cmdForeColor", 1770, 3255);
+  cmdSetDefault = settings::ButtonAt(leftFrame, "cmdSetDefault", QStringLiteral("รูปแบบเดิม"), TwipsRect(1260, 3915, 1305, 525));
 
   QFrame* rightFrame = MakeGradientFrame(this, QStringLiteral("ค้นหาเพลง"), TwipsRect(2850, 150, 2655, 4545));
   lblShow2 = Sample(rightFrame, "lblShow2", QStringLiteral("ท"), TwipsRect(75, 375, 1200, 900));
   lblShow4 = Sample(rightFrame, "lblShow4", QStringLiteral("ท"), TwipsRect(1320, 375, 1200, 900));
   right = new FontControls(rightFrame, {75, 1290}, QStringLiteral("2"), QStringLiteral("Label7"), {lblShow2, lblShow4});
-  Caption(rightFrame, QStringLiteral("สีตัวอักษรค้นหา :"), 75, 3270);
-  cmdForeColor2 = Swatch(rightFrame, "cmdForeColor2", 1770, 3270);
-  Caption(rightFrame, QStringLiteral("สีตัวอักษรรายการ :"), 75, 3570);
-  cmdHcolor2 = Swatch(rightFrame, "cmdHcolor2", 1770, 3570);
-  cmdSetDefault2 = Button(rightFrame, "cmdSetDefault2", QStringLiteral("รูปแบบเดิม"), TwipsRect(1260, 3915, 1305, 525));
+  settings::CaptionAt(rightFrame, QStringLiteral("สีตัวอักษรค้นหา :"), 75, 3270, 1680);
+  cmdForeColor2 = settings::SwatchAt(rightFrame, "cmdForeColor2", 1770, 3270);
+  settings::CaptionAt(rightFrame, QStringLiteral("สีตัวอักษรรายการ :"), 75, 3570, 1680);
+  cmdHcolor2 = settings::SwatchAt(rightFrame, "cmdHcolor2", 1770, 3570);
+  cmdSetDefault2 = settings::ButtonAt(rightFrame, "cmdSetDefault2", QStringLiteral("รูปแบบเดิม"), TwipsRect(1260, 3915, 1305, 525));
 
-  cmdCancle = Button(this, "cmdCancle", QStringLiteral("ปิด"), TwipsRect(4515, 4785, 975, 525));
+  cmdCancle = settings::ButtonAt(this, "cmdCancle", QStringLiteral("ปิด"), TwipsRect(4515, 4785, 975, 525));
 
   connect(left, &FontControls::FaceChosen, this, &frmSettingGrd_Main::cboFontsScreen_Click);
   connect(right, &FontControls::FaceChosen, this, &frmSettingGrd_Main::cboFontsScreen2_Click);

@@ -20,6 +20,7 @@
 #include "platform/widgets/ListGrid.h"
 #include "platform/window/Window.h"
 #include "settings/ColourSwatch.h"
+#include "settings/DialogControls.h"
 #include "settings/FontControls.h"
 #include "settings/FontList.h"
 #include "settings/GradientFrame.h"
@@ -48,26 +49,6 @@ QPixmap PictureOf(const QString& path) {
   return picture;
 }
 
-QLabel* Caption(QWidget* frame, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, frame);
-  label->setGeometry(TwipsRect(left, top, 1700, 240));
-  return label;
-}
-
-settings::ColourSwatch* Swatch(QWidget* frame, const char* name, int left, int top) {
-  auto* swatch = new settings::ColourSwatch(frame);
-  swatch->setObjectName(QString::fromLatin1(name));
-  swatch->setGeometry(TwipsRect(left, top, 750, 240));
-  return swatch;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& rect) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(rect);
-  return button;
-}
-
 }  // namespace
 
 frmSettingGrd::frmSettingGrd(frmEditList* mainWindow)
@@ -82,10 +63,10 @@ frmSettingGrd::frmSettingGrd(frmEditList* mainWindow)
   font = new settings::FontControls(fontFrame, {120, 315}, QString(), QStringLiteral("Label1"), {grdList});
 
   QFrame* colourFrame = settings::MakeGradientFrame(this, QStringLiteral("รูปแบบสี"), TwipsRect(2130, 2595, 2790, 1020));
-  Caption(colourFrame, QStringLiteral("สีตัวอักษรหัวตาราง :"), 120, 345);
-  cmdHcolor = Swatch(colourFrame, "cmdHcolor", 1845, 345);
-  Caption(colourFrame, QStringLiteral("สีตัวอักษรรายการ :"), 120, 645);
-  cmdForeColor = Swatch(colourFrame, "cmdForeColor", 1845, 645);
+  settings::CaptionAt(colourFrame, QStringLiteral("สีตัวอักษรหัวตาราง :"), 120, 345, 1700);
+  cmdHcolor = settings::SwatchAt(colourFrame, "cmdHcolor", 1845, 345);
+  settings::CaptionAt(colourFrame, QStringLiteral("สีตัวอักษรรายการ :"), 120, 645, 1700);
+  cmdForeColor = settings::SwatchAt(colourFrame, "cmdForeColor", 1845, 645);
 
   QFrame* pictureFrame = settings::MakeGradientFrame(this, QString(), TwipsRect(45, 60, 2040, 2490));
   chksetBGImg = new QCheckBox(QStringLiteral("พื้นหลังแบบรูปภาพ"), pictureFrame);
@@ -96,14 +77,14 @@ frmSettingGrd::frmSettingGrd(frmEditList* mainWindow)
   Image2->setGeometry(TwipsRect(120, 420, 1860, 1575));
   Image2->setFrameShape(QFrame::Box);
   Image2->setScaledContents(true);
-  cmdAddPic = Button(pictureFrame, "cmdAddPic", QStringLiteral("..."), TwipsRect(135, 2040, 705, 300));
-  cmdDelPic = Button(pictureFrame, "cmdDelPic", QStringLiteral("ลบภาพ"), TwipsRect(1275, 2055, 705, 300));
+  cmdAddPic = settings::ButtonAt(pictureFrame, "cmdAddPic", QStringLiteral("..."), TwipsRect(135, 2040, 705, 300));
+  cmdDelPic = settings::ButtonAt(pictureFrame, "cmdDelPic", QStringLiteral("ลบภาพ"), TwipsRect(1275, 2055, 705, 300));
 
   QFrame* backFrame = settings::MakeGradientFrame(this, QStringLiteral("พื้นหลังแบบสี"), TwipsRect(45, 2595, 2040, 1020));
-  cmdBgcolor = Swatch(backFrame, "cmdBgcolor", 615, 510);
+  cmdBgcolor = settings::SwatchAt(backFrame, "cmdBgcolor", 615, 510);
 
-  cmdSetDefault = Button(this, "cmdSetDefault", QStringLiteral("รูปแบบเดิม"), TwipsRect(45, 3645, 1305, 525));
-  cmdCancle = Button(this, "cmdCancle", QStringLiteral("ปิด"), TwipsRect(3945, 3645, 975, 525));
+  cmdSetDefault = settings::ButtonAt(this, "cmdSetDefault", QStringLiteral("รูปแบบเดิม"), TwipsRect(45, 3645, 1305, 525));
+  cmdCancle = settings::ButtonAt(this, "cmdCancle", QStringLiteral("ปิด"), TwipsRect(3945, 3645, 975, 525));
 
   connect(font, &settings::FontControls::FaceChosen, this, &frmSettingGrd::cboFontsScreen_Click);
   connect(font, &settings::FontControls::StyleClicked, this, &frmSettingGrd::chkStyle_Click);
