@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -192,6 +194,32 @@ TEST_F(ExportWindow, RunCopiesEachSongUnderItsNumberedNameAndOpensTheJobFolder) 
   EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
   EXPECT_TRUE(window->cmdStart->isEnabled());
   EXPECT_EQ(window->pgCopy->value(), 0);
+}
+
+// A run killed in the middle of a copy leaves its hidden partial file in the
+// job folder: the next run removes it, but not one that a run elsewhere is
+// still writing (its lock is held).
+TEST_F(ExportWindow, RunClearsPartialCopiesOfKilledRunsButNotOneStillBeingWritten) {
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  const QString job = out.path() + "/J";
+  QDir().mkpath(job);
+  QFile killed(job + "/.tunora-copy-Ab12Cd");
+  ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+  killed.write("half a song");
+  killed.close();
+  const platform::TemporaryFile running(job, ".tunora-copy-");
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  EXPECT_EQ(QDir(job).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(QDir(job).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{QFileInfo(running.path()).fileName()});
 }
 
 TEST_F(ExportWindow, RunRefusesABadJobNameAndStartsAgainAfterwards) {

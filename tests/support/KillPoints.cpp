@@ -15,6 +15,7 @@ struct Target {
   QRegularExpression pattern;
   int n = 0;
   int seen = 0;
+  int signal = SIGKILL;
 };
 Target g_target;
 sqlite3_vfs* g_real = nullptr;
@@ -31,7 +32,7 @@ ShimFile* Shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
 int Close(sqlite3_file* f) { return Shim(f)->real()->pMethods->xClose(Shim(f)->real()); }
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Shim(f)->real()->pMethods->xRead(Shim(f)->real(), b, n, o); }
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (Shim(f)->watched && ++g_target.seen == g_target.n) ::raise(SIGKILL);
+  if (Shim(f)->watched && ++g_target.seen == g_target.n) ::raise(g_target.signal);
   return Shim(f)->real()->pMethods->xWrite(Shim(f)->real(), b, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Shim(f)->real()->pMethods->xTruncate(Shim(f)->real(), s); }
@@ -88,8 +89,10 @@ bool KilledInChild(const std::function<void()>& body) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-void KillAtSqliteWrite(const QString& pathPattern, int n) {
-  g_target = {QRegularExpression(pathPattern), n, 0};
+namespace {
+
+void StopAtSqliteWrite(const QString& pathPattern, int n, int signal) {
+  g_target = {QRegularExpression(pathPattern), n, 0, signal};
   if (g_real) return;
   g_real = sqlite3_vfs_find(nullptr);
   std::memset(&g_vfs, 0, sizeof g_vfs);
@@ -109,6 +112,50 @@ void KillAtSqliteWrite(const QString& pathPattern, int n) {
   g_vfs.xSleep = Sleep;
   g_vfs.xCurrentTime = CurrentTime;
   sqlite3_vfs_register(&g_vfs, 1);
+}
+
+}  // namespace
+
+void KillAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGKILL); }
+
+void PauseAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGSTOP); }
+
+PausedChild::PausedChild(const std::function<void()>& body) {
+  pid_ = ::fork();
+  if (pid_ < 0) return;
+  if (pid_ == 0) {
+    int code = 0;
+    try {
+      body();
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  if (::waitpid(pid_, &status, WUNTRACED) != pid_) {
+    pid_ = -1;
+    return;
+  }
+  paused_ = WIFSTOPPED(status);
+  if (!paused_) pid_ = -1;  // ended and reaped
+}
+
+PausedChild::~PausedChild() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
+bool PausedChild::Resume() {
+  if (pid_ <= 0 || !paused_) return false;
+  ::kill(pid_, SIGCONT);
+  int status = 0;
+  const bool waited = ::waitpid(pid_, &status, 0) == pid_;
+  pid_ = -1;
+  paused_ = false;
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace tunora::test

@@ -1,8 +1,11 @@
 #pragma once
 // Kill tests: run an operation in a child process and kill it (SIGKILL) at a
-// chosen moment, so that the parent can check what a kill leaves on disk.
+// chosen moment, so that the parent can check what a kill leaves on disk; or
+// stop it there (SIGSTOP), so that the parent can check what another run does
+// while the child is in the middle of its work.
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 namespace tunora::test {
 
@@ -16,5 +19,30 @@ bool KilledInChild(const std::function<void()>& body);
 // expression ("/karaoke\\.mdb$", "-journal$"...), before the write happens.
 // For the child of KilledInChild only.
 void KillAtSqliteWrite(const QString& pathPattern, int n);
+// As KillAtSqliteWrite, but the process stops (SIGSTOP) there: for the child
+// of PausedChild only.
+void PauseAtSqliteWrite(const QString& pathPattern, int n);
+
+// Runs body in a forked child until the child stops itself (SIGSTOP): it then
+// stays stopped in the middle of its work, holding its files and locks, while
+// the parent goes on. The child is killed and reaped when the object goes.
+// Close every database connection before, as for KilledInChild.
+class PausedChild {
+ public:
+  explicit PausedChild(const std::function<void()>& body);
+  ~PausedChild();
+  PausedChild(const PausedChild&) = delete;
+  PausedChild& operator=(const PausedChild&) = delete;
+
+  // True when the child stopped (false when it ended before).
+  bool paused() const { return paused_; }
+  // Lets the child go on; true when its body then ran to the end without
+  // throwing.
+  bool Resume();
+
+ private:
+  pid_t pid_ = -1;
+  bool paused_ = false;
+};
 
 }  // namespace tunora::test

@@ -1,7 +1,8 @@
 // The upgrade killed at chosen writes (in a child process): while the hidden
-// copy is built, while its columns are added, while the old target is written.
-// The target is then either its old content or the complete new one, and the
-// rerun succeeds and leaves nothing of the killed run beside the target.
+// copy is built, while its columns are added, while the old target is kept,
+// while the old target is written. The target is then either its old content
+// or the complete new one, a kept target is whole or absent, and the rerun
+// succeeds and leaves nothing of the killed run beside the target.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
       {"copy begun", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 1},
       {"copy half written", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 3},
       {"columns being added", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}-journal$", 1},
+      {"old target being kept", "/\\.before-upgrade-[^/]*\\.tmp$", 1},
+      {"old target half kept", "/\\.before-upgrade-[^/]*\\.tmp$", 3},
       {"target's journal begun", "/karaoke\\.mdb-journal$", 2},
       {"target being written", "/karaoke\\.mdb$", 1},
       {"target half written", "/karaoke\\.mdb$", 3},
@@ -66,6 +69,11 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     for (const QString& entry : test::Listing(folder)) {
       EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
       EXPECT_FALSE(entry == "karaoke.mdb-journal") << entry.toStdString();
+      // No hidden copy of the kept target; every kept target whole.
+      EXPECT_FALSE(entry.startsWith("karaoke_backup/.")) << entry.toStdString();
+      if (entry.startsWith("karaoke_backup/before-upgrade-")) {
+        EXPECT_EQ(test::SongTitles(folder + "/" + entry), QStringList{QStringLiteral("เพลงเดิม")}) << entry.toStdString();
+      }
     }
   }
 }

@@ -75,6 +75,8 @@ QString LibraryBackup::MakeBackup(const QString& chosenFolder, const QDate& date
     platform::Raise(platform::err::PermissionDenied,
                     platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + folder);
   const QString file = folder + QLatin1Char('/') + BackupFileName(date);
+  // The hidden files of backups killed earlier (of any date).
+  platform::db::RemoveCopyLeftovers(folder, QStringLiteral("STK_"));
   if (!core::Conn().IsOpen()) modMain::ConnectData();
   platform::db::BackupTo(core::Conn(), file);
   return file;

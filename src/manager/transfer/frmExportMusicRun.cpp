@@ -91,6 +91,8 @@ void frmExportMusic::StartCopy() {
     pgCopy->setMaximum(count);
     const QString jobFolder = ExportJobFolder(txtPathFile->text(), txtJob->text());
     auto& fs = platform::fso();
+    // Partial copies that runs killed earlier left in the job folder.
+    platform::FileSystem::RemovePartialCopies(jobFolder);
     QStringList ids;
     for (int row = 0; row < count; ++row) ids << grdMusic->CellText(row, 2);
     // Each song's file, looked up by its id for the whole list at once.

@@ -258,6 +258,8 @@ void frmFileCopy::CopyFileSong() {
     // commit flushes the files copied so far to the disk, which one flush
     // at the end does for the whole run.
     batch_ = std::make_unique<ImportBatch>(OBJSong(), 1000);
+    // Partial copies that runs killed earlier left in the album folder.
+    platform::FileSystem::RemovePartialCopies(modMain::GetDataPathAlbum(IdAlbum));
     const int rows = grdMusic->ListCount();
     for (int i = 0; i < rows; ++i) {
       QCoreApplication::processEvents();

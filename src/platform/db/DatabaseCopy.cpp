@@ -2,10 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <memory>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
@@ -13,6 +10,7 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace platform::db {
 namespace {
@@ -61,21 +59,6 @@ void CopyPages(sqlite3* source, const Handle& target) {
   if (finish != SQLITE_OK) target.Fail(finish);
 }
 
-// A name beside target that nothing else uses: ".<name>.<random>.tmp".
-QString TemporaryNameFor(const QString& target) {
-  const QFileInfo info(target);
-  for (;;) {
-    const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                         QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-    if (!QFileInfo::exists(name)) return name;
-  }
-}
-
-void RemoveCopy(const QString& file) {
-  QFile::remove(file + QStringLiteral("-journal"));
-  QFile::remove(file);
-}
-
 bool IsIntactDatabase(const QString& path) {
   try {
     CheckDatabaseFile(path);
@@ -85,16 +68,23 @@ bool IsIntactDatabase(const QString& path) {
   }
 }
 
-// Writes source's pages into a new file, made empty through the file-system
-// object first (an unwritable folder fails there).
-void BackupIntoNewFile(sqlite3* source, const QString& file) {
-  fso().WriteFile(file, {});
+// Writes source's pages into a hidden new file beside target, made through
+// the file-system object (an unwritable folder fails there), and gives it
+// target's name once whole; a failure or a kill never touches target.
+void BackupInto(sqlite3* source, const QString& target, bool overwrite) {
+  const QFileInfo info(target);
+  const std::unique_ptr<TemporaryFile> temp =
+      fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                QStringLiteral(".tmp"));
+  {
+    Handle copy(temp->path(), SQLITE_OPEN_READWRITE);
+    CopyPages(source, copy);
+  }
   try {
-    Handle target(file, SQLITE_OPEN_READWRITE);
-    CopyPages(source, target);
-  } catch (...) {
-    RemoveCopy(file);
-    throw;
+    temp->Publish(target, overwrite);
+  } catch (const BasicError& e) {
+    Raise(e.number() == err::FileAlreadyExists ? err::FileAlreadyExists : err::PermissionDenied,
+          target + QStringLiteral(": ") + e.description());
   }
 }
 
@@ -104,18 +94,22 @@ void BackupTo(Connection& source, const QString& target) {
   if (!source.IsOpen()) Raise(err::DbFail, FailureDescription(FailureKind::Missing, target));
   if (QFileInfo(target).isDir())
     Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + target);
-  const QString temporary = TemporaryNameFor(target);
-  BackupIntoNewFile(source.Handle(), temporary);
-  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
-    RemoveCopy(temporary);
-    Raise(err::PermissionDenied, target + QStringLiteral(": ") + why);
-  }
+  BackupInto(source.Handle(), target, true);
+}
+
+void RemoveCopyLeftovers(const QString& folder, const QString& prefix) {
+  const QString start = QStringLiteral(".") + prefix;
+  TemporaryFile::RemoveLeftovers(fso().Resolve(folder), [&start](const QString& name) {
+    return name.startsWith(start) && name.endsWith(QLatin1String(".tmp"));
+  });
 }
 
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
   if (!NewFolder(folder))
     Raise(err::PathNotFound, DefaultDescription(err::PathNotFound) + QStringLiteral(": ") + folder);
+  // What earlier runs killed while keeping a copy left: their hidden files.
+  RemoveCopyLeftovers(folder, prefix);
+  FileSystem::RemovePartialCopies(folder);
   const QString stem = folder + QLatin1Char('/') + prefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString kept = stem + QStringLiteral(".mdb");
   for (int n = 2; QFileInfo::exists(kept); ++n) kept = stem + QStringLiteral("-%1.mdb").arg(n);
@@ -126,12 +120,17 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
     // open). Pages that cannot be read make it a damaged file after all.
     try {
       Handle source(databaseFile, SQLITE_OPEN_READWRITE);
-      BackupIntoNewFile(source.get(), kept);
+      BackupInto(source.get(), kept, false);
       return kept;
     } catch (const BasicError&) {
     }
   }
-  fso().CopyFile(databaseFile, kept, false);
+  // Byte for byte, through a hidden copy that takes the name when whole,
+  // on the disk before the caller replaces the file.
+  CopyHooks exact;
+  exact.targetNamedExactly = true;
+  fso().CopyFileChunked(databaseFile, kept, false, exact);
+  fso().SyncFileSystem(kept);
   return kept;
 }
 

@@ -2,11 +2,13 @@
 // Copies of a song database that leave the database itself untouched.
 //
 // BackupTo copies what an open connection sees through SQLite's backup API, so
-// the copy is consistent even while other connections write; it is written
-// into a temporary file beside the target and renamed over the target only
-// once whole. KeepCopy keeps a database file that is about to be replaced
-// (restore, upgrade) under a dated name: through SQLite when it is an intact
-// database, byte for byte when it is damaged or no database at all.
+// the copy is consistent even while other connections write. KeepCopy keeps a
+// database file that is about to be replaced (restore, upgrade) under a dated
+// name: through SQLite when it is an intact database, byte for byte when it
+// is damaged or no database at all. Both write a hidden file beside the
+// target (".<name>.XXXXXX.tmp", locked while written) that takes the target's
+// name only once whole, so a kill leaves the target whole or absent, and an
+// earlier file of that name as it was.
 #include <QDateTime>
 #include <QString>
 
@@ -21,8 +23,13 @@ class Connection;
 // behind on failure; an existing target then stays as it was.
 void BackupTo(Connection& source, const QString& target);
 
+// Removes the hidden files that copies named "<prefix>..." killed in folder
+// left (with their journals); a file another run is still writing stays.
+void RemoveCopyLeftovers(const QString& folder, const QString& prefix);
+
 // Keeps databaseFile as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb", creating
 // the folder when needed, never over an existing file; returns the kept path.
+// The leftovers of earlier kept copies of that prefix go first.
 // The caller makes sure nobody writes the file meanwhile (it holds the
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);

@@ -2,10 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
@@ -13,6 +9,7 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/HotJournal.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace platform::db {
 namespace {
@@ -63,19 +60,55 @@ QString QuickCheck(const RawHandle& handle) {
   return verdict;
 }
 
-// Copies every page of source into target with the backup API, waiting as a
-// connection would while a program that ignores the lock file writes.
-void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName) {
-  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
-  if (!backup) target.Fail(sqlite3_errcode(target.get()), targetName);
+// One step of a backup, repeated while a program that ignores the lock file
+// holds a lock it needs, as a connection would wait for it.
+int StepWaiting(sqlite3_backup* backup, int pages) {
   int rc;
   for (int waited = 0;; waited += 20) {
-    rc = sqlite3_backup_step(backup, -1);
-    if (rc == SQLITE_OK) continue;
-    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
-    if (waited >= 5000) break;
+    rc = sqlite3_backup_step(backup, pages);
+    if (rc == SQLITE_OK && pages < 0) continue;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+    if (waited >= 5000) return rc;
     sqlite3_sleep(20);
   }
+}
+
+// The change counter of the database header, read through the handle's own
+// file while it holds its lock (a second descriptor of the file, once
+// closed, would drop the locks SQLite holds on it). -1 when unreadable.
+qint64 CounterThrough(const RawHandle& handle) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(handle.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return -1;
+  unsigned char bytes[4];
+  if (file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK) return -1;
+  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+}
+
+[[noreturn]] void RaiseChanged(const QString& file) {
+  Raise(err::DbFail, file + QStringLiteral(": another program changed the database while it was being compacted "
+                                           "(database is locked); it is left as it is"));
+}
+
+// Copies every page of source into target with the backup API. With an
+// expected counter, the first step only takes the target's write lock: from
+// then on no program can commit, so the counter read under it decides for
+// good whether the target is still the one that was copied; when it moved,
+// nothing is written.
+void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName,
+                 qint64 expectedCounter = -1) {
+  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+  if (!backup) target.Fail(sqlite3_errcode(target.get()), targetName);
+  int rc = SQLITE_OK;
+  if (expectedCounter >= 0) {
+    rc = StepWaiting(backup, 0);
+    if (rc == SQLITE_OK && CounterThrough(target) != expectedCounter) {
+      sqlite3_backup_finish(backup);  // gives the lock back, nothing written
+      RaiseChanged(targetName);
+    }
+  }
+  if (rc == SQLITE_OK) rc = StepWaiting(backup, -1);
   const int finish = sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE) target.Fail(rc, targetName);
   if (finish != SQLITE_OK) target.Fail(finish, targetName);
@@ -92,9 +125,20 @@ qint64 ChangeCounter(const QString& path) {
          qint64(uchar(bytes[3]));
 }
 
-[[noreturn]] void RaiseChanged(const QString& file) {
-  Raise(err::DbFail, file + QStringLiteral(": another program changed the database while it was being compacted "
-                                           "(database is locked); it is left as it is"));
+// ".<database name>.XXXXXX": the new file a replacement writes in place of a
+// damaged one.
+QString FreshFilePrefix(const QString& databaseFile) {
+  return QStringLiteral(".") + QFileInfo(databaseFile).fileName() + QLatin1Char('.');
+}
+
+bool IsFreshFileName(const QString& databaseFile, const QString& name) {
+  const QString prefix = FreshFilePrefix(databaseFile);
+  if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) return false;
+  for (const QChar c : name.mid(prefix.size()))
+    if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+          (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -108,6 +152,9 @@ DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(da
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
   RollBackInterruptedWrite(file_);
+  // New files that a replacement killed before its rename left behind.
+  TemporaryFile::RemoveLeftovers(QFileInfo(file_).absolutePath(),
+                                 [this](const QString& name) { return IsFreshFileName(file_, name); });
 }
 
 void DatabaseReplacement::RemoveLeftovers(const QString& copyFile) {
@@ -146,11 +193,13 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
 }
 
 void DatabaseReplacement::WriteBackCompacted(const QString& copyFile) {
-  if (compactedCounter_ < 0 || ChangeCounter(file_) != compactedCounter_) RaiseChanged(file_);
-  ReplaceWith(copyFile);
+  if (compactedCounter_ < 0) RaiseChanged(file_);
+  Replace(copyFile, compactedCounter_);
 }
 
-void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
+void DatabaseReplacement::ReplaceWith(const QString& sourceFile) { Replace(sourceFile, -1); }
+
+void DatabaseReplacement::Replace(const QString& sourceFile, qint64 expectedCounter) {
   RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
   // The source must be readable through and through before the target is touched.
   const QString verdict = QuickCheck(source);
@@ -167,22 +216,24 @@ void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
   }
   if (intact) {
     RawHandle target(file_, SQLITE_OPEN_READWRITE);
-    CopyContent(source, target, file_);
+    CopyContent(source, target, file_, expectedCounter);
     return;
   }
+  // The compacted copy was taken from an intact file: one that reads damaged
+  // now was changed since.
+  if (expectedCounter >= 0) RaiseChanged(file_);
   // A damaged file (or none) cannot take a backup: nobody can have it open
   // through the lock we hold, so a whole new file is moved into its place.
-  QTemporaryFile temp(QFileInfo(file_).absolutePath() + QStringLiteral("/.") + QFileInfo(file_).fileName() +
-                      QStringLiteral(".XXXXXX"));
-  if (!temp.open()) Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + temp.errorString());
-  temp.close();
+  TemporaryFile fresh(QFileInfo(file_).absolutePath(), FreshFilePrefix(file_));
   {
-    RawHandle fresh(temp.fileName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    CopyContent(source, fresh, temp.fileName());
+    RawHandle handle(fresh.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    CopyContent(source, handle, fresh.path());
   }
-  if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(file_).constData()) != 0)
-    Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-  temp.setAutoRemove(false);
+  try {
+    fresh.Publish(file_, true);
+  } catch (const BasicError& e) {
+    Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + e.description());
+  }
   // A journal left by the old file must never be rolled into the new one.
   for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(file_ + QLatin1String(suffix));
 }

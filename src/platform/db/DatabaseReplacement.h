@@ -16,7 +16,8 @@ namespace platform::db {
 class DatabaseReplacement {
  public:
   // Rolls back the journal of a write killed half-way, if any, so that the
-  // file reads as its last complete content.
+  // file reads as its last complete content, and removes the new files
+  // (".<name>.XXXXXX") that replacements killed before their rename left.
   // Raises err::DbFail ("... is in use by another program") when the lock
   // cannot be had, err::PermissionDenied when the file is read-only (its
   // owner-write bit is off): a read-only database is never replaced.
@@ -36,7 +37,9 @@ class DatabaseReplacement {
   // ReplaceWith(copyFile) for the copy CompactInto wrote, refused (the
   // database left as it is) when a program that ignores the lock file has
   // changed the database since the copy was taken: the write-back would undo
-  // that change.
+  // that change. The change counter is compared while our handle holds the
+  // database's write lock, so no commit can land between the check and the
+  // copy; a program still writing is waited for as a connection would.
   void WriteBackCompacted(const QString& copyFile);
   // Writes the content of the database sourceFile into the locked file. A
   // source that is not whole is refused first. A target that is damaged or
@@ -47,6 +50,10 @@ class DatabaseReplacement {
   const QString& DatabaseFile() const { return file_; }
 
  private:
+  // ReplaceWith; with an expected change counter (>= 0) refused when the
+  // database's counter, read under its write lock, is another.
+  void Replace(const QString& sourceFile, qint64 expectedCounter);
+
   QString file_;
   DatabaseLock lock_;
   // The database's change counter when CompactInto copied it; -1 before.

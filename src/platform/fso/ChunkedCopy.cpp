@@ -15,6 +15,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
 #include "platform/fso/SystemError.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace platform {
 
@@ -43,34 +44,32 @@ class Fd {
   int fd_;
 };
 
-// The temporary file of one copy: removed unless the copy kept it.
+// The temporary file of one copy, locked while it is written (so that a
+// clean-up in another process spares it) and removed unless it was
+// published. The bytes go through a descriptor of their own, closed before
+// the rename to catch a late write error.
 class PartialFile {
  public:
-  explicit PartialFile(const QString& folder) {
-    path_ = Encoded(FileSystem::BuildPath(folder.isEmpty() ? QStringLiteral(".") : folder,
-                                          QString::fromLatin1(kPartialPrefix) + QStringLiteral("XXXXXX")));
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  explicit PartialFile(const QString& folder) : temp_(folder, QString::fromLatin1(kPartialPrefix)) {
+    fd_ = ::open(Encoded(temp_.path()).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseErrno();
   }
   ~PartialFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(path_.constData());
   }
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
   int fd() const { return fd_; }
-  const char* path() const { return path_.constData(); }
   void CloseOrRaise() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) RaiseErrno();
   }
-  void Keep() { kept_ = true; }
+  void Publish(const QString& target, bool overwrite) { temp_.Publish(target, overwrite); }
 
  private:
-  QByteArray path_;
+  TemporaryFile temp_;
   int fd_ = -1;
-  bool kept_ = false;
 };
 
 // Writes all of a buffer, across short writes.
@@ -93,29 +92,14 @@ bool CopyRangeUnsupported(int code) {
          code == ETXTBSY || code == EPERM;
 }
 
-// Renames the finished copy into place; without overwrite a target that has
-// appeared meanwhile is never replaced.
-void Publish(const char* from, const QString& target, bool overwrite) {
-  const QByteArray to = Encoded(target);
-  if (overwrite) {
-    if (::rename(from, to.constData()) != 0) RaiseErrno();
-    return;
-  }
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
-  if (errno == EEXIST) Raise(err::FileAlreadyExists);
-  if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
-  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
-  if (::link(from, to.constData()) != 0) {
-    if (errno == EEXIST) Raise(err::FileAlreadyExists);
-    RaiseErrno();
-  }
-  ::unlink(from);
-}
-
 }  // namespace
 
 bool FileSystem::IsPartialCopyName(const QString& fileName) {
   return fileName.startsWith(QLatin1String(kPartialPrefix));
+}
+
+void FileSystem::RemovePartialCopies(const QString& folder) {
+  TemporaryFile::RemoveLeftovers(pathcase::ResolveExisting(folder), IsPartialCopyName);
 }
 
 void FileSystem::AfterChunk(const QString&, qint64) {}
@@ -198,8 +182,8 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
     }
   }
   out.CloseOrRaise();
-  Publish(out.path(), target, overwrite);
-  out.Keep();
+  // Without overwrite a target that has appeared meanwhile is never replaced.
+  out.Publish(target, overwrite);
   if (hooks.progress) hooks.progress(copied, copied);
   return CopyOutcome::Complete;
 }

@@ -1,5 +1,6 @@
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace platform {
 
@@ -76,6 +77,12 @@ QByteArray FaultyFileSystem::ReadFile(const QString& path) const {
 void FaultyFileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
   Check(QStringLiteral("Write"), path);
   FileSystem::WriteFile(path, bytes);
+}
+
+std::unique_ptr<TemporaryFile> FaultyFileSystem::CreateTemporaryFile(const QString& folder, const QString& prefix,
+                                                                     const QString& suffix) {
+  Check(QStringLiteral("Write"), BuildPath(folder, prefix));
+  return FileSystem::CreateTemporaryFile(folder, prefix, suffix);
 }
 
 qint64 FaultyFileSystem::FileSize(const QString& path) const {

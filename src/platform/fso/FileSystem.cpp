@@ -12,6 +12,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
 #include "platform/fso/SystemError.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace platform {
 
@@ -274,6 +275,11 @@ void FileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
     Raise(err::DiskFull);
   }
   if (!file.commit()) Raise(err::DiskFull);
+}
+
+std::unique_ptr<TemporaryFile> FileSystem::CreateTemporaryFile(const QString& folder, const QString& prefix,
+                                                                const QString& suffix) {
+  return std::make_unique<TemporaryFile>(pathcase::ResolveExisting(folder), prefix, suffix);
 }
 
 }  // namespace platform

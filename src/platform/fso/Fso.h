@@ -16,8 +16,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+class TemporaryFile;
 
 // What a chunked copy asks and tells its caller (FileSystem::CopyFileChunked).
 struct CopyHooks {
@@ -65,6 +68,12 @@ class FileSystem {
   // the folder is missing, 70 when the target is read-only.
   virtual QByteArray ReadFile(const QString& path) const;
   virtual void WriteFile(const QString& path, const QByteArray& bytes);
+  // A new hidden file "<folder>/<prefix>XXXXXX<suffix>", locked while it is
+  // written and removed unless it is published (TemporaryFile): for files
+  // written elsewhere than through this object (SQLite). 76 when the folder
+  // is missing, 70 when nothing can be made there.
+  virtual std::unique_ptr<TemporaryFile> CreateTemporaryFile(const QString& folder, const QString& prefix,
+                                                             const QString& suffix);
 
   // A long copy of one file in chunks (copy_file_range where the kernel can,
   // else reads and writes of a few MiB), for windows that show progress and
@@ -85,6 +94,9 @@ class FileSystem {
   virtual void SyncFileSystem(const QString& path);
   // The hidden temporary name a chunked copy writes before its rename.
   static bool IsPartialCopyName(const QString& fileName);
+  // Removes the temporary files of chunked copies that killed runs left in
+  // folder; the one a copy in any process is still writing stays.
+  static void RemovePartialCopies(const QString& folder);
 
   // Pure name helpers of FileSystemObject.
   static QString GetFileName(const QString& path);          // "a/b/c.mp3" -> "c.mp3"
@@ -135,6 +147,8 @@ class FaultyFileSystem : public FileSystem {
   QStringList ListFolders(const QString& folder) const override;
   QByteArray ReadFile(const QString& path) const override;   // "Read"
   void WriteFile(const QString& path, const QByteArray& bytes) override;  // "Write"
+  std::unique_ptr<TemporaryFile> CreateTemporaryFile(const QString& folder, const QString& prefix,
+                                                     const QString& suffix) override;  // "Write"
   qint64 FileSize(const QString& path) const override;       // "Read"
   void SetReadOnly(const QString& path, bool readOnly) override;
   CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,

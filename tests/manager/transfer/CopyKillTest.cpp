@@ -28,22 +28,28 @@ namespace ui = platform::ui;
 
 const char kChildFolder[] = "TUNORA_COPY_KILL_FOLDER";
 
-// A disk that stops for good in the middle of the second file, after telling
-// the parent so: the parent kills the process there.
+// A disk that stops for good in the middle of a file whose name holds
+// stallOn, after telling the parent so: the parent kills the process there.
 class StallingDisk : public platform::FileSystem {
  public:
-  explicit StallingDisk(QString marker) : marker_(std::move(marker)) {}
+  StallingDisk(QString marker, QString stallOn) : marker_(std::move(marker)), stallOn_(std::move(stallOn)) {}
 
  protected:
   void AfterChunk(const QString& target, qint64) override {
-    if (!target.contains(QStringLiteral("เพลง2"))) return;
+    if (!target.contains(stallOn_)) return;
     QFile(marker_).open(QIODevice::WriteOnly);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
 
  private:
   QString marker_;
+  QString stallOn_;
 };
+
+// Hidden names in a folder: partial copies.
+QStringList Hidden(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
 
 QStringList RowOf(const QString& folder, int i) {
   const QString name = QStringLiteral("s%1.dat").arg(i);
@@ -59,12 +65,22 @@ TEST(CopyKillChild, DISABLED_CopiesUntilKilled) {
   core::SetFlavour(core::Flavour::Manager);
   ui::Script::Enable();
   core::Conn().OpenFile(folder + QStringLiteral("/Karaoke.mdb"));
-  StallingDisk disk(folder + QStringLiteral("/stalled"));
+  StallingDisk disk(folder + QStringLiteral("/stalled"), QStringLiteral("เพลง2"));
   platform::SetFileSystem(&disk);
   auto* copier = new frmFileCopy;
   for (int i = 1; i <= 3; ++i) copier->grdMusic->AddRow(RowOf(folder, i));
   copier->IdAlbum = QStringLiteral("0007");
   copier->CopyFileSong();
+  ADD_FAILURE() << "the copy was not stopped";
+}
+
+// Run only by the parent test, as a child process: a copy into album 0007
+// that stays in the middle of its file (its partial copy locked) until killed.
+TEST(CopyKillChild, DISABLED_HoldsAPartialCopy) {
+  const QString folder = qEnvironmentVariable(kChildFolder);
+  ASSERT_FALSE(folder.isEmpty());
+  StallingDisk disk(folder + QStringLiteral("/holding"), QStringLiteral("held"));
+  disk.CopyFileChunked(folder + QStringLiteral("/cd/s1.dat"), folder + QStringLiteral("/song/0007/held.DAT"), false);
   ADD_FAILURE() << "the copy was not stopped";
 }
 
@@ -93,19 +109,28 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
   home->write(QStringLiteral("song/0007/ศิลปิน-เพลง2.DAT"), "old");
   core::Conn().Close();
 
+  // Runs a child test of this file until it has stalled (its marker is there).
+  const auto startChild = [&](QProcess& child, const QString& test, const QString& marker) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildFolder), home->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                           QStringLiteral("--gtest_filter=CopyKillChild.") + test});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardOutput().toStdString();
+  };
   QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(kChildFolder), home->path());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  child.setProcessEnvironment(environment);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                         QStringLiteral("--gtest_filter=CopyKillChild.*")});
-  ASSERT_TRUE(child.waitForStarted());
-  const QString marker = home->file(QStringLiteral("stalled"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; }, 60000));
-  ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardOutput().toStdString();
+  startChild(child, QStringLiteral("DISABLED_CopiesUntilKilled"), home->file(QStringLiteral("stalled")));
+  if (HasFatalFailure()) return;
   child.kill();
   ASSERT_TRUE(child.waitForFinished(10000));
+  // The killed copy's hidden partial file is what it left beside them.
+  const QStringList killed = Hidden(album);
+  ASSERT_EQ(killed.size(), 1);
+  EXPECT_TRUE(platform::FileSystem::IsPartialCopyName(killed[0])) << killed[0].toStdString();
 
   // No half file under a final name (the file being replaced is still the
   // old one); every row names a complete file.
@@ -122,6 +147,15 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
        rs.MoveNext())
     EXPECT_EQ(bytesOf(rs.Value(0).toString()), sources[1]) << rs.Value(0).toString().toStdString();
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 1);
+
+  // Another process is in the middle of a copy into the album while the
+  // rerun goes: its partial file stays, the killed run's goes.
+  QProcess holder;
+  startChild(holder, QStringLiteral("DISABLED_HoldsAPartialCopy"), home->file(QStringLiteral("holding")));
+  if (HasFatalFailure()) return;
+  QStringList held = Hidden(album);
+  held.removeOne(killed[0]);
+  ASSERT_EQ(held.size(), 1);
 
   // The rerun from the import window asks the duplicate question for the row
   // written; declining it copies the other two.
@@ -161,6 +195,9 @@ TEST_F(CopyKill, AKilledCopyRunLeavesCompleteFilesOnlyAndARerunFinishesIt) {
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));
   EXPECT_EQ(second.readAll(), sources[2]);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE pathFileTo LIKE 'ศิลปิน-เพลง%'")), 3);
+  EXPECT_EQ(Hidden(album), held);
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(10000));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // replacement itself.
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/basic/BasicError.h"
@@ -99,7 +101,11 @@ TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
   const QByteArray goodBytes = tunora::test::ReadBytes(good);
   ASSERT_TRUE(tunora::test::WriteBytes(home.file("half.mdb"), goodBytes.left(goodBytes.size() / 2)));
   ASSERT_TRUE(tunora::test::WriteBytes(home.file("text.mdb"), "not a database at all"));
-  for (const char* source : {"half.mdb", "text.mdb", "missing.mdb"}) {
+  // A whole header and schema, but data pages that do not read.
+  QByteArray damaged = goodBytes;
+  damaged.replace(damaged.size() / 2, 3 * 4096, QByteArray(3 * 4096, '\xA5'));
+  ASSERT_TRUE(tunora::test::WriteBytes(home.file("damaged.mdb"), damaged));
+  for (const char* source : {"half.mdb", "text.mdb", "damaged.mdb", "missing.mdb"}) {
     SCOPED_TRACE(source);
     DatabaseReplacement replacement(file);
     EXPECT_THROW(replacement.ReplaceWith(home.file(source)), BasicError);
@@ -131,6 +137,40 @@ TEST(DatabaseReplacement, CompactionRefusesToUndoAWriteItDidNotSee) {
   replacement.CompactInto(copy);
   replacement.WriteBackCompacted(copy);
   EXPECT_EQ(RawCount(file), 20);
+}
+
+// A program that ignores the lock file holds a write transaction when the
+// compaction starts and commits while the compaction is under way: its row
+// stays, and the compaction says it refused.
+TEST(DatabaseReplacement, CompactionRefusesAWriteCommittedWhileItRan) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  sqlite3* outside = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &outside, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(outside, 20000);
+  ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE; INSERT INTO t VALUES ('committed meanwhile')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  int committed = -1;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    committed = sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const QString copy = home.file("datacompact.mdb");
+  QString refusal;
+  try {
+    DatabaseReplacement replacement(file);
+    replacement.CompactInto(copy);
+    replacement.WriteBackCompacted(copy);
+  } catch (const BasicError& e) {
+    refusal = e.description();
+  }
+  writer.join();
+  sqlite3_close_v2(outside);
+  EXPECT_EQ(committed, SQLITE_OK);
+  EXPECT_TRUE(refusal.contains("another program changed the database")) << refusal.toStdString();
+  EXPECT_EQ(RawCount(file), 51);
 }
 
 TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {

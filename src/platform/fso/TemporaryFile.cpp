@@ -1,0 +1,141 @@
+#include "platform/fso/TemporaryFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "platform/basic/BasicError.h"
+#include "platform/fso/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void RaiseErrno() { Raise(NumberOfErrno(errno)); }
+
+QString RandomPart() {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString part;
+  for (int i = 0; i < 6; ++i) part += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(62)]);
+  return part;
+}
+
+bool TryLock(int fd) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// True while path still names the file open as fd (nobody removed or
+// replaced it in between).
+bool StillNamed(int fd, const QByteArray& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+QByteArray JournalOf(const QByteArray& path) { return path + "-journal"; }
+
+// Removes path when it is a file whose lock is free; true when it went.
+bool RemoveUnlocked(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool removed = false;
+  // The lock is held while the name goes, so a writer that locks the file
+  // after us finds its name gone and makes another.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLock(fd) && StillNamed(fd, path)) {
+    ::unlink(JournalOf(path).constData());
+    removed = ::unlink(path.constData()) == 0;
+  }
+  ::close(fd);
+  return removed;
+}
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const QString& folder, const QString& prefix, const QString& suffix) {
+  const QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+  for (int attempt = 0;; ++attempt) {
+    path_ = base + QLatin1Char('/') + prefix + RandomPart() + suffix;
+    const QByteArray name = Encoded(path_);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;
+      RaiseErrno();
+    }
+    // A clean-up of another process may have taken the new file between
+    // its creation and our lock: then it is gone and another name is made.
+    if (TryLock(fd) && StillNamed(fd, name)) {
+      lockFd_ = fd;
+      return;
+    }
+    ::close(fd);
+    if (attempt >= 100) Raise(err::PermissionDenied);
+  }
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (!published_) {
+    const QByteArray name = Encoded(path_);
+    ::unlink(JournalOf(name).constData());
+    ::unlink(name.constData());
+  }
+  ::close(lockFd_);
+}
+
+void TemporaryFile::Publish(const QString& target, bool overwrite) {
+  const QByteArray from = Encoded(path_);
+  const QByteArray to = Encoded(target);
+  if (overwrite) {
+    if (::rename(from.constData(), to.constData()) != 0) RaiseErrno();
+    published_ = true;
+    return;
+  }
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+    published_ = true;
+    return;
+  }
+  if (errno == EEXIST) Raise(err::FileAlreadyExists);
+  if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
+  if (::link(from.constData(), to.constData()) != 0) {
+    if (errno == EEXIST) Raise(err::FileAlreadyExists);
+    RaiseErrno();
+  }
+  published_ = true;
+  ::unlink(from.constData());
+}
+
+int TemporaryFile::RemoveLeftovers(const QString& folder, const std::function<bool(const QString&)>& isOurs) {
+  if (folder.isEmpty()) return 0;
+  const QDir dir(folder);
+  int removed = 0;
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QByteArray path = Encoded(dir.filePath(name));
+    // A journal goes with its file; alone, when its file went: nobody can
+    // be writing through it then.
+    const QString journal = QStringLiteral("-journal");
+    if (name.endsWith(journal) && isOurs(name.chopped(journal.size()))) {
+      struct stat info {};
+      if (::lstat(path.chopped(journal.size()).constData(), &info) != 0 && errno == ENOENT)
+        removed += ::unlink(path.constData()) == 0;
+      continue;
+    }
+    if (isOurs(name)) removed += RemoveUnlocked(path);
+  }
+  return removed;
+}
+
+}  // namespace platform

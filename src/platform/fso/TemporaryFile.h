@@ -1,0 +1,45 @@
+#pragma once
+// A hidden file written beside the name it takes once whole, and the clean-up
+// of such files that killed runs left behind.
+//
+// The file is made new ("<folder>/<prefix>XXXXXX<suffix>", six random letters
+// and digits, never over an existing name) and holds an flock from its
+// creation until it is renamed into place or removed. The lock sits on a
+// descriptor of its own, so the writer may open, write and close the file
+// any way it likes meanwhile (SQLite included). RemoveLeftovers, in any
+// process, removes only files whose lock is free: a file that another run
+// is still writing stays.
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class TemporaryFile {
+ public:
+  // Raises 76 when the folder is missing, 70 when no file can be made there.
+  TemporaryFile(const QString& folder, const QString& prefix, const QString& suffix = {});
+  // Removes the file (with an SQLite journal beside it) unless it was
+  // published; then lets the lock go.
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const QString& path() const { return path_; }
+
+  // Renames the whole file to target, the lock held until it is there.
+  // Without overwrite a target that exists (or appears meanwhile) is never
+  // replaced: 58. Other failures raise the system's number.
+  void Publish(const QString& target, bool overwrite);
+
+  // Removes from folder every file whose name is one of ours and whose lock
+  // nobody holds, with the journal beside it, and a journal whose file is
+  // gone. Returns how many files went.
+  static int RemoveLeftovers(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+ private:
+  QString path_;
+  int lockFd_ = -1;
+  bool published_ = false;
+};
+
+}  // namespace platform

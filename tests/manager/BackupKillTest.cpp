@@ -1,0 +1,225 @@
+// The database window's backup and restore killed at each of their writes (in
+// a child process): an earlier backup of the same name and the kept copy of
+// the replaced database are whole or absent, never half; the next run clears
+// what the killed one left and finishes. A backup that another process is
+// still writing keeps its hidden file.
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "manager/library/LibraryBackup.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
+#include "platform/fso/Fso.h"
+#include "support/KillPoints.h"
+
+namespace tunora::test {
+namespace {
+
+using manager::LibraryBackup;
+
+const QDate kDay(2009, 3, 7);
+const QDateTime kNow(kDay, QTime(10, 15, 0));
+
+// The songs of a database that reads through and through; -1 for anything
+// else. Read-write, so that a journal a kill left is rolled back first.
+qint64 SongsIn(const QString& file) {
+  if (!QFile::exists(file)) return -1;
+  sqlite3* db = nullptr;
+  qint64 songs = -1;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    platform::db::RegisterSqlFunctions(db);  // the title index sorts in Thai order
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok") {
+      sqlite3_finalize(st);
+      st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM song", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        songs = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return songs;
+}
+
+// Hidden names in a folder: the temporary files of killed runs.
+QStringList Hidden(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList KeptCopies(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("before-restore-*")}, QDir::Files);
+}
+
+// A disk on which the process dies once the first chunk of a chunked copy
+// is written.
+class DyingDisk : public platform::FileSystem {
+ protected:
+  void AfterChunk(const QString&, qint64) override { ::raise(SIGKILL); }
+};
+
+class BackupKillTest : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    MakeLibrary();
+    database = home->file(QStringLiteral("Karaoke.mdb"));
+    chosen = home->file(QStringLiteral("Save"));
+    QDir().mkpath(chosen);
+    backupFolder = LibraryBackup::BackupFolderOf(chosen);
+    keptFolder = home->file(QStringLiteral("karaoke_backup"));
+  }
+  // A backup of the library as it is now, the connection closed again.
+  QString Backup() {
+    core::Conn().OpenFile(database);
+    const QString file = LibraryBackup::MakeBackup(chosen, kDay);
+    core::Conn().Close();
+    return file;
+  }
+  // The library back to the given bytes, without a journal or kept copies.
+  void PutBack(const QByteArray& bytes) {
+    QFile::remove(database + QStringLiteral("-journal"));
+    home->write(QStringLiteral("Karaoke.mdb"), bytes);
+    QDir(keptFolder).removeRecursively();
+  }
+  // After a rerun: nothing hidden beside the library or in either backup folder.
+  void ExpectNothingLeft() {
+    EXPECT_EQ(Hidden(home->path()), QStringList());
+    EXPECT_EQ(Hidden(keptFolder), QStringList());
+    EXPECT_EQ(Hidden(backupFolder), QStringList());
+  }
+
+  QString database, chosen, backupFolder, keptFolder;
+};
+
+TEST_F(BackupKillTest, ABackupKilledAtAnyWriteLeavesTheEarlierBackupWholeAndTheRerunClearsUp) {
+  const QString earlier = Backup();
+  const QByteArray earlierBytes = home->read(QStringLiteral("Save/karaoke_backup/STK_03_07_2009.mdb"));
+  ASSERT_EQ(SongsIn(earlier), 4);
+  core::Conn().OpenFile(database);
+  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE id = '10001'"));
+  core::Conn().Close();
+
+  int write = 0;
+  for (bool killed = true; killed && write < 200;) {
+    ++write;
+    SCOPED_TRACE(write);
+    killed = KilledInChild([&] {
+      KillAtSqliteWrite(QStringLiteral("/\\.STK_[^/]*\\.tmp(-journal)?$"), write);
+      Backup();
+    });
+    if (killed) {
+      EXPECT_EQ(home->read(QStringLiteral("Save/karaoke_backup/STK_03_07_2009.mdb")), earlierBytes);
+      EXPECT_FALSE(Hidden(backupFolder).isEmpty());  // the killed run's hidden file
+    }
+    EXPECT_EQ(Backup(), earlier);
+    EXPECT_EQ(SongsIn(earlier), 3);
+    ExpectNothingLeft();
+    home->write(QStringLiteral("Save/karaoke_backup/STK_03_07_2009.mdb"), earlierBytes);
+  }
+  EXPECT_GT(write, 3);  // killed at several writes before a run went through
+  EXPECT_LT(write, 200);
+}
+
+TEST_F(BackupKillTest, ABackupThatAnotherProcessIsWritingKeepsItsFile) {
+  PausedChild other([&] {
+    PauseAtSqliteWrite(QStringLiteral("/\\.STK_[^/]*\\.tmp$"), 2);
+    Backup();
+  });
+  ASSERT_TRUE(other.paused());
+  const QStringList writing = Hidden(backupFolder);
+  ASSERT_FALSE(writing.isEmpty());
+
+  const QString file = Backup();
+  EXPECT_EQ(SongsIn(file), 4);
+  EXPECT_EQ(Hidden(backupFolder), writing);
+
+  EXPECT_TRUE(other.Resume());
+  EXPECT_EQ(SongsIn(file), 4);
+  ExpectNothingLeft();
+}
+
+TEST_F(BackupKillTest, ARestoreKilledAtAnyWriteKeepsTheOldFileWholeOrNotAtAll) {
+  const QString backup = Backup();
+  core::Conn().OpenFile(database);
+  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
+  core::Conn().Close();
+  const QByteArray before = home->read(QStringLiteral("Karaoke.mdb"));
+
+  int write = 0;
+  for (bool killed = true; killed && write < 200;) {
+    ++write;
+    SCOPED_TRACE(write);
+    killed = KilledInChild([&] {
+      KillAtSqliteWrite(QStringLiteral("/(\\.before-restore-[^/]*\\.tmp|Karaoke\\.mdb)(-journal)?$"), write);
+      LibraryBackup::RestoreFrom(backup, kNow);
+    });
+    for (const QString& kept : KeptCopies(keptFolder)) EXPECT_EQ(SongsIn(keptFolder + "/" + kept), 2) << kept.toStdString();
+    const qint64 songs = SongsIn(database);
+    EXPECT_TRUE(songs == 2 || songs == 4) << songs;
+
+    const LibraryBackup::RestoreResult rerun = LibraryBackup::RestoreFrom(backup, kNow);
+    core::Conn().Close();
+    EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
+    EXPECT_EQ(SongsIn(database), 4);
+    ASSERT_FALSE(KeptCopies(keptFolder).isEmpty());
+    for (const QString& kept : KeptCopies(keptFolder)) {
+      const qint64 keptSongs = SongsIn(keptFolder + "/" + kept);
+      EXPECT_TRUE(keptSongs == 2 || keptSongs == 4) << kept.toStdString() << ": " << keptSongs;
+    }
+    ExpectNothingLeft();
+    PutBack(before);
+  }
+  EXPECT_GT(write, 3);
+  EXPECT_LT(write, 200);
+}
+
+// A damaged library is kept byte for byte, then replaced by a new file moved
+// into its place: a kill in either step leaves the damaged file as it was.
+TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereIsFinishedByTheRerun) {
+  const QString backup = Backup();
+  const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(50, 'x');
+  struct Kill {
+    bool inKeptCopy;  // else at an SQLite write of the new file
+    int write;
+  };
+  QList<Kill> kills = {{true, 1}};
+  for (int n = 1; n <= 40; ++n) kills.append({false, n});
+  int runsThrough = 0;
+  for (const Kill& kill : kills) {
+    SCOPED_TRACE(kill.inKeptCopy ? 0 : kill.write);
+    PutBack(damaged);
+    const bool killed = KilledInChild([&] {
+      DyingDisk disk;
+      if (kill.inKeptCopy) platform::SetFileSystem(&disk);
+      else KillAtSqliteWrite(QStringLiteral("/\\.Karaoke\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"), kill.write);
+      LibraryBackup::RestoreFrom(backup, kNow);
+    });
+    if (!killed) {
+      ++runsThrough;
+      continue;
+    }
+    EXPECT_EQ(home->read(QStringLiteral("Karaoke.mdb")), damaged);
+    for (const QString& kept : KeptCopies(keptFolder)) EXPECT_EQ(home->read("karaoke_backup/" + kept), damaged);
+    EXPECT_FALSE(Hidden(home->path()).isEmpty() && Hidden(keptFolder).isEmpty());
+
+    const LibraryBackup::RestoreResult rerun = LibraryBackup::RestoreFrom(backup, kNow);
+    core::Conn().Close();
+    EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
+    EXPECT_EQ(SongsIn(database), 4);
+    ASSERT_EQ(KeptCopies(keptFolder).size(), kill.inKeptCopy ? 1 : 2);
+    for (const QString& kept : KeptCopies(keptFolder)) EXPECT_EQ(home->read("karaoke_backup/" + kept), damaged);
+    ExpectNothingLeft();
+  }
+  EXPECT_GT(runsThrough, 0);                 // the last writes were reached
+  EXPECT_GT(kills.size() - runsThrough, 3);  // and several kills before them
+}
+
+}  // namespace
+}  // namespace tunora::test
