@@ -111,7 +111,7 @@ TEST_F(BackupKillTest, ABackupKilledAtAnyWriteLeavesTheEarlierBackupWholeAndTheR
     ++write;
     SCOPED_TRACE(write);
     killed = KilledInChild([&] {
-      KillAtSqliteWrite(QStringLiteral("/\\.STK_[^/]*\\.tmp(-journal)?$"), write);
+      KillAtSqliteWrite(QStringLiteral("/Save/karaoke_backup/[^/]+$"), write);
       Backup();
     });
     if (killed) {
@@ -157,7 +157,7 @@ TEST_F(BackupKillTest, ARestoreKilledAtAnyWriteKeepsTheOldFileWholeOrNotAtAll) {
     ++write;
     SCOPED_TRACE(write);
     killed = KilledInChild([&] {
-      KillAtSqliteWrite(QStringLiteral("/(\\.before-restore-[^/]*\\.tmp|Karaoke\\.mdb)(-journal)?$"), write);
+      KillAtSqliteWrite(QStringLiteral("/karaoke_backup/[^/]+$|/Karaoke\\.mdb(-journal)?$"), write);
       LibraryBackup::RestoreFrom(backup, kNow);
     });
     for (const QString& kept : KeptCopies(keptFolder)) EXPECT_EQ(SongsIn(keptFolder + "/" + kept), 2) << kept.toStdString();
@@ -198,7 +198,7 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereIsFinishedByTheR
     const bool killed = KilledInChild([&] {
       DyingDisk disk;
       if (kill.inKeptCopy) platform::SetFileSystem(&disk);
-      else KillAtSqliteWrite(QStringLiteral("/\\.Karaoke\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"), kill.write);
+      else KillAtSqliteWrite(QStringLiteral("/karaoke_backup/[^/]+$|/\\.?Karaoke\\.mdb[^/]*$"), kill.write);
       LibraryBackup::RestoreFrom(backup, kNow);
     });
     if (!killed) {
