@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 #include "platform/db/SqlFunctions.h"
 
@@ -273,6 +275,36 @@ TEST_F(ManagerDatabase, CompactionKeepsEveryRowAndEndsTheManager) {
   EXPECT_EQ(manager::frmEditList::IfLoaded(), nullptr);  // the manager ended
   EXPECT_EQ(SongsIn(Database()), 4);
   EXPECT_EQ(IntegrityOf(Database()), "ok");
+  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+}
+
+// A database tool that ignores the lock file is in the middle of a write
+// when the compaction starts and commits while it runs: the compaction says
+// it refused and the tool's row stays.
+TEST_F(ManagerDatabase, CompactionRefusesWhenAToolIgnoringTheLockCommitsMeanwhile) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  sqlite3* tool = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Database()).constData(), &tool, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  sqlite3_busy_timeout(tool, 20000);
+  ASSERT_EQ(sqlite3_exec(tool, "BEGIN IMMEDIATE; INSERT INTO album (id, nameAlbum) VALUES ('0009', 'tool')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  int committed = -1;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    committed = sqlite3_exec(tool, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  Script::Answer("Yes");
+  Script::Answer("OK");  // CompactDB's error box
+  d->isButton1->click();
+  writer.join();
+  sqlite3_close_v2(tool);
+  EXPECT_EQ(committed, SQLITE_OK);
+  EXPECT_TRUE(Log().contains("another program changed the database")) << Log().toStdString();
+  EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);  // the manager goes on
+  EXPECT_EQ(FirstValue(Database(), "SELECT nameAlbum FROM album WHERE id = '0009'"), "tool");
   EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
 }
 
