@@ -114,6 +114,10 @@ bool FileSystem::FileExists(const QString& path) const {
   return IsFile(Resolve(path));
 }
 
+bool FileSystem::FileExistsAsNamed(const QString& path) const {
+  return !path.isEmpty() && IsFile(pathcase::ResolveParent(path));
+}
+
 bool FileSystem::FolderExists(const QString& path) const { return !path.isEmpty() && IsFolder(Resolve(path)); }
 
 void FileSystem::CreateFolder(const QString& path) {
