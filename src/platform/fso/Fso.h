@@ -59,7 +59,7 @@ class FileSystem {
   // Names (not paths) of the files / sub-folders of a folder, sorted without
   // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
-  // A folder that cannot be listed raises 76.
+  // A missing folder raises 76, one that may not be read 70.
   virtual QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const;
   virtual QStringList ListFolders(const QString& folder) const;
   // Whole-file reads and writes for the programs' own files (playlists,
