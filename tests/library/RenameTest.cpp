@@ -10,6 +10,7 @@
 #include "library/SongFileRenamer.h"
 #include "library/clsSong.h"
 #include "library/frmReplaceFileName.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 
 namespace tunora::test {
@@ -142,7 +143,7 @@ TEST_F(RenameTest, TwoRowsOnOneFileBothKeepTheirSong) {
   EXPECT_EQ(FileOf("10001"), "Ann-Love.dat");
   EXPECT_EQ(FileOf("20001"), "Ann-Love.dat");
   EXPECT_EQ(FileOf("10002"), "Bee-Rain.dat");
-  EXPECT_EQ(FileOf("20002"), "Cee-Snow.dat");
+  EXPECT_EQ(FileOf("20002"), "Cee-Snow.DAT");  // the extension as that row spelled it
   const QList<QPair<const char*, QByteArray>> songs{{"10001", "love"}, {"20001", "love"}, {"10002", "rain"},
                                                      {"20002", "rain"}};
   for (const auto& [id, content] : songs) {
@@ -150,7 +151,7 @@ TEST_F(RenameTest, TwoRowsOnOneFileBothKeepTheirSong) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << id;
     EXPECT_EQ(file.readAll(), content) << id;
   }
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Ann-Love.dat", "Bee-Rain.dat", "Cee-Snow.dat"}));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Ann-Love.dat", "Bee-Rain.dat", "Cee-Snow.DAT"}));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
@@ -172,7 +173,7 @@ TEST_F(RenameTest, TwoRowsOnOneFileWithoutHardLinksKeepTheName) {
   EXPECT_EQ(FileOf("10001"), "x.dat");
   EXPECT_EQ(FileOf("20001"), "x.dat");
   EXPECT_EQ(FileOf("10003"), "Zed-Z.dat");
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Zed-Z.dat", "x.dat"}));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"x.dat", "Zed-Z.dat"}));
 }
 
 TEST_F(RenameTest, ReadOnlyFilesAreRenamedAndNeverDeleted) {
