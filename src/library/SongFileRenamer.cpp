@@ -72,6 +72,8 @@ class NamesByFolder {
     ++names[to];
   }
   bool Named(const QString& folder, const QString& name) const { return counts_.value(folder).value(name) > 0; }
+  // Every name of a folder with the number of rows that spell it so.
+  QHash<QString, int> In(const QString& folder) const { return counts_.value(folder); }
 
  private:
   QHash<QString, QHash<QString, int>> counts_;
@@ -115,9 +117,10 @@ class SongRename {
       // The new name already given to this very file by a run stopped
       // before its row was written is no clash: the row and the old name
       // are what is left to do.
+      // So is a file that two rows share and that an earlier row renamed:
+      // this row follows it to the same name.
       const QString existing = caseOnly ? target : fs_.Resolve(target);
-      if (SameFile(existing, source) && !named_.Named(song.folder, GetName(existing)))
-        return WriteRow(song, newName, target);
+      if (SameFile(existing, source)) return WriteRow(song, newName, target);
       outcome_.clashes << oldPath;
       return true;
     }
@@ -125,10 +128,12 @@ class SongRename {
     try {
       fs_.LinkFile(source, target);
     } catch (const platform::BasicError& e) {
-      // No hard links here (or a file system that ignores letter case): move.
+      // No hard links here (or a file system that ignores letter case): move,
+      // unless another row names the file too; then it keeps its name.
       if (e.number() != platform::err::PermissionDenied && e.number() != platform::err::FileAlreadyExists) throw;
       linked = false;
     }
+    if (!linked && RowsOn(song.folder, source) > 1) return true;
     if (!linked) Move(source, target, caseOnly);
     if (!songs_.saveDataPathFile(song.songId, newName)) {
       if (linked)
@@ -138,12 +143,26 @@ class SongRename {
       return false;
     }
     named_.Move(song.folder, song.fileName, newName);
-    if (linked) fs_.DeleteFile(source, true);
+    // The old name goes only when no other row reaches the file through it.
+    if (linked && RowsOn(song.folder, source) == 0) fs_.DeleteFile(source, true);
     ++outcome_.renamed;
     return true;
   }
 
  private:
+  // How many rows reach the file at source through its name: spelled as on
+  // disk, or in other letters that the case-insensitive lookup leads to it.
+  int RowsOn(const QString& folder, const QString& source) const {
+    const QString onDisk = GetName(source);
+    int rows = 0;
+    const QHash<QString, int> names = named_.In(folder);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+      if (it.key().compare(onDisk, Qt::CaseInsensitive) != 0) continue;
+      if (fs_.Resolve(platform::FileSystem::BuildPath(folder, it.key())) == source) rows += it.value();
+    }
+    return rows;
+  }
+
   void Move(const QString& source, const QString& target, bool caseOnly) {
     if (!caseOnly) {
       fs_.MoveFile(source, target);

@@ -10,6 +10,7 @@
 #include "library/SongFileRenamer.h"
 #include "library/clsSong.h"
 #include "library/frmReplaceFileName.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 
 namespace tunora::test {
@@ -124,6 +125,55 @@ TEST_F(RenameTest, LetterCaseOnlyRenameOntoAnotherFileIsAClash) {
   EXPECT_EQ(mine.readAll(), "mine");
   EXPECT_EQ(other.readAll(), "other");
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// One folder registered twice: two rows name each file. Every row keeps
+// naming an existing file holding its song; no file is lost.
+TEST_F(RenameTest, TwoRowsOnOneFileBothKeepTheirSong) {
+  InsertAlbum("0002", "A again", folder);
+  MakeFile(folder + "/x.dat", "love");
+  MakeFile(folder + "/y.dat", "rain");
+  InsertSong("10001", "0001", "Love", "Ann", "1", "x.dat");
+  InsertSong("10002", "0001", "Rain", "Bee", "1", "y.dat");
+  InsertSong("20001", "0002", "Love", "Ann", "1", "x.dat");   // the same song again
+  InsertSong("20002", "0002", "Snow", "Cee", "1", "Y.DAT");   // the same file under other words and letters
+  const auto out = library::RenameSongFiles(song, nullptr);
+  EXPECT_FALSE(out.stopped);
+  EXPECT_TRUE(out.clashes.isEmpty()) << out.clashes.join(", ").toStdString();
+  EXPECT_EQ(FileOf("10001"), "Ann-Love.dat");
+  EXPECT_EQ(FileOf("20001"), "Ann-Love.dat");
+  EXPECT_EQ(FileOf("10002"), "Bee-Rain.dat");
+  EXPECT_EQ(FileOf("20002"), "Cee-Snow.DAT");  // the extension as that row spelled it
+  const QList<QPair<const char*, QByteArray>> songs{{"10001", "love"}, {"20001", "love"}, {"10002", "rain"},
+                                                     {"20002", "rain"}};
+  for (const auto& [id, content] : songs) {
+    QFile file(folder + "/" + FileOf(id));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << id;
+    EXPECT_EQ(file.readAll(), content) << id;
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Ann-Love.dat", "Bee-Rain.dat", "Cee-Snow.DAT"}));
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// Without hard links a shared file cannot move from under one row: both rows
+// keep its name.
+TEST_F(RenameTest, TwoRowsOnOneFileWithoutHardLinksKeepTheName) {
+  InsertAlbum("0002", "A again", folder);
+  MakeFile(folder + "/x.dat", "love");
+  MakeFile(folder + "/z.dat", "zed");
+  InsertSong("10001", "0001", "Love", "Ann", "1", "x.dat");
+  InsertSong("20001", "0002", "Other", "Bee", "1", "x.dat");
+  InsertSong("10003", "0001", "Z", "Zed", "1", "z.dat");
+  platform::FaultyFileSystem noLinks;
+  noLinks.Fail("LinkFile", "/", platform::err::PermissionDenied);
+  platform::SetFileSystem(&noLinks);
+  const auto out = library::RenameSongFiles(song, nullptr);
+  EXPECT_FALSE(out.stopped);
+  EXPECT_EQ(out.renamed, 1);
+  EXPECT_EQ(FileOf("10001"), "x.dat");
+  EXPECT_EQ(FileOf("20001"), "x.dat");
+  EXPECT_EQ(FileOf("10003"), "Zed-Z.dat");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"x.dat", "Zed-Z.dat"}));
 }
 
 TEST_F(RenameTest, ReadOnlyFilesAreRenamedAndNeverDeleted) {

@@ -155,6 +155,7 @@ TEST(AlbumRelocationRule, DrivePartsComeFromTheMountTable) {
       {"/media/singer/OLD/Songs/Pop", "/media/singer/NEW/Songs/Pop"},
       {"/run/media/singer/OLD/Pop", "/media/singer/NEW/Pop"},
       {"/mnt/old/Pop", "/media/singer/NEW/Pop"},
+      {"/media/cdrom0/Songs/Pop", "/media/singer/NEW/Songs/Pop"},  // a CD's folders all come along
       {"C:\\Songs\\Pop", "/media/singer/NEW/Songs/Pop"},
       {"/srv/k/Pop", "/media/singer/NEW/srv/k/Pop"},
   };

@@ -18,6 +18,7 @@
 #include "manager/library/frmHotMusic.h"
 #include "manager/library/frmchkBadFile.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 
@@ -244,6 +245,84 @@ TEST_F(ManagerUtilities, MissingFileDeleteSparesASameNamedFileInTheWorkingFolder
   EXPECT_EQ(d->lblTitle->text(), kFound + "0" + kRecords + "0 Mb.");
   EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, "ลบรายการเสร็จสมบูรณ์"}));
   EXPECT_EQ(Log(), "");
+}
+
+// A library whose database file is read-only refuses every delete: each
+// refusal is logged with the error box, every row keeps its media file, and
+// the closing box says that nothing went instead of "ลบรายการเสร็จสมบูรณ์".
+TEST_F(ManagerUtilities, AReadOnlyLibraryKeepsEveryMediaFileThroughBothDialogs) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  Set("10001", 4, "5");
+  Set("30001", 2, "2");
+  core::Conn().Close();
+  platform::fso().SetReadOnly(home->file("Karaoke.mdb"), true);
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  const QStringList files{AlbumFolder("0001") + "/a.mp3", AlbumFolder("0001") + "/b.mp3",
+                          AlbumFolder("0003") + "/a.mp3"};
+  const QString noneWent = QStringLiteral(
+      "ลบรายการได้ 0 รายการ\rลบไม่ได้ 2 รายการ (ฐานข้อมูลไม่ยอมให้แก้ไข) ไฟล์ของรายการที่ลบไม่ได้ยังอยู่ครบ");
+
+  auto* hot = OpenHot(w);
+  ASSERT_NE(hot, nullptr);
+  hot->cmdStart->click();
+  ASSERT_EQ(Ids(*hot->grdMusic), (QStringList{"10001", "30001"}));
+  hot->Check2->click();
+  Script::Reset();
+  for (const char* answer : {"Yes", "OK", "OK", "OK"}) Script::Answer(answer);
+  hot->cmdDel->click();
+  ASSERT_EQ(Script::Asked().size(), 4);
+  EXPECT_TRUE(Script::Asked()[1].prompt.startsWith("Error Description : "));
+  EXPECT_EQ(Script::Asked()[3].prompt, noneWent);
+  EXPECT_EQ(Script::Asked()[3].buttons, platform::ui::vbExclamation);
+  EXPECT_EQ(Ids(*hot->grdMusic), (QStringList{"10001", "30001"}));
+  for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+  hot->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The missing-file check: b.mp3 is gone while the scan runs and back when
+  // the delete comes (a disk mounted again).
+  const QByteArray content = home->read("song/0001/b.mp3");
+  QFile::remove(files[1]);
+  auto* check = OpenCheck(w);
+  ASSERT_NE(check, nullptr);
+  ASSERT_EQ(Ids(*check->grdMusic), (QStringList{"10002", "20001"}));
+  home->write("song/0001/b.mp3", content);
+  check->Check2->click();
+  Script::Reset();
+  for (const char* answer : {"Yes", "OK", "OK", "OK"}) Script::Answer(answer);
+  check->cmdDel->click();
+  ASSERT_EQ(Script::Asked().size(), 4);
+  EXPECT_EQ(Script::Asked()[3].prompt, noneWent);
+  for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);
+  EXPECT_TRUE(Log().contains("clsSong.DelData"));
+}
+
+// One row refused among others: the others go with their files, the refused
+// one keeps its file, and the box counts both.
+TEST_F(ManagerUtilities, ARefusedRowKeepsItsFileAndIsCounted) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Set("10001", 4, "5");
+  Set("10002", 3, "3");
+  Set("30001", 2, "2");
+  core::Conn().Execute(
+      "CREATE TRIGGER keep10002 BEFORE DELETE ON song WHEN old.id = '10002' BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  auto* d = OpenHot(w);
+  ASSERT_NE(d, nullptr);
+  d->cmdStart->click();
+  d->Check2->click();
+  Script::Reset();
+  for (const char* answer : {"Yes", "OK", "OK"}) Script::Answer(answer);
+  d->cmdDel->click();
+  EXPECT_EQ(AskedPrompts().last(),
+            "ลบรายการได้ 2 รายการ\rลบไม่ได้ 1 รายการ (ฐานข้อมูลไม่ยอมให้แก้ไข) ไฟล์ของรายการที่ลบไม่ได้ยังอยู่ครบ");
+  EXPECT_EQ(Ids(*d->grdMusic), QStringList{"10002"});
+  EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/b.mp3"));
+  EXPECT_FALSE(QFile::exists(AlbumFolder("0001") + "/a.mp3"));
+  EXPECT_FALSE(QFile::exists(AlbumFolder("0003") + "/a.mp3"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "manager/transfer/frmAddFileSub.h"
 #include "core/Forms.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 
@@ -150,6 +151,25 @@ TEST_F(ManagerFind, DeleteAsksTakesTheOwnFileAndListsAgain) {
   EXPECT_EQ(d->grdMusic->ListCount(), 0);
   EXPECT_EQ(d->lblTitle->text(), kFound);
   EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ManagerFind, ARowTheReadOnlyLibraryRefusesKeepsItsFile) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  core::Conn().Close();
+  platform::fso().SetReadOnly(home->file("Karaoke.mdb"), true);
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  d->txtFind->setText("คน");
+  d->grdMusic->SetSelectedRow(0);
+  Script::Reset();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  d->cmdDel->click();
+  ASSERT_EQ(AskedPrompts().size(), 2);  // the question and the error box, no completion box
+  EXPECT_TRUE(AskedPrompts()[1].startsWith("Error Description : "));
+  EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/b.mp3"));
+  EXPECT_EQ(Count("SELECT count(*) FROM song WHERE id = '10002'"), 1);
+  EXPECT_EQ(d->grdMusic->ListCount(), 1);
 }
 
 TEST_F(ManagerFind, AMissingFileAsksAgainAndABareNameSparesTheWorkingFolder) {

@@ -192,15 +192,17 @@ void frmEditList_FindData::cmdDel_Click() {
                              this) != platform::ui::vbYes)
       return;
     // Only the song's own file: its album folder joined with its plain name.
+    // It goes only after its row went, so a refused row keeps its file.
     const QString file = library::SongOwnFile(id);
-    const bool fileGone = !file.isEmpty() && platform::fso().FileExists(file) && platform::DelFile(file);
-    if (!fileGone &&
+    const bool fileThere = !file.isEmpty() && platform::fso().FileExists(file);
+    if (!fileThere &&
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ : \r\r") + grdMusic->CellText(row, kPathCell) +
                                  QStringLiteral("\r\rคุณยังคงต้องการลบรายการจากฐานข้อมูลต่อไปหรือไม่ ?"),
                              platform::ui::vbYesNo | platform::ui::vbExclamation, core::ProgramTitle(),
                              this) != platform::ui::vbYes)
       return;
     if (!Song().DelData(id)) return;
+    if (fileThere) platform::DelFile(file);
     grdMusic->RemoveRow(row);  // gone even when a blank search text lists nothing anew
     FindData(txtFind->text());
     platform::ui::MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), platform::ui::vbInformation, core::ProgramTitle(), this);

@@ -130,9 +130,10 @@ void frmHotMusic::cmdDel_Click() {
     if (platform::ui::MsgBox(DeleteTickedWarning(), platform::ui::vbYesNo | platform::ui::vbExclamation,
                              core::ProgramTitle(), this) != platform::ui::vbYes)
       return;
-    if (DeleteTickedSongs(*grdMusic, kIdCell, Song()) == 0) return;
+    const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song());
+    if (result.ticked == 0) return;
     FindData();
-    platform::ui::MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), platform::ui::vbInformation, core::ProgramTitle(), this);
+    ShowTickedDeletion(result, this);
   });
 }
 

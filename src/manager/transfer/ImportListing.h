@@ -17,7 +17,7 @@ QStringList ImportFilePatterns();
 // The names of one folder the import may list: the matching ordinary files
 // in name order (letter case ignored). A name whose bytes are not valid UTF-8
 // cannot be opened by its text: it is left out and named in `skipped`.
-// Raises 76 when the folder cannot be listed.
+// Raises 76 when the folder is missing, 70 when it may not be read.
 struct FolderNames {
   QStringList names;
   QStringList skipped;

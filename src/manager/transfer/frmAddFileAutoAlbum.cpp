@@ -16,6 +16,7 @@
 #include "library/clsAlbum.h"
 #include "library/modFSo.h"
 #include "manager/library/frmEditList.h"
+#include "manager/transfer/ImportListing.h"
 #include "manager/transfer/frmAddFileAuto.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/Basic.h"
@@ -139,9 +140,15 @@ void frmAddFileAuto::cmdpathFile_Click() {
     if (chosen.isEmpty()) return;
     const QString before = txtPathFile->text();
     const QString beforeDestination = txtPathFileDis->text();
-    // A folder that cannot be listed is refused before anything changes.
+    // A folder that cannot be listed is refused before anything changes: a
+    // missing one as "Path not found", one the disk will not read as such.
     auto& fs = platform::fso();
     if (!fs.FolderExists(chosen)) platform::Raise(platform::err::PathNotFound, chosen);
+    try {
+      ReadImportFolder(chosen);
+    } catch (const platform::BasicError& e) {
+      platform::Raise(e.number(), e.description() + QStringLiteral(" : ") + chosen);
+    }
     SetSourceFolder(chosen);                                                                   // 2
     if (getDatarefolder()) return;                                                             // 3
     if (platform::IsDriveRoot(txtPathFile->text())) {                                          // 4

@@ -121,9 +121,7 @@ void frmExportMusic::StartCopy() {
                              platform::ui::vbOKOnly, core::ProgramTitle(), this);
         continue;
       }
-      platform::FileSystem::CopyHooks hooks;
-      hooks.targetNamedExactly = true;
-      fs.CopyFileChunked(source, target, true, hooks);
+      fs.CopyFileChunked(source, target, true);
       copied = true;
     }
     if (copied) fs.SyncFileSystem(jobFolder);

@@ -24,6 +24,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 #include "platform/mci/Mci.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -179,7 +180,9 @@ qint64 frmFileCopy::CopyFile(const QString& source, const QString& target) {
   core::Guard(kObject, QStringLiteral("CopyFile"), [&] {
     auto& fs = platform::fso();
     bool overwrite = false;
-    if (fs.FileExists(target)) {
+    // Only a file under the target's very name is overwritten: where the disk
+    // tells letter case apart, a file named in other letters is another song's.
+    if (fs.FileExistsAsNamed(target)) {
       const QString answerText = target + QStringLiteral("\n\n") +
                                  QStringLiteral("ไฟล์ข้อมูลเดิมมีอยู่แล้ว. คุณต้องการเขียนทับไฟล์เดิมใช่หรือไม่?");
       // No caption of its own: the application's title.
@@ -224,8 +227,9 @@ bool frmFileCopy::CopyRow(int row) {
     const QString name = CopyTargetName(artist, title, source);
     FilePathTo = folder + name;
     // The source itself, named as the target, is never copied onto itself.
-    if (fs.FileExists(FilePathTo) && QFileInfo(fs.Resolve(FilePathTo)).canonicalFilePath() ==
-                                          QFileInfo(fs.Resolve(source)).canonicalFilePath())
+    if (fs.FileExistsAsNamed(FilePathTo) &&
+        QFileInfo(platform::pathcase::ResolveParent(FilePathTo)).canonicalFilePath() ==
+            QFileInfo(fs.Resolve(source)).canonicalFilePath())
       return CopyError();
     // The album must be able to number the song before its file is copied;
     // the number is taken for good only with the song row.

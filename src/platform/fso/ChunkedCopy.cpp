@@ -108,13 +108,11 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
                                                     const CopyHooks& hooks) {
   const QString from = Resolve(source);
   if (!QFileInfo(from).isFile()) Raise(err::FileNotFound);
-  // A target that exists under another letter case is replaced, unless the
-  // caller names its targets exactly: then only the folder is looked up, so a
-  // run of thousands of new files never lists the folder once per file.
-  const QString target =
-      hooks.targetNamedExactly
-          ? BuildPath(pathcase::ResolveExisting(GetParentFolderName(destination)), GetFileName(destination))
-          : pathcase::ResolveForCreate(destination);
+  // The program creates the target under its exact name: only the folder is
+  // looked up without regard to case. A file of the same name in other letters
+  // is another file where the disk tells letter case apart, and the same file
+  // where it does not (vfat, a Windows share); the disk decides.
+  const QString target = pathcase::ResolveParent(destination);
   const QString folder = GetParentFolderName(target);
   if (!folder.isEmpty() && !QFileInfo(folder).isDir()) Raise(err::PathNotFound);
 

@@ -115,6 +115,10 @@ bool FileSystem::FileExists(const QString& path) const {
   return IsFile(Resolve(path));
 }
 
+bool FileSystem::FileExistsAsNamed(const QString& path) const {
+  return !path.isEmpty() && IsFile(pathcase::ResolveParent(path));
+}
+
 bool FileSystem::FolderExists(const QString& path) const { return !path.isEmpty() && IsFolder(Resolve(path)); }
 
 void FileSystem::CreateFolder(const QString& path) {
@@ -241,7 +245,8 @@ void FileSystem::SetReadOnly(const QString& path, bool readOnly) {
 QStringList FileSystem::ListFiles(const QString& folder, const QStringList& patterns) const {
   const QString target = Resolve(folder);
   QDir dir(target);
-  if (!IsFolder(target) || !dir.isReadable()) Raise(err::PathNotFound);
+  if (!IsFolder(target)) Raise(err::PathNotFound);
+  if (!dir.isReadable()) Raise(err::PermissionDenied);
   // Without QDir::CaseSensitive the name filters ignore letter case.
   return dir.entryList(patterns, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
@@ -249,7 +254,8 @@ QStringList FileSystem::ListFiles(const QString& folder, const QStringList& patt
 QStringList FileSystem::ListFolders(const QString& folder) const {
   const QString target = Resolve(folder);
   QDir dir(target);
-  if (!IsFolder(target) || !dir.isReadable()) Raise(err::PathNotFound);
+  if (!IsFolder(target)) Raise(err::PathNotFound);
+  if (!dir.isReadable()) Raise(err::PermissionDenied);
   return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 

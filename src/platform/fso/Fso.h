@@ -28,8 +28,6 @@ struct CopyHooks {
   std::function<bool()> cancelled;
   // Bytes copied and total, at the start, a few times a second and at the end.
   std::function<void(qint64 copied, qint64 total)> progress;
-  // The target is named exactly: no file of another letter case is looked for.
-  bool targetNamedExactly = false;
 };
 
 class FileSystem {
@@ -40,6 +38,11 @@ class FileSystem {
   virtual QString Resolve(const QString& path) const;
 
   virtual bool FileExists(const QString& path) const;    // a folder is not a file
+  // A file under this very name: the folders looked up without regard to
+  // case, the name as the disk finds it (exactly where it tells letter case
+  // apart, in any letters on vfat or a Windows share). The test for a file
+  // the program is about to create.
+  virtual bool FileExistsAsNamed(const QString& path) const;
   virtual bool FolderExists(const QString& path) const;
   virtual void CreateFolder(const QString& path);         // 58 when it exists, 76 when the parent is missing
   virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
@@ -59,7 +62,7 @@ class FileSystem {
   // Names (not paths) of the files / sub-folders of a folder, sorted without
   // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
-  // A folder that cannot be listed raises 76.
+  // A missing folder raises 76, one that may not be read 70.
   virtual QStringList ListFiles(const QString& folder, const QStringList& patterns = {}) const;
   virtual QStringList ListFolders(const QString& folder) const;
   // Whole-file reads and writes for the programs' own files (playlists,
@@ -77,7 +80,8 @@ class FileSystem {
 
   // A long copy of one file in chunks (copy_file_range where the kernel can,
   // else reads and writes of a few MiB), for windows that show progress and
-  // offer a cancel. The bytes go to a hidden temporary file in the target's
+  // offer a cancel. The target is named exactly (as FileExistsAsNamed tests
+  // it). The bytes go to a hidden temporary file in the target's
   // folder that takes the target's name only when complete; an existing
   // target is replaced in that one rename (overwrite true) and never deleted
   // first. A cancel or a failure removes the temporary file and leaves an old
@@ -107,10 +111,12 @@ class FileSystem {
   // The drive part of a path, as a prefix of the path's text:
   //  - Windows text: "X:" for "X:\..." or "X:", "\\server\share" for a
   //    network path;
-  //  - an absolute POSIX path: the longest mount point (MountTable) that is a
-  //    whole-component prefix, or, when longer, the removable-disk folder the
-  //    path lies in whose disk may not be mounted: /media/<user>/<label>,
-  //    /run/media/<user>/<label> or /mnt/<name>; else "/";
+  //  - an absolute POSIX path: the longest mount point (MountTable) other
+  //    than "/" that is a whole-component prefix; where only "/" covers the
+  //    path, the removable-disk folder it lies in, whose disk may not be
+  //    mounted: /media/cdrom*, /media/usb*, /media/floppy* (Debian's own
+  //    mount points), /media/<user>/<label>, /run/media/<user>/<label> or
+  //    /mnt/<name>; else "/";
   //  - anything else (a relative path, ""): "".
   static QString GetDriveName(const QString& path);
 

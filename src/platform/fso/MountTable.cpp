@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include "platform/fso/Fso.h"
 
@@ -60,8 +61,15 @@ bool IsComponentPrefix(const QString& prefix, const QString& path) {
   return path == prefix || (path.startsWith(prefix) && path[prefix.size()] == QLatin1Char('/'));
 }
 
-// The folder of a removable disk the path lies in (/media/<user>/<label>,
-// /run/media/<user>/<label>, /mnt/<name>), or "".
+// Debian's own mount points directly under /media ("cdrom0", "usb1",
+// "floppy"): no user's folder.
+bool IsSystemMediaPoint(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^(cdrom|usb|floppy)[0-9]*$"));
+  return pattern.match(name).hasMatch();
+}
+
+// The folder of a removable disk the path lies in (/media/cdrom0,
+// /media/<user>/<label>, /run/media/<user>/<label>, /mnt/<name>), or "".
 QString RemovableFolder(const QString& path) {
   const QStringList parts = path.split(QLatin1Char('/'));  // parts[0] is "" (absolute path)
   auto folder = [&](int components) {
@@ -69,10 +77,18 @@ QString RemovableFolder(const QString& path) {
       if (parts[i].isEmpty()) return QString();
     return QStringList(parts.mid(0, components + 1)).join(QLatin1Char('/'));
   };
+  if (parts.size() >= 3 && parts[1] == QStringLiteral("media") && IsSystemMediaPoint(parts[2])) return folder(2);
   if (parts.size() >= 4 && parts[1] == QStringLiteral("media")) return folder(3);
   if (parts.size() >= 5 && parts[1] == QStringLiteral("run") && parts[2] == QStringLiteral("media")) return folder(4);
   if (parts.size() >= 3 && parts[1] == QStringLiteral("mnt")) return folder(2);
   return {};
+}
+
+// Trailing separators off ("/" stays).
+QString WithoutTrailingSeparators(const QString& folder) {
+  QString path = folder.trimmed();
+  while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))) path.chop(1);
+  return path;
 }
 
 }  // namespace
@@ -114,17 +130,19 @@ QString FileSystem::GetDriveName(const QString& path) {
     if (point.size() > drive.size() && point.startsWith(QLatin1Char('/')) && IsComponentPrefix(point, path))
       drive = point;
   }
+  // A mounted disk that covers the path is its drive; the folder of a
+  // removable disk that is not mounted is guessed only where nothing but "/"
+  // covers the path.
+  if (drive != QStringLiteral("/")) return drive;
   const QString removable = RemovableFolder(path);
-  if (removable.size() > drive.size()) drive = removable;
-  return drive;
+  return removable.isEmpty() ? drive : removable;
 }
 
 bool IsDriveRoot(const QString& folder) {
-  QString path = folder.trimmed();
-  while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))) path.chop(1);
+  const QString path = WithoutTrailingSeparators(folder);
   if (path.isEmpty()) return false;
-  const QString drive = FileSystem::GetDriveName(path);
-  return !drive.isEmpty() && drive == path;
+  if (!path.startsWith(QLatin1Char('/'))) return FileSystem::GetDriveName(path) == path;  // "X:", "\\server\share"
+  return path == QStringLiteral("/") || MountTable::MountPoints().contains(path);
 }
 
 }  // namespace platform

@@ -25,9 +25,10 @@ class MountTable {
   static QStringList ParseMountInfo(const QByteArray& text);
 };
 
-// True when the folder is a drive root: "/", a mount point, an unmounted
-// removable-disk folder (see FileSystem::GetDriveName), or Windows text "X:"
-// or "X:\". Trailing separators are ignored.
+// True when the folder is a drive root: "/", a mount point, or Windows text
+// "X:", "X:\" or "\\server\share". A removable-disk folder whose disk is not
+// mounted is no drive root (nothing may be created on it as on a disk).
+// Trailing separators are ignored.
 bool IsDriveRoot(const QString& folder);
 
 }  // namespace platform

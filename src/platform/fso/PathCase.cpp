@@ -63,6 +63,10 @@ QString ResolveExisting(const QString& path) {
 QString ResolveForCreate(const QString& path) {
   const QString resolved = ResolveExisting(path);
   if (resolved != path || Exists(path)) return resolved;
+  return ResolveParent(path);
+}
+
+QString ResolveParent(const QString& path) {
   QString trimmed = path;
   while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
   const int slash = trimmed.lastIndexOf(QLatin1Char('/'));

@@ -11,5 +11,9 @@ namespace platform::pathcase {
 QString ResolveExisting(const QString& path);
 // For a path about to be created: the parent resolved, the last name as given.
 QString ResolveForCreate(const QString& path);
+// For a file named exactly: the parent resolved, the last name as given, so
+// the disk itself decides which file the name is (a disk that tells letter
+// case apart finds only that spelling; vfat or a Windows share any).
+QString ResolveParent(const QString& path);
 
 }  // namespace platform::pathcase

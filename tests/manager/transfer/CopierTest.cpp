@@ -38,6 +38,17 @@ class ClickAfterFirstChunk : public platform::FileSystem {
   std::function<void()> action_;
 };
 
+// A disk that does not tell letter case apart (vfat, a Windows share): a name
+// in other letters reaches the file that exists.
+class CaseFoldingDisk : public platform::FileSystem {
+ public:
+  bool FileExistsAsNamed(const QString& path) const override { return FileExists(path); }
+  CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
+                              const CopyHooks& hooks) override {
+    return FileSystem::CopyFileChunked(source, Resolve(destination), overwrite, hooks);
+  }
+};
+
 class CopierTest : public ImportTest {
  protected:
   void SetUp() override {
@@ -68,6 +79,11 @@ class CopierTest : public ImportTest {
   }
   QStringList AlbumEntries() const {
     return QDir(album).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  // Two sources whose names differ only in letter case get targets that do too.
+  QVector<QStringList> CaseTwins() const {
+    return {Row(QStringLiteral("love"), QStringLiteral("band"), QStringLiteral("love-band.dat")),
+            Row(QStringLiteral("Love"), QStringLiteral("Band"), QStringLiteral("Love-Band.dat"))};
   }
   QString album;
 };
@@ -203,6 +219,78 @@ TEST_F(CopierTest, AReadOnlyAlbumFolderRefusesEveryFileAndWritesNoRow) {
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
   // The album's numbers are all still free.
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM runsong WHERE [group] = '0007'")), 0);
+}
+
+TEST_F(CopierTest, OnADiskThatTellsCaseApartNamesInOtherLettersAreTwoSongsFiles) {
+  const QString first = PutSource(QStringLiteral("love-band.dat"), 100, 1);
+  const QString second = PutSource(QStringLiteral("Love-Band.dat"), 200, 2);
+  ui::Script::Answer(QStringLiteral("No"));  // eject?
+  Run(CaseTwins());
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("การคัดลอกเสร็จสมบุรณ์  2 ไฟล์ \rคุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")});
+  EXPECT_EQ(AlbumEntries(), (QStringList{QStringLiteral("Band-Love.DAT"), QStringLiteral("band-love.DAT")}));
+  EXPECT_EQ(Bytes(album + QStringLiteral("/band-love.DAT")), Bytes(first));
+  EXPECT_EQ(Bytes(album + QStringLiteral("/Band-Love.DAT")), Bytes(second));
+  EXPECT_EQ(SongRow(QStringLiteral("70001")), QStringLiteral("0007|love|band|0|-|band-love.DAT|-|-|0"));
+  EXPECT_EQ(SongRow(QStringLiteral("70002")), QStringLiteral("0007|Love|Band|0|-|Band-Love.DAT|-|-|0"));
+}
+
+TEST_F(CopierTest, OnADiskThatDoesNotTellCaseApartTheSecondNameAsksToOverwriteTheFirst) {
+  const QString first = PutSource(QStringLiteral("love-band.dat"), 100, 1);
+  const QString second = PutSource(QStringLiteral("Love-Band.dat"), 200, 2);
+  CaseFoldingDisk disk;
+  platform::SetFileSystem(&disk);
+  const QString question = album + QStringLiteral("/Band-Love.DAT\n\nไฟล์ข้อมูลเดิมมีอยู่แล้ว. คุณต้องการเขียนทับไฟล์เดิมใช่หรือไม่?");
+  ui::Script::Answer(QStringLiteral("No"));  // overwrite?
+  ui::Script::Answer(QStringLiteral("No"));  // eject?
+  Run(CaseTwins());
+  EXPECT_EQ(AskedPrompts().value(0), question);
+  EXPECT_EQ(AlbumEntries(), QStringList{QStringLiteral("band-love.DAT")});
+  EXPECT_EQ(Bytes(album + QStringLiteral("/band-love.DAT")), Bytes(first));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 1);
+
+  // Yes: on such a disk the two names are one file, which the second song replaces.
+  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0007'"));
+  ui::Script::Reset();
+  ui::Script::Answer(QStringLiteral("Yes"));
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({CaseTwins()[1]});
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(AskedPrompts().value(0), question);
+  EXPECT_EQ(AlbumEntries().size(), 1);
+  EXPECT_EQ(Bytes(album + QStringLiteral("/band-love.DAT")), Bytes(second));
+}
+
+TEST_F(CopierTest, AFailingFinalFlushGivesTheCopyErrorBox) {
+  PutSource(QStringLiteral("a.mp3"), 10);
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("Sync"), QStringLiteral("/song/0007"), platform::err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({Row(QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("a.mp3"))});
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCopyError, QStringLiteral("การคัดลอกเสร็จสมบุรณ์  1 ไฟล์ \rคุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
+}
+
+// The database refuses the commit of the run's rows: every file whose row
+// went with that transaction is named, not only the one that broke it.
+TEST_F(CopierTest, AFailingCommitNamesTheFilesWhoseRowsWereLost) {
+  PutSource(QStringLiteral("a.mp3"), 10);
+  PutSource(QStringLiteral("b.mp3"), 10);
+  auto& db = core::Conn();
+  db.Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+  db.Execute(QStringLiteral("CREATE TABLE owner (id TEXT PRIMARY KEY)"));
+  db.Execute(QStringLiteral("CREATE TABLE owned (ref TEXT REFERENCES owner (id) DEFERRABLE INITIALLY DEFERRED)"));
+  db.Execute(QStringLiteral("CREATE TRIGGER orphan AFTER INSERT ON song WHEN new.pathFileTo = 'a-t2.MP3' "
+                            "BEGIN INSERT INTO owned VALUES ('nobody'); END"));
+  ui::Script::Answer(QStringLiteral("OK"));  // the logged error
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({Row(QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral("a.mp3")),
+       Row(QStringLiteral("t2"), QStringLiteral("a"), QStringLiteral("b.mp3"))});
+  EXPECT_EQ(AskedPrompts().value(1), QStringLiteral("การคัดลอกเสร็จสมบุรณ์  0 ไฟล์ \rไม่ได้คัดลอก 2 ไฟล์ : a.mp3, b.mp3\r"
+                                                   "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? "));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  EXPECT_TRUE(Log().contains(QStringLiteral("SaveSongAll"))) << Log().toStdString();
 }
 
 }  // namespace

@@ -106,13 +106,31 @@ TEST_F(ListingWindowTest, UnreadableVanishedOrFileSourcesChangeNothingButTheText
     EXPECT_EQ(w->txtPathFile->text(), home->file(QStringLiteral("cd")));
     EXPECT_EQ(w->grdMusic->ListCount(), 1);
   }
-  // A folder the disk refuses to list: reported, the remembered folder stays.
+  // A folder the disk will not read: said so, and the panel stays on the
+  // folder it shows (source, destination, album, rows).
+  const QString source = w->txtPathFile->text();
+  const QString destination = w->txtPathFileDis->text();
+  const QString albumName = w->txtNameAlbum->currentText();
+  const QString albumId = w->txtidAlbum->text();
   platform::FaultyFileSystem faulty;
-  faulty.Fail(QStringLiteral("ListFiles"), QStringLiteral("/locked"), platform::err::PathNotFound);
+  faulty.Fail(QStringLiteral("ListFiles"), QStringLiteral("/locked"), platform::err::PermissionDenied);
   platform::SetFileSystem(&faulty);
+  ui::Script::Reset();
   ui::Script::Answer(home->file(QStringLiteral("locked")));
+  ui::Script::Answer(QStringLiteral("OK"));
   w->cmdpathFile_Click();
   platform::SetFileSystem(nullptr);
+  EXPECT_EQ(w->txtPathFile->text(), source);
+  EXPECT_EQ(w->txtPathFileDis->text(), destination);
+  EXPECT_EQ(w->txtNameAlbum->currentText(), albumName);
+  EXPECT_EQ(w->txtidAlbum->text(), albumId);
+  EXPECT_EQ(w->grdMusic->ListCount(), 1);
+  QStringList boxes;
+  for (const auto& q : ui::Script::Asked())
+    if (q.kind == QStringLiteral("MsgBox")) boxes << q.prompt;
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("70 '  Permission denied : ") + home->file(QStringLiteral("locked"))))
+      << boxes[0].toStdString();
   EXPECT_TRUE(Log().contains(QStringLiteral("frmAddFileAuto.cmdpathFile_Click"))) << Log().toStdString();
   EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
                                            QStringLiteral("pathFileSong")),

@@ -103,8 +103,8 @@ TEST_F(ChunkedCopyTest, RefusalsLeaveTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, target, false); }), err::FileAlreadyExists);
   EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("none/a.mp3")), false); }),
             err::PathNotFound);
-  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(target, Path(QStringLiteral("OUT/SONG.mp3")), true); }),
-            err::PermissionDenied);  // the source itself, named in other letters
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(target, Path(QStringLiteral("OUT/song.mp3")), true); }),
+            err::PermissionDenied);  // the source itself, its folder named in other letters
   fso().SetReadOnly(target, true);
   EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, target, true); }), err::PermissionDenied);
   fso().SetReadOnly(target, false);
@@ -112,10 +112,22 @@ TEST_F(ChunkedCopyTest, RefusalsLeaveTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("old"));
   EXPECT_EQ(Entries(QStringLiteral("out")), QStringList{QStringLiteral("song.mp3")});
 
-  // Overwrite replaces in one rename, keeping the target's spelling.
-  fso().CopyFileChunked(source, Path(QStringLiteral("out/SONG.MP3")), true);
-  EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("new"));
-  EXPECT_EQ(Entries(QStringLiteral("out")), QStringList{QStringLiteral("song.mp3")});
+  // On this disk, which tells letter case apart, a name in other letters is
+  // another file: it is created beside the old one, which stays as it was.
+  EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("OUT/SONG.MP3")), false); }), 0);
+  EXPECT_EQ(Read(QStringLiteral("out/SONG.MP3")), QByteArray("new"));
+  EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("old"));
+  EXPECT_TRUE(fso().FileExistsAsNamed(Path(QStringLiteral("OUT/song.mp3"))));
+  EXPECT_FALSE(fso().FileExistsAsNamed(Path(QStringLiteral("out/Song.mp3"))));
+  EXPECT_TRUE(fso().FileExists(Path(QStringLiteral("out/Song.mp3"))));  // a lookup of a stored name still folds
+
+  // Overwrite replaces the file of that very name in one rename.
+  fso().CopyFileChunked(Write(QStringLiteral("in/newer.mp3"), "newer"), target, true);
+  EXPECT_EQ(Read(QStringLiteral("out/song.mp3")), QByteArray("newer"));
+  EXPECT_EQ(Read(QStringLiteral("out/SONG.MP3")), QByteArray("new"));
+  QStringList entries = Entries(QStringLiteral("out"));
+  entries.sort(Qt::CaseSensitive);
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("SONG.MP3"), QStringLiteral("song.mp3")}));
 }
 
 TEST_F(ChunkedCopyTest, CancelBeforeAnyChunkOrMidFileLeavesNothingNew) {
