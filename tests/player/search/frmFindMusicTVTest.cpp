@@ -65,6 +65,33 @@ TEST_F(OverlayTest, FindsByCodeAndByThaiTitle) {
   EXPECT_EQ(overlay->matchCount(), 2);
 }
 
+// Titles and artists are searched in small letters, "Z" as well as "A",
+// whether or not the file name holds the typed text too.
+TEST_F(OverlayTest, TitlesAndArtistsWithCapitalsAreFoundTypedSmall) {
+  AddSong("30001", "0001", "Zebra Zone", "a1.dat");
+  AddSong("30002", "0001", "ฝนตก", "a2.dat");
+  AddSong("30003", "0001", "Zulu", "Zulu.DAT");
+  AddSong("30004", "0001", "Alpha", "a4.dat");
+  core::Conn().Execute("UPDATE song SET namesong = 'Jay Z' WHERE id = '30002'");
+  core::Forms::Unload("frmFindMusicTV");
+  overlay = core::Forms::Load<frmFindMusicTV>();
+  const struct {
+    const char* typed;
+    const char* id;
+  } cases[] = {
+      {"zebra zone", "30001"},
+      {"jay z #", "30002"},
+      {"zulu", "30003"},  // the file name holds it too: still one song
+      {"alpha", "30004"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(QString::fromUtf8(c.typed));
+    EXPECT_EQ(overlay->matchCount(), 1);
+    EXPECT_TRUE(overlay->lblSong->text().endsWith(QStringLiteral("# ") + c.id)) << overlay->lblSong->text().toStdString();
+  }
+}
+
 TEST_F(OverlayTest, NoMatchSaysSoAndKeepsThePosition) {
   Type("10003");
   Type("ไม่มีเพลงนี้");
