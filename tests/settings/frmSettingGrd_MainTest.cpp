@@ -398,8 +398,9 @@ TEST_F(SettingGrdMain, RefusedValuesLeaveWhatTheyReachedOnTheSample) {
   mConfig::write_ini("settingGrid_Main", "FontSize", "71");
   mConfig::write_ini("settingGrid_Main2", "fontname", "Wingdings Nowhere");
   frmSettingGrd_Main dialog;
-  // The bar refused the size before the sample took it; both stay.
-  EXPECT_EQ(dialog.lblShow->font().pointSize(), 10);
+  // The bar refused the size before the sample took it; both keep their
+  // design sizes.
+  EXPECT_EQ(dialog.lblShow->font().pointSize(), 18);
   EXPECT_EQ(dialog.left->hsbFontSize->value(), 10);
   EXPECT_EQ(dialog.lblShow->font().family(), "Loma");  // the face key was not reached
   // The samples took the unknown name; the list did not.
