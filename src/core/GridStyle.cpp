@@ -26,7 +26,7 @@ constexpr long kInvalidPicture = 481;
 bool FlagOn(const QString& section, const QString& key) { return Val(mConfig::read_ini(section, key)) != 0; }
 
 QColor ColourOf(const QString& section, const QString& key) {
-  return platform::window::FromVbColor(static_cast<qint64>(Val(mConfig::read_ini(section, key))));
+  return platform::window::FromVbColor(platform::window::StoredColourNumber(Val(mConfig::read_ini(section, key))));
 }
 
 // The font size as the player takes it: the text itself, so an empty or
@@ -35,9 +35,10 @@ double SizeAsText(const QString& section) {
   return platform::basic::ToDblStrict(QVariant(mConfig::read_ini(section, QStringLiteral("FontSize"))));
 }
 
-// A size of 0 or less cannot be shown: the font keeps its size.
+// A size the dialogs do not offer (0 for an empty text in the manager, or a
+// size no list could draw) is not applied: the font keeps its size.
 void SetSize(QFont& font, double size) {
-  if (size > 0) font.setPointSizeF(size);
+  if (IsOfferedFontSize(size)) font.setPointSizeF(size);
 }
 
 // Steps 1 to 4 shared by the two list appliers; each key read just before
@@ -69,6 +70,13 @@ QLabel* LabelOf(QWidget* window, const char* name) {
 }
 
 }  // namespace
+
+bool IsOfferedFontSize(double size) {
+  // The whole value as the dialogs' size bar takes it (halves to even).
+  if (!(size >= kMinFontSize - 1 && size <= kMaxFontSize + 1)) return false;
+  const qint16 whole = platform::basic::CInt(size);
+  return whole >= kMinFontSize && whole <= kMaxFontSize;
+}
 
 void LoadDataGrdEffect(ListGrid& list) {
   core::Guard(kObject, QStringLiteral("LoadDataGrdEffect"), [&] {

@@ -8,6 +8,7 @@
 //   LoadDataGrdEffectList  section settingGrid_Main: the queue and hit lists
 //   LoadDataGrdEffectFind  section settingGrid_Main2: lblKey, lblSong and
 //                          their shadows lblKey2, lblSong2
+// A colour number outside the colour range counts as not set.
 class QWidget;
 
 namespace platform::widgets {
@@ -15,6 +16,13 @@ class ListGrid;
 }
 
 namespace core {
+
+// The font sizes the appearance dialogs offer. A stored size whose whole
+// value lies outside them is never applied: the appliers leave the font's
+// size as it is, and the dialogs refuse it.
+constexpr int kMinFontSize = 8;
+constexpr int kMaxFontSize = 70;
+bool IsOfferedFontSize(double size);
 
 void LoadDataGrdEffect(platform::widgets::ListGrid& list);
 void LoadDataGrdEffectList(platform::widgets::ListGrid& list);

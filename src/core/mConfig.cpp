@@ -69,8 +69,16 @@ QString SupportContactText() {
 
 QString SupportAddress() { return QStringLiteral("support@sorvane.example"); }
 
-void msgErrLog(const QString& object, const QString& procedure, const QString& text) {
+QString LoggedText(const QString& text) {
+  if (text.size() <= kMaxLoggedText) return text;
+  qsizetype keep = kMaxLoggedText;
+  if (text.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+  return text.left(keep) + QStringLiteral("...");
+}
+
+void msgErrLog(const QString& object, const QString& procedure, const QString& fullText) {
   if (t_logging) return;
+  const QString text = LoggedText(fullText);
   t_logging = true;
   QString path;
   try {

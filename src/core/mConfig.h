@@ -19,8 +19,14 @@ bool write_ini(const QString& section, const QString& key, const QString& value)
 //   [dd-mm-yyyy]
 //   - hh:mm:ss  object.procedure=text
 // (the manager flavour also shows a critical box). The clock is read once; a
-// failure while logging is dropped.
+// failure while logging is dropped. A text longer than kMaxLoggedText
+// characters is cut there (LoggedText), so that no outside text, however
+// long, fills the log.
 void msgErrLog(const QString& object, const QString& procedure, const QString& text);
+constexpr int kMaxLoggedText = 300;
+// The text as an entry holds it: the first kMaxLoggedText characters and
+// "..." when it is longer.
+QString LoggedText(const QString& text);
 
 // The log file: <program folder>/log.txt.
 QString LogFilePath();

@@ -109,14 +109,16 @@ void FontControls::LoadStyle(int style, const QString& text) {
 void FontControls::LoadSize(const QString& text) {
   const double size = platform::basic::ToDblStrict(QVariant(text));
   if (size <= 0) platform::Raise(platform::err::InvalidPropertyValue);
-  EachTargetFont([&](QFont& font) { font.setPointSizeF(size); });
-  const int whole = platform::basic::CInt(size);
-  if (whole < kMinSize || whole > kMaxSize)
+  // A size the bar refuses never reaches the targets (a huge one would not
+  // fit in memory).
+  if (!core::IsOfferedFontSize(size))
     platform::Raise(platform::err::InvalidPropertyValue,
                     QStringLiteral("Invalid property value: font size %1 is outside %2 to %3")
                         .arg(text.trimmed())
                         .arg(kMinSize)
                         .arg(kMaxSize));
+  EachTargetFont([&](QFont& font) { font.setPointSizeF(size); });
+  const int whole = platform::basic::CInt(size);
   hsbFontSize->setValue(whole);
   lblSize->setText(SizeCaption(whole));
 }
@@ -147,6 +149,6 @@ void LoadKey(const QString& from, const QString& to, const QString& key,
   if (!to.isEmpty()) mConfig::write_ini(to, key, text);
 }
 
-qint64 ColourNumber(const QString& text) { return static_cast<qint64>(platform::basic::Val(text)); }
+qint64 ColourNumber(const QString& text) { return platform::window::StoredColourNumber(platform::basic::Val(text)); }
 
 }  // namespace settings

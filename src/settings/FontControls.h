@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 
+#include "core/GridStyle.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,8 +31,8 @@ class FontControls : public QObject {
  public:
   enum Style { Bold, Italic, Underline, Strike };
   static constexpr int kStyles = 4;
-  static constexpr int kMinSize = 8;
-  static constexpr int kMaxSize = 70;
+  static constexpr int kMinSize = core::kMinFontSize;
+  static constexpr int kMaxSize = core::kMaxFontSize;
 
   // Builds the controls in frame, the face caption at origin (twips); the
   // controls are named "cboFontsScreen", "chkBold"... followed by suffix, the
@@ -46,7 +48,7 @@ class FontControls : public QObject {
   // Loading steps. Style: on when the number is non-zero (box and targets).
   // Size: the text itself is the targets' size (an empty or non-numeric text
   // raises Type mismatch), its whole value the bar's (outside 8 to 70 raises
-  // Invalid property value, after the targets took it). Face: the targets
+  // Invalid property value before the targets take it). Face: the targets
   // take the name (or its stand-in), then the list selects it (raises when
   // the list does not hold it).
   void LoadStyle(int style, const QString& text);
@@ -80,7 +82,8 @@ class FontControls : public QObject {
 void LoadKey(const QString& from, const QString& to, const QString& key,
              const std::function<void(const QString&)>& apply);
 
-// A stored colour number read as a number (0 for an empty or non-numeric text).
+// A stored colour number read as a number (0 for an empty or non-numeric text,
+// or a number outside the colour range).
 qint64 ColourNumber(const QString& text);
 
 }  // namespace settings

@@ -132,6 +132,14 @@ TEST_F(FileHelperTest, FolderSizeTextCountsVisibleFilesDirectlyInTheFolder) {
   ASSERT_TRUE(big.resize(qint64(1535) * 1024 * 1024 + 512 * 1024));
   big.close();
   EXPECT_EQ(modFSo::FolderSizeText(f), "1.50 Gb.");
+  // Past 2 and 4 GiB: the sum does not wrap.
+  ASSERT_TRUE(big.resize(qint64(3) * 1024 * 1024 * 1024 - 1536 * 1024));
+  EXPECT_EQ(modFSo::FolderSizeText(f), "3.00 Gb.");
+  QFile more(f + "/more.dat");
+  ASSERT_TRUE(more.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(more.resize(qint64(2) * 1024 * 1024 * 1024));
+  more.close();
+  EXPECT_EQ(modFSo::FolderSizeText(f), "5.00 Gb.");
 }
 
 }  // namespace

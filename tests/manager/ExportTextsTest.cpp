@@ -45,20 +45,24 @@ TEST(ExportTexts, ListFileLinesArePositionAndTrimmedCellsInThaiCodePage) {
   const QList<QStringList> rows{
       {"5", " 10001 ", "ยังรักกันอยู่ไหม ", " ต่าย อรทัย", "5MB.", "/song/0001/a.mp3"},
       {"6", "20001", "Rock; Roll", "Band", "4.5MB.", "/song/0002/r;r.mp3"},
-      {"7", "30001", "-", "-", "-MB.", ""}};
+      {"7", "30001", "-", "-", "-MB.", ""},
+      {"8", "40001", "Two\r\nLines", "Duo\n", "1MB.", "/song/0004/\rx.mp3"}};
   const manager::ExportListBytes file = manager::EncodeExportList(rows);
   EXPECT_TRUE(file.lossless);
   const QString expected = QStringLiteral(
       "1;10001;ยังรักกันอยู่ไหม;ต่าย อรทัย;5MB.;/song/0001/a.mp3\r\n"
       "2;20001;Rock, Roll;Band;4.5MB.;/song/0002/r,r.mp3\r\n"
-      "3;30001;-;-;-MB.;\r\n");
+      "3;30001;-;-;-MB.;\r\n"
+      "4;40001;Two  Lines;Duo;1MB.;/song/0004/ x.mp3\r\n");
   EXPECT_EQ(file.bytes, platform::cp874::Encode(expected));
   EXPECT_TRUE(manager::EncodeExportList({}).bytes.isEmpty());
 
   const QList<QStringList> back = manager::DecodeExportList(file.bytes);
-  ASSERT_EQ(back.size(), 3);
+  ASSERT_EQ(back.size(), 4);
   EXPECT_EQ(back[0], (QStringList{"1", "10001", "ยังรักกันอยู่ไหม", "ต่าย อรทัย", "5MB.", "/song/0001/a.mp3"}));
   EXPECT_EQ(back[1].size(), 6);  // the ";" inside a cell no longer splits it
+  // A line break inside a cell no longer splits the row.
+  EXPECT_EQ(back[3], (QStringList{"4", "40001", "Two  Lines", "Duo", "1MB.", "/song/0004/ x.mp3"}));
 }
 
 TEST(ExportTexts, ListFileReaderTakesEachLineAsItStands) {
@@ -88,11 +92,18 @@ TEST(ExportTexts, TextWithoutAThaiCodePageFormIsSavedAsQuestionMarksAndSaidSo) {
 TEST(ExportTexts, TargetNamesAreNumberedAndNeverLeaveTheJobFolder) {
   struct Case {
     int position;
-    const char* title;
+    QString title;
     const char* artist;
-    const char* name;
+    QString name;
   };
+  // Titles of 100,000 characters are cut to the 255 bytes of a file name,
+  // never inside a character.
+  const QString thai(1, QChar(0x0E01));
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units, four bytes
   const Case cases[] = {
+      {7, thai.repeated(100000), "x", "07." + thai.repeated(82) + ".dat"},
+      {8, emoji.repeated(50000), "x", "08." + emoji.repeated(62) + ".dat"},
+      {9, "a" + emoji.repeated(50000), "x", "09.a" + emoji.repeated(61) + ".dat"},
       {1, "ABC", "XYZ", "01.ABC_XYZ.dat"},
       {9, "ABC", "XYZ", "09.ABC_XYZ.dat"},
       {10, "ABC", "XYZ", "10.ABC_XYZ.dat"},
@@ -104,8 +115,9 @@ TEST(ExportTexts, TargetNamesAreNumberedAndNeverLeaveTheJobFolder) {
       {6, "เพลงไทย", "ศิลปิน", "06.เพลงไทย_ศิลปิน.dat"},
   };
   for (const Case& c : cases) {
-    const QString name = manager::ExportTargetName(c.position, QString::fromUtf8(c.title), QString::fromUtf8(c.artist));
-    EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.title;
+    const QString name = manager::ExportTargetName(c.position, c.title, QString::fromUtf8(c.artist));
+    EXPECT_EQ(name, c.name) << c.title.left(20).toStdString();
+    EXPECT_LE(name.toUtf8().size(), 255);
     EXPECT_FALSE(name.contains('/'));
     EXPECT_FALSE(name.contains(QStringLiteral("..")));
   }

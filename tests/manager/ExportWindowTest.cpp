@@ -22,6 +22,7 @@
 #include "core/mConfig.h"
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/ExportTargets.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
@@ -220,6 +221,49 @@ TEST_F(ExportWindow, RunClearsPartialCopiesOfKilledRunsButNotOneStillBeingWritte
 
   EXPECT_EQ(QDir(job).entryList(QDir::Files).size(), 3);
   EXPECT_EQ(QDir(job).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{QFileInfo(running.path()).fileName()});
+}
+
+// The run looks the songs' files up in batches of 500: lists just below, at
+// and above a batch, and of three batches, copy every song.
+TEST_F(ExportWindow, RunCopiesEverySongOfListsAroundTheLookupBatch) {
+  const QString folder = AlbumFolder("0001") + "/";
+  QStringList ids;
+  {
+    platform::db::Transaction adding(core::Conn());
+    for (int n = 0; n < 1001; ++n) {
+      ids << QString("5%1").arg(n, 4, 10, QChar('0'));
+      const QString file = "batch" + ids.last() + ".dat";
+      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                           "VALUES (?, '0001', ?, 'b', '1', ?, 0)",
+                           {ids.last(), "t" + ids.last(), file});
+      QFile f(folder + file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(ids.last().toUtf8());
+    }
+    adding.Commit();
+  }
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  for (const int count : {499, 500, 501, 1001}) {
+    SCOPED_TRACE(count);
+    platform::ui::Script::Reset();
+    window->grdMusic->Clear();
+    for (int n = 0; n < count; ++n)
+      window->grdMusic->AddRow({QString::number(n + 1), ids[n], "t" + ids[n], "b", "0MB.", folder + "x"});
+    window->txtPathFile->setText(out.path());
+    window->txtJob->setText(QString::number(count));
+    platform::ui::Script::Answer("Yes");
+    window->cmdStart_Click();
+    EXPECT_EQ(AskedPrompts().size(), 1);  // the question only: no copy failed
+    const QString job = out.path() + "/" + QString::number(count) + "/";
+    EXPECT_EQ(QDir(job).entryList(QDir::Files).size(), count);
+    // The last song is there with its own bytes.
+    QFile last(job + manager::ExportTargetName(count, "t" + ids[count - 1], "b"));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), ids[count - 1].toUtf8());
+  }
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 TEST_F(ExportWindow, RunRefusesABadJobNameAndStartsAgainAfterwards) {

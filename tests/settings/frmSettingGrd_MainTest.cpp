@@ -361,6 +361,8 @@ TEST_F(SettingGrdMain, BadStoredValuesStopTheirFrameOnlyAndAreLogged) {
       {"size not a number", "FontSize", "big", false},
       {"size 7", "FontSize", "7", false},
       {"size 71", "FontSize", "71", false},
+      {"size 40000", "FontSize", "40000", false},
+      {"size 1e300", "FontSize", "1e300", false},
       {"face not installed", "fontname", "Wingdings Nowhere", false},
       {"section missing", nullptr, nullptr, true},
   };
@@ -377,6 +379,8 @@ TEST_F(SettingGrdMain, BadStoredValuesStopTheirFrameOnlyAndAreLogged) {
     const QByteArray before = Bytes();
     frmSettingGrd_Main dialog;
     EXPECT_EQ(Bytes(), before);
+    // The sample never takes a size the bar refuses.
+    EXPECT_LE(dialog.lblShow->font().pointSizeF(), FontControls::kMaxSize);
     const QString log = Log();
     EXPECT_TRUE(log.contains("frmSettingGrd_Main.LoadData=")) << log.toStdString();
     EXPECT_FALSE(log.contains("LoadData2")) << log.toStdString();
@@ -394,8 +398,9 @@ TEST_F(SettingGrdMain, RefusedValuesLeaveWhatTheyReachedOnTheSample) {
   mConfig::write_ini("settingGrid_Main", "FontSize", "71");
   mConfig::write_ini("settingGrid_Main2", "fontname", "Wingdings Nowhere");
   frmSettingGrd_Main dialog;
-  // The sample took the size before the bar refused it; the bar stays.
-  EXPECT_EQ(dialog.lblShow->font().pointSize(), 71);
+  // The bar refused the size before the sample took it; both keep their
+  // design sizes.
+  EXPECT_EQ(dialog.lblShow->font().pointSize(), 18);
   EXPECT_EQ(dialog.left->hsbFontSize->value(), 10);
   EXPECT_EQ(dialog.lblShow->font().family(), "Loma");  // the face key was not reached
   // The samples took the unknown name; the list did not.
@@ -406,6 +411,24 @@ TEST_F(SettingGrdMain, RefusedValuesLeaveWhatTheyReachedOnTheSample) {
   EXPECT_TRUE(log.contains("frmSettingGrd_Main.LoadData=380")) << log.toStdString();
   EXPECT_TRUE(log.contains("frmSettingGrd_Main.LoadData2=380")) << log.toStdString();
   EXPECT_TRUE(log.contains("Wingdings Nowhere")) << log.toStdString();
+}
+
+// A colour number outside the colour range counts as not set (0), on the
+// swatch and on the sample alike.
+TEST_F(SettingGrdMain, StoredColourNumbersOutsideTheRangeCountAsNotSet) {
+  const std::pair<const char*, qint64> cases[] = {
+      {"1e300", 0}, {"-1e300", 0}, {"16777471", 0}, {"4294967295", 0}, {"-1", 0},
+      {"16777215", 16777215}, {"-2147483633", -2147483633LL}, {"2147483663", 2147483663LL},
+  };
+  for (const auto& [stored, number] : cases) {
+    SCOPED_TRACE(stored);
+    mConfig::write_ini("settingGrid_Main", "ForeColor", stored);
+    frmSettingGrd_Main dialog;
+    EXPECT_EQ(dialog.cmdForeColor->Colour(), number);
+    EXPECT_EQ(TextColour(dialog.lblShow), Vb(number));
+    EXPECT_EQ(settings::ColourNumber(stored), number);
+  }
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
 TEST_F(SettingGrdMain, RestoreWritesEachDefaultAsReadAndMissingKeysEmpty) {

@@ -1,6 +1,7 @@
 // Benchmarks of the export window: a "contains" search of the generated
 // 100,000-song library with every file laid out (warm cache), and the export
-// of 10,000 songs of 256 KiB each beside `cp` and `sync` on the same files and disk.
+// of 10,000 songs of 256 KiB each beside `cp` and `sync` on the same files and disk,
+// and the target name of a row with a very long title.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "core/Conn.h"
 #include "core/Flavour.h"
 #include "library/generator/LibraryGenerator.h"
+#include "manager/transfer/ExportTargets.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
@@ -104,5 +106,13 @@ void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
   state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
 }
 BENCHMARK(BM_ExportRunAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The target name of one export row whose title is 100,000 characters (Thai,
+// three UTF-8 bytes each), cut to fit a file name.
+void BM_ExportTargetNameOfLongTitle(benchmark::State& state) {
+  const QString title(100000, QChar(0x0E01));
+  for (auto _ : state) benchmark::DoNotOptimize(manager::ExportTargetName(7, title, QStringLiteral("ศิลปิน")));
+}
+BENCHMARK(BM_ExportTargetNameOfLongTitle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "manager/transfer/ExportListFile.h"
 
+#include "core/ListFileCell.h"
 #include "platform/profile/Profile.h"
 
 namespace manager {
@@ -16,7 +17,7 @@ ExportListBytes EncodeExportList(const QList<QStringList>& rows) {
   for (int i = 0; i < rows.size(); ++i) {
     QStringList fields{QString::number(i + 1)};
     for (int cell = 1; cell <= 5; ++cell)
-      fields << TrimBlanks(rows[i].value(cell)).replace(QLatin1Char(';'), QLatin1Char(','));
+      fields << TrimBlanks(core::ListFileCell(rows[i].value(cell)));
     text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   }
   ExportListBytes out;

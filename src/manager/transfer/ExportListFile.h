@@ -2,7 +2,8 @@
 // Export list files: one line per export row, in list order, each ended by
 // CR LF: position (from 1); song id; title; artist; size text; full path,
 // each cell trimmed of blanks, in code page 874. A ";" inside a cell is
-// written as "," so that a reload keeps the fields apart. Reading takes each
+// written as "," and a line break as a blank, so that a reload keeps the
+// fields and the rows apart. Reading takes each
 // line (CR LF or LF), trims it and splits it at ";" as it stands: no
 // renumbering, no duplicate test, a blank line gives an empty row.
 #include <QByteArray>

@@ -79,4 +79,11 @@ QString Decode(const QByteArray& bytes) {
   return out;
 }
 
+bool Defines(const QByteArray& bytes) {
+  const Table& t = TheTable();
+  for (const char b : bytes)
+    if (t.toUnicode[static_cast<unsigned char>(b)] == u'\uFFFD') return false;
+  return true;
+}
+
 }  // namespace platform::cp874

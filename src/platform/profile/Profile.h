@@ -49,4 +49,6 @@ namespace platform::cp874 {
 // Code page 874 (Windows Thai) through glibc iconv.
 QByteArray Encode(const QString& text, bool* lossless = nullptr);
 QString Decode(const QByteArray& bytes);
+// True when every byte is a character of the code page (none decodes to U+FFFD).
+bool Defines(const QByteArray& bytes);
 }  // namespace platform::cp874

@@ -41,6 +41,15 @@ QColor FromVbColor(qint64 number) {
   return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
+qint64 StoredColourNumber(double number) {
+  constexpr double kSystemFirst = 2147483648.0;  // &H80000000
+  constexpr double kSystemLast = kSystemFirst + 0xFF;
+  const bool rgb = number >= 0 && number < double(0x1000000);
+  const bool system = (number >= kSystemFirst && number < kSystemLast + 1) ||
+                      (number >= -kSystemFirst && number < -kSystemFirst + 0x100);
+  return rgb || system ? static_cast<qint64>(number) : 0;
+}
+
 qint64 ToVbColor(const QColor& colour) {
   return qint64(colour.red()) | (qint64(colour.green()) << 8) | (qint64(colour.blue()) << 16);
 }

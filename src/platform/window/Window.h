@@ -18,6 +18,11 @@ inline const QColor kColorKeyBlue{0, 0, 255};
 // Colour numbers keep red in the low byte (&HBBGGRR). System colours
 // (&H800000nn) come from the application palette.
 QColor FromVbColor(qint64 number);
+// A colour number as stored (the number a text reads as): an RGB number (0 to
+// &HFFFFFF) or a system colour (&H80000000 to &H800000FF, written signed or
+// unsigned) is kept, whole; any other number counts as not set, as an empty
+// text does (0).
+qint64 StoredColourNumber(double number);
 qint64 ToVbColor(const QColor& colour);
 
 // 15 twips are one pixel at 96 dpi; other screens scale by their logical dpi.

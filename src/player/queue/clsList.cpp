@@ -1,5 +1,8 @@
 #include "player/queue/clsList.h"
 
+#include <QStringDecoder>
+
+#include "core/ListFileCell.h"
 #include "platform/fso/Fso.h"
 #include "platform/profile/Profile.h"
 #include "platform/widgets/ListGrid.h"
@@ -13,11 +16,14 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 // A trimmed cell that cannot break its line apart.
 QString Field(const QStringList& cells, int column) {
-  QString text = column >= 1 && column <= cells.size() ? cells.at(column - 1).trimmed() : QString();
-  text.replace(QLatin1Char(';'), QLatin1Char(','));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return text;
+  return core::ListFileCell(column >= 1 && column <= cells.size() ? cells.at(column - 1).trimmed() : QString());
+}
+
+// Decodes bytes that are wholly UTF-8 into text.
+bool IsUtf8(const QByteArray& bytes, QString& text) {
+  QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  text = decode(bytes);
+  return !decode.hasError();
 }
 
 }  // namespace
@@ -58,8 +64,17 @@ std::optional<QStringList> clsList::ReadLines(const QString& path) {
 
 std::optional<QStringList> clsList::DecodeLines(const QByteArray& bytes) {
   if (bytes.contains('\0')) return std::nullopt;
-  const QString text =
-      bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : platform::cp874::Decode(bytes);
+  // Text in code page 874, or UTF-8 (behind a byte-order mark, or without one
+  // when the bytes are no code page 874 text). Bytes that neither defines are
+  // no playlist.
+  QString text;
+  if (bytes.startsWith(kUtf8Bom)) {
+    if (!IsUtf8(bytes.mid(kUtf8Bom.size()), text)) return std::nullopt;
+  } else if (platform::cp874::Defines(bytes)) {
+    text = platform::cp874::Decode(bytes);
+  } else if (!IsUtf8(bytes, text)) {
+    return std::nullopt;
+  }
   // Lines end in CR LF, or in CR or LF alone (files made elsewhere).
   QStringList lines;
   qsizetype start = 0;

@@ -7,7 +7,9 @@
 // line break as a blank, so each line reads back as the same five fields.
 // The file is in code page 874; when some text of the queue has no character
 // there (it would be saved as "?" and the song lost), the whole file is UTF-8
-// behind a byte-order mark instead. The reader takes either.
+// behind a byte-order mark instead. The reader takes either, and UTF-8
+// without the mark when the bytes are no code page 874 text; bytes that
+// neither defines (binary junk) are no playlist.
 //
 // Reading does not parse: each line comes back as it stands, and the queue
 // panel appends it as a row (frmPlayList::LoadFile).
@@ -40,7 +42,8 @@ class clsList {
 
   // The lines of a playlist file, as they stand; a final line break adds no
   // line, an empty file gives none. std::nullopt for a file that is not text
-  // (it holds NUL bytes). Raises BasicError when the file cannot be read
+  // (it holds NUL bytes, or bytes neither code page 874 nor UTF-8 defines).
+  // Raises BasicError when the file cannot be read
   // (53 missing, 70 unreadable).
   static std::optional<QStringList> ReadLines(const QString& path);
   // The same for bytes already read.

@@ -131,6 +131,27 @@ TEST_F(ConfigTest, SameProcedureInOneSecondReplacesOthersAccumulate) {
   EXPECT_EQ(log.count(QStringLiteral("ติดต่อ=")), 1);
 }
 
+// An outside text of any length (a 1 MB playlist line) leaves an entry of a
+// few hundred characters in the log and in the manager's box.
+TEST_F(ConfigTest, ALongTextIsCutToAFewHundredCharacters) {
+  core::SetFlavour(core::Flavour::Manager);
+  const QString line = QStringLiteral("ก").repeated(1 << 20);
+  const QString kept = QStringLiteral("5 '  ") + line.left(mConfig::kMaxLoggedText - 5) + QStringLiteral("...");
+  mConfig::msgErrLog("frmMain", "Timer1_Timer", QStringLiteral("5 '  ") + line);
+  const QString log = LogText();
+  EXPECT_TRUE(log.endsWith(QStringLiteral("  frmMain.Timer1_Timer=") + kept + QStringLiteral("\r\n")));
+  EXPECT_LT(LogBytes().size(), 1000);
+  const auto asked = platform::ui::Script::Asked();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].prompt.startsWith(QStringLiteral("Error Description : ") + kept + QStringLiteral("\r")));
+
+  // A text at the limit is kept whole; a cut never leaves half a character.
+  const QString atLimit = QStringLiteral("x").repeated(mConfig::kMaxLoggedText);
+  EXPECT_EQ(mConfig::LoggedText(atLimit), atLimit);
+  const QString pairs = QStringLiteral("x") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
+  EXPECT_EQ(mConfig::LoggedText(pairs), pairs.left(mConfig::kMaxLoggedText - 1) + QStringLiteral("..."));
+}
+
 TEST_F(ConfigTest, ANewDayGoesAfterEarlierDays) {
   home->write("log.txt", "[System]\r\n\xB5\xD4\xB4\xB5\xE8\xCD=old\r\n\r\n[01-01-2020]\r\n- 10:00:00  a.b=1\r\n");
   // The entry's day is the day before or after the call (midnight may pass

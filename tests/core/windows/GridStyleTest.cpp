@@ -7,6 +7,7 @@
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
 #include "platform/widgets/ListGrid.h"
+#include "platform/window/Window.h"
 
 using platform::widgets::ListGrid;
 
@@ -157,6 +158,62 @@ TEST_F(GridStyleTest, SearchLabelsTakeSettingGridMain2) {
   QWidget bare;  // a window without the labels fails and says so
   core::LoadDataGrdEffectFind(&bare);
   EXPECT_TRUE(Log().contains(QStringLiteral("mConfig.LoadDataGrdEffectFind=730")));
+}
+
+// Stored values no dialog would write: a size outside the dialogs' 8 to 70
+// leaves the font's size (a huge one would not fit in memory), a colour
+// number outside the colour range counts as not set (black), and the keys
+// after them still apply.
+TEST_F(GridStyleTest, StoredSizesAndColoursOutsideTheirRangesAreNotApplied) {
+  struct Case {
+    const char* name;
+    const char* key;
+    const char* value;
+    double size;     // 0: the font keeps its size
+    QColor colour;   // the text colour of the list and of lblKey
+  };
+  const QColor red(255, 0, 0), black(0, 0, 0);
+  const Case cases[] = {
+      {"size 40000", "FontSize", "40000", 0, red},
+      {"size 1e300", "FontSize", "1e300", 0, red},
+      {"size 7", "FontSize", "7", 0, red},
+      {"size 71", "FontSize", "71", 0, red},
+      {"size 70.4", "FontSize", "70.4", 70.4, red},
+      {"size 8", "FontSize", "8", 8, red},
+      {"colour 1e300", "ForeColor", "1e300", 16, black},
+      {"colour -1e300", "ForeColor", "-1e300", 16, black},
+      {"colour &H1000000 + red", "ForeColor", "16777471", 16, black},
+      {"colour &HFFFFFFFF", "ForeColor", "4294967295", 16, black},
+      {"colour -1", "ForeColor", "-1", 16, black},
+      {"colour white", "ForeColor", "16777215", 16, QColor(255, 255, 255)},
+      {"system colour, signed", "ForeColor", "-2147483633", 16, platform::window::FromVbColor(0x8000000F)},
+      {"system colour, unsigned", "ForeColor", "2147483663", 16, platform::window::FromVbColor(0x8000000F)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* section : {"settingGrid", "settingGrid_Main2"}) {
+      FullSection(section);
+      Ini(section, c.key, c.value);
+    }
+    for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+      core::SetFlavour(flavour);
+      ListGrid list;
+      const double before = list.font().pointSizeF();
+      core::LoadDataGrdEffect(list);
+      EXPECT_EQ(list.font().pointSizeF(), c.size > 0 ? c.size : before);
+      EXPECT_EQ(list.font().family(), QStringLiteral("Loma"));  // the key after the size still applies
+      EXPECT_EQ(list.ForeColor(), c.colour);
+      EXPECT_EQ(list.HeaderForeColor(), QColor(0, 0, 255));
+    }
+    core::SetFlavour(core::Flavour::Player);
+    SearchWindow window;
+    const double before = window.Label("lblKey")->font().pointSizeF();
+    core::LoadDataGrdEffectFind(&window);
+    EXPECT_EQ(window.Label("lblSong")->font().pointSizeF(), c.size > 0 ? c.size : before);
+    EXPECT_EQ(window.Label("lblSong")->font().family(), QStringLiteral("Loma"));
+    EXPECT_EQ(window.Label("lblKey")->palette().color(QPalette::WindowText), c.colour);
+    EXPECT_EQ(LogEntries(), 0);
+  }
 }
 
 }  // namespace

@@ -186,7 +186,17 @@ TEST_F(PlaylistTest, BadFilesAddWhatTheirLinesHoldOrNothingWithABox) {
   home->write("nul.m3u", QByteArray("A;a.dat;1;;\r\n\0\0\0", 16));
   home->write("real.m3u", "#EXTM3U\n#EXTINF:123,Artist - Title\n/music/song.mp3\n");
   home->write("fields.m3u", "\r\nonly;two\r\na;b;c;d;e;f;g\r\n");
-  home->write("cp874.m3u", QByteArray("\xA1\xDB;k;i;;\r\n"));
+  home->write("cp874.m3u", QByteArray("\xA1\xB9;k;i;;\r\n"));
+  home->write("undefined.m3u", QByteArray("\xA1\xDB;k;i;;\r\n"));  // 0xDB: no character of code page 874
+  home->write("utf8.m3u", QStringLiteral("กน;k;i;;\r\n").toUtf8());     // UTF-8 without a byte-order mark
+  home->write("badutf8.m3u", QByteArray("\xEF\xBB\xBF\xE0\xB8;k;i;;\r\n"));
+  home->write("nobreak.m3u", "A;a.dat;1;;\r\nB;b.dat;2;;");
+  QByteArray junk;  // binary junk without a NUL byte
+  for (quint32 x = 12345; junk.size() < 4096;) {
+    x = x * 1103515245u + 12345u;
+    if (const char b = char(x >> 24)) junk.append(b);
+  }
+  home->write("junk.m3u", junk);
 
   struct Case {
     const char* name;
@@ -199,9 +209,15 @@ TEST_F(PlaylistTest, BadFilesAddWhatTheirLinesHoldOrNothingWithABox) {
       {"nul.m3u", true, {}},
       {"real.m3u", false, {"0;#EXTM3U", "1;#EXTINF:123,Artist - Title", "2;/music/song.mp3"}},
       {"fields.m3u", false, {"0;", "1;only;two", "2;a;b;c;d;e;f;g"}},
-      {"cp874.m3u", false, {QString("0;ก") + QChar(0xFFFD) + ";k;i;;"}},
+      {"cp874.m3u", false, {QStringLiteral("0;กน;k;i;;")}},
+      {"undefined.m3u", true, {}},
+      {"utf8.m3u", false, {QStringLiteral("0;กน;k;i;;")}},
+      {"badutf8.m3u", true, {}},
+      {"junk.m3u", true, {}},
+      {"nobreak.m3u", false, {"0;A;a.dat;1;;", "1;B;b.dat;2;;"}},
   };
   platform::SetFileSystem(&faulty);
+  QString nulBox;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Script::Reset();
@@ -211,6 +227,10 @@ TEST_F(PlaylistTest, BadFilesAddWhatTheirLinesHoldOrNothingWithABox) {
     ASSERT_EQ(Boxes().size(), c.box ? 1 : 0);
     if (c.box) {
       EXPECT_TRUE(Boxes()[0].prompt.contains(home->file(c.name)));
+    }
+    if (QString(c.name) == "nul.m3u") nulBox = Boxes()[0].prompt;
+    if (QString(c.name) == "junk.m3u") {  // the same box as a file holding NUL bytes
+      EXPECT_EQ(Boxes()[0].prompt, QString(nulBox).replace("nul.m3u", "junk.m3u"));
     }
   }
   platform::SetFileSystem(nullptr);

@@ -65,6 +65,38 @@ TEST_F(OverlayTest, FindsByCodeAndByThaiTitle) {
   EXPECT_EQ(overlay->matchCount(), 2);
 }
 
+// Titles and artists are searched in small letters, "Z" as well as "A",
+// whether or not the file name holds the typed text too.
+TEST_F(OverlayTest, TitlesAndArtistsWithCapitalsAreFoundTypedSmall) {
+  // An album folder stored without a closing "/", as the manager stores it.
+  AddAlbum("0002", "Hits 2");
+  AddSong("30001", "0002", "Zebra Zone", "a1.dat");
+  AddSong("30002", "0002", "ฝนตก", "a2.dat");
+  AddSong("30003", "0002", "Zulu", "Zulu.DAT");
+  AddSong("30004", "0002", "Alpha", "a4.dat");
+  AddSong("30005", "0001", "Zorro", "a5.dat");
+  core::Conn().Execute("UPDATE album SET pathFile = rtrim(pathFile, '/') WHERE id = '0002'");
+  core::Conn().Execute("UPDATE song SET namesong = 'Jay Z' WHERE id = '30002'");
+  core::Forms::Unload("frmFindMusicTV");
+  overlay = core::Forms::Load<frmFindMusicTV>();
+  const struct {
+    const char* typed;
+    const char* id;
+  } cases[] = {
+      {"zebra zone", "30001"},
+      {"jay z #", "30002"},
+      {"zulu", "30003"},  // the file name holds it too: still one song
+      {"alpha", "30004"},
+      {"zorro", "30005"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(QString::fromUtf8(c.typed));
+    EXPECT_EQ(overlay->matchCount(), 1);
+    EXPECT_TRUE(overlay->lblSong->text().endsWith(QStringLiteral("# ") + c.id)) << overlay->lblSong->text().toStdString();
+  }
+}
+
 TEST_F(OverlayTest, NoMatchSaysSoAndKeepsThePosition) {
   Type("10003");
   Type("ไม่มีเพลงนี้");

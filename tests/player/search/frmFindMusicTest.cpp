@@ -189,6 +189,42 @@ TEST_F(ListSearchTest, TiesWithTheHundredthTitleAreKept) {
   EXPECT_EQ(SongPrefixSearch::Run(text, SongPrefixSearch::Title).size(), 105);
 }
 
+// The first 100 songs in title order, then only the songs that share the
+// hundredth song's title: never one song more or fewer.
+TEST_F(ListSearchTest, AHundredSongsAndTheTiesOfTheHundredthTitle) {
+  struct Case {
+    const char* name;
+    QList<int> copies;  // songs of each title, titles in their order
+    int listed;
+  };
+  const auto distinct = [](int n) { return QList<int>(n, 1); };
+  const Case cases[] = {
+      {"150 titles", distinct(150), 100},
+      {"100 titles", distinct(100), 100},
+      {"99 titles", distinct(99), 99},
+      {"the hundredth title four times", distinct(99) + QList<int>{4} + distinct(10), 103},
+      {"the 99th title three times", distinct(98) + QList<int>{3} + distinct(5), 101},
+      {"ties earlier only", distinct(50) + QList<int>{20} + distinct(60), 100},
+      {"the 101st starts a new title", distinct(99) + QList<int>{1, 2} + distinct(3), 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::Conn().Execute("DELETE FROM song WHERE id LIKE '3%'");
+    QStringList ids;
+    for (int title = 0; title < c.copies.size(); ++title)
+      for (int copy = 0; copy < c.copies[title]; ++copy) {
+        ids << QString("3%1").arg(ids.size(), 4, 10, QChar('0'));
+        core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                             "VALUES (?, '0001', ?, '-', '1', 'z.dat', 0)",
+                             {ids.last(), QString("Tie %1").arg(title, 3, 10, QChar('0'))});
+      }
+    QString text = "Tie";
+    QStringList shown;
+    for (const SongPrefixSearch::Row& r : SongPrefixSearch::Run(text, SongPrefixSearch::Title)) shown << r.id;
+    EXPECT_EQ(shown, ids.mid(0, c.listed));
+  }
+}
+
 TEST_F(ListSearchTest, OpensOnEverySongAndSearchesAsTheUserTypes) {
   frmFindMusic* search = Open();
   EXPECT_EQ(search->Mode(), 2);
