@@ -149,8 +149,9 @@ void frmEditList::SumFileSize() {
 
 void frmEditList::RefreshLibraryView() {
   core::Guard(kObject, QStringLiteral("RefreshLibraryView"), [&] {
+    // The album selected, else the open one (a refill may have cleared the selection).
     const int row = grdFind->SelectedRow();
-    const QString albumId = row < 0 ? QString() : grdFind->CellText(row, kAlbumId);
+    const QString albumId = row < 0 ? txtidAlbum->text() : grdFind->CellText(row, kAlbumId);
     txtFind_Change();
     // The album stays selected and open while it exists; else the song list
     // shows what is left of the holder's album.
