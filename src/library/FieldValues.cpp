@@ -12,6 +12,11 @@ QString AsStored(const QVariant& value) { return value.isNull() ? QString() : va
 
 QString Guarded(const QVariant& value) { return modMain::ChkNull(value); }
 
+QString FileName(const QVariant& value) {
+  const QString name = AsStored(value);
+  return name.trimmed().isEmpty() ? QStringLiteral("-") : name;
+}
+
 QString Required(const QVariant& value) {
   if (value.isNull()) platform::Raise(platform::err::InvalidUseOfNull);
   return value.toString();

@@ -12,6 +12,9 @@ namespace library::fields {
 QString AsStored(const QVariant& value);
 // Through the program's null guard: "-" for NULL or blank (the manager also trims).
 QString Guarded(const QVariant& value);
+// A file name as stored, blanks and all (a name may begin or end with one);
+// "-" for NULL or a blank name, as the null guard gives.
+QString FileName(const QVariant& value);
 // A column the read cannot do without (identifiers, file name, size):
 // NULL raises Invalid use of Null (94).
 QString Required(const QVariant& value);

@@ -101,7 +101,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
       const QString songId = AsStored(rs.Value(2));
-      const QString fileName = Guarded(rs.Value(7));
+      const QString fileName = fields::FileName(rs.Value(7));
       const QString folder = AsStored(rs.Value(8));
       if (fileName == QStringLiteral("-"))
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -141,6 +145,52 @@ TEST_F(AlbumRelocationDialog, MainWindowReloadsItsAlbumsAfterTheDialogCloses) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QStringList folders = Column(*main->grdFind, 3);
   EXPECT_TRUE(folders.contains("/new/place")) << folders.join('|').toStdString();
+}
+
+// With more albums than the list shows, the list scrolls both ways; the
+// select-all box stays whole on its heading, in sight, and answers a click.
+TEST_F(AlbumRelocationDialog, TheSelectAllBoxStaysInItsHeadingWhereverTheListScrolls) {
+  for (int i = 4; i <= 30; ++i)
+    core::Conn().Execute(
+        "INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+        "VALUES (?1, ?2, '2024-05-01 10:00:00', 'ลูกทุ่ง', 'แกรมมี่', '-', ?3)",
+        {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("อัลบั้มที่ %1").arg(i),
+         QStringLiteral("/media/singer/OLD/Songs/ชุด %1").arg(i)});
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->cmdFind_Click();
+  QTest::qWait(30);
+  ASSERT_EQ(dialog->grdFind->ListCount(), 30);
+  ASSERT_TRUE(dialog->grdFind->verticalScrollBar()->isVisible());
+  QScrollBar* across = dialog->grdFind->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+
+  QHeaderView* header = dialog->grdFind->horizontalHeader();
+  auto expectInItsHeading = [&](const char* where) {
+    SCOPED_TRACE(where);
+    QTest::qWait(20);
+    const QRect box = dialog->Check2->geometry();
+    EXPECT_TRUE(dialog->Check2->isVisible());
+    EXPECT_TRUE(header->rect().contains(box)) << box.x() << "+" << box.width() << " of " << header->width();
+    const int left = header->sectionViewportPosition(2);
+    EXPECT_GE(box.left(), left);
+    EXPECT_LE(box.right(), left + header->sectionSize(2));
+    // Nothing lies over it: a click at its middle reaches it.
+    EXPECT_EQ(dialog->childAt(dialog->Check2->mapTo(dialog, dialog->Check2->rect().center())), dialog->Check2);
+  };
+  expectInItsHeading("start");
+  across->setValue(across->maximum());
+  expectInItsHeading("scrolled to the right");
+  QTest::mouseClick(dialog->Check2, Qt::LeftButton, Qt::NoModifier, QPoint(8, dialog->Check2->height() / 2));
+  for (int row = 0; row < 30; ++row) EXPECT_EQ(dialog->grdFind->CellCheck(row), 1) << row;
+  EXPECT_EQ(dialog->Check2->text(), QStringLiteral("ยกเลิกทั้งหมด"));
+  expectInItsHeading("with its caption");
+  across->setValue(across->maximum() / 2);
+  expectInItsHeading("half way");
+  across->setValue(0);
+  expectInItsHeading("back at the start");
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) dialog->grab().save(QDir(dir).filePath("manager-relocation-scrolled.png"));
 }
 
 }  // namespace

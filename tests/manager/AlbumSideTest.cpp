@@ -55,6 +55,33 @@ TEST_F(ManagerAlbumSide, SearchModesFilterByPrefixInTheirOrder) {
   EXPECT_EQ(w->grdList->ListCount(), 2);
 }
 
+// A file name is used exactly as stored, blanks at either end included: the
+// file is found (no missing-file mark) and the heading shows its folder.
+TEST_F(ManagerAlbumSide, FileNamesWithBlanksAtTheirEndsAreFoundAsNamed) {
+  MakeLibrary();
+  const QString folder = AlbumFolder("0001");
+  ASSERT_TRUE(QFile::rename(folder + "/a.mp3", folder + "/ a.mp3"));
+  ASSERT_TRUE(QFile::rename(folder + "/b.mp3", folder + "/b.mp3  "));
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  core::Conn().Execute("UPDATE song SET pathFileTo = ' a.mp3' WHERE id = '10001'");
+  core::Conn().Execute("UPDATE song SET pathFileTo = 'b.mp3  ' WHERE id = '10002'");
+  core::Conn().Close();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->txtidAlbum->text(), "0001");
+  EXPECT_EQ(Column(*w->grdList, 6), (QStringList{" a.mp3", "b.mp3  "}));
+  EXPECT_EQ(Column(*w->grdList, 7), (QStringList{folder + "/ a.mp3", folder + "/b.mp3  "}));
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(w->grdList->CellPicture(row, 1), 4) << row;  // present
+  EXPECT_EQ(w->jcTitleAlbum->text(), "[รหัส 0001]-[อัลบั้ม ลูกทุ่งฮิต]-[" + folder + "]");
+  // The preview opens the file by its own name.
+  w->grdList->SetSelectedRow(0);
+  w->grdList_Click();
+  media->openedPaths.clear();
+  w->cmdControl_Click(1);
+  EXPECT_EQ(media->openedPaths, QStringList{folder + "/ a.mp3"});
+  EXPECT_TRUE(AskedPrompts().isEmpty()) << AskedPrompts().join(" | ").toStdString();
+}
+
 TEST_F(ManagerAlbumSide, SwitchingTheModeKeepsTheListUntilTheTextChanges) {
   MakeLibrary();
   auto* w = StartManager();

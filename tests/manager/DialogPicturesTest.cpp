@@ -3,6 +3,9 @@
 // real thing). Each must show drawn text, not an empty frame.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,7 @@
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
+#include "core/mConfig.h"
 #include "manager/library/frmDataBase.h"
 #include "manager/library/frmEditList.h"
 #include "manager/library/frmEditList_FindData.h"
@@ -101,6 +105,104 @@ TEST_F(ManagerDialogPictures, EachDialogShowsItsThaiRows) {
   ASSERT_NE(report->Preview(), nullptr);
   QTest::qWait(300);
   EXPECT_GT(DarkPixels(Keep(report->Preview(), "manager-report-preview")), 200);
+}
+
+// Whether a list shows its headings and the cells of the given columns (from
+// 1) whole: a heading's text fits its section, a cell's text its column, as the
+// list draws them (eliding what does not fit).
+void ExpectWhole(const platform::widgets::ListGrid& list, const QList<int>& wholeColumns, const char* name) {
+  SCOPED_TRACE(name);
+  QHeaderView* header = list.horizontalHeader();
+  const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+  const QFontMetrics headings(header->font());
+  for (int section = 0; section < header->count(); ++section) {
+    if (list.isColumnHidden(section)) continue;
+    const QString heading = list.model()->headerData(section, Qt::Horizontal).toString();
+    EXPECT_LE(headings.horizontalAdvance(heading) + 2 * margin, header->sectionSize(section))
+        << heading.toStdString();
+  }
+  const QFontMetrics cells(list.font());
+  for (int column : wholeColumns)
+    for (int row = 0; row < list.ListCount(); ++row) {
+      const QString text = list.CellText(row, column);
+      EXPECT_LE(cells.horizontalAdvance(text) + margin, list.columnWidth(column - 1))
+          << "column " << column << " row " << row << " " << text.toStdString();
+    }
+}
+
+// The select-all box lies on the tick column's heading, its caption whole and
+// clear of the next heading.
+void ExpectSelectAllClear(const platform::widgets::ListGrid& list, const QCheckBox* box) {
+  QHeaderView* header = list.horizontalHeader();
+  ASSERT_EQ(box->parentWidget(), header);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_GE(box->width(), box->sizeHint().width());
+  EXPECT_GE(box->x(), header->sectionViewportPosition(0));
+  EXPECT_LE(box->geometry().right(), header->sectionViewportPosition(1)) << box->text().toStdString();
+  EXPECT_LE(box->geometry().bottom(), header->height());
+}
+
+// At list font size 14 every heading, code, count and size shows whole in the
+// find, most-played and missing-file dialogs, and the select-all caption
+// keeps off the code heading.
+TEST_F(ManagerDialogPictures, ListsAtFontSize14ShowHeadingsAndNumbersWhole) {
+  MakeLibrary();
+  mConfig::write_ini("settingGrid", "FontSize", "14");
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  // Two-digit play counts and four-digit sizes; twelve songs for two-digit rows.
+  core::Conn().Execute("UPDATE song SET vote = 12, sizeFile = '1024'");
+  for (int i = 2; i <= 9; ++i)
+    core::Conn().Execute(
+        "INSERT INTO song (id, idAlbum, name, namesong, sizeFile, Memmo, pathFileTo, vote) "
+        "VALUES (?1, '0002', ?2, 'ทีมงาน', '2048', '-', ?3, ?4)",
+        {QStringLiteral("2000%1").arg(i), QStringLiteral("น้ำตาที่ร้าน %1").arg(i), QStringLiteral("n%1.mp3").arg(i),
+         10 + i});
+
+  w->PanelCommand("M13")->click();
+  auto* find = manager::frmEditList_FindData::IfLoaded();
+  ASSERT_NE(find, nullptr);
+  find->optFind2[4]->click();  // by size: every song
+  find->optSQL[1]->click();
+  find->txtFind->setText("0");
+  QTest::qWait(30);  // the list refits once its rows are in
+  ASSERT_GE(find->grdMusic->ListCount(), 12);
+  EXPECT_EQ(find->grdMusic->font().pointSize(), 14);
+  ExpectWhole(*find->grdMusic, {1, 5}, "find");
+  Keep(find, "manager-find-font14");
+  find->cmdCancle->click();
+
+  w->PanelCommand("M3(1)")->click();
+  auto* hot = manager::frmHotMusic::IfLoaded();
+  ASSERT_NE(hot, nullptr);
+  hot->cmdStart->click();
+  QTest::qWait(30);  // the list refits once its rows are in
+  ASSERT_EQ(hot->grdMusic->ListCount(), 12);
+  ExpectWhole(*hot->grdMusic, {2, 6, 7}, "most played");
+  Keep(hot, "manager-most-played-font14");
+  hot->Check2->click();
+  QTest::qWait(30);  // the list refits once its rows are in
+  ExpectSelectAllClear(*hot->grdMusic, hot->Check2);
+  ExpectWhole(*hot->grdMusic, {2, 6, 7}, "most played, all ticked");
+  Keep(hot, "manager-most-played-font14-all-ticked");
+  hot->Check2->click();
+  QTest::qWait(30);  // the list refits once its rows are in
+  EXPECT_EQ(hot->Check2->text(), "เลือกทั้งหมด");
+  ExpectSelectAllClear(*hot->grdMusic, hot->Check2);
+  hot->close();
+
+  w->PanelCommand("M3(2)")->click();
+  auto* check = manager::frmchkBadFile::IfLoaded();
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([check] { return !check->lblTitle->text().isEmpty(); }, 5000));
+  QTest::qWait(30);  // the list refits once its rows are in
+  ASSERT_GE(check->grdMusic->ListCount(), 9);
+  ExpectWhole(*check->grdMusic, {2}, "missing files");
+  check->Check2->click();
+  QTest::qWait(30);  // the list refits once its rows are in
+  ExpectSelectAllClear(*check->grdMusic, check->Check2);
+  Keep(check, "manager-missing-files-font14");
+  check->close();
 }
 
 }  // namespace

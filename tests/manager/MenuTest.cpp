@@ -56,6 +56,32 @@ TEST_F(ManagerMenu, HoverShowsTheGroupCaptionAndTheBackgroundTheRememberedOne) {
   EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
 }
 
+// The pointer moved over a group button the way the window system moves it:
+// the moves reach the button and whatever it passes them on to.
+TEST_F(ManagerMenu, ThePointerOverAGroupButtonKeepsItsCaptionAndAClickRemembersIt) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QWidget* button = w->Mmenu[2];
+  const QPoint middle = button->rect().center();
+  QTest::mouseMove(button, middle - QPoint(3, 0));
+  QTest::mouseMove(button, middle);
+  EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, middle);
+  QTest::mouseMove(button, middle + QPoint(2, 1));
+  EXPECT_EQ(w->RememberedCaption(), "เครื่องมืออรรถประโยชน์");
+  EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
+  EXPECT_TRUE(w->PicM[2]->isVisible());
+  // Out over the background: the caption of the group clicked stays.
+  QTest::mouseMove(w, QPoint(700, 580));
+  EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
+  QTest::mouseMove(w->Mmenu[4], w->Mmenu[4]->rect().center());
+  EXPECT_EQ(w->lblMmenu->text(), "ตั้งค่าการทำงานของระบบ");
+  QTest::mouseMove(w, QPoint(700, 580));
+  EXPECT_EQ(w->lblMmenu->text(), "เครื่องมืออรรถประโยชน์");
+}
+
 // Presses the left button at a point of a widget and moves the pointer by an
 // offset with the button held; returns how far the window moved.
 QPoint Drag(QWidget* window, QWidget* widget, const QPoint& at, const QPoint& by) {
@@ -84,6 +110,20 @@ TEST_F(ManagerMenu, TheBackgroundAndThePanelsDragTheWindow) {
   const QPoint emptyPanelSpot(w->PicM[0]->width() - 10, 10);
   ASSERT_EQ(w->PicM[0]->childAt(emptyPanelSpot), nullptr);
   EXPECT_EQ(Drag(w, w->PicM[0], emptyPanelSpot, QPoint(-15, 10)), QPoint(-15, 10));
+}
+
+TEST_F(ManagerMenu, TheReportsPanelAloneDoesNotDragTheWindow) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  for (int group = 0; group < manager::frmEditList::kGroups; ++group) {
+    QTest::mouseClick(w->Mmenu[group], Qt::LeftButton);
+    QWidget* panel = w->PicM[group];
+    const QPoint emptySpot(panel->width() - 10, 10);
+    ASSERT_EQ(panel->childAt(emptySpot), nullptr) << group;
+    const QPoint moved = Drag(w, panel, emptySpot, QPoint(12, 8));
+    EXPECT_EQ(moved, group == 3 ? QPoint(0, 0) : QPoint(12, 8)) << group;
+  }
 }
 
 TEST_F(ManagerMenu, PanelsStayOpenUnderTheLastOneShown) {

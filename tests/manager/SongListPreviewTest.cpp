@@ -3,6 +3,7 @@
 // limit, previous and next, the play state, and the marks.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -66,7 +67,9 @@ TEST_F(SongList, SelectingARowLoadsItsMarksAndClosesThePreview) {
   EXPECT_EQ(w->lblShowFile->text(), "คนบ้านเดียวกัน - ไผ่ พงศธร");
   EXPECT_EQ(w->bPlaying, 0);
   EXPECT_FALSE(w->ShowsPausePicture());
-  EXPECT_TRUE(w->cmdStart->isEnabled());
+  // Not open in the preview yet: no position to mark.
+  EXPECT_FALSE(w->cmdStart->isEnabled());
+  EXPECT_EQ(w->lblNumber->text(), "0");
 }
 
 TEST_F(SongList, EditOkAndCancelWriteTheCellsAndTheDatabase) {
@@ -288,6 +291,7 @@ TEST_F(SongList, MarksLandOnTheRememberedSongAfterAReloadOrAreRefused) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
   Select(w, 1);  // song 10002
+  w->cmdControl_Click(1);  // open in the preview: the marks take its positions
   w->lblNumber->setText("12345");
   w->lblStop->setText("200000");
   w->cmdStart_Click();
@@ -320,6 +324,71 @@ TEST_F(SongList, MarksLandOnTheRememberedSongAfterAReloadOrAreRefused) {
   EXPECT_EQ(Stored("SELECT group_concat(id || TimeStart || '/' || TimeStop) FROM song"), before);
   EXPECT_EQ(w->grdList->CellText(0, 8), "0");
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// The position shown belongs to the song open in the preview; it never
+// becomes a mark of another song.
+TEST_F(SongList, AMarkButtonStoresOnlyAPositionOfTheSongOpenInThePreview) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  media->statusReply.insert("length", "300000");
+  media->statusReply.insert("position", "77000");
+  Select(w, 0);  // song 10001
+  w->cmdControl_Click(1);
+  ASSERT_EQ(w->PreviewSongId(), "10001");
+  w->Timer1_Timer();
+  ASSERT_EQ(w->lblNumber->text(), "77000");
+  EXPECT_TRUE(w->cmdStart->isEnabled());
+
+  // Another row: its song is not open yet, the display starts again at 0 and
+  // the buttons store nothing, even pressed at once.
+  Select(w, 1);  // song 10002, marks 45000 / 60000
+  EXPECT_EQ(w->lblNumber->text(), "0");
+  EXPECT_EQ(w->PreviewSongId(), "");
+  EXPECT_FALSE(w->cmdStart->isEnabled());
+  EXPECT_FALSE(w->cmdStop->isEnabled());
+  w->cmdStart->click();
+  w->cmdStart_Click();
+  w->cmdStop_Click();
+  EXPECT_EQ(Stored("SELECT TimeStart || '/' || TimeStop FROM song WHERE id = '10002'"), "45000/60000");
+  EXPECT_EQ(w->grdList->CellText(1, 8), "45000");
+  EXPECT_EQ(w->lblStart->text(), "45000");
+
+  // Once it plays, the marks take its own positions.
+  w->cmdControl_Click(1);
+  EXPECT_EQ(w->PreviewSongId(), "10002");
+  media->statusReply.insert("position", "51000");
+  w->Timer1_Timer();
+  ASSERT_TRUE(w->cmdStart->isEnabled());
+  QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+  EXPECT_EQ(Stored("SELECT TimeStart FROM song WHERE id = '10002'"), "51000");
+  EXPECT_EQ(Stored("SELECT TimeStart FROM song WHERE id = '10001'"), "-");
+
+  // A panel command closes the preview: nothing is open to take a mark from.
+  w->PanelCommand("M3(1)")->click();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QDialog*>(top) && top->isVisible()) top->close();
+  EXPECT_FALSE(w->cmdStop->isEnabled());
+  EXPECT_EQ(w->lblNumber->text(), "0");
+}
+
+TEST_F(SongList, TheCaptionNoLongerNamesADeletedSong) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Select(w, 1);
+  w->cmdControl_Click(1);
+  ASSERT_EQ(w->lblShowFile->text(), "คนบ้านเดียวกัน - ไผ่ พงศธร");
+  platform::ui::Script::Answer("Yes");
+  platform::ui::Script::Answer("No");
+  w->PanelCommand("M14")->click();
+  ASSERT_EQ(Column(*w->grdList, 2), QStringList{"10001"});
+  EXPECT_FALSE(w->lblShowFile->text().contains("คนบ้านเดียวกัน")) << w->lblShowFile->text().toStdString();
+  EXPECT_FALSE(w->cmdStart->isEnabled());
+  // Another song's caption is kept when that song stays.
+  Select(w, 0);
+  platform::ui::Script::Answer("No");
+  w->PanelCommand("M14")->click();
+  EXPECT_EQ(w->lblShowFile->text(), "ยังรักกันอยู่ไหม - ต่าย อรทัย");
 }
 
 TEST_F(SongList, ClickingThePositionResetsBothMarksAndStops) {
@@ -376,7 +445,9 @@ TEST_F(SongList, TheTotalsShowWholeUpToTheLargestCounts) {
     ASSERT_NE(captions[i], nullptr);
     EXPECT_GE(values[i]->width(), values[i]->sizeHint().width()) << i;
     EXPECT_GT(values[i]->x(), captions[i]->geometry().right()) << i;
-    if (i < 2) EXPECT_LT(values[i]->geometry().right(), captions[i + 1]->x()) << i;
+    if (i < 2) {
+      EXPECT_LT(values[i]->geometry().right(), captions[i + 1]->x()) << i;
+    }
   }
   EXPECT_LE(w->lblSizeAll->geometry().right(), w->grdList->geometry().right());
 }

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
 #include "core/Flavour.h"
+#include "manager/library/ColumnFitter.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/window/Window.h"
 
@@ -64,12 +66,18 @@ platform::widgets::ListGrid* List(QWidget* parent, const QStringList& headings, 
   return list;
 }
 
-QCheckBox* SelectAllBox(QWidget* parent, int left, int top) {
-  auto* box = new QCheckBox(parent);
+QCheckBox* SelectAllBox(platform::widgets::ListGrid& list) {
+  auto* box = new QCheckBox(list.horizontalHeader());
   box->setObjectName(QStringLiteral("Check2"));
-  box->move(TwipsToPixels(left), TwipsToPixels(top));
+  // A control of the dialog: it keeps the dialog's font whatever the list's.
+  box->setFont(list.window()->font());
+  box->adjustSize();
   box->raise();
   return box;
+}
+
+void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox) {
+  new ColumnFitter(list, wholeColumns, headingBox);
 }
 
 QString TickAll(platform::widgets::ListGrid& list, bool ticked) {

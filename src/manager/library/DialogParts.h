@@ -2,6 +2,7 @@
 // The pieces the manager's dialogs are built from, placed in twips as the
 // window designs give them: framed panels, buttons, labels, the dark red
 // summary label, and the select-all box that lies on a list's tick column.
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -31,8 +32,18 @@ QLabel* SummaryLabel(QWidget* parent, int left, int top, int width, int height);
 // A list with a tick column and the given headings (from column 1).
 platform::widgets::ListGrid* List(QWidget* parent, const QStringList& headings, const QList<int>& widths, int left,
                                   int top, int width, int height);
-// The select-all box, without caption until first clicked.
-QCheckBox* SelectAllBox(QWidget* parent, int left, int top);
+// The select-all box, without caption until first clicked, lying on the
+// heading of the list's tick column (column 1).
+QCheckBox* SelectAllBox(platform::widgets::ListGrid& list);
+
+// Keeps the list's columns sized to their texts at the list's width, whatever
+// its font: every heading whole, the columns named in wholeColumns (from 1:
+// codes, counts, sizes) as wide as their widest cell, and the room left shared
+// by the other visible columns in the proportion of their design widths.
+// Refitted after every fill and font change. A box given lies on the heading
+// of column 1, which is kept wide enough for the box and its caption.
+void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& wholeColumns,
+                       QWidget* headingBox = nullptr);
 
 // Ticks or unticks every row; returns the box's new caption:
 // "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.

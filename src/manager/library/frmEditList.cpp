@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
@@ -129,6 +130,9 @@ void frmEditList::BuildTop() {
                         art::Tile(art::GroupGlyph(i), art::GroupColour(i), size, true));
     button->setToolTip(GroupCaption(i));
     button->setMouseTracking(true);
+    // A move over the button shows its caption and stays there: passed on to
+    // the window it would put the remembered caption straight back.
+    button->setAttribute(Qt::WA_NoMousePropagation);
     button->installEventFilter(this);
     button->setVisible(GroupOffered(i));
     connect(button, &QAbstractButton::clicked, this, [this, i] { Mmenu_Click(i); });
@@ -291,6 +295,9 @@ void frmEditList::BuildPanels() {
     panel->setPalette(palette);
     panel->hide();
     panel->installEventFilter(this);
+    // The reports panel does not drag the window: nothing pressed on it
+    // reaches the window's own press handler.
+    if (i == 3) panel->setAttribute(Qt::WA_NoMousePropagation);
     // The group icon in its grey rounded frame.
     auto* frame = new QLabel(panel);
     frame->setGeometry(3, 3, panel->height() - 6, panel->height() - 6);
@@ -401,7 +408,7 @@ void frmEditList::unloadFrom() {
   core::Guard(kObject, QStringLiteral("unloadFrom"), [&] {
     if (unloading_) return;
     unloading_ = true;
-    modKara::CloseMusic();
+    ClosePreview();
     if (exportWindow_) exportWindow_->close();
     core::Forms::Unload<frmEditList_FindData>();  // it lives hidden between openings
     objAlbum_.reset();
@@ -416,6 +423,14 @@ void frmEditList::unloadFrom() {
 void frmEditList::closeEvent(QCloseEvent* event) {
   event->accept();
   if (!unloading_) Form_Unload();
+}
+
+void frmEditList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Shown again by the import (window or file copier) that hid it: what the
+  // import added shows in the lists and totals.
+  if (shownOnce_ && !event->spontaneous() && !unloading_) RefreshLibraryView();
+  shownOnce_ = true;
 }
 
 void frmEditList::MExit_Click() { unloadFrom(); }
@@ -485,24 +500,26 @@ bool frmEditList::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < kGroups; ++i) {
     if (watched == Mmenu[i] && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
       Mmenu_MouseMove(i);
-    // Every panel but the reports panel drags the window.
+    // Every panel but the reports panel drags the window, once per press.
     if (watched == PicM[i] && i != 3 && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
       core::MoveForm(this);
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
 
 // --- panel commands ------------------------------------------------------------
 
-void frmEditList::ShowDialog(QWidget* dialog) {
+void frmEditList::ShowDialog(QWidget* dialog, std::function<void()> afterClose) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  core::ShowModal(dialog, nullptr);
+  core::ShowModal(dialog, nullptr, std::move(afterClose));
 }
 
 void frmEditList::M1_Click() {
   core::Guard(kObject, QStringLiteral("M1_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     hide();
     auto* import = transfer::frmAddFileAuto::Load();
     import->show();
@@ -513,23 +530,30 @@ void frmEditList::M1_Click() {
 
 // A maintenance dialog, loaded afresh and shown modally without an owner.
 template <class Dialog>
-void frmEditList::ShowForm() {
+void frmEditList::ShowForm(std::function<void()> afterClose) {
   core::Forms::Unload<Dialog>();
-  core::ShowModal(core::Forms::Load<Dialog>(), nullptr);
+  core::ShowModal(core::Forms::Load<Dialog>(), nullptr, std::move(afterClose));
+}
+
+std::function<void()> frmEditList::RefreshWhenClosed() {
+  QPointer<frmEditList> self(this);
+  return [self] {
+    if (self && !self->unloading_) self->RefreshLibraryView();
+  };
 }
 
 void frmEditList::M13_Click(int) {
   core::Guard(kObject, QStringLiteral("M13_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     frmEditList_FindData* find = frmEditList_FindData::Load();
     core::LoadDataGrdEffect(*find->grdMusic);
-    core::ShowModal(find, nullptr);
+    core::ShowModal(find, nullptr, RefreshWhenClosed());
   });
 }
 
 void frmEditList::M2_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M2_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     if (Index == 1) grdFind_DblClick();
     if (Index == 3) DelAllAlbum();
     if (Index == 4) {
@@ -543,20 +567,21 @@ void frmEditList::M2_Click(int Index) {
 
 void frmEditList::M3_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M3_Click"), [&] {
-    modKara::CloseMusic();
-    if (Index == 1) ShowForm<frmHotMusic>();
-    if (Index == 2) ShowForm<frmchkBadFile>();
+    ClosePreview();
+    if (Index == 1) ShowForm<frmHotMusic>(RefreshWhenClosed());
+    if (Index == 2) ShowForm<frmchkBadFile>(RefreshWhenClosed());
     if (Index == 3) ReplaceFile();
     if (Index == 0) {
       exportWindow_ = new frmExportMusic(nullptr);
-      ShowDialog(exportWindow_);
+      // Its row edit may have changed songs of the open album.
+      ShowDialog(exportWindow_, RefreshWhenClosed());
     }
   });
 }
 
 void frmEditList::M4_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M4_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     if (Index < 0 || Index >= 4) return;
     frmRPTMusic::g_Choie = Index + 1;
     ShowForm<frmRPTMusic>();
@@ -565,7 +590,7 @@ void frmEditList::M4_Click(int Index) {
 
 void frmEditList::M5_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M5_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     if (Index == 0) ShowDialog(new frmSettingGrd(this));
     if (Index == 1) ShowForm<frmDataBase>();
   });
@@ -573,7 +598,7 @@ void frmEditList::M5_Click(int Index) {
 
 void frmEditList::M6_Click(int Index) {
   core::Guard(kObject, QStringLiteral("M6_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     if (Index == 1) ShowDialog(new settings::frmSettingPic(nullptr));
     if (Index == 0) ShowDialog(new settings::frmSettingGrd_Main(nullptr));
     if (Index == 2) ShowDialog(new settings::frmSettingSound(nullptr));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -94,6 +95,10 @@ class frmEditList : public QWidget {
   void optFind_Click(int Index);
   // The search mode: 0 id, 1 name, 2 genre.
   int SearchMode() const;
+  // After a window that may have added, edited or deleted songs: the album
+  // list reloaded from the search box (the selected album stays selected and
+  // open, its songs read again) and the totals recomputed.
+  void RefreshLibraryView();
 
   // --- album edit (frmEditListSongs.cpp) ---------------------------------------
   void grdFind_DblClick();
@@ -123,6 +128,9 @@ class frmEditList : public QWidget {
   // The id of the song the marks act on ("" when none): the song of the row
   // last selected, as long as it is still in the list.
   QString MarkSongId() const { return markSongId_; }
+  // The id of the song opened into the preview ("" while none is). The mark
+  // buttons store a position only while it is the song the marks act on.
+  QString PreviewSongId() const { return previewSongId_; }
   // True while the play button shows its pause picture.
   bool ShowsPausePicture() const { return pausePicture_; }
 
@@ -179,6 +187,7 @@ class frmEditList : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -192,9 +201,11 @@ class frmEditList : public QWidget {
   void AddPanelCommand(int group, int slot, const QString& name, const QString& caption, const QString& glyph,
                        void (frmEditList::*handler)());
   // Shows a settings dialog modally without an owner; it deletes itself on close.
-  void ShowDialog(QWidget* dialog);
+  void ShowDialog(QWidget* dialog, std::function<void()> afterClose = {});
   template <class Dialog>
-  void ShowForm();
+  void ShowForm(std::function<void()> afterClose = {});
+  // A continuation that refreshes the library view once a window has closed.
+  std::function<void()> RefreshWhenClosed();
   // Holder reset (setInterface) and holder fill (formOption).
   void setInterface();
   void formOption();
@@ -207,6 +218,8 @@ class frmEditList : public QWidget {
   // The list row of the remembered song, -1 when it has left the list.
   int MarkRow() const;
   void RefreshMarkButtons();
+  // Closes the media channel and forgets the song that was open in it.
+  void ClosePreview();
   void SaveMarks(int row);
   library::clsAlbum& ObjAlbum();
   library::clsSong& OBJSong();
@@ -216,8 +229,11 @@ class frmEditList : public QWidget {
   QString rememberedCaption_;
   QHash<QString, QAbstractButton*> commands_;
   bool unloading_ = false;
+  bool shownOnce_ = false;
   QPointer<frmExportMusic> exportWindow_;  // unloaded with this window
   QString markSongId_;
+  QString previewSongId_;
+  QString captionSongId_;  // the song lblShowFile names
   bool pausePicture_ = false;
 };
 

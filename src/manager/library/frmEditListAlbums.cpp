@@ -25,8 +25,8 @@ const QString kObject = QStringLiteral("frmEditList");
 
 // Album list cells: 2 name, 3 folder, 6 id.
 constexpr int kAlbumName = 2, kAlbumFolder = 3, kAlbumId = 6;
-// Song list cells: 3 title, 4 artist, 7 full media path.
-constexpr int kSongTitle = 3, kSongArtist = 4, kSongPath = 7;
+// Song list cells: 2 id, 3 title, 4 artist, 7 full media path.
+constexpr int kSongId = 2, kSongTitle = 3, kSongArtist = 4, kSongPath = 7;
 
 int Ask(const QString& prompt, int buttons, QWidget* owner) {
   return platform::ui::MsgBox(prompt, buttons, core::ProgramTitle(), owner);
@@ -128,9 +128,10 @@ void frmEditList::grdFind_Click() {
     const QString folderText = FirstSongFolderText(firstPath);                       // 4
     jcTitleAlbum->setText(AlbumTitleText(g_IDAlbum, albumCell(kAlbumName), folderText));  // 5
     lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder)));               // 6
-    modKara::CloseMusic();                                                            // 7
+    ClosePreview();                                                                   // 7
     SetPlaying(false);
     const int song = grdList->SelectedRow();                                          // 8
+    captionSongId_ = song < 0 ? QString() : grdList->CellText(song, kSongId);
     lblShowFile->setText(song < 0 ? QStringLiteral(" - ")
                                   : grdList->CellText(song, kSongTitle) + QStringLiteral(" - ") +
                                         grdList->CellText(song, kSongArtist));
@@ -143,6 +144,19 @@ void frmEditList::SumFileSize() {
     const int row = grdFind->SelectedRow();
     lblSize->setText(modFSo::FolderSizeText(row < 0 ? QString() : grdFind->CellText(row, kAlbumFolder)));
     lblnumCount->setText(SongCountText(OBJSong().GetDataCount()));
+  });
+}
+
+void frmEditList::RefreshLibraryView() {
+  core::Guard(kObject, QStringLiteral("RefreshLibraryView"), [&] {
+    // The album selected, else the open one (a refill may have cleared the selection).
+    const int row = grdFind->SelectedRow();
+    const QString albumId = row < 0 ? txtidAlbum->text() : grdFind->CellText(row, kAlbumId);
+    txtFind_Change();
+    // The album stays selected and open while it exists; else the song list
+    // shows what is left of the holder's album.
+    if (albumId.isEmpty() || !openAlbum(albumId)) GetGrd(txtidAlbum->text());
+    SumFileSize();
   });
 }
 

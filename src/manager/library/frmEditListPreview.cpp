@@ -6,7 +6,8 @@
 // The play state is kept in one place (SetPlaying): the play button's
 // picture, bPlaying and the position timer Timer1 always agree. The marks act
 // on the song last selected, found by its id, never on whatever row now has
-// its old number.
+// its old number; the mark buttons store a position only while that song is
+// the one open in the preview, so a position never lands on another song.
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,6 +40,13 @@ qint64 DisplayValue(const QString& text) {
   const double value = platform::basic::Val(text);
   if (!(value > -9.0e15 && value < 9.0e15)) return 0;
   return static_cast<qint64>(value);
+}
+
+// The list row holding that song id, -1 when none does.
+int RowOfSong(const platform::widgets::ListGrid& list, const QString& songId) {
+  for (int row = 0; row < list.ListCount(); ++row)
+    if (list.CellText(row, kSongId) == songId) return row;
+  return -1;
 }
 
 QString MarkStyle(qint64 colour) {
@@ -163,6 +171,7 @@ void frmEditList::SelectSongRow(int row) {
   lblStop->setText(grdList->CellText(row, kSongStop));
   lblindexList->setText(QString::number(row));
   markSongId_ = grdList->CellText(row, kSongId);
+  captionSongId_ = markSongId_;
   lblShowFile->setText(grdList->CellText(row, kSongTitle) + QStringLiteral(" - ") +
                        grdList->CellText(row, kSongArtist));
   RefreshMarkButtons();
@@ -174,17 +183,28 @@ int frmEditList::MarkRow() const {
   const int remembered = lblindexList ? static_cast<int>(DisplayValue(lblindexList->text())) : -1;
   if (remembered >= 0 && remembered < grdList->ListCount() && grdList->CellText(remembered, kSongId) == markSongId_)
     return remembered;
-  for (int row = 0; row < grdList->ListCount(); ++row)
-    if (grdList->CellText(row, kSongId) == markSongId_) return row;
-  return -1;
+  return RowOfSong(*grdList, markSongId_);
 }
 
 void frmEditList::RefreshMarkButtons() {
   if (!cmdStart) return;
-  const bool on = MarkRow() >= 0;
-  cmdStart->setEnabled(on);
-  cmdStop->setEnabled(on);
-  lblNumber->setEnabled(on);
+  const bool listed = MarkRow() >= 0;
+  const bool open = listed && previewSongId_ == markSongId_;
+  cmdStart->setEnabled(open);
+  cmdStop->setEnabled(open);
+  lblNumber->setEnabled(listed);
+  // A song that has left the list (deleted) is no longer named below the preview.
+  if (!captionSongId_.isEmpty() && RowOfSong(*grdList, captionSongId_) < 0) {
+    captionSongId_.clear();
+    lblShowFile->clear();
+  }
+}
+
+void frmEditList::ClosePreview() {
+  modKara::CloseMusic();
+  previewSongId_.clear();
+  if (lblNumber) lblNumber->setText(QStringLiteral("0"));
+  RefreshMarkButtons();
 }
 
 // --- opening ------------------------------------------------------------------------
@@ -200,6 +220,8 @@ void frmEditList::showMovie(const QString& path, QWidget* box) {
                            grdList->CellText(row, kSongArtist));
     modKara::CloseMusic();                                                          // 4
     modKara::OpenMusic(path, box);
+    previewSongId_ = row >= 0 ? grdList->CellText(row, kSongId) : QString();
+    RefreshMarkButtons();
     const qint64 start = DisplayValue(lblStart->text());                           // 5
     if (start > 0) modKara::SetMusicPos(static_cast<long>(start));
     modKara::SetAudioSource(2);                                                     // 6
@@ -237,7 +259,7 @@ void frmEditList::cmdControl_Click(int Index) {
           const QString path = row >= 0 ? grdList->CellText(row, kSongPath) : QString();
           if (row < 0 || path.isEmpty() || !platform::fso().FileExists(path)) {
             // Nothing to open: nothing plays.
-            modKara::CloseMusic();
+            ClosePreview();
             SetPlaying(false);
             return;
           }
@@ -314,7 +336,7 @@ void frmEditList::Timer1_Timer() {
 
 void frmEditList::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     Timer2.stop();
   });
 }
@@ -348,7 +370,7 @@ void frmEditList::SaveMarks(int row) {
 void frmEditList::cmdStart_Click() {
   core::Guard(kObject, QStringLiteral("cmdStart_Click"), [&] {
     const int row = MarkRow();
-    if (row < 0) return RefreshMarkButtons();
+    if (row < 0 || previewSongId_ != markSongId_) return RefreshMarkButtons();
     lblStart->setText(lblNumber->text());
     grdList->SetCellText(row, kSongStart, lblNumber->text());
     grdList->SetCellText(row, kSongStop, QString::number(DisplayValue(lblStop->text())));
@@ -359,7 +381,7 @@ void frmEditList::cmdStart_Click() {
 void frmEditList::cmdStop_Click() {
   core::Guard(kObject, QStringLiteral("cmdStop_Click"), [&] {
     const int row = MarkRow();
-    if (row < 0) return RefreshMarkButtons();
+    if (row < 0 || previewSongId_ != markSongId_) return RefreshMarkButtons();
     lblStop->setText(lblNumber->text());
     grdList->SetCellText(row, kSongStop, lblNumber->text());
     SaveMarks(row);

@@ -76,14 +76,14 @@ bool frmEditList::openAlbum(const QString& albumId) {
 
 void frmEditList::M12_Click() {
   core::Guard(kObject, QStringLiteral("M12_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     ShowEdit(grdList->SelectedRow());
   });
 }
 
 void frmEditList::M14_Click() {
   core::Guard(kObject, QStringLiteral("M14_Click"), [&] {
-    modKara::CloseMusic();
+    ClosePreview();
     DelData(*grdList);
   });
 }
@@ -95,7 +95,7 @@ void frmEditList::grdList_Click() {
     if (grdList->ListCount() == 0) return;
     const int row = grdList->CurrentRow();
     if (row < 0) return;
-    modKara::CloseMusic();
+    ClosePreview();
     SelectSongRow(row);
     sldTime->setValue(0);
     SetPlaying(false);

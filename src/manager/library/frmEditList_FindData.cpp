@@ -68,6 +68,8 @@ frmEditList_FindData::frmEditList_FindData() : QDialog(nullptr) {
                          {QStringLiteral("รหัส"), QStringLiteral("ชื่อเพลง"), QStringLiteral("ชื่อศิลปิน"),
                           QStringLiteral("ชื่ออัลบั้ม"), QStringLiteral("ขนาดไฟล์"), QString(), QString()},
                          {65, 130, 130, 180, 70, 75, 75}, 60, 1560, 8640, 5055);
+  // Code, size and album code whole; the names and the path share the rest.
+  parts::FitColumnsToTexts(*grdMusic, {1, 5, 7});
   cmdEdit = parts::Button(this, "cmdEdit", QStringLiteral("แก้ไขรายการ"), 45, 6645, 1440, 525);
   cmdDel = parts::Button(this, "cmdDel", QStringLiteral("ลบรายการ"), 1530, 6645, 1440, 525);
   cmdCancle = parts::Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), 7245, 6660, 1440, 525);

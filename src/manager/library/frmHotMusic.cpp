@@ -49,7 +49,9 @@ frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
                           QStringLiteral("ชื่ออัลบั้ม"), QStringLiteral("จำนวนครั้ง"), QString(), QString()},
                          {20, 65, 130, 130, 160, 70, 75, 75}, 75, 1155, 8640, 5415);
   grdMusic->SetCheckBoxes(true);
-  Check2 = parts::SelectAllBox(this, 105, 1185);
+  Check2 = parts::SelectAllBox(*grdMusic);
+  // Tick, code, play count and size whole; the names share the rest.
+  parts::FitColumnsToTexts(*grdMusic, {1, 2, 6, 7}, Check2);
   cmdEdit = parts::Button(this, "cmdEdit", QStringLiteral("ล้างคะแนน"), 60, 6645, 1440, 525);
   cmdDel = parts::Button(this, "cmdDel", QStringLiteral("ลบรายการ"), 1545, 6645, 1440, 525);
   cmdCancle = parts::Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), 7260, 6660, 1440, 525);

@@ -39,7 +39,8 @@ frmchkBadFile::frmchkBadFile(QWidget* owner) : QDialog(owner) {
   grdMusic->setColumnHidden(5, true);
   grdMusic->setColumnHidden(6, true);
   grdMusic->SetCheckBoxes(true);
-  Check2 = parts::SelectAllBox(this, 150, 435);
+  Check2 = parts::SelectAllBox(*grdMusic);
+  parts::FitColumnsToTexts(*grdMusic, {1, 2}, Check2);
   cmdDel = parts::Button(this, "cmdDel", QStringLiteral("ลบรายการ"), 60, 6645, 1440, 525);
   cmdCancle = parts::Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), 9495, 6660, 1440, 525);
   lblTitle = parts::SummaryLabel(this, 1560, 6705, 7875, 420);

@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
@@ -103,6 +106,9 @@ frmAlbumChangDrive::frmAlbumChangDrive(QWidget* owner)
   connect(cmdSart, &QPushButton::clicked, this, &frmAlbumChangDrive::cmdSart_Click);
   connect(cmdCancle, &QPushButton::clicked, this, &frmAlbumChangDrive::cmdCancle_Click);
   connect(grdFind->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceCheck2(); });
+  // The heading scrolls with the list, and a vertical scroll bar narrows it.
+  connect(grdFind->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceCheck2(); });
+  connect(grdFind->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { PlaceCheck2(); });
   Form_Load();
 }
 
@@ -184,12 +190,24 @@ void frmAlbumChangDrive::resizeEvent(QResizeEvent* event) {
   PlaceCheck2();
 }
 
+// The box lies at the right end of the visible part of the ticked column's
+// heading, wherever the list is scrolled; it hides while that heading is
+// scrolled out of sight (too little of it shows to hold the box).
 void frmAlbumChangDrive::PlaceCheck2() {
   QHeaderView* header = grdFind->horizontalHeader();
-  const int x = header->sectionViewportPosition(kFolderColumn - 1);
   Check2->adjustSize();
-  Check2->move(x + header->sectionSize(kFolderColumn - 1) - Check2->width() - 4,
-               (header->height() - Check2->height()) / 2);
+  const int left = std::max(0, header->sectionViewportPosition(kFolderColumn - 1));
+  const int right = std::min(header->width(), header->sectionViewportPosition(kFolderColumn - 1) +
+                                                  header->sectionSize(kFolderColumn - 1));
+  const int room = right - left - 8;
+  if (room < Check2->height()) {
+    Check2->hide();
+    return;
+  }
+  Check2->resize(std::min(Check2->width(), room), Check2->height());
+  if (header->minimumHeight() < Check2->height()) header->setMinimumHeight(Check2->height());
+  Check2->move(right - Check2->width() - 4, (header->height() - Check2->height()) / 2);
+  Check2->show();
 }
 
 }  // namespace manager

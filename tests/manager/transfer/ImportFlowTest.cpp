@@ -53,6 +53,7 @@ TEST_F(ImportFlowTest, M1ThenACopyRunFillsANewAlbumAndTheMainWindowComesBack) {
   auto* main = StartManager();
   ASSERT_NE(main, nullptr);
   main->show();
+  ASSERT_EQ(main->lblnumCount->text(), QStringLiteral("4 เพลง"));
   main->PanelCommand(QStringLiteral("M1"))->click();
   EXPECT_FALSE(main->isVisible());
   QPointer<frmAddFileAuto> w = frmAddFileAuto::IfLoaded();
@@ -76,6 +77,13 @@ TEST_F(ImportFlowTest, M1ThenACopyRunFillsANewAlbumAndTheMainWindowComesBack) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
   EXPECT_TRUE(main->isVisible());
+  // Back with the library as the import left it: the new song counted, the
+  // new album listed, the album open before still selected and open.
+  EXPECT_EQ(main->lblnumCount->text(), QStringLiteral("5 เพลง"));
+  EXPECT_TRUE(Column(*main->grdFind, 6).contains(QStringLiteral("0004")));
+  ASSERT_GE(main->grdFind->SelectedRow(), 0);
+  EXPECT_EQ(main->grdFind->CellText(main->grdFind->SelectedRow(), 6), QStringLiteral("0001"));
+  EXPECT_EQ(main->grdList->ListCount(), 2);
   QFile copied(target + QStringLiteral("/นักร้อง-รักเธอ.DAT"));
   EXPECT_EQ(copied.size(), 3 << 20);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0004'")), 1);

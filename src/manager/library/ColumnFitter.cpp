@@ -1,0 +1,118 @@
+#include "manager/library/ColumnFitter.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "platform/widgets/ListGrid.h"
+
+namespace manager::parts {
+
+ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox)
+    : QObject(&list), list_(list), box_(headingBox) {
+  for (int column : wholeColumns) whole_ << column - 1;
+  for (int section = 0; section < list.model()->columnCount(); ++section) design_ << list.columnWidth(section);
+  later_.setSingleShot(true);
+  later_.setInterval(0);
+  connect(&later_, &QTimer::timeout, this, &ColumnFitter::Fit);
+  QAbstractItemModel* model = list.model();
+  // A fill announces its rows in one batch: fitted as they show.
+  connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::Fit);
+  connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::Fit);
+  connect(model, &QAbstractItemModel::layoutChanged, &later_, qOverload<>(&QTimer::start));
+  connect(model, &QAbstractItemModel::rowsRemoved, &later_, qOverload<>(&QTimer::start));
+  connect(model, &QAbstractItemModel::dataChanged, &later_, qOverload<>(&QTimer::start));
+  connect(list.verticalScrollBar(), &QScrollBar::rangeChanged, &later_, qOverload<>(&QTimer::start));
+  // The heading scrolls with the list: the box goes with it.
+  connect(list.horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFitter::PlaceBox);
+  connect(list.horizontalHeader(), &QHeaderView::sectionResized, this, &ColumnFitter::PlaceBox);
+  list.installEventFilter(this);
+  if (box_) box_->installEventFilter(this);
+  Fit();
+}
+
+bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &list_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::Show))
+    later_.start();
+  if (watched == box_ && event->type() == QEvent::Resize) Fit();
+  return QObject::eventFilter(watched, event);
+}
+
+int ColumnFitter::Needed(int section, bool whole) const {
+  QHeaderView* header = list_.horizontalHeader();
+  // The heading whole: its text within the margins the heading draws it in.
+  const QString heading = list_.model()->headerData(section, Qt::Horizontal).toString();
+  const int headingMargin = list_.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  int needed = std::max(header->sectionSizeHint(section),
+                        QFontMetrics(header->font()).horizontalAdvance(heading) + 2 * headingMargin + 8);
+  if (section == 0 && box_) {
+    // The tick drawn in the column's cells, and the box with its caption above them.
+    const int tick = list_.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list_) + 12;
+    needed = std::max({needed, tick, box_->sizeHint().width() + 8});
+  }
+  if (!whole) return needed;
+  // The widest cell: the texts of the greatest length are measured (codes,
+  // counts and sizes differ in width mostly by their length), so a long list
+  // costs one pass over lengths.
+  const int rows = list_.ListCount();
+  qsizetype longest = 0;
+  for (int row = 0; row < rows; ++row) longest = std::max(longest, list_.CellText(row, section + 1).size());
+  const QFontMetrics metrics(list_.font());
+  const int margin = 2 * (list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list_) + 1) + 6;
+  int widest = 0;
+  for (int row = 0; row < rows; ++row) {
+    const QString text = list_.CellText(row, section + 1);
+    if (text.size() + 1 >= longest) widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  return std::max(needed, widest + margin);
+}
+
+void ColumnFitter::Fit() {
+  QHeaderView* header = list_.horizontalHeader();
+  const int sections = header->count();
+  int room = list_.viewport()->width();
+  QList<int> shared;
+  int designShared = 0;
+  QList<int> widths(sections, 0);
+  for (int section = 0; section < sections; ++section) {
+    if (list_.isColumnHidden(section) || design_.value(section, 0) == 0) continue;
+    const bool whole = whole_.contains(section);
+    widths[section] = Needed(section, whole);
+    if (whole) {
+      room -= widths[section];
+    } else {
+      shared << section;
+      designShared += design_.value(section);
+    }
+  }
+  // The other columns share what is left, each at least as wide as its heading.
+  int left = room;
+  for (int section : shared) left -= widths[section];
+  if (left > 0 && designShared > 0) {
+    int given = 0;
+    for (int i = 0; i < shared.size(); ++i) {
+      const int section = shared[i];
+      const int extra = i + 1 == shared.size() ? left - given : left * design_.value(section) / designShared;
+      widths[section] += extra;
+      given += extra;
+    }
+  }
+  for (int section = 0; section < sections; ++section)
+    if (!list_.isColumnHidden(section) && design_.value(section, 0) > 0) list_.setColumnWidth(section, widths[section]);
+  PlaceBox();
+}
+
+void ColumnFitter::PlaceBox() {
+  if (!box_) return;
+  QHeaderView* header = list_.horizontalHeader();
+  box_->resize(box_->sizeHint());
+  if (header->minimumHeight() < box_->height()) header->setMinimumHeight(box_->height());
+  box_->move(header->sectionViewportPosition(0) + 4, std::max(0, (header->height() - box_->height()) / 2));
+  box_->setVisible(header->sectionViewportPosition(0) + header->sectionSize(0) > 4);
+}
+
+}  // namespace manager::parts
