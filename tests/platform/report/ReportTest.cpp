@@ -1,17 +1,20 @@
-#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/Ui.h"
 
 using namespace platform::report;
 
@@ -68,7 +71,7 @@ TEST(ReportTemplateFile, RoundTripsAndRefusesWhatIsNoTemplate) {
   EXPECT_EQ(ErrorOf([&] { LoadTemplate(crystal.fileName()); }), platform::err::InvalidPropertyValue);
 }
 
-TEST(Report, RecordsSortedInThaiOrderGroupedAndTitled) {
+TEST(Report, RecordsSortedInThaiOrderAndGrouped) {
   Report report(SongsByTitle());
   report.SetFormula(QStringLiteral("title"), QStringLiteral("เมนูเพลงร้าน ก"));
   report.SetRecords({Song("0003", "ฝนตกไหม", "ทรี แมน ดาวน์", "อัลบั้ม 2"),
@@ -80,24 +83,81 @@ TEST(Report, RecordsSortedInThaiOrderGroupedAndTitled) {
   EXPECT_EQ(sorted[0].value("id"), QStringLiteral("0002"));
   EXPECT_EQ(sorted[1].value("id"), QStringLiteral("0001"));
   EXPECT_EQ(sorted[2].value("id"), QStringLiteral("0003"));
+}
 
-  const QString text = report.Document()->toPlainText();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("เมนูเพลงร้าน ก"))) << text.toStdString();
-  EXPECT_LT(text.indexOf(QStringLiteral("อัลบั้ม 1")), text.indexOf(QStringLiteral("คิดถึงเธอทุกที")));
-  EXPECT_LT(text.indexOf(QStringLiteral("ใจกลางความเหงา")), text.indexOf(QStringLiteral("อัลบั้ม 2")));
-  EXPECT_TRUE(text.contains(QStringLiteral("จำนวนเพลงทั้งหมด 3 เพลง")));
+// The text of a PDF as pdftotext gives it, page after page.
+QString PdfText(const QString& pdf, const QStringList& options = {}) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(60000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(Report, PdfGivesBackTheTitleHeadingsRowsAndFooterInOrder) {
+  QTemporaryDir dir;
+  Report report(SongsByTitle());
+  report.SetFormula(QStringLiteral("title"), QStringLiteral("เมนูเพลงร้าน ก"));
+  report.SetRecords({Song("0003", "ฝนตกไหม", "ทรี แมน ดาวน์", "อัลบั้ม 2"),
+                     Song("0001", "ใจกลางความเหงา", "ก้อง", "อัลบั้ม 1"),
+                     Song("0002", "คิดถึงเธอทุกที", "เบิร์ด", "อัลบั้ม 1")});
+  const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+  report.WritePdf(pdf);
+  const QString text = PdfText(pdf, {QStringLiteral("-layout")});  // a row to a line
+  EXPECT_TRUE(text.trimmed().startsWith(QStringLiteral("เมนูเพลงร้าน ก"))) << text.toStdString();
+  QStringList inOrder{QStringLiteral("เมนูเพลงร้าน ก"), QStringLiteral("รายงานแบบที่ 2 จัดเรียงจากชื่อเพลง"),
+                      QStringLiteral("รหัส"), QStringLiteral("ชื่อเพลง"), QStringLiteral("ศิลปิน"),
+                      QStringLiteral("อัลบั้ม 1"), QStringLiteral("0002"), QStringLiteral("คิดถึงเธอทุกที"),
+                      QStringLiteral("เบิร์ด"), QStringLiteral("0001"), QStringLiteral("ใจกลางความเหงา"),
+                      QStringLiteral("ก้อง"), QStringLiteral("อัลบั้ม 2"), QStringLiteral("0003"),
+                      QStringLiteral("ฝนตกไหม"), QStringLiteral("ทรี แมน ดาวน์"),
+                      QStringLiteral("จำนวนเพลงทั้งหมด 3 เพลง"), QStringLiteral("1 / 1")};
+  qsizetype at = 0;
+  for (const QString& part : inOrder) {
+    const qsizetype found = text.indexOf(part, at);
+    EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
+    if (found >= 0) at = found + part.size();
+  }
 
   // What the first page looks like.
   const QString shots = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
   if (!shots.isEmpty()) {
-    auto doc = report.Document();
-    doc->setTextWidth(600);
-    QImage page(600, int(doc->size().height()) + 10, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter p(&page);
-    doc->drawContents(&p);
-    p.end();
-    page.save(QDir(shots).filePath(QStringLiteral("report-page.png")));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), pdf, QDir(shots).filePath(QStringLiteral("report-page"))});
+    render.waitForFinished(60000);
+  }
+}
+
+// Thai marks over a consonant, sara am and Latin letters that fonts join
+// come back from the PDF's text exactly as they were given.
+TEST(Report, PdfTextGivesBackThaiMarksSaraAmAndLigaturesExactly) {
+  QTemporaryDir dir;
+  const QStringList titles{QStringLiteral("ร้าน"), QStringLiteral("ลูกทุ่ง"), QStringLiteral("น้ำตา"),
+                           QStringLiteral("fire"), QStringLiteral("ฝนตกไหมทางนั้น"), QStringLiteral("ปี่ office")};
+  for (const char* font : {"Loma", "Garuda", "Norasi"}) {
+    SCOPED_TRACE(font);
+    ReportTemplate layout = SongsByTitle();
+    layout.font = QString::fromLatin1(font);
+    Report report(layout);
+    report.SetFormula(QStringLiteral("title"), QStringLiteral("ร้าน น้ำตา ลูกทุ่ง fire"));
+    QList<Record> records;
+    for (int i = 0; i < titles.size(); ++i)
+      records << Record{{"id", QString::number(i)}, {"name", titles[i]}, {"namesong", titles[(i + 1) % titles.size()]},
+                        {"NameAlbum", QStringLiteral("อัลบั้ม")}};
+    report.SetRecords(records);
+    const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(font)));
+    report.WritePdf(pdf);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("ร้าน น้ำตา ลูกทุ่ง fire"))) << text.toStdString();
+    for (const QString& title : titles) {
+      // Every title stands whole on a line of its row.
+      EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(title) +
+                                                   QStringLiteral("(\\s|$)"))))
+          << title.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{F700}-\\x{F8FF}\\x{FB00}-\\x{FB06}]"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("\u0E4D\u0E32"))) << "sara am split in two";
   }
 }
 
@@ -130,14 +190,14 @@ TEST(Report, PrinterAndPreview) {
   if (QPrinterInfo::defaultPrinter().isNull()) {
     EXPECT_EQ(ErrorOf([&] { report.Print(); }), 482);  // no printer: the failure is reported
   }
-  QPrintPreviewDialog* preview = report.ShowPreview(QStringLiteral("รายงานแบบที่ 2  [ Sorvane Tunora 1.011 ]"));
+  ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงานแบบที่ 2  [ Sorvane Tunora 1.011 ]"));
   ASSERT_NE(preview, nullptr);
   QTest::qWait(50);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_FALSE(preview->isModal());
   EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(preview->windowTitle(), QStringLiteral("รายงานแบบที่ 2  [ Sorvane Tunora 1.011 ]"));
-  QPointer<QPrintPreviewDialog> watch(preview);
+  QPointer<ReportPreview> watch(preview);
   preview->close();
   QTest::qWait(50);
   EXPECT_TRUE(watch.isNull());  // closing releases it
