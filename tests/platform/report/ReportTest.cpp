@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -201,6 +202,57 @@ TEST(Report, PrinterAndPreview) {
   preview->close();
   QTest::qWait(50);
   EXPECT_TRUE(watch.isNull());  // closing releases it
+}
+
+// The preview draws the page it shows, not the others; its buttons turn the
+// pages and save the same report as a PDF.
+TEST(Report, PreviewDrawsThePageShownAndSavesThePdf) {
+  platform::ui::Script::Enable();
+  platform::ui::Script::Reset();
+  QTemporaryDir dir;
+  QList<Record> many;
+  for (int i = 0; i < 300; ++i)
+    many << Song(QByteArray::number(1000 + i).constData(), i == 299 ? "น้ำตาลูกทุ่ง" : "เพลง", "ศิลปิน", "อัลบั้ม");
+  Report report(SongsByTitle());
+  report.SetRecords(many);
+  ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
+  preview->grab();
+  const int pages = preview->PageCount();
+  ASSERT_GT(pages, 3);
+  EXPECT_EQ(preview->lblPages->text(), QStringLiteral("/ %1").arg(pages));
+  EXPECT_EQ(preview->CurrentPage(), 0);
+  const int drawn = preview->PagesDrawn();
+  EXPECT_GE(drawn, 1);
+  EXPECT_LE(drawn, 2);  // the first page only, not every page
+  EXPECT_FALSE(preview->cmdPrevious->isEnabled());
+
+  preview->cmdNext->click();
+  EXPECT_EQ(preview->CurrentPage(), 1);
+  EXPECT_EQ(preview->txtPage->value(), 2);
+  preview->cmdLast->click();
+  EXPECT_EQ(preview->CurrentPage(), pages - 1);
+  EXPECT_FALSE(preview->cmdNext->isEnabled());
+  preview->grab();
+  EXPECT_GT(preview->PagesDrawn(), drawn);
+  preview->txtPage->setValue(3);
+  EXPECT_EQ(preview->CurrentPage(), 2);
+  const qreal zoom = preview->Zoom();
+  preview->cmdZoomIn->click();
+  EXPECT_GT(preview->Zoom(), zoom);
+
+  const QString screenshots = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!screenshots.isEmpty()) preview->grab().save(QDir(screenshots).filePath(QStringLiteral("report-preview.png")));
+
+  const QString pdf = dir.filePath(QStringLiteral("saved.pdf"));
+  platform::ui::Script::Answer(pdf);
+  preview->cmdSavePdf->click();
+  ASSERT_EQ(platform::ui::Script::Asked().size(), 1);
+  EXPECT_EQ(platform::ui::Script::Asked()[0].kind, QStringLiteral("Save"));
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("น้ำตาลูกทุ่ง"))) << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("%1 / %1").arg(pages)));
+  preview->close();
+  QTest::qWait(20);
 }
 
 }  // namespace
