@@ -180,6 +180,18 @@ TEST(Report, PdfHasEveryPage) {
   const QByteArray bytes = f.readAll();
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   EXPECT_GT(PdfPages(bytes), 3);
+  // Every page after the first begins with the heading row again.
+  const QStringList pages = PdfText(pdf, {QStringLiteral("-layout")}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_GT(pages.size(), 3);
+  for (qsizetype p = 1; p < pages.size(); ++p)
+    EXPECT_TRUE(pages[p].trimmed().startsWith(QStringLiteral("รหัส"))) << pages[p].left(80).toStdString();
+  EXPECT_TRUE(pages.last().contains(QStringLiteral("จำนวนเพลงทั้งหมด 300 เพลง")));
+  const QString shots = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                   QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                   QStringLiteral("2"), pdf, QDir(shots).filePath(QStringLiteral("report-page2"))});
+  }
 
   EXPECT_EQ(ErrorOf([&] { report.WritePdf(dir.filePath(QStringLiteral("missing/x.pdf"))); }),
             platform::err::PathNotFound);
