@@ -165,10 +165,14 @@ BENCHMARK(BM_ReferenceDirectQPdfWriterPainter)->Unit(benchmark::kSecond)->Iterat
 void BM_PreviewFirstPage(benchmark::State& state) {
   Shared();
   ResetPeak();
-  double lastPageMs = 0;
+  double lastPageMs = 0, readMs = 0;
   int pages = 0;
   for (auto _ : state) {
-    auto* preview = manager::LibraryReport::Build(1, {}, kHeading).ShowPreview(kHeading);
+    QElapsedTimer read;
+    read.start();
+    const platform::report::Report report = manager::LibraryReport::Build(1, {}, kHeading);
+    readMs = read.nsecsElapsed() / 1e6;
+    auto* preview = report.ShowPreview(kHeading);
     preview->grab();  // the window's first picture
     if (preview->PagesDrawn() == 0) state.SkipWithError("no page drawn");
     state.PauseTiming();
@@ -182,6 +186,7 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
+  state.counters["readMs"] = readMs;  // the rows read, before the window
   state.counters["lastPageMs"] = lastPageMs;
   state.counters["pages"] = pages;
   state.counters["peakMB"] = PeakMb();

@@ -18,11 +18,17 @@ QString OneParagraph(const QString& text) {
   return out;
 }
 
-QString FontKey(const QFont& font) { return font.key(); }
-
 }  // namespace
 
 TextShaper::TextShaper(int cachedTexts) : cache_(cachedTexts) {}
+
+int TextShaper::FontNumber(const QFont& font) {
+  for (qsizetype i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == font) return int(i);
+  fonts_.append(font);
+  rawFonts_.append(QRawFont::fromFont(font));
+  return int(fonts_.size() - 1);
+}
 
 QFont TextShaper::FontAt(const QString& family, qreal points, bool bold) {
   QFont font(family);
@@ -62,8 +68,11 @@ ShapedText TextShaper::Layout(const QString& text, const QFont& font, qreal widt
 }
 
 const ShapedText& TextShaper::Shape(const QString& text, const QFont& font, qreal width, Qt::Alignment align) {
-  const QString key = text + QChar(0x1f) + FontKey(font) + QChar(0x1f) + QString::number(width, 'f', 2) +
-                      QChar(0x1f) + QString::number(int(align));
+  QString key = text;
+  key += QChar(0x1f);
+  key += QChar(0x20 + FontNumber(font));
+  key += QString::number(qRound(width * 100));
+  key += QChar(0x20 + int(align));
   if (ShapedText* hit = cache_.object(key)) return *hit;
   auto* shaped = new ShapedText(Layout(text, font, width, align));
   cache_.insert(key, shaped);
@@ -75,10 +84,7 @@ const ShapedText& TextShaper::Shape(const QString& text, const QFont& font, qrea
 // shaping; sure is false when the font lacks a character (another font
 // would draw it) or the text breaks lines itself.
 qreal TextShaper::PlainAdvance(const QString& text, const QFont& font, bool* sure) {
-  const QString key = FontKey(font);
-  auto it = rawFonts_.find(key);
-  if (it == rawFonts_.end()) it = rawFonts_.insert(key, QRawFont::fromFont(font));
-  const QRawFont& raw = it.value();
+  const QRawFont& raw = rawFonts_[FontNumber(font)];
   const QList<quint32> glyphs = raw.glyphIndexesForString(text);
   *sure = raw.isValid() && !glyphs.contains(0u) && !text.contains(QLatin1Char('\n')) &&
           !text.contains(QLatin1Char('\r'));

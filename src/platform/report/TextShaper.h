@@ -6,7 +6,6 @@
 #include <QCache>
 #include <QFont>
 #include <QGlyphRun>
-#include <QHash>
 #include <QList>
 #include <QRawFont>
 #include <QString>
@@ -43,9 +42,12 @@ class TextShaper {
  private:
   static ShapedText Layout(const QString& text, const QFont& font, qreal width, Qt::Alignment align);
   qreal PlainAdvance(const QString& text, const QFont& font, bool* sure);
+  // The number of a font among those seen, and its raw font.
+  int FontNumber(const QFont& font);
 
   QCache<QString, ShapedText> cache_;
-  QHash<QString, QRawFont> rawFonts_;
+  QList<QFont> fonts_;
+  QList<QRawFont> rawFonts_;
 };
 
 }  // namespace platform::report
