@@ -160,6 +160,30 @@ TEST(Report, PdfTextGivesBackThaiMarksSaraAmAndLigaturesExactly) {
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{F700}-\\x{F8FF}\\x{FB00}-\\x{FB06}]"))));
     EXPECT_FALSE(text.contains(QStringLiteral("\u0E4D\u0E32"))) << "sara am split in two";
   }
+
+  // A title too long for its column wraps in its cell and still comes back whole.
+  // (The artist column is set flush right here.)
+  ReportTemplate flushRight = SongsByTitle();
+  flushRight.columns[2].align = Qt::AlignRight;
+  Report wrapped(flushRight);
+  const QString longTitle = QStringLiteral("น้ำตาลูกทุ่งร้านเหล้าฝนตกไหมทางนั้น คิดถึงเธอทุกทีที่ฟ้ามืด fire office ปี่แคน");
+  wrapped.SetRecords({Song("0001", longTitle.toUtf8().constData(), "ศิลปินลูกทุ่ง", "อัลบั้ม"),
+                      Song("0002", "สั้น", "ก้อง", "อัลบั้ม")});
+  const QString pdf = dir.filePath(QStringLiteral("wrapped.pdf"));
+  wrapped.WritePdf(pdf);
+  EXPECT_TRUE(PdfText(pdf).contains(longTitle)) << PdfText(pdf).toStdString();
+  // The flush right artist ends at the cell's right edge: the page's width
+  // less the 12 mm margin and the cell's padding.
+  const QRegularExpressionMatch word = QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>ก้อง<"))
+                                           .match(PdfText(pdf, {QStringLiteral("-bbox")}));
+  ASSERT_TRUE(word.hasMatch());
+  EXPECT_NEAR(word.captured(1).toDouble(), 595.28 - 34.02 - 3, 2.0);
+  const QString shots = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                                                   QStringLiteral("-singlefile"), pdf,
+                                                   QDir(shots).filePath(QStringLiteral("report-wrapped"))});
+  }
 }
 
 int PdfPages(const QByteArray& pdf) {
