@@ -48,12 +48,13 @@ class Report {
   void WritePdf(const QString& path) const;
   // Prints on the default printer; raises 482 without one.
   void Print() const;
+  // Draws the pages on a printer set up by the caller (its paper size and
+  // resolution; the template's orientation and the report's margins).
+  void Print(QPrinter& printer) const;
   // Opens a maximised preview window, not modal; it deletes itself on close.
   ReportPreview* ShowPreview(const QString& windowTitle, QWidget* owner = nullptr) const;
 
  private:
-  void Print(QPrinter& printer) const;
-
   ReportTemplate layout_;
   QMap<QString, QString> formulas_;
   QStringList fields_;

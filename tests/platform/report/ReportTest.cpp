@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -219,6 +220,16 @@ TEST(Report, PdfHasEveryPage) {
 
   EXPECT_EQ(ErrorOf([&] { report.WritePdf(dir.filePath(QStringLiteral("missing/x.pdf"))); }),
             platform::err::PathNotFound);
+
+  // A printer draws the same pages (here one that prints into a file).
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+  report.Print(printer);
+  QFile printed(printer.outputFileName());
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(PdfPages(printed.readAll()), pages.size());
 }
 
 TEST(Report, PrinterAndPreview) {
