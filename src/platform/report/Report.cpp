@@ -48,10 +48,7 @@ void Report::SetRecords(const QList<Record>& records) {
 
 int Report::RecordCount() const { return fields_.isEmpty() ? 0 : int(cells_.size() / fields_.size()); }
 
-QString Report::Value(int record, const QString& field) const {
-  const qsizetype f = fields_.indexOf(field);
-  return f < 0 ? QString() : cells_[record * fields_.size() + f];
-}
+QString Report::Value(int record, const QString& field) const { return ValueAt(record, FieldNumber(field)); }
 
 QString Report::Fill(const QString& text) const {
   QString out = text;

@@ -39,6 +39,11 @@ class Report {
   // The record numbers in that order.
   std::vector<int> SortedOrder() const;
   QString Value(int record, const QString& field) const;
+  // A field's number for ValueAt (-1 for a field no record has).
+  int FieldNumber(const QString& field) const { return int(fields_.indexOf(field)); }
+  QString ValueAt(int record, int field) const {
+    return field < 0 ? QString() : cells_[record * fields_.size() + field];
+  }
   // A text of the template with the formulas filled in.
   QString Fill(const QString& text) const;
   const ReportTemplate& Layout() const { return layout_; }

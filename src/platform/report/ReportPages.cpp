@@ -23,6 +23,8 @@ ReportPages::ReportPages(const Report& report, const QSizeF& page, const QMargin
   subtitleFont_ = TextShaper::FontAt(layout.font, size * 1.1, false);
   number_ = TextShaper::FontAt(layout.font, 8, false);
   numberBand_ = kNumberBand;
+  plainLine_ = TextShaper::LineHeight(plain_);
+  groupLine_ = TextShaper::LineHeight(group_);
   const QRectF inside(margins.left(), margins.top(), page.width() - margins.left() - margins.right(),
                       page.height() - margins.top() - margins.bottom());
   body_ = inside.adjusted(0, 0, 0, -numberBand_);
@@ -33,7 +35,7 @@ ReportPages::ReportPages(const Report& report, const QSizeF& page, const QMargin
   for (const ReportColumn& c : layout.columns) {
     const qreal width = shares > 0 ? body_.width() * qMax(0.0, c.width) / shares : body_.width() / layout.columns.size();
     columns_.append({x, width});
-    columnFields_ << c.field;
+    columnFields_ << report.FieldNumber(c.field);
     x += width;
   }
 
@@ -56,12 +58,13 @@ ReportPages::ReportPages(const Report& report, const QSizeF& page, const QMargin
 
   // The rows: records in order, a group's heading before its first record.
   const std::vector<int> order = report.SortedOrder();
+  const int groupField = report.FieldNumber(layout.groupBy);
   rows_.reserve(order.size());
   QString group;
   bool first = true;
   for (const int record : order) {
     if (!layout.groupBy.isEmpty()) {
-      const QString value = report.Value(record, layout.groupBy);
+      const QString value = report.ValueAt(record, groupField);
       if (first || value != group) {
         group = value;
         groups_ << group;
@@ -76,16 +79,16 @@ ReportPages::ReportPages(const Report& report, const QSizeF& page, const QMargin
 
 qreal ReportPages::MeasureRow(qsizetype row) {
   if (IsGroup(row)) {
-    return shaper_.LineCount(GroupText(row), group_, body_.width() - 2 * padding_, Qt::AlignLeft) *
-               TextShaper::LineHeight(group_) + 2 * padding_;
+    return shaper_.LineCount(GroupText(row), group_, body_.width() - 2 * padding_, Qt::AlignLeft) * groupLine_ +
+           2 * padding_;
   }
   const ReportTemplate& layout = report_.Layout();
   int lines = 1;
   for (qsizetype c = 0; c < columns_.size(); ++c) {
-    const QString text = report_.Value(rows_[row], columnFields_[c]);
+    const QString text = report_.ValueAt(rows_[size_t(row)], columnFields_[c]);
     lines = qMax(lines, shaper_.LineCount(text, plain_, columns_[c].width - 2 * padding_, layout.columns[c].align));
   }
-  return lines * TextShaper::LineHeight(plain_) + 2 * padding_;
+  return lines * plainLine_ + 2 * padding_;
 }
 
 void ReportPages::Paginate() {
@@ -169,7 +172,7 @@ void ReportPages::Paint(int index, PageCanvas& canvas) {
     } else {
       for (qsizetype c = 0; c < columns_.size(); ++c) {
         const QRectF cell(columns_[c].x + padding_, y + padding_, columns_[c].width - 2 * padding_, height - 2 * padding_);
-        DrawText(canvas, report_.Value(rows_[size_t(r)], columnFields_[c]), plain_, cell, layout.columns[c].align);
+        DrawText(canvas, report_.ValueAt(rows_[size_t(r)], columnFields_[c]), plain_, cell, layout.columns[c].align);
         rules << QLineF(columns_[c].x, y, columns_[c].x, y + height);
       }
       rules << QLineF(body_.right(), y, body_.right(), y + height);

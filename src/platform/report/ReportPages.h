@@ -58,9 +58,11 @@ class ReportPages {
   std::vector<float> heights_;
   std::vector<Page> pages_;
   QList<Column> columns_;
-  QStringList columnFields_;
+  QList<int> columnFields_;  // the report's field numbers
   QFont plain_, bold_, group_, titleFont_, subtitleFont_, number_;
   qreal padding_ = 3;
+  qreal plainLine_ = 0;  // the height of a line of plain_
+  qreal groupLine_ = 0;
   qreal titleHeight_ = 0;
   qreal headingHeight_ = 0;
   qreal footerHeight_ = 0;
