@@ -28,11 +28,12 @@ void Report::SetFormula(const QString& name, const QString& value) { formulas_[n
 
 void Report::SetFields(const QStringList& fields) {
   fields_ = fields;
-  cells_.clear();
+  text_.clear();
+  ends_.clear();
 }
 
 void Report::AppendRecord(const QStringList& values) {
-  for (qsizetype f = 0; f < fields_.size(); ++f) cells_.append(f < values.size() ? values[f] : QString());
+  for (qsizetype f = 0; f < fields_.size(); ++f) AppendCell(f < values.size() ? values[f] : QString());
 }
 
 void Report::SetRecords(const QList<Record>& records) {
@@ -41,12 +42,12 @@ void Report::SetRecords(const QList<Record>& records) {
     for (auto it = record.cbegin(); it != record.cend(); ++it)
       if (!fields.contains(it.key())) fields << it.key();
   SetFields(fields);
-  cells_.reserve(records.size() * fields.size());
+  ends_.reserve(records.size() * fields.size());
   for (const Record& record : records)
-    for (const QString& field : fields) cells_.append(record.value(field));
+    for (const QString& field : fields) AppendCell(record.value(field));
 }
 
-int Report::RecordCount() const { return fields_.isEmpty() ? 0 : int(cells_.size() / fields_.size()); }
+int Report::RecordCount() const { return fields_.isEmpty() ? 0 : int(ends_.size() / fields_.size()); }
 
 QString Report::Value(int record, const QString& field) const { return ValueAt(record, FieldNumber(field)); }
 
@@ -75,7 +76,7 @@ std::vector<int> Report::SortedOrder() const {
     const qsizetype f = fields_.indexOf(key);
     std::vector<QCollatorSortKey> column;
     column.reserve(count);
-    for (int i = 0; i < count; ++i) column.push_back(collator.sortKey(f < 0 ? QString() : cells_[i * fields_.size() + f]));
+    for (int i = 0; i < count; ++i) column.push_back(collator.sortKey(ValueAt(i, int(f))));
     sortKeys.push_back(std::move(column));
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -92,7 +93,7 @@ QList<Record> Report::SortedRecords() const {
   QList<Record> sorted;
   for (const int i : SortedOrder()) {
     Record record;
-    for (qsizetype f = 0; f < fields_.size(); ++f) record.insert(fields_[f], cells_[i * fields_.size() + f]);
+    for (qsizetype f = 0; f < fields_.size(); ++f) record.insert(fields_[f], ValueAt(i, int(f)));
     sorted << record;
   }
   return sorted;

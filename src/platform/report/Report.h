@@ -41,9 +41,7 @@ class Report {
   QString Value(int record, const QString& field) const;
   // A field's number for ValueAt (-1 for a field no record has).
   int FieldNumber(const QString& field) const { return int(fields_.indexOf(field)); }
-  QString ValueAt(int record, int field) const {
-    return field < 0 ? QString() : cells_[record * fields_.size() + field];
-  }
+  QString ValueAt(int record, int field) const { return field < 0 ? QString() : Cell(record * fields_.size() + field); }
   // A text of the template with the formulas filled in.
   QString Fill(const QString& text) const;
   const ReportTemplate& Layout() const { return layout_; }
@@ -63,7 +61,19 @@ class Report {
   ReportTemplate layout_;
   QMap<QString, QString> formulas_;
   QStringList fields_;
-  QList<QString> cells_;  // record after record, a value per field
+  QString Cell(qsizetype cell) const {
+    const qsizetype start = cell == 0 ? 0 : ends_[cell - 1];
+    return text_.mid(start, ends_[cell] - start);
+  }
+  void AppendCell(const QString& value) {
+    text_ += value;
+    ends_.append(text_.size());
+  }
+
+  // The values of record after record, a value per field, end to end in one
+  // text (a string apiece would cost more than their text).
+  QString text_;
+  QList<qsizetype> ends_;  // where each value ends in text_
 };
 
 }  // namespace platform::report
