@@ -298,6 +298,14 @@ TEST(Report, PreviewDrawsThePageShownAndSavesThePdf) {
   const QString text = PdfText(pdf);
   EXPECT_TRUE(text.contains(QStringLiteral("น้ำตาลูกทุ่ง"))) << text.left(400).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("%1 / %1").arg(pages)));
+
+  if (QPrinterInfo::defaultPrinter().isNull()) {  // printing without a printer says so
+    platform::ui::Script::Reset();
+    platform::ui::Script::Answer(QStringLiteral("OK"));
+    preview->cmdPrint->click();
+    ASSERT_EQ(platform::ui::Script::Asked().size(), 1);
+    EXPECT_TRUE(platform::ui::Script::Asked()[0].prompt.startsWith(QStringLiteral("พิมพ์ไม่ได้")));
+  }
   preview->close();
   QTest::qWait(20);
 }
