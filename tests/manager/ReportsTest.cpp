@@ -1,6 +1,6 @@
 // The library reports from the reports panel: headings, filter lists, the
 // rows and their order per kind, the heading and filters as plain bound text,
-// PDFs whose text holds the Thai heading and titles, and the clear messages of
+// PDFs whose text gives back the Thai heading and titles exactly, and the clear messages of
 // a missing or broken template and of printing without a printer.
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -28,21 +27,12 @@ namespace {
 using manager::LibraryReport;
 using platform::ui::Script;
 
-// The text of a PDF as pdftotext reads it, reduced to its base letters:
-// pdftotext places Thai marks above and below the line apart from their
-// letters (the Thai fonts' shifted marks come out as private-use characters),
-// so marks and blanks are left out on both sides of a comparison.
-QString Letters(const QString& text) {
-  QString out;
-  for (const QChar c : text)
-    if (!c.isSpace() && c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Other_PrivateUse) out += c;
-  return out;
-}
+// The text of a PDF as pdftotext reads it.
 QString PdfText(const QString& pdf) {
   QProcess p;
   p.start("pdftotext", {pdf, "-"});
   if (!p.waitForFinished(30000)) return {};
-  return Letters(QString::fromUtf8(p.readAllStandardOutput()));
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class ManagerReports : public ManagerTest {
@@ -102,10 +92,11 @@ TEST_F(ManagerReports, EachKindOrdersItsRowsAndPrintsTheThaiHeadingToPdf) {
     const QString pdf = home->file(QStringLiteral("kind%1.pdf").arg(k.kind));
     report.WritePdf(pdf);
     const QString text = PdfText(pdf);
-    EXPECT_TRUE(text.contains(Letters("เพลงฮิต ร้าน 'ลมหนาว'"))) << text.toStdString();
+    // The texts come back exactly as printed, Thai marks included.
+    EXPECT_TRUE(text.contains("เพลงฮิต ร้าน 'ลมหนาว'")) << text.toStdString();
     for (const char* title : {"ยังรักกันอยู่ไหม", "คนบ้านเดียวกัน", "Hotel California", "เพื่อนกัน"})
-      EXPECT_TRUE(text.contains(Letters(QString::fromUtf8(title)))) << title;
-    EXPECT_TRUE(text.contains(Letters("รวม 4 เพลง")));
+      EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+    EXPECT_TRUE(text.contains("รวม 4 เพลง"));
     d->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

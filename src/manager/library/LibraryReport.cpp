@@ -71,7 +71,10 @@ QStringList LibraryReport::NameAlbums(const QString& label, const QString& genre
   return Fill(sql, params);
 }
 
-QList<platform::report::Record> LibraryReport::Records(const ReportFilters& filters) {
+namespace {
+
+// The statement of the report's songs and its bound filter values.
+std::pair<QString, QVariantList> RecordsQuery(const ReportFilters& filters) {
   QString sql = QStringLiteral(
       "SELECT Song.id, Song.name, Song.namesong, Album.nameAlbum, Song.sizeFile "
       "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id WHERE Album.id <> ''");
@@ -84,23 +87,34 @@ QList<platform::report::Record> LibraryReport::Records(const ReportFilters& filt
     sql += QStringLiteral(" AND %1 = ?%2 COLLATE NOCASE").arg(QLatin1String(column)).arg(params.size());
   }
   sql += QStringLiteral(" ORDER BY Song.id");
-  QList<platform::report::Record> records;
-  for (auto rs = core::Conn().Query(sql, params); !rs.AtEnd(); rs.MoveNext()) {
-    records << platform::report::Record{{QStringLiteral("id"), Text(rs.Value(0))},
-                                        {QStringLiteral("name"), Text(rs.Value(1)).trimmed()},
-                                        {QStringLiteral("namesong"), Text(rs.Value(2)).trimmed()},
-                                        {QStringLiteral("nameAlbum"), Text(rs.Value(3)).trimmed()},
-                                        {QStringLiteral("sizeFile"), library::fields::NumberText(library::fields::Number(rs.Value(4)))}};
-  }
-  return records;
+  return {sql, params};
 }
+
+const QStringList kRecordFields{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("namesong"),
+                                QStringLiteral("nameAlbum"), QStringLiteral("sizeFile")};
+
+// Each song of the report, as its values in the order of kRecordFields.
+template <typename Visit>
+void ForEachRecord(const ReportFilters& filters, Visit visit) {
+  const auto [sql, params] = RecordsQuery(filters);
+  for (auto rs = core::Conn().Query(sql, params); !rs.AtEnd(); rs.MoveNext()) {
+    visit(QStringList{Text(rs.Value(0)), Text(rs.Value(1)).trimmed(), Text(rs.Value(2)).trimmed(),
+                      Text(rs.Value(3)).trimmed(),
+                      library::fields::NumberText(library::fields::Number(rs.Value(4)))});
+  }
+}
+
+}  // namespace
 
 platform::report::Report LibraryReport::Build(int kind, const ReportFilters& filters, const QString& heading) {
   const QString file = TemplateFile(kind);
   if (file.isEmpty()) platform::Raise(platform::err::InvalidProcedureCall);
   platform::report::Report report(platform::report::LoadTemplate(file));
   report.SetFormula(QStringLiteral("title"), heading);
-  report.SetRecords(Records(filters));
+  // Row by row into the report's compact store: a whole library's songs
+  // are not held twice.
+  report.SetFields(kRecordFields);
+  ForEachRecord(filters, [&](const QStringList& values) { report.AppendRecord(values); });
   return report;
 }
 

@@ -35,9 +35,8 @@ class LibraryReport {
   static QStringList TypeSongs(const QString& label);
   static QStringList NameAlbums(const QString& label, const QString& genre);
 
-  // The songs of the report: fields id, name, namesong, nameAlbum, sizeFile.
-  static QList<platform::report::Record> Records(const ReportFilters& filters);
-  // The report of a kind: raises 53 naming the template when it is missing,
+  // The report of a kind, its songs with the fields id, name, namesong,
+  // nameAlbum and sizeFile: raises 53 naming the template when it is missing,
   // 380 when it is no template, and the database failure.
   static platform::report::Report Build(int kind, const ReportFilters& filters, const QString& heading);
 };

@@ -6,9 +6,9 @@
 // records and templates are LibraryReport's.
 #include <QDialog>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
 
 class QComboBox;
 class QGroupBox;
@@ -44,7 +44,7 @@ class frmRPTMusic : public QDialog {
   // when the template or the database fails.
   platform::report::Report CurrentReport() const;
   // The preview window the last "แสดงผล" opened, while it is open.
-  QPrintPreviewDialog* Preview() const { return preview_; }
+  platform::report::ReportPreview* Preview() const { return preview_; }
   QString WindowTitle() const { return windowTitle_; }
 
   QGroupBox* GradientFrame3 = nullptr;
@@ -66,7 +66,7 @@ class frmRPTMusic : public QDialog {
   static void Fill(QComboBox* combo, const QStringList& entries);
 
   QString windowTitle_;
-  QPointer<QPrintPreviewDialog> preview_;
+  QPointer<platform::report::ReportPreview> preview_;
 };
 
 }  // namespace manager

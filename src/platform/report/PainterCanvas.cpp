@@ -1,0 +1,34 @@
+#include "platform/report/PainterCanvas.h"
+
+#include <QPainter>
+
+namespace platform::report {
+
+PainterCanvas::PainterCanvas(QPainter& painter, qreal pixelsPerPoint) : painter_(painter) {
+  painter_.save();
+  painter_.scale(pixelsPerPoint, pixelsPerPoint);
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+PainterCanvas::~PainterCanvas() { painter_.restore(); }
+
+void PainterCanvas::Fill(const QRectF& rect, const QColor& color) { painter_.fillRect(rect, color); }
+
+void PainterCanvas::Lines(const QList<QLineF>& lines, qreal width) {
+  painter_.setPen(QPen(Qt::black, width));
+  painter_.drawLines(lines);
+}
+
+void PainterCanvas::Text(const ShapedText& text, const QPointF& topLeft, const QRectF& clip) {
+  painter_.save();
+  // Only a text taller than its cell (a row longer than a page) is cut.
+  if (topLeft.y() + text.height > clip.bottom() + 0.01) painter_.setClipRect(clip, Qt::IntersectClip);
+  painter_.translate(topLeft);
+  painter_.scale(1.0 / TextShaper::kUnitsPerPoint, 1.0 / TextShaper::kUnitsPerPoint);
+  painter_.setPen(Qt::black);
+  for (const QGlyphRun& run : text.runs) painter_.drawGlyphRun(QPointF(0, 0), run);
+  painter_.restore();
+}
+
+}  // namespace platform::report

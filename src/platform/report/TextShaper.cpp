@@ -1,0 +1,105 @@
+#include "platform/report/TextShaper.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace platform::report {
+
+namespace {
+
+// Line ends inside a field break the line there.
+QString OneParagraph(const QString& text) {
+  if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return text;
+  QString out = text;
+  out.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  out.replace(QLatin1Char('\r'), QChar::LineSeparator);
+  return out;
+}
+
+}  // namespace
+
+TextShaper::TextShaper(int cachedTexts) : cache_(cachedTexts) {}
+
+int TextShaper::FontNumber(const QFont& font) {
+  for (qsizetype i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i] == font) return int(i);
+  fonts_.append(font);
+  rawFonts_.append(QRawFont::fromFont(font));
+  return int(fonts_.size() - 1);
+}
+
+QFont TextShaper::FontAt(const QString& family, qreal points, bool bold) {
+  QFont font(family);
+  font.setPixelSize(qMax(1, qRound(points * kUnitsPerPoint)));
+  font.setBold(bold);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+qreal TextShaper::LineHeight(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  return (metrics.ascent() + metrics.descent()) / kUnitsPerPoint;
+}
+
+ShapedText TextShaper::Layout(const QString& text, const QFont& font, qreal width, Qt::Alignment align) {
+  ShapedText shaped;
+  shaped.source = text;
+  QTextLayout layout(OneParagraph(text), font);
+  QTextOption option(align);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(false);
+  const qreal lineWidth = width * kUnitsPerPoint;
+  qreal y = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(lineWidth);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    ++shaped.lines;
+  }
+  layout.endLayout();
+  shaped.runs = layout.glyphRuns();
+  shaped.lines = qMax(shaped.lines, 1);
+  shaped.height = (y > 0 ? y : LineHeight(font) * kUnitsPerPoint) / kUnitsPerPoint;
+  return shaped;
+}
+
+const ShapedText& TextShaper::Shape(const QString& text, const QFont& font, qreal width, Qt::Alignment align) {
+  QString key = text;
+  key += QChar(0x1f);
+  key += QChar(0x20 + FontNumber(font));
+  key += QString::number(qRound(width * 100));
+  key += QChar(0x20 + int(align));
+  if (ShapedText* hit = cache_.object(key)) return *hit;
+  auto* shaped = new ShapedText(Layout(text, font, width, align));
+  cache_.insert(key, shaped);
+  // The entry just inserted is the newest: it stays while the caller draws it.
+  return *cache_.object(key);
+}
+
+// The sum of the advances of the text's characters in the font, without
+// shaping; sure is false when the font lacks a character (another font
+// would draw it) or the text breaks lines itself.
+qreal TextShaper::PlainAdvance(const QString& text, const QFont& font, bool* sure) {
+  const QRawFont& raw = rawFonts_[FontNumber(font)];
+  const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+  *sure = raw.isValid() && !glyphs.contains(0u) && !text.contains(QLatin1Char('\n')) &&
+          !text.contains(QLatin1Char('\r'));
+  qreal sum = 0;
+  for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs)) sum += advance.x();
+  return sum / kUnitsPerPoint;
+}
+
+int TextShaper::LineCount(const QString& text, const QFont& font, qreal width, Qt::Alignment align) {
+  if (text.isEmpty()) return 1;
+  bool sure = false;
+  // Shaping moves marks and joins letters but changes a line's width by far
+  // less than this margin.
+  if (PlainAdvance(text, font, &sure) <= width * 0.9 && sure) return 1;
+  return Shape(text, font, width, align).lines;
+}
+
+}  // namespace platform::report

@@ -1,0 +1,53 @@
+#pragma once
+// Shapes the texts of a report once: a text in a font, broken into lines to
+// fit a width and aligned in it, kept as glyph runs ready to draw on a page
+// or write to a PDF. Repeated texts (artists, albums, headings) are shaped
+// once and taken from a bounded cache afterwards. Lengths are in points.
+#include <QCache>
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QRawFont>
+#include <QString>
+
+namespace platform::report {
+
+// A shaped text: its runs placed from the top left corner of its box.
+struct ShapedText {
+  QString source;           // the text as given: what a PDF reader gives back
+  QList<QGlyphRun> runs;    // positions in layout units (kUnitsPerPoint of a point)
+  int lines = 0;
+  qreal height = 0;         // points
+};
+
+class TextShaper {
+ public:
+  // Shaping is done at this many units per point, so that glyph positions
+  // keep fractions of a point without hinting.
+  static constexpr int kUnitsPerPoint = 20;
+
+  explicit TextShaper(int cachedTexts = 20000);
+
+  // The font of a kind of text, at a size in points.
+  static QFont FontAt(const QString& family, qreal points, bool bold);
+
+  // The text broken to fit width (points) and aligned in it; cached.
+  const ShapedText& Shape(const QString& text, const QFont& font, qreal width, Qt::Alignment align);
+  // The number of lines the text takes at a width: measured from the
+  // font's plain advances when the text clearly fits, shaped otherwise.
+  int LineCount(const QString& text, const QFont& font, qreal width, Qt::Alignment align);
+  // The height of one line of a font, in points.
+  static qreal LineHeight(const QFont& font);
+
+ private:
+  static ShapedText Layout(const QString& text, const QFont& font, qreal width, Qt::Alignment align);
+  qreal PlainAdvance(const QString& text, const QFont& font, bool* sure);
+  // The number of a font among those seen, and its raw font.
+  int FontNumber(const QFont& font);
+
+  QCache<QString, ShapedText> cache_;
+  QList<QFont> fonts_;
+  QList<QRawFont> rawFonts_;
+};
+
+}  // namespace platform::report
