@@ -127,9 +127,7 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
   }
   // Byte for byte, through a hidden copy that takes the name when whole,
   // on the disk before the caller replaces the file.
-  CopyHooks exact;
-  exact.targetNamedExactly = true;
-  fso().CopyFileChunked(databaseFile, kept, false, exact);
+  fso().CopyFileChunked(databaseFile, kept, false);
   fso().SyncFileSystem(kept);
   return kept;
 }
