@@ -72,11 +72,13 @@ frmFindMusicTV::frmFindMusicTV()
   // typed through lblKey only.
   txtFind = new QLineEdit(this);
   txtFind->setGeometry(Twips(45), Twips(1290), Twips(5850), Twips(345));
-  lblKey2 = MakeLabel(this, "lblKey2", 120, 75, 7260, 570, big, Qt::black, Qt::AlignLeft);
-  lblKey = MakeLabel(this, "lblKey", 90, 45, 7260, 570, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft);
-  // The song line reaches up into the typed line's lower part and down to
-  // the banner's edge: marks stacked above a consonant, and vowels below it,
-  // stay whole at the shipped size.
+  // The typed line and the song line overlap a little (both see-through):
+  // marks stacked above a consonant, and vowels below it, stay whole at the
+  // shipped size; at larger sizes the lines are drawn smaller.
+  lblKey2 = MakeLabel(this, "lblKey2", 120, 45, 7260, 705, big, Qt::black, Qt::AlignLeft,
+                      new platform::widgets::ElidedLabel(this));
+  lblKey = MakeLabel(this, "lblKey", 90, 15, 7260, 705, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft,
+                     new platform::widgets::ElidedLabel(this));
   lblSong2 = MakeLabel(this, "lblSong2", 150, 525, kSongLineEndTwips - 150, 765, big, QColor(0x00, 0x00, 0x40),
                        Qt::AlignLeft, new platform::widgets::ElidedLabel(this));
   lblSong = MakeLabel(this, "lblSong", 135, 495, kSongLineEndTwips - 135, 765, big, QColor(0xC0, 0x40, 0x00),

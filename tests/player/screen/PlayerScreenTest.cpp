@@ -169,7 +169,34 @@ struct SongLineLook {
 
 void PrintTo(const SongLineLook& c, std::ostream* os) { *os << c.face << " " << c.size; }
 
-class OverlaySongLine : public PlayerScreen, public ::testing::WithParamInterface<SongLineLook> {};
+class OverlaySongLine : public PlayerScreen, public ::testing::WithParamInterface<SongLineLook> {
+ protected:
+  // Checks the label's ink on the screen against what its font draws for
+  // the shown text uncut, and returns the screen.
+  static QImage ExpectDrawnWhole(platform::widgets::ElidedLabel* label, QRgb colour) {
+    QImage uncut(3000, 600, QImage::Format_RGB32);
+    uncut.fill(QColor(0x10, 0x14, 0x24));  // the banner's dark ground
+    {
+      QPainter p(&uncut);
+      p.setFont(label->shownFont());
+      p.setPen(QColor(colour));
+      p.drawText(QPoint(20, 300), label->shownText());
+    }
+    const QList<int> uncutRows = RowsWith(uncut, uncut.rect(), colour);
+    const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());
+    const QImage screen = GrabScreen([&](const QImage& s) { return !RowsWith(s, area, colour).isEmpty(); });
+    const QList<int> rows = RowsWith(screen, area, colour);
+    EXPECT_FALSE(uncutRows.isEmpty());
+    EXPECT_FALSE(rows.isEmpty());
+    if (rows.isEmpty() || uncutRows.isEmpty()) return screen;
+    // As tall as drawn uncut: the upper of two stacked marks and the vowels
+    // below are there.
+    EXPECT_GE(rows.last() - rows.first(), uncutRows.last() - uncutRows.first() - 1);
+    // Nothing runs into the last columns of the line: its end is not cut.
+    EXPECT_TRUE(RowsWith(screen, QRect(area.right() - 2, area.top(), 3, area.height()), colour).isEmpty());
+    return screen;
+  }
+};
 
 TEST_P(OverlaySongLine, DrawsStackedMarksAndTheCodeWhole) {
   const SongLineLook& look = GetParam();
@@ -214,31 +241,22 @@ TEST_P(OverlaySongLine, DrawsStackedMarksAndTheCodeWhole) {
       EXPECT_EQ(shown, line->text());
     }
 
-    // What the font draws for the shown text, uncut, on the banner's dark ground.
-    QImage uncut(3000, 600, QImage::Format_RGB32);
-    uncut.fill(QColor(0x10, 0x14, 0x24));
-    {
-      QPainter p(&uncut);
-      p.setFont(line->shownFont());
-      p.setPen(QColor(green));
-      p.drawText(QPoint(20, 300), shown);
-    }
-    const QList<int> uncutRows = RowsWith(uncut, uncut.rect(), green);
-    ASSERT_FALSE(uncutRows.isEmpty());
-
     overlay->update();
-    const QRect area(line->mapToGlobal(QPoint(0, 0)), line->size());
-    const QImage screen = GrabScreen([&](const QImage& s) { return !RowsWith(s, area, green).isEmpty(); });
+    const QImage screen = ExpectDrawnWhole(line, green);
     Save(screen.copy(QRect(overlay->mapToGlobal(QPoint(0, 0)), overlay->size())),
          QStringLiteral("overlay-song-line-%1-%2-%3.png").arg(look.face).arg(look.size).arg(id));
-    const QList<int> rows = RowsWith(screen, area, green);
-    ASSERT_FALSE(rows.isEmpty());
-    // As tall as drawn uncut: the upper of two stacked marks and the vowels
-    // below are there.
-    EXPECT_GE(rows.last() - rows.first(), uncutRows.last() - uncutRows.first() - 1);
-    // Nothing runs into the last columns of the line: the code is not cut.
-    EXPECT_TRUE(RowsWith(screen, QRect(area.right() - 2, area.top(), 3, area.height()), green).isEmpty());
   }
+
+  // The typed line (yellow) with stacked marks.
+  overlay->txtFind->setText(QStringLiteral("ปั้นนั้น"));
+  overlay->Timer2->stop();
+  auto* typed = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblKey);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_EQ(typed->text(), QStringLiteral("ปั้นนั้น"));
+  overlay->update();
+  const QImage screen = ExpectDrawnWhole(typed, qRgb(0xff, 0xff, 0));
+  Save(screen.copy(QRect(overlay->mapToGlobal(QPoint(0, 0)), overlay->size())),
+       QStringLiteral("overlay-typed-line-%1-%2.png").arg(look.face).arg(look.size));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, OverlaySongLine,
