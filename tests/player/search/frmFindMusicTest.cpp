@@ -329,6 +329,27 @@ TEST_F(ListSearchTest, KeysOfTheWindow) {
   EXPECT_EQ(Queue()->cell(0, 4), "10002");
 }
 
+// A held Enter: the press adds the first result to the copy, its repeats
+// (in the box, then in the results, where the focus goes) add nothing.
+TEST_F(ListSearchTest, AHeldEnterAddsTheResultOnce) {
+  frmFindMusic* search = Open();
+  search->show();
+  search->txtFind->setFocus();
+  search->txtFind->setText("ขอ");
+  ASSERT_EQ(search->grdList->ListCount(), 2);
+  const auto enter = [](QWidget* to, bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    QApplication::sendEvent(to, &press);
+  };
+  enter(search->txtFind, false);
+  ASSERT_EQ(search->grdMusic->ListCount(), 1);
+  for (int i = 0; i < 10; ++i) enter(i < 2 ? static_cast<QWidget*>(search->txtFind) : search->grdList, true);
+  EXPECT_EQ(search->grdMusic->ListCount(), 1);
+  enter(search->grdList, false);  // a new press adds again
+  EXPECT_EQ(search->grdMusic->ListCount(), 2);
+  search->cmdCancle_Click();
+}
+
 TEST_F(ListSearchTest, DeletingEveryRowAndClosingEmptiesTheQueue) {
   Enqueue({"1", "a", "a.dat", "10001"});
   Enqueue({"2", "b", "b.dat", "10002"});
