@@ -42,6 +42,13 @@ void SetColorKey(QWidget* window, const QColor& key);
 // Rebuilds the mask at once (normally done on the next turn of the event loop).
 void RefreshColorKey(QWidget* window);
 
+// Waits, at most ms, until a window just shown holds the input focus. Every
+// event is handled meanwhile except the user's keys and clicks, which stay
+// queued and then reach that window: keys typed while a window manager hands
+// the focus over are not lost to the window below. False when the window did
+// not get the focus in time (or went away).
+bool WaitForFocus(QWidget* window, int ms);
+
 // Moves a window with the mouse until the button is released: the window
 // manager's move where it offers one, else the window follows the pointer.
 void StartDrag(QWidget* window);

@@ -1,8 +1,10 @@
 // Owned and keep-on-top windows, dragging and the pointer.
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -91,6 +93,18 @@ void HidePointer(QWidget* window, bool hide) {
   } else {
     window->unsetCursor();
   }
+}
+
+bool WaitForFocus(QWidget* window, int ms) {
+  QPointer<QWidget> shown(window);
+  QElapsedTimer clock;
+  clock.start();
+  const auto focused = [&] { return shown && shown->isActiveWindow(); };
+  while (shown && shown->isVisible() && !focused() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (!focused()) QThread::msleep(5);
+  }
+  return focused();
 }
 
 }  // namespace platform::window

@@ -27,6 +27,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ScrollingBanner.h"
+#include "platform/widgets/Slider.h"
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
@@ -165,7 +166,7 @@ frmBarMusicControl::frmBarMusicControl()
   lblTime->setGeometry(Twips(8565), Twips(60), Twips(1035), Twips(225));
   lblTime->setAlignment(Qt::AlignCenter);
   lblTime->setStyleSheet(QStringLiteral("QLabel { color: #c0c0c0; background: transparent; border: 1px solid #808080; }"));
-  sldTime = new QSlider(Qt::Horizontal, this);
+  sldTime = new platform::widgets::Slider(Qt::Horizontal, this);
   sldTime->setRange(0, 100);
   sldTime->setGeometry(Twips(4560), Twips(270), Twips(5025), Twips(105) + 2);
   sldTime->setFocusPolicy(Qt::NoFocus);
@@ -247,8 +248,8 @@ frmBarMusicControl::frmBarMusicControl()
   connect(SldCutKara, &QSlider::valueChanged, this, &frmBarMusicControl::SldCutKara_SlideChange);
   connect(SldCutKara, &QSlider::sliderReleased, this, &frmBarMusicControl::SldCutKara_MouseUp);
   connect(SldOpenKara, &QSlider::sliderReleased, this, &frmBarMusicControl::SldOpenKara_MouseUp);
-  connect(sldTime, &QSlider::sliderPressed, this, &frmBarMusicControl::sldTime_MouseDown);
-  connect(sldTime, &QSlider::sliderReleased, this, &frmBarMusicControl::sldTime_MouseUp);
+  connect(sldTime, &platform::widgets::Slider::MouseDown, this, &frmBarMusicControl::sldTime_MouseDown);
+  connect(sldTime, &platform::widgets::Slider::MouseUp, this, &frmBarMusicControl::sldTime_MouseUp);
   connect(cmdSetSound, &QPushButton::clicked, this, &frmBarMusicControl::cmdSetSound_Click);
   connect(cdmSettingPic, &QPushButton::clicked, this, &frmBarMusicControl::cdmSettingPic_Click);
   connect(isButton2, &QPushButton::clicked, this, &frmBarMusicControl::isButton2_Click);

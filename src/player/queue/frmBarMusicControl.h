@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace platform::widgets {
 class ScrollingBanner;
+class Slider;
 }
 
 namespace player {
@@ -52,7 +53,7 @@ class frmBarMusicControl : public QDialog {
   QLabel* lblTitle2 = nullptr;       // program title while no song runs
   platform::widgets::ScrollingBanner* lblTitle = nullptr;  // scrolling song title
   QLabel* lblTime = nullptr;         // time left "m:ss"
-  QSlider* sldTime = nullptr;        // 0..100, percent of the song played
+  platform::widgets::Slider* sldTime = nullptr;        // 0..100, percent of the song played
   std::array<QToolButton*, 4> cmdCutKa{};  // F1..F4, vocal modes
   QToolButton* ctButton4 = nullptr;  // hide the bar
   QToolButton* ctButton1 = nullptr;  // expand / collapse
@@ -104,6 +105,7 @@ class frmBarMusicControl : public QDialog {
   void SldCutKara_MouseUp();
   void SldOpenKara_MouseUp();
   // Position slider: press stops the player loop, release seeks and plays.
+  // A press on the track moves the handle there first.
   void sldTime_MouseDown();
   void sldTime_MouseUp();
   // The queue panel's playlist commands, the bar owning their dialogs; the

@@ -177,6 +177,8 @@ void frmPlayList::Form_Activate() {
   core::Guard(kObject, QStringLiteral("Form_Activate"), [&] {
     getCountMusicList();
     CountList();
+    // The keys act on the row drawn highlighted: the first, at each showing.
+    if (ListCount() > 0) grdplaylist->SetSelectedRow(0);
     grdplaylist->setFocus();
   });
 }

@@ -149,6 +149,8 @@ void frmPlayListHit::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   core::Guard(kObject, QStringLiteral("Form_Activate"), [&] {
     Reload();
+    // The keys act on the row drawn highlighted: the first, at each showing.
+    if (grdplaylist->ListCount() > 0) grdplaylist->SetSelectedRow(0);
     grdplaylist->setFocus();
   });
 }

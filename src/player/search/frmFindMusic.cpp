@@ -378,6 +378,8 @@ bool frmFindMusic::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int code = platform::window::ToKeyCode(key).code;
+    // One press, one song: the repeats of a held Enter add nothing more.
+    if (code == 13 && key->isAutoRepeat()) return true;
     // The window sees every key first (only once: through the control that has the focus).
     if (watched == this || watched == focusWidget()) {
       if (code == 27 || code == 110) {

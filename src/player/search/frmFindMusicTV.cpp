@@ -72,11 +72,16 @@ frmFindMusicTV::frmFindMusicTV()
   // typed through lblKey only.
   txtFind = new QLineEdit(this);
   txtFind->setGeometry(Twips(45), Twips(1290), Twips(5850), Twips(345));
-  lblKey2 = MakeLabel(this, "lblKey2", 120, 75, 7260, 570, big, Qt::black, Qt::AlignLeft);
-  lblKey = MakeLabel(this, "lblKey", 90, 45, 7260, 570, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft);
-  lblSong2 = MakeLabel(this, "lblSong2", 150, 675, kSongLineEndTwips - 150, 570, big, QColor(0x00, 0x00, 0x40),
+  // The typed line and the song line overlap a little (both see-through):
+  // marks stacked above a consonant, and vowels below it, stay whole at the
+  // shipped size; at larger sizes the lines are drawn smaller.
+  lblKey2 = MakeLabel(this, "lblKey2", 120, 45, 7260, 705, big, Qt::black, Qt::AlignLeft,
+                      new platform::widgets::ElidedLabel(this));
+  lblKey = MakeLabel(this, "lblKey", 90, 15, 7260, 705, big, QColor(0xFF, 0xFF, 0x00), Qt::AlignLeft,
+                     new platform::widgets::ElidedLabel(this));
+  lblSong2 = MakeLabel(this, "lblSong2", 150, 525, kSongLineEndTwips - 150, 765, big, QColor(0x00, 0x00, 0x40),
                        Qt::AlignLeft, new platform::widgets::ElidedLabel(this));
-  lblSong = MakeLabel(this, "lblSong", 135, 645, kSongLineEndTwips - 135, 570, big, QColor(0xC0, 0x40, 0x00),
+  lblSong = MakeLabel(this, "lblSong", 135, 495, kSongLineEndTwips - 135, 765, big, QColor(0xC0, 0x40, 0x00),
                       Qt::AlignLeft, new platform::widgets::ElidedLabel(this));
   lblList2 = MakeLabel(this, "lblList2", 8640, 750, 1950, 780, list, Qt::black, Qt::AlignRight);
   lblList = MakeLabel(this, "lblList", 8625, 705, 1950, 780, list, QColor(0xFF, 0xFF, 0x00), Qt::AlignRight);
@@ -181,7 +186,17 @@ void frmFindMusicTV::keepArray(int k) {
   setLabel(lblKey, lblKey2, lastSearchText_);
   const TvSong song = index_.song(matches_.at(k));
   pendingQueueCells_ = song.queueCells();
-  setLabel(lblSong, lblSong2, song.displayLine());
+  showSongLine(song);
+}
+
+void frmFindMusicTV::showSongLine(const TvSong& song) {
+  // A line too long for the banner is cut in its title: artist and code stay.
+  const QString line = song.displayLine();
+  const QString title = song.title.toLower();
+  const QString kept = line.startsWith(title) ? line.mid(title.size()) : QStringLiteral(" # ") + song.id;
+  for (QLabel* label : {lblSong, lblSong2})
+    static_cast<platform::widgets::ElidedLabel*>(label)->SetKeptEnd(kept);
+  setLabel(lblSong, lblSong2, line);
 }
 
 void frmFindMusicTV::getCountMusicList() {
@@ -277,7 +292,8 @@ bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (code == 13) {
-    txtFind_KeyPress(13);
+    // One press, one song: the repeats of a held Enter queue nothing.
+    if (!key->isAutoRepeat()) txtFind_KeyPress(13);
     return true;
   }
   if (code == 8 && watched == txtFind) {

@@ -72,6 +72,8 @@ class frmFindMusicTV : public QWidget {
   void txtFind_KeyPress(int KeyAscii);
   void Form_KeyDown(int KeyCode);
   void setLabel(QLabel* main, QLabel* shadow, const QString& text);
+  // Shows a match on the song line, its artist and code kept whole.
+  void showSongLine(const TvSong& song);
   // Ends the song line (drawn cut when longer) before the position text.
   void fitSongLine();
   void hideAndFocusPlayer();

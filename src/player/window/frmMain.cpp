@@ -374,6 +374,9 @@ bool frmMain::HandleKeyEvent(QEvent* e) {
   auto* key = static_cast<QKeyEvent*>(e);
   const platform::window::KeyCode vk = platform::window::ToKeyCode(key);
   if (e->type() == QEvent::KeyPress) {
+    // A held Enter acts once: its repeats neither queue the overlay's song
+    // again nor open the overlay anew once the first press has closed it.
+    if (key->isAutoRepeat() && platform::window::KeyAscii(key) == 13) return true;
     if (PassKeyToFindTV(*key)) return true;
     // Key down first; then the typed character, once, when there is one.
     if (vk.code != 0) Form_KeyDown(vk.code, vk.shift);

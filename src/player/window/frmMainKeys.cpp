@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
@@ -270,11 +271,20 @@ void frmMain::OpenSearch(int KeyAscii) {
         [](frmFindMusic* f) { f->chkModeList = QStringLiteral("list"); });
     search->txtFind->setText(QString());
     search->txtFind->setText(typed);
-    search->txtFind->setCursorPosition(search->txtFind->text().size());
     core::ShowModal(search, nullptr, [this] {
       ParkPointer();
       if (MenuActive == 0) TakeFocus();
     });
+    // The next keys may come before the window manager hands the focus to
+    // the search: they wait for it, so none is lost to the blocked player
+    // window. Showing the window gave the box the focus, which selected its
+    // text: the typed character stays unselected, the caret after it, so that
+    // the next key follows it.
+    QPointer<frmFindMusic> opened(search);
+    platform::window::WaitForFocus(search, 1500);
+    if (!opened) return;
+    search->txtFind->deselect();
+    search->txtFind->setCursorPosition(search->txtFind->text().size());
     return;
   }
   frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();                       // 4

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/mci/RecordingBackend.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/Slider.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
 #include "core/Forms.h"
@@ -223,6 +225,34 @@ TEST_F(ControlBarTest, ReleasingThePositionSliderSeeksAndRestartsTheLoop) {
   EXPECT_TRUE(sent.contains("play KOVELTA")) << sent.toStdString();
   EXPECT_TRUE(main->Timer1->isActive());
   EXPECT_EQ(media::VocalCut().sldTime, 50);
+}
+
+// A click on the track, away from the handle, seeks to the clicked place.
+TEST_F(ControlBarTest, AClickOnThePositionTrackSeeksThere) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  AddAlbum("0001", "A");
+  main->showMovie(AddSong("00010001", "0001", "เพลง", "a.dat"), nullptr, 0);
+  SetStatus(200000, 1000);
+  frmBarMusicControl* bar = Bar();
+  bar->show();
+  bar->SetPosition(0);
+  TakeCommands();
+  const QRect track = bar->sldTime->rect();
+  QTest::mouseClick(bar->sldTime, Qt::LeftButton, {}, QPoint(track.width() * 3 / 4, track.height() / 2));
+  const int percent = bar->sldTime->value();
+  EXPECT_NEAR(percent, 75, 2);
+  const QString sent = TakeCommands().join("\n");
+  EXPECT_TRUE(sent.contains(QString("seek KOVELTA to %1").arg(percent * 2000))) << sent.toStdString();
+  EXPECT_TRUE(sent.contains("play KOVELTA")) << sent.toStdString();
+  EXPECT_TRUE(main->Timer1->isActive());
+  EXPECT_EQ(media::VocalCut().sldTime, percent);
+
+  // The loop's next tick shows where the song now is.
+  SetStatus(200000, percent * 2000 + 500);
+  main->Timer1_Timer();
+  EXPECT_EQ(bar->sldTime->value(), percent);
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the queue, resetting play counts, playing one while the player is idle.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,6 +79,33 @@ TEST_F(HitPanelTest, AddWithoutTicksTakesTheSelectedHitAndEnterAppendsWithoutMar
   EXPECT_TRUE(hit->isVisible());  // Enter keeps the panel open
   QTest::keyClick(hit->grdplaylist, Qt::Key_Up);
   EXPECT_FALSE(hit->isVisible());  // any other key closes it
+}
+
+// F10 at the player window shows the panel with hit 1 highlighted: Enter
+// queues it and Delete resets its count, at every showing.
+TEST_F(HitPanelTest, KeysAfterF10ActOnTheHighlightedFirstHit) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  const auto showPanel = [&] {
+    QTest::keyClick(main->Command1, Qt::Key_F10);
+    ASSERT_TRUE(hit->isVisible());
+    EXPECT_EQ(hit->grdplaylist->SelectedRow(), 0);
+    EXPECT_EQ(hit->grdplaylist->CurrentRow(), 0);
+  };
+  showPanel();
+  QTest::keyClick(hit->grdplaylist, Qt::Key_Return);
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(Queue()->entry(0).cell(4), "00010012");
+
+  hit->grdplaylist->SetSelectedRow(4);
+  hit->closePanel();
+  showPanel();
+  QTest::keyClick(hit->grdplaylist, Qt::Key_Delete);
+  EXPECT_EQ(PlayCount("00010012"), 0);
+  EXPECT_EQ(PlayCount("00010008"), 8);  // not the row highlighted before the hide
+  EXPECT_EQ(Column(2).first(), "เพลง 11");
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(HitPanelTest, NothingSelectedAddsNothing) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -177,6 +178,47 @@ TEST_F(QueuePanelTest, EnterStartsTheSelectedRowByItsSongId) {
   EXPECT_EQ(Queue()->cell(0, 4), "00010001");
   EXPECT_EQ(Queue()->cell(1, 4), "00010001");
   EXPECT_EQ(Queue()->Tc, 10);  // the panel hides at its next tick
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// F9 at the player window shows the panel with row 1 highlighted; Enter,
+// Delete and Down act on what is drawn, at every showing.
+TEST_F(QueuePanelTest, KeysAfterF9ActOnTheHighlightedRowFromRowOne) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  AddAlbum("0001", "VCD1");
+  for (const char* id : {"00010001", "00010002", "00010003", "00010004"})
+    AddSong(id, "0001", QString("เพลง ") + id, QString(id) + ".dat");
+  for (const char* id : {"00010001", "00010002", "00010003", "00010004"})
+    Enqueue({"0", QString("เพลง ") + id, QString(id) + ".dat", id});
+  frmPlayList* panel = Queue();
+  const auto showPanel = [&] {
+    QTest::keyClick(main->Command1, Qt::Key_F9);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->grdplaylist->SelectedRow(), 0);
+    EXPECT_EQ(panel->grdplaylist->CurrentRow(), 0);
+  };
+
+  showPanel();
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Return);
+  EXPECT_EQ(PlayCount("00010001"), 1);
+  EXPECT_EQ(QueueKeys(), QStringList({"00010002.dat", "00010003.dat", "00010004.dat"}));
+  panel->closePanel();
+
+  // Down, then a hide: the next showing starts from row 1 again.
+  showPanel();
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Down);
+  EXPECT_EQ(panel->grdplaylist->SelectedRow(), 1);
+  panel->closePanel();
+  showPanel();
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Delete);
+  EXPECT_EQ(QueueKeys(), QStringList({"00010003.dat", "00010004.dat"}));
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Down);
+  QTest::keyClick(panel->grdplaylist, Qt::Key_Return);
+  EXPECT_EQ(PlayCount("00010004"), 1);
+  EXPECT_EQ(PlayCount("00010002") + PlayCount("00010003"), 0);
+  EXPECT_EQ(QueueKeys(), QStringList({"00010003.dat"}));
   EXPECT_EQ(LogText().toStdString(), "");
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -148,12 +149,124 @@ TEST_F(PlayerScreen, ALongSongLineEndsBeforeTheMatchPosition) {
   ASSERT_EQ(overlay->lblList->text(), " (1 / 1)");
   auto* line = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblSong);
   ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+  // Cut in the title: the artist and the code stay whole.
+  EXPECT_TRUE(line->shownText().startsWith(QStringLiteral("ขอใจเธอ"))) << line->shownText().toStdString();
+  EXPECT_TRUE(line->shownText().endsWith(QStringLiteral("\u2026  # artist # 10001"))) << line->shownText().toStdString();
   const int positionLeft = overlay->lblList->x() + overlay->lblList->width() -
                            overlay->lblList->fontMetrics().horizontalAdvance(overlay->lblList->text().trimmed());
-  EXPECT_LT(line->x() + line->fontMetrics().horizontalAdvance(line->shownText()), positionLeft);
+  EXPECT_LT(line->x() + QFontMetrics(line->shownFont()).horizontalAdvance(line->shownText()), positionLeft);
   Save(overlay->grab().toImage(), "overlay-long-line.png");
 }
+
+// The song line in the look the settings offer: marks stacked above a
+// consonant ("นั้น") and vowels below one ("ผู้", "ญาติ") drawn whole, the
+// code at the end of a long line whole, at the shipped size and at the
+// smallest and largest offered ones.
+struct SongLineLook {
+  const char* face;
+  int size;
+};
+
+void PrintTo(const SongLineLook& c, std::ostream* os) { *os << c.face << " " << c.size; }
+
+class OverlaySongLine : public PlayerScreen, public ::testing::WithParamInterface<SongLineLook> {
+ protected:
+  // Checks the label's ink on the screen against what its font draws for
+  // the shown text uncut, and returns the screen.
+  static QImage ExpectDrawnWhole(platform::widgets::ElidedLabel* label, QRgb colour) {
+    QImage uncut(3000, 600, QImage::Format_RGB32);
+    uncut.fill(QColor(0x10, 0x14, 0x24));  // the banner's dark ground
+    {
+      QPainter p(&uncut);
+      p.setFont(label->shownFont());
+      p.setPen(QColor(colour));
+      p.drawText(QPoint(20, 300), label->shownText());
+    }
+    const QList<int> uncutRows = RowsWith(uncut, uncut.rect(), colour);
+    const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());
+    const QImage screen = GrabScreen([&](const QImage& s) { return !RowsWith(s, area, colour).isEmpty(); });
+    const QList<int> rows = RowsWith(screen, area, colour);
+    EXPECT_FALSE(uncutRows.isEmpty());
+    EXPECT_FALSE(rows.isEmpty());
+    if (rows.isEmpty() || uncutRows.isEmpty()) return screen;
+    // As tall as drawn uncut: the upper of two stacked marks and the vowels
+    // below are there.
+    EXPECT_GE(rows.last() - rows.first(), uncutRows.last() - uncutRows.first() - 1);
+    // Nothing runs into the last columns of the line: its end is not cut.
+    EXPECT_TRUE(RowsWith(screen, QRect(area.right() - 2, area.top(), 3, area.height()), colour).isEmpty());
+    return screen;
+  }
+};
+
+TEST_P(OverlaySongLine, DrawsStackedMarksAndTheCodeWhole) {
+  const SongLineLook& look = GetParam();
+  AddAlbum("0001", "ลูกทุ่ง");
+  AddSong("10001", "0001", "ฝนตกไหมทางนั้น", "a.dat");
+  AddSong("10002", "0001", "ฝนตกไหมทางนั้น ผู้หญิงคนนั้นคิดถึงญาติพี่น้องทุกวันทุกคืนจนฟ้าสาง และยังรอเธออยู่ที่เดิม",
+          "b.dat");
+  const QString section = "settingGrid_Main2";
+  mConfig::write_ini(section, "fontname", look.face);
+  mConfig::write_ini(section, "FontSize", QString::number(look.size));
+  mConfig::write_ini(section, "Bold", "1");
+  mConfig::write_ini(section, "HeaderForeColor", QString::number(0x00FF00));  // green
+  core::Forms::Unload<frmFindMusicTV>();  // the look and the songs are read when the overlay loads
+  QCoreApplication::processEvents();
+  auto* overlay = core::Forms::Load<frmFindMusicTV>();
+  overlay->Timer1->stop();  // the banner stays in, at the top
+  overlay->Timer2->stop();
+  overlay->setBGFrom();
+  overlay->show();
+  overlay->move(overlay->x(), 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+  auto* line = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblSong);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->font().family(), look.face);
+  const QRgb green = qRgb(0, 0xff, 0);
+
+  for (const QString id : {"10001", "10002"}) {
+    SCOPED_TRACE(id.toStdString());
+    overlay->txtFind->setText(id);
+    overlay->Timer2->stop();  // no idle slide-out while the screen is looked at
+    ASSERT_EQ(overlay->lblList->text(), " (1 / 1)");
+    const QString shown = line->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("ฝนตก"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("  # artist # " + id)) << shown.toStdString();
+    // Whole when it fits, else cut with an ellipsis in the title.
+    if (QFontMetrics(line->shownFont()).horizontalAdvance(line->text()) <= line->contentsRect().width()) {
+      EXPECT_EQ(shown, line->text());
+    } else {
+      EXPECT_TRUE(shown.contains(QStringLiteral("\u2026  # artist # "))) << shown.toStdString();
+    }
+    if (id == "10001" && look.size <= 24) {
+      EXPECT_EQ(shown, line->text());
+    }
+
+    overlay->update();
+    const QImage screen = ExpectDrawnWhole(line, green);
+    Save(screen.copy(QRect(overlay->mapToGlobal(QPoint(0, 0)), overlay->size())),
+         QStringLiteral("overlay-song-line-%1-%2-%3.png").arg(look.face).arg(look.size).arg(id));
+  }
+
+  // The typed line (yellow) with stacked marks.
+  overlay->txtFind->setText(QStringLiteral("ปั้นนั้น"));
+  overlay->Timer2->stop();
+  auto* typed = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblKey);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_EQ(typed->text(), QStringLiteral("ปั้นนั้น"));
+  overlay->update();
+  const QImage screen = ExpectDrawnWhole(typed, qRgb(0xff, 0xff, 0));
+  Save(screen.copy(QRect(overlay->mapToGlobal(QPoint(0, 0)), overlay->size())),
+       QStringLiteral("overlay-typed-line-%1-%2.png").arg(look.face).arg(look.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, OverlaySongLine,
+                         ::testing::Values(SongLineLook{"Garuda", 24}, SongLineLook{"Garuda", 8},
+                                           SongLineLook{"Garuda", 16}, SongLineLook{"Garuda", 36},
+                                           SongLineLook{"Garuda", 70}, SongLineLook{"Loma", 24},
+                                           SongLineLook{"Norasi", 24}),
+                         [](const ::testing::TestParamInfo<SongLineLook>& info) {
+                           return std::string(info.param.face) + std::to_string(info.param.size);
+                         });
 
 }  // namespace
 }  // namespace player::test

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
@@ -146,6 +148,49 @@ TEST_F(ListSearchTest, FromThePlayerWindowTheCopyComesFirstInTheTabOrder) {
   EXPECT_EQ(search->chkModeList, "");  // emptied by the load
   EXPECT_EQ(search->txtFind->text(), "a");
   search->cmdCancle_Click();
+}
+
+// Keys typed into a window, Thai characters as a Thai keyboard layout gives them.
+void TypeInto(QWidget* to, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(to, c.toLatin1());
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(to, &press);
+    QApplication::sendEvent(to, &release);
+  }
+}
+
+// A title typed at the player window: the first key opens the search with
+// it, unselected, and the next keys, typed into the box, follow it.
+TEST_F(ListSearchTest, KeysTypedAtThePlayerWindowAllLandInTheBoxInOrder) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  mConfig::write_ini("display", "changMode", "1");
+  for (const QString& typed : {QStringLiteral("rock"), QStringLiteral("คิดถึง"), QStringLiteral("10002")}) {
+    SCOPED_TRACE(typed.toStdString());
+    TypeInto(main->Command1, typed.left(1));
+    frmFindMusic* search = core::Forms::IfLoaded<frmFindMusic>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(search->txtFind->text(), typed.left(1));
+    EXPECT_FALSE(search->txtFind->hasSelectedText());
+    EXPECT_EQ(search->txtFind->cursorPosition(), 1);
+    TypeInto(search->txtFind, typed.mid(1));
+    EXPECT_EQ(search->txtFind->text(), typed);
+    EXPECT_EQ(search->txtFind->cursorPosition(), typed.size());
+    ASSERT_EQ(search->grdList->ListCount(), 1);
+    const QString id = typed == "rock" ? "20001" : "10002";
+    EXPECT_EQ(search->grdList->CellText(0, 2), id);
+    search->cmdCancle_Click();
+    Flush();
+  }
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(ListSearchTest, OpenedOtherwiseTheSearchBoxComesFirst) {
@@ -318,6 +363,27 @@ TEST_F(ListSearchTest, KeysOfTheWindow) {
   EXPECT_FALSE(core::Forms::IsLoaded<frmFindMusic>());
   ASSERT_EQ(Queue()->ListCount(), 1);
   EXPECT_EQ(Queue()->cell(0, 4), "10002");
+}
+
+// A held Enter: the press adds the first result to the copy, its repeats
+// (in the box, then in the results, where the focus goes) add nothing.
+TEST_F(ListSearchTest, AHeldEnterAddsTheResultOnce) {
+  frmFindMusic* search = Open();
+  search->show();
+  search->txtFind->setFocus();
+  search->txtFind->setText("ขอ");
+  ASSERT_EQ(search->grdList->ListCount(), 2);
+  const auto enter = [](QWidget* to, bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    QApplication::sendEvent(to, &press);
+  };
+  enter(search->txtFind, false);
+  ASSERT_EQ(search->grdMusic->ListCount(), 1);
+  for (int i = 0; i < 10; ++i) enter(i < 2 ? static_cast<QWidget*>(search->txtFind) : search->grdList, true);
+  EXPECT_EQ(search->grdMusic->ListCount(), 1);
+  enter(search->grdList, false);  // a new press adds again
+  EXPECT_EQ(search->grdMusic->ListCount(), 2);
+  search->cmdCancle_Click();
 }
 
 TEST_F(ListSearchTest, DeletingEveryRowAndClosingEmptiesTheQueue) {

@@ -2,6 +2,8 @@
 // the overlay only when the window manager grants it, so the first keys of a
 // search may still reach the player window, before or after the overlay has
 // slid in: every one of them must reach the overlay's box, in order.
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstSearch{"FocusMovesOverMidway", 3, "mmbbb"},
                       FirstSearch{"FocusGoesBackAndForth", 1000, "mbmbm"}),
     [](const ::testing::TestParamInfo<FirstSearch>& info) { return std::string(info.param.name); });
+
+// A held Enter: one press, then the key's repeats, which reach the overlay's
+// box or, once the press has closed it, the player window.
+TEST_F(OverlayKeys, AHeldEnterQueuesTheShownSongOnce) {
+  for (char c : QByteArray("10004")) Key(main->Command1, c);
+  ASSERT_TRUE(overlay->isVisible());
+  SlideIn();
+  const auto enter = [](QWidget* to, bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    QCoreApplication::sendEvent(to, &press);
+  };
+  enter(overlay->txtFind, false);
+  EXPECT_FALSE(overlay->isVisible());
+  for (int i = 0; i < 30; ++i) {
+    enter(overlay->isVisible() ? static_cast<QWidget*>(overlay->txtFind) : main->Command1, true);
+    if (i == 15) enter(overlay->txtFind, true);  // a repeat still on its way to the box
+  }
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(main->Command1, &release);
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(Queue()->cell(0, 4), "10004");
+  EXPECT_FALSE(overlay->isVisible());
+
+  // The next press is a new one: it opens the overlay, and Enter there queues again.
+  Key(main->Command1, '\n');
+  ASSERT_TRUE(overlay->isVisible());
+  enter(overlay->txtFind, false);
+  EXPECT_EQ(Queue()->ListCount(), 2);
+  EXPECT_EQ(LogText().toStdString(), "");
+}
 
 TEST_F(OverlayKeys, AKeyTypedAtTheControlBarStartsTheSearchWithIt) {
   auto* bar = core::Forms::Load<frmBarMusicControl>();
