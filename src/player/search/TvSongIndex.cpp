@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -253,7 +254,7 @@ void TvSongIndex::Load() {
   Clear();
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
     platform::db::Connection& db = core::Conn();
-    core::schema::EnsureSearchIndexes(db);
+    const bool titleIndex = core::schema::EnsureSearchIndexes(db);
     // Albums once, joined here: a folder and a name per album, not per song.
     platform::FolderFileIndex files;
     struct Album {
@@ -287,7 +288,6 @@ void TvSongIndex::Load() {
     std::string cells;  // per song: file name, start and stop, each ended by a NUL
     std::vector<std::uint32_t> cellsAt;
     std::vector<std::int64_t> rowids;
-    const bool titleIndex = core::schema::HasIndex(db, QStringLiteral("song_name_thai"));
     if (titleIndex) {
       RawRows table(db.Handle(),
                     QStringLiteral("SELECT rowid, pathFileTo, TimeStart, TimeStop FROM song ORDER BY rowid"));
@@ -305,7 +305,7 @@ void TvSongIndex::Load() {
     Reserve(int(rowids.size()));
     RawRows rows(db.Handle(),
                  titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, rowid FROM song INDEXED BY "
-                                             "song_name_thai ORDER BY name COLLATE THAI, id")
+                                             "song_name_key ORDER BY nameSortKey, id")
                             : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
     // The file name (4), start (5) and stop (6) of the current row.
@@ -385,15 +385,14 @@ TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
   return level;
 }
 
-TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
-  Level level;
-  level.needle = needle;
+void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
+                             Level& level) const {
   const std::size_t known = from.needle.size();
   const std::size_t n = needle.size();
   const char* tail = needle.data() + known;
   const std::size_t tailSize = n - known;
-  level.ids.reserve(from.ids.size());
-  level.pos.reserve(from.ids.size());
+  level.ids.reserve(end - begin);
+  level.pos.reserve(end - begin);
   // Songs lacking a byte of the new part are passed over without reading them.
   std::vector<const std::vector<std::uint64_t>*> needs;
   for (std::size_t t = 0; t < tailSize; ++t) {
@@ -405,7 +404,7 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
       if (i / 64 >= bits->size() || !(((*bits)[i / 64] >> (i % 64)) & 1u)) return false;
     return true;
   };
-  for (std::size_t k = 0; k < from.ids.size(); ++k) {
+  for (std::size_t k = begin; k < end; ++k) {
     if (!holdsAll(from.ids[k])) continue;
     const int i = int(from.ids[k]);
     const char* b = bytes(i);
@@ -435,6 +434,35 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
     if (q == std::string::npos) continue;
     level.ids.push_back(std::uint32_t(i));
     level.pos.push_back(q < kUnknown ? std::uint16_t(q) : kUnknown);
+  }
+}
+
+TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
+  Level level;
+  level.needle = needle;
+  // A common prefix leaves most of the library to read again: the matches
+  // are split in runs, each read on its own core, and joined in order.
+  const std::size_t total = from.ids.size();
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
+  const std::size_t parts = std::min<std::size_t>(cores, total / kSongsPerNarrowThread + 1);
+  if (parts <= 1) {
+    NarrowPart(from, needle, 0, total, level);
+    return level;
+  }
+  std::vector<Level> pieces(parts);
+  std::vector<std::thread> helpers;
+  const auto bound = [&](std::size_t p) { return total * p / parts; };
+  for (std::size_t p = 1; p < parts; ++p)
+    helpers.emplace_back([&, p] { NarrowPart(from, needle, bound(p), bound(p + 1), pieces[p]); });
+  NarrowPart(from, needle, 0, bound(1), pieces[0]);
+  for (std::thread& helper : helpers) helper.join();
+  std::size_t found = 0;
+  for (const Level& piece : pieces) found += piece.ids.size();
+  level.ids.reserve(found);
+  level.pos.reserve(found);
+  for (const Level& piece : pieces) {
+    level.ids.insert(level.ids.end(), piece.ids.begin(), piece.ids.end());
+    level.pos.insert(level.pos.end(), piece.pos.begin(), piece.pos.end());
   }
   return level;
 }

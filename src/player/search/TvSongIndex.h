@@ -91,6 +91,11 @@ class TvSongIndex {
  private:
   Level FirstLevel(unsigned char byte) const;
   Level Narrow(const Level& from, const std::string& needle) const;
+  // The matches of needle among from's matches begin..end, added to level.
+  void NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
+                  Level& level) const;
+  static constexpr unsigned kMaxNarrowThreads = 8;
+  static constexpr std::size_t kSongsPerNarrowThread = 16'384;
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back
