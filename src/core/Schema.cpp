@@ -48,10 +48,16 @@ const char* const kNameKeyTrigger =
     "CREATE TRIGGER song_name_sort_key_stale AFTER UPDATE OF name ON song "
     "WHEN NEW.name IS NOT OLD.name COLLATE BINARY "
     "BEGIN UPDATE song SET nameSortKey = NULL WHERE rowid = NEW.rowid; END";
+// The title index also carries what the player's start reads of every song
+// (file and marks), so that the start reads the index alone.
 const char* const kSearchIndexes[][2] = {
     {"song_vote", "CREATE INDEX IF NOT EXISTS song_vote ON song (vote DESC, id)"},
-    {"song_name_key", "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum)"},
+    {"song_name_key", "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, "
+                      "pathFileTo, TimeStart, TimeStop)"},
 };
+// The same for a song table without the marks.
+const char* const kOldNameKeyIndex =
+    "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
 
 bool HasNameKeyColumn(platform::db::Connection& connection) {
   return connection
@@ -136,8 +142,12 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
       connection.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL WHERE nameSortKey IS NOT NULL"));
     }
     transaction.Commit();
-    for (const auto& index : kSearchIndexes)
-      if (!HasIndex(connection, QString::fromLatin1(index[0]))) connection.Execute(QString::fromLatin1(index[1]));
+    const bool marks = DetectFormat(connection) == Format::Current;
+    for (const auto& index : kSearchIndexes) {
+      if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
+      const bool oldTitleIndex = !marks && QByteArray(index[0]) == "song_name_key";
+      connection.Execute(QString::fromLatin1(oldTitleIndex ? kOldNameKeyIndex : index[1]));
+    }
   } catch (const platform::BasicError&) {
     // Busy with the other program, or full: the next search tries again.
     return false;

@@ -252,8 +252,12 @@ std::string AlbumKey(std::string_view id) {
 
 void TvSongIndex::Load() {
   Clear();
+  // Every page is read once: a small page cache keeps the start's peak down.
+  QVariant cacheSize;
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
     platform::db::Connection& db = core::Conn();
+    cacheSize = db.Scalar(QStringLiteral("PRAGMA cache_size"));
+    db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
     const bool titleIndex = core::schema::EnsureSearchIndexes(db);
     // Albums once, joined here: a folder and a name per album, not per song.
     platform::FolderFileIndex files;
@@ -282,55 +286,22 @@ void TvSongIndex::Load() {
     for (const auto& [key, list] : albums)
       for (const Album& album : list) folders << album.folder;
     files.ReadAhead(folders);
-    // The file name and marks of every song in table order (a sequential
-    // read), then the songs in title order from the title index alone,
-    // instead of a look-up in the table per song.
-    std::string cells;  // per song: file name, start and stop, each ended by a NUL
-    std::vector<std::uint32_t> cellsAt;
-    std::vector<std::int64_t> rowids;
-    if (titleIndex) {
-      RawRows table(db.Handle(),
-                    QStringLiteral("SELECT rowid, pathFileTo, TimeStart, TimeStop FROM song ORDER BY rowid"));
-      while (table.Next()) {
-        rowids.push_back(table.Int64(0));
-        cellsAt.push_back(std::uint32_t(cells.size()));
-        for (int c = 1; c <= 3; ++c) {  // NULL reads as empty, as the columns do
-          cells.append(table.Utf8(c));
-          cells.push_back('\0');
-        }
-      }
-    }
-    // Rows come in rowid order: a song's place is found by halving.
-    const bool ordered = std::is_sorted(rowids.begin(), rowids.end());
-    Reserve(int(rowids.size()));
+    // The songs in title order from the title index alone, which carries
+    // every column read here.
+    qint64 songs = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
+    if (songs > 1'000'000) songs = db.Scalar(QStringLiteral("SELECT count(*) FROM song")).toLongLong();
+    Reserve(int(songs));
     RawRows rows(db.Handle(),
-                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, rowid FROM song INDEXED BY "
-                                             "song_name_key ORDER BY nameSortKey, id")
+                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                                             "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
                             : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
-    // The file name (4), start (5) and stop (6) of the current row.
-    std::size_t at = 0;
-    const auto utf8 = [&](int c) -> std::string_view {
-      if (!titleIndex) return rows.Utf8(c);
-      const char* text = cells.data() + at;
-      for (int skip = 4; skip < c; ++skip) text += std::strlen(text) + 1;
-      return std::string_view(text);
-    };
-    const auto cell = [&](int c) {
-      const std::string_view text = utf8(c);
-      return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    };
+    const auto utf8 = [&](int c) { return rows.Utf8(c); };
+    const auto cell = [&](int c) { return rows.Text(c); };
     while (rows.Next()) {
       if (rows.IsNull(3)) continue;
       const auto found = albums.find(AlbumKey(rows.Utf8(3)));
       if (found == albums.end()) continue;
-      if (titleIndex) {
-        const std::int64_t rowid = rows.Int64(4);
-        const auto slot = ordered ? std::lower_bound(rowids.begin(), rowids.end(), rowid)
-                                  : std::find(rowids.begin(), rowids.end(), rowid);
-        if (slot == rowids.end() || *slot != rowid) continue;
-        at = cellsAt[std::size_t(slot - rowids.begin())];
-      }
       const QString name = cell(4).trimmed();
       if (name.isEmpty()) continue;
       TvSong s;
@@ -356,7 +327,13 @@ void TvSongIndex::Load() {
     }
   });
   // The whole library went through the page cache once; the list lives here now.
-  if (core::Conn().IsOpen()) sqlite3_db_release_memory(core::Conn().Handle());
+  if (core::Conn().IsOpen()) {
+    sqlite3_db_release_memory(core::Conn().Handle());
+    if (cacheSize.isValid())
+      core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
+        core::Conn().Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
+      });
+  }
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
