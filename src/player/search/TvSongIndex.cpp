@@ -259,19 +259,19 @@ void TvSongIndex::Load() {
     cacheSize = db.Scalar(QStringLiteral("PRAGMA cache_size"));
     db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
     const bool titleIndex = core::schema::EnsureSearchIndexes(db);
-    // Albums once, joined here: a folder and a name per album, not per song.
-    platform::FolderFileIndex files;
+    // Albums once, numbered: a folder and a name per album, not per song.
     struct Album {
       QString name, folder;
-      const platform::FolderFileIndex::Folder* files = nullptr;  // read when first needed
       PackedAlbum packed;
+      int next = -1;  // the next album of the same id
     };
-    std::unordered_map<std::string, std::vector<Album>> albums;
+    std::vector<Album> albums;
+    std::unordered_map<std::string, int> firstAlbum;
     {
       RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
       while (rows.Next()) {
         if (rows.IsNull(0)) continue;
-        Album album{rows.Text(1), rows.Text(2).trimmed(), nullptr, {}};
+        Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
         // Joined the common way (a folder without a closing separator), its
         // name and folder go into every song's text as they are.
         PackedAlbum& p = album.packed;
@@ -279,49 +279,101 @@ void TvSongIndex::Load() {
                   tvpacked::Pack(album.name.toLower(), p.nameLower) && tvpacked::Pack(album.folder, p.folder) &&
                   tvpacked::Pack(album.folder.toLower(), p.folderLower) &&
                   album.name.toLower().size() == album.name.size();
-        albums[AlbumKey(rows.Utf8(0))].push_back(std::move(album));
+        const int number = int(albums.size());
+        albums.push_back(std::move(album));
+        const auto [first, added] = firstAlbum.emplace(AlbumKey(rows.Utf8(0)), number);
+        if (added) continue;
+        int last = first->second;
+        while (albums[std::size_t(last)].next >= 0) last = albums[std::size_t(last)].next;
+        albums[std::size_t(last)].next = number;
       }
     }
-    QStringList folders;
-    for (const auto& [key, list] : albums)
-      for (const Album& album : list) folders << album.folder;
-    files.ReadAhead(folders);
+    // The album each song is listed under, found in table order, where the
+    // songs of an album lie together: one album look-up per album and its
+    // folder's listing at hand. The listings go before the list is built.
+    const qint64 lastRow = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
+    const bool dense = lastRow >= 0 && lastRow <= kDenseRows;
+    std::vector<std::int32_t> albumByRow(dense ? std::size_t(lastRow) + 1 : 0, kNoAlbum);
+    std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
+    std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
+    int songs = 0;
+    {
+      platform::FolderFileIndex files;
+      QStringList folders;
+      for (const Album& album : albums) folders << album.folder;
+      files.ReadAhead(folders);
+      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
+      RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
+      std::string lastKey;
+      int first = -1;
+      bool any = false;
+      while (rows.Next()) {
+        if (rows.IsNull(1)) continue;
+        const std::string key = AlbumKey(rows.Utf8(1));
+        if (!any || key != lastKey) {
+          const auto found = firstAlbum.find(key);
+          first = found == firstAlbum.end() ? -1 : found->second;
+          lastKey = key;
+          any = true;
+        }
+        if (first < 0) continue;
+        const QString name = rows.Text(2).trimmed();
+        if (name.isEmpty()) continue;
+        std::vector<int> in;
+        for (int a = first; a >= 0; a = albums[std::size_t(a)].next) {
+          const Album& album = albums[std::size_t(a)];
+          if (album.folder.isEmpty()) continue;
+          // Each album folder is read once, not each song's path looked up.
+          if (!listings[std::size_t(a)]) listings[std::size_t(a)] = files.Find(album.folder);
+          if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
+        }
+        if (in.empty()) continue;
+        const std::int64_t rowid = rows.Int64(0);
+        const std::int32_t album = in.size() == 1 ? in.front() : kSeveralAlbums;
+        if (in.size() > 1) severalAlbums.emplace(rowid, std::move(in));
+        if (dense)
+          albumByRow[std::size_t(rowid)] = album;
+        else
+          albumBySparseRow.emplace(rowid, album);
+        ++songs;
+      }
+    }
+    const auto albumOf = [&](std::int64_t rowid) -> std::int32_t {
+      if (dense) return rowid >= 0 && rowid <= lastRow ? albumByRow[std::size_t(rowid)] : kNoAlbum;
+      const auto found = albumBySparseRow.find(rowid);
+      return found == albumBySparseRow.end() ? kNoAlbum : found->second;
+    };
     // The songs in title order from the title index alone, which carries
     // every column read here.
-    qint64 songs = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
-    if (songs > 1'000'000) songs = db.Scalar(QStringLiteral("SELECT count(*) FROM song")).toLongLong();
-    Reserve(int(songs));
+    Reserve(songs);
     RawRows rows(db.Handle(),
-                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                 titleIndex ? QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
-                            : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                            : QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
-    const auto utf8 = [&](int c) { return rows.Utf8(c); };
-    const auto cell = [&](int c) { return rows.Text(c); };
+    std::vector<int> one(1);
     while (rows.Next()) {
-      if (rows.IsNull(3)) continue;
-      const auto found = albums.find(AlbumKey(rows.Utf8(3)));
-      if (found == albums.end()) continue;
-      const QString name = cell(4).trimmed();
-      if (name.isEmpty()) continue;
+      const std::int32_t album = albumOf(rows.Int64(6));
+      if (album == kNoAlbum) continue;
+      if (album != kSeveralAlbums) one[0] = album;
+      const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(rows.Int64(6)) : one;
+      const QString name = rows.Text(3).trimmed();
       TvSong s;
       bool read = false;
-      for (Album& album : found->second) {
-        if (album.folder.isEmpty()) continue;
-        // Each album folder is read once, not each song's path looked up.
-        if (!album.files) album.files = files.Find(album.folder);
-        if (!files.FileExists(album.files, name)) continue;
-        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), utf8(5), utf8(6), album.packed, name)) continue;
+      for (const int a : in) {
+        const Album& listed = albums[std::size_t(a)];
+        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), rows.Utf8(4), rows.Utf8(5), listed.packed, name))
+          continue;
         if (!read) {
           s.id = rows.Text(0);
           s.title = rows.Text(1);
           s.artist = rows.Text(2);
-          s.timeStart = cell(5);
-          s.timeStop = cell(6);
+          s.timeStart = rows.Text(4);
+          s.timeStop = rows.Text(5);
           read = true;
         }
-        s.album = album.name;
-        s.path = platform::FileSystem::BuildPath(album.folder, name);
+        s.album = listed.name;
+        s.path = platform::FileSystem::BuildPath(listed.folder, name);
         Add(s);
       }
     }

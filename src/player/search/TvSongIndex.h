@@ -71,6 +71,9 @@ class TvSongIndex {
     std::vector<std::uint16_t> pos;
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
+  // The load's album of each song by rowid: an array up to this rowid.
+  static constexpr std::int64_t kDenseRows = 1'000'000;
+  static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
   std::size_t length(int i) const { return start_[i + 1] - start_[i]; }
