@@ -9,7 +9,9 @@
 // length of each field beside them, so a separator inside a name never
 // shifts a field. Find is the plain scan; FastFind gives exactly its matches
 // in its order through an index of the bytes each song holds and by
-// narrowing the matches of the text typed so far, keystroke by keystroke.
+// narrowing the matches of the text typed so far, keystroke by keystroke
+// (a common prefix, matching most of the library, is narrowed on several
+// cores at once).
 #include <QString>
 #include <QStringList>
 #include <QVector>
