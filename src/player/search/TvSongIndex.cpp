@@ -306,6 +306,7 @@ void TvSongIndex::Load() {
       RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
       std::string lastKey;
       int first = -1;
+      std::vector<int> in;  // the albums holding the song's file
       bool any = false;
       while (rows.Next()) {
         if (rows.IsNull(1)) continue;
@@ -319,7 +320,7 @@ void TvSongIndex::Load() {
         if (first < 0) continue;
         const QString name = rows.Text(2).trimmed();
         if (name.isEmpty()) continue;
-        std::vector<int> in;
+        in.clear();
         for (int a = first; a >= 0; a = albums[std::size_t(a)].next) {
           const Album& album = albums[std::size_t(a)];
           if (album.folder.isEmpty()) continue;
@@ -330,7 +331,7 @@ void TvSongIndex::Load() {
         if (in.empty()) continue;
         const std::int64_t rowid = rows.Int64(0);
         const std::int32_t album = in.size() == 1 ? in.front() : kSeveralAlbums;
-        if (in.size() > 1) severalAlbums.emplace(rowid, std::move(in));
+        if (in.size() > 1) severalAlbums.emplace(rowid, in);
         if (dense)
           albumByRow[std::size_t(rowid)] = album;
         else
