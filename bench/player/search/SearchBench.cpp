@@ -136,6 +136,23 @@ void BM_PlayerStart(benchmark::State& state) {
 BENCHMARK(BM_PlayerStart)->ArgName("library")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Repetitions(3);
 
+// The part of the start the library's size decides: the overlay's song list
+// loaded (every song read, its file looked for, its text packed).
+void BM_OverlayLoad(benchmark::State& state) {
+  if (!Library()) {
+    state.SkipWithError("no library");
+    return;
+  }
+  double songs = 0;
+  for (auto _ : state) {
+    player::TvSongIndex index;
+    index.Load();
+    songs = index.size();
+  }
+  state.counters["songs"] = songs;
+}
+BENCHMARK(BM_OverlayLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
 // Texts typed a character at a time and erased again, as users search:
 // song codes, Thai and Latin titles, an album name, a file extension.
 const char* const kTyped[] = {"10001", "รักหนาว", "คิดถึง", "love song", "อัลบั้ม ฝน", "Tunora", ".dat", "ทะเลดาว"};
