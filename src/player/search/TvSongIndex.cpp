@@ -303,6 +303,13 @@ void TvSongIndex::Load() {
       for (const Album& album : albums) folders << album.folder;
       files.ReadAhead(folders);
       std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
+      // What the pass reads of an album, packed close together.
+      std::vector<int> nextAlbum(albums.size());
+      std::vector<char> hasFolder(albums.size());
+      for (std::size_t a = 0; a < albums.size(); ++a) {
+        nextAlbum[a] = albums[a].next;
+        hasFolder[a] = !albums[a].folder.isEmpty();
+      }
       RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
       std::string lastKey;
       int first = -1;
@@ -321,11 +328,10 @@ void TvSongIndex::Load() {
         const QString name = rows.Text(2).trimmed();
         if (name.isEmpty()) continue;
         in.clear();
-        for (int a = first; a >= 0; a = albums[std::size_t(a)].next) {
-          const Album& album = albums[std::size_t(a)];
-          if (album.folder.isEmpty()) continue;
+        for (int a = first; a >= 0; a = nextAlbum[std::size_t(a)]) {
+          if (!hasFolder[std::size_t(a)]) continue;
           // Each album folder is read once, not each song's path looked up.
-          if (!listings[std::size_t(a)]) listings[std::size_t(a)] = files.Find(album.folder);
+          if (!listings[std::size_t(a)]) listings[std::size_t(a)] = files.Find(albums[std::size_t(a)].folder);
           if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
         }
         if (in.empty()) continue;
