@@ -421,6 +421,17 @@ TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
   return level;
 }
 
+namespace {
+
+// A few typed bytes compared in place: a library call per song costs more.
+inline bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+}  // namespace
+
 void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
                              Level& level) const {
   const std::size_t known = from.needle.size();
@@ -452,7 +463,7 @@ void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::
     }
     // The longer text first occurs where the shorter one does, or later.
     std::size_t q = std::string::npos;
-    if (p + n <= size && std::equal(tail, tail + tailSize, b + p + known)) {
+    if (p + n <= size && Same(tail, b + p + known, tailSize)) {
       q = p;
     } else {
       // The next place holding the first byte, then the rest: songs are short.
@@ -460,7 +471,7 @@ void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::
         const auto* at = static_cast<const char*>(std::memchr(b + next, needle[0], size - n + 1 - next));
         if (!at) break;
         const std::size_t k = std::size_t(at - b);
-        if (std::equal(needle.begin() + 1, needle.end(), b + k + 1)) {
+        if (Same(needle.data() + 1, b + k + 1, n - 1)) {
           q = k;
           break;
         }
@@ -476,11 +487,14 @@ void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::
 TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
   Level level;
   level.needle = needle;
-  // A common prefix leaves most of the library to read again: the matches
-  // are split in runs, each read on its own core, and joined in order.
+  // After the first character, where it stands in each song is not known
+  // yet: every match of a common character is searched again. Those runs
+  // are split, each read on its own core, and joined in order. Later
+  // characters only compare at the known place, quicker than a thread starts.
   const std::size_t total = from.ids.size();
   const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
-  const std::size_t parts = std::min<std::size_t>(cores, total / kSongsPerNarrowThread + 1);
+  const bool searching = from.needle.size() == 1;
+  const std::size_t parts = searching ? std::min<std::size_t>(cores, total / kSongsPerNarrowThread + 1) : 1;
   if (parts <= 1) {
     NarrowPart(from, needle, 0, total, level);
     return level;
@@ -530,6 +544,11 @@ QVector<int> TvSongIndex::FastFind(const QString& text) const {
   std::vector<int> others;
   for (const int i : fallbackIds_)
     if (fallback_.at(i).haystack.contains(text, Qt::CaseSensitive)) others.push_back(i);
+  if (others.empty() && packedIds) {
+    found.resize(qsizetype(packedIds->size()));
+    std::copy(packedIds->begin(), packedIds->end(), found.begin());
+    return found;
+  }
   found.reserve(qsizetype((packedIds ? packedIds->size() : 0) + others.size()));
   std::size_t a = 0, b = 0;
   const std::size_t na = packedIds ? packedIds->size() : 0;
