@@ -116,8 +116,8 @@ int DropIndexesNeedingOurFunctions(platform::db::Connection& connection) {
   int dropped = 0;
   for (const QString& name : names) {
     try {
-      connection.Execute(QStringLiteral("DROP INDEX IF EXISTS \"") + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                         QLatin1Char('"'));
+      const QString quoted = QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+      connection.Execute(QStringLiteral("DROP INDEX IF EXISTS \"") + quoted + QLatin1Char('"'));
       ++dropped;
     } catch (const platform::BasicError&) {
       // Busy with the other program: the next opening drops it.
