@@ -2,7 +2,7 @@
 # Installs the Debian packages Tunora builds, runs and tests with. Only this
 # step is elevated (sudo when not root). Quiet when everything is present.
 set -euo pipefail
-PACKAGES=(qt6-base-dev libmpv-dev libsqlite3-dev libasound2-dev fonts-thai-tlwg
+PACKAGES=(qt6-base-dev libmpv-dev libsqlite3-dev sqlite3 libicu-dev libasound2-dev fonts-thai-tlwg
           cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libx11-dev xvfb xauth openbox ffmpeg poppler-utils)
 missing=()

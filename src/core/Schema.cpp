@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
@@ -36,11 +37,43 @@ const char* const kIndexes[] = {
 };
 // The orders the song searches walk instead of sorting the whole library:
 // the all-songs list by play count, and titles in Thai order carrying the
-// columns the list search tests (code, artist, album).
+// columns the list search tests (code, title, artist, album). Thai order is
+// kept as plain bytes (nameSortKey, made by thai_sort_key() from the title)
+// so that the file needs nothing only our programs register: any SQLite
+// tool can check it and change song. A title changed by any program or tool
+// loses its key (the trigger, plain SQL) and a row added elsewhere has none;
+// our programs fill the missing keys before they walk the order.
+const char* const kNameKeyColumn = "ALTER TABLE song ADD COLUMN nameSortKey BLOB";
+const char* const kNameKeyTrigger =
+    "CREATE TRIGGER song_name_sort_key_stale AFTER UPDATE OF name ON song "
+    "WHEN NEW.name IS NOT OLD.name COLLATE BINARY "
+    "BEGIN UPDATE song SET nameSortKey = NULL WHERE rowid = NEW.rowid; END";
+// The title index also carries what the player's start reads of every song
+// (file and marks), so that the start reads the index alone.
 const char* const kSearchIndexes[][2] = {
     {"song_vote", "CREATE INDEX IF NOT EXISTS song_vote ON song (vote DESC, id)"},
-    {"song_name_thai", "CREATE INDEX IF NOT EXISTS song_name_thai ON song (name COLLATE THAI, id, namesong, idAlbum)"},
+    {"song_name_key", "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, "
+                      "pathFileTo, TimeStart, TimeStop)"},
 };
+// The same for a song table without the marks.
+const char* const kOldNameKeyIndex =
+    "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
+
+bool HasNameKeyColumn(platform::db::Connection& connection) {
+  return connection
+             .Scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('song') WHERE name = 'nameSortKey'"))
+             .toLongLong() > 0;
+}
+
+bool HasTrigger(platform::db::Connection& connection, const QString& name) {
+  return connection
+             .Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?1"), {name})
+             .toLongLong() > 0;
+}
+
+bool IsReadOnly(platform::db::Connection& connection) {
+  return sqlite3_db_readonly(connection.Handle(), "main") == 1;
+}
 
 bool SetError(QString* error, const QString& text) {
   if (error) *error = text;
@@ -57,8 +90,10 @@ QStringList CreateStatements(Format format) {
   QStringList statements{QString::fromLatin1(kAlbum), song, QString::fromLatin1(kRunAlbum),
                          QString::fromLatin1(kRunSong), QString::fromLatin1(kList)};
   for (const char* index : kIndexes) statements << QString::fromLatin1(index);
-  if (format == Format::Current)
+  if (format == Format::Current) {
+    statements << QString::fromLatin1(kNameKeyColumn) << QString::fromLatin1(kNameKeyTrigger);
     for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+  }
   return statements;
 }
 
@@ -68,20 +103,70 @@ bool HasIndex(platform::db::Connection& connection, const QString& name) {
              .toLongLong() > 0;
 }
 
-bool EnsureSearchIndexes(platform::db::Connection& connection) {
-  bool all = true;
-  for (const auto& index : kSearchIndexes) {
-    if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
-    // A read-only file keeps working without them, only slower.
-    if (sqlite3_db_readonly(connection.Handle(), "main") == 1) return false;
+int DropIndexesNeedingOurFunctions(platform::db::Connection& connection) {
+  if (IsReadOnly(connection)) return 0;
+  // Our collation, or a function only our programs register.
+  static const QRegularExpression ours(QStringLiteral(R"(COLLATE\s*["'`\[]?THAI\b|\b(val|thai_sort_key)\s*\()"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QStringList names;
+  auto rows = connection.Query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'"));
+  for (; !rows.AtEnd(); rows.MoveNext())
+    if (ours.match(rows.Value(1).toString()).hasMatch()) names << rows.Value(0).toString();
+  rows.Close();
+  int dropped = 0;
+  for (const QString& name : names) {
     try {
-      connection.Execute(QString::fromLatin1(index[1]));
+      const QString quoted = QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+      connection.Execute(QStringLiteral("DROP INDEX IF EXISTS \"") + quoted + QLatin1Char('"'));
+      ++dropped;
     } catch (const platform::BasicError&) {
-      // Busy with the other program, or full: the next search tries again.
-      all = false;
+      // Busy with the other program: the next opening drops it.
     }
   }
-  return all;
+  return dropped;
+}
+
+bool EnsureSearchIndexes(platform::db::Connection& connection) {
+  const QString trigger = QStringLiteral("song_name_sort_key_stale");
+  bool all = HasNameKeyColumn(connection) && HasTrigger(connection, trigger);
+  for (const auto& index : kSearchIndexes) all = all && HasIndex(connection, QString::fromLatin1(index[0]));
+  if (all) return FillNameSortKeys(connection);
+  // A read-only file keeps working without them, only slower.
+  if (IsReadOnly(connection)) return false;
+  try {
+    platform::db::Transaction transaction(connection);
+    if (!HasNameKeyColumn(connection)) connection.Execute(QString::fromLatin1(kNameKeyColumn));
+    if (!HasTrigger(connection, trigger)) {
+      // Keys made while no trigger watched the titles may be stale.
+      connection.Execute(QString::fromLatin1(kNameKeyTrigger));
+      connection.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL WHERE nameSortKey IS NOT NULL"));
+    }
+    transaction.Commit();
+    const bool marks = DetectFormat(connection) == Format::Current;
+    for (const auto& index : kSearchIndexes) {
+      if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
+      const bool oldTitleIndex = !marks && QByteArray(index[0]) == "song_name_key";
+      connection.Execute(QString::fromLatin1(oldTitleIndex ? kOldNameKeyIndex : index[1]));
+    }
+  } catch (const platform::BasicError&) {
+    // Busy with the other program, or full: the next search tries again.
+    return false;
+  }
+  return FillNameSortKeys(connection);
+}
+
+bool FillNameSortKeys(platform::db::Connection& connection) {
+  if (!HasIndex(connection, QStringLiteral("song_name_key"))) return false;
+  // The missing keys sort first in the index: none missing is one look.
+  const QString missing = QStringLiteral("SELECT EXISTS (SELECT 1 FROM song WHERE nameSortKey IS NULL)");
+  if (connection.Scalar(missing).toLongLong() == 0) return true;
+  if (IsReadOnly(connection)) return false;
+  try {
+    connection.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL"));
+  } catch (const platform::BasicError&) {
+    return false;
+  }
+  return connection.Scalar(missing).toLongLong() == 0;
 }
 
 QStringList AddMarkColumnsStatements() {
@@ -105,7 +190,6 @@ bool CreateDatabase(const QString& file, Format format, QString* error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   QString failure;
-  // The title index sorts in Thai order.
   if (rc == SQLITE_OK) rc = platform::db::RegisterSqlFunctions(db);
   if (rc == SQLITE_OK) {
     QStringList statements = CreateStatements(format);

@@ -24,12 +24,19 @@ enum class Format {
 QStringList CreateStatements(Format format);
 // Whether the database holds an index of that name.
 bool HasIndex(platform::db::Connection& connection, const QString& name);
-// Creates the indexes the song searches walk (song_vote: play count order;
-// song_name_thai: Thai title order) when they are missing. A read-only
-// database is left as it is, and a database busy with the other program is
-// tried again next time: the searches then run slower, never fail. True when
-// both exist afterwards.
+// Drops every index that needs a collation or function only our programs
+// register (a stock SQLite tool could neither check the file nor change
+// the table). A read-only file is left as it is. Returns how many went.
+int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
+// Creates what the song searches walk when it is missing (song_vote: play
+// count order; song_name_key over the title's nameSortKey: Thai title order)
+// and fills the missing title keys. A read-only database is left as it is,
+// and a database busy with the other program is tried again next time: the
+// searches then run slower, never fail. True when both orders can be walked.
 bool EnsureSearchIndexes(platform::db::Connection& connection);
+// Fills the title keys a song lacks (added or retitled since); true when
+// none is missing afterwards and the title order can be walked.
+bool FillNameSortKeys(platform::db::Connection& connection);
 
 // The statements that bring an old-format song table to the current format.
 QStringList AddMarkColumnsStatements();

@@ -2,6 +2,7 @@
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/Schema.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
@@ -11,7 +12,11 @@ namespace modMain {
 QString g_Str() { return QStringLiteral("velmo"); }
 
 bool ConnectData() {
-  core::Guard(QStringLiteral("modMain"), QStringLiteral("ConnectData"), [] { core::Conn().Open(g_Str()); });
+  core::Guard(QStringLiteral("modMain"), QStringLiteral("ConnectData"), [] {
+    core::Conn().Open(g_Str());
+    // A file our programs used before stays checkable by stock SQLite tools.
+    core::schema::DropIndexesNeedingOurFunctions(core::Conn());
+  });
   return core::Conn().IsOpen();
 }
 

@@ -1,10 +1,14 @@
-// The song searches on the generated library of 200,000 songs in 16,666
-// albums, its files laid out empty (tunora-genlib ... <song-folder>), with a
-// warm cache (every benchmark reads the library once before it measures):
+// The song searches on a generated library of 200,000 songs in 16,666
+// albums of 12, its files laid out empty (tunora-genlib ... <song-folder>),
+// with a warm cache (every benchmark reads the library once before it
+// measures). Each row has its reference in the same binary:
 //   - the player's start to the interactive window with the songs loaded
-//     (target under 1 s) and its resident memory afterwards (under 150 MB);
+//     (goal under 1 s and within 3x of the same start on an empty library,
+//     measured beside it) and its peak memory during the start (VmHWM,
+//     reset before each start: goal under 150 MB);
 //   - an overlay keystroke, search and shown match, over typed and erased
-//     texts (median under 1 ms, worst under 5 ms);
+//     texts (goal p99 under 3 ms, worst under 5 ms), beside a plain scan of
+//     every song's search text for the same texts;
 //   - each list-search statement to its first rows, a prefix in each mode
 //     and the all-songs list at opening (under 50 ms).
 // TUNORA_BENCH_LIBRARY names a library made beforehand; otherwise one is
@@ -13,11 +17,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <cstring>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
+#include "core/Schema.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
@@ -33,95 +40,156 @@
 
 namespace {
 
-double ResidentMegabytes() {
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMegabytes(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(field) + ':';
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
 }
 
-// The library, connected as the player connects at start.
-bool Library() {
-  static int ready = -1;
-  if (ready >= 0) return ready == 1;
-  ready = 0;
+// Lets VmHWM measure from now on (the peak falls back to the resident size).
+void ResetPeakMemory() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+QString BigLibraryFile() {
+  static QString file;
+  if (!file.isEmpty()) return file;
+  const QString home = platform::ProgramFolder();
+  file = qEnvironmentVariable("TUNORA_BENCH_LIBRARY");
+  if (file.isEmpty()) {
+    file = home + QStringLiteral("/big/karaoke.mdb");
+    if (!QFile::exists(file)) {
+      QDir().mkpath(home + QStringLiteral("/big"));
+      bench::library::GenerateLibrary(file, 200000, 16666, home + QStringLiteral("/big/song"));
+      bench::library::LayOutSongFiles(file);
+    }
+  }
+  return file;
+}
+
+QString EmptyLibraryFile() {
+  const QString file = platform::ProgramFolder() + QStringLiteral("/empty/karaoke.mdb");
+  if (!QFile::exists(file)) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    core::schema::CreateDatabase(file, core::schema::Format::Current);
+  }
+  return file;
+}
+
+// Connects to the library as the player connects at start; the first time
+// reads it once, so that every run measures a warm cache.
+bool UseLibrary(const QString& file) {
+  static QStringList warmed;
   core::SetFlavour(core::Flavour::Player);
   const QString home = platform::ProgramFolder();
   for (const char* folder : {"song", "Picture", "soundFX"}) QDir(home).mkpath(QString::fromLatin1(folder));
-  QString file = qEnvironmentVariable("TUNORA_BENCH_LIBRARY");
-  if (file.isEmpty()) {
-    file = home + QStringLiteral("/big/karaoke.mdb");
-    QDir().mkpath(home + QStringLiteral("/big"));
-    bench::library::GenerateLibrary(file, 200000, 16666, home + QStringLiteral("/big/song"));
-    bench::library::LayOutSongFiles(file);
-  }
   if (!QFile::exists(file)) return false;
+  if (core::Conn().IsOpen() && core::Conn().FilePath() == file) return true;
+  core::Conn().Close();
   mConfig::write_ini(QStringLiteral("DataBase"), QStringLiteral("DataBasePath"), file);
   modODBC::Set_ODBC();
   modMain::ConnectData();
   if (!core::Conn().IsOpen()) return false;
-  // Warm: the library read once.
-  player::TvSongIndex warm;
-  warm.Load();
-  ready = warm.size() > 0 ? 1 : 0;
-  return ready == 1;
+  if (!warmed.contains(file)) {
+    player::TvSongIndex warm;
+    warm.Load();
+    warmed << file;
+  }
+  return true;
 }
 
+bool Library() { return UseLibrary(BigLibraryFile()); }
+
 // Start: the player window with its panels, bar and overlay, as modMain::Main
-// shows them, until the events of the start are handled.
-void BM_PlayerStartWithSongsLoaded(benchmark::State& state) {
+// shows them, until the events of the start are handled; on the generated
+// library (songs:1) and, as its reference, on an empty one (songs:0).
+void BM_PlayerStart(benchmark::State& state) {
+  if (!UseLibrary(state.range(0) == 0 ? EmptyLibraryFile() : BigLibraryFile())) {
+    state.SkipWithError("no library");
+    return;
+  }
+  double songs = 0, peak = 0, resident = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetPeakMemory();
+    state.ResumeTiming();
+    player::MenuActive = 0;
+    player::ShowPlayerWindows();
+    QApplication::processEvents();
+    state.PauseTiming();
+    if (auto* overlay = core::Forms::IfLoaded<player::frmFindMusicTV>()) songs = overlay->index().size();
+    peak = std::max(peak, StatusMegabytes("VmHWM"));
+    resident = StatusMegabytes("VmRSS");
+    player::UnloadPlayerWindows();
+    for (int i = 0; i < 3; ++i) QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+  state.counters["songs"] = songs;
+  state.counters["peak_MB"] = peak;
+  state.counters["resident_MB"] = resident;
+}
+BENCHMARK(BM_PlayerStart)->ArgName("library")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Repetitions(3);
+
+// The part of the start the library's size decides: the overlay's song list
+// loaded (every song read, its file looked for, its text packed).
+void BM_OverlayLoad(benchmark::State& state) {
   if (!Library()) {
     state.SkipWithError("no library");
     return;
   }
   double songs = 0;
   for (auto _ : state) {
-    player::MenuActive = 0;
-    player::ShowPlayerWindows();
-    QApplication::processEvents();
-    state.PauseTiming();
-    if (auto* overlay = core::Forms::IfLoaded<player::frmFindMusicTV>()) songs = overlay->index().size();
-    state.counters["resident_MB"] = ResidentMegabytes();
-    player::UnloadPlayerWindows();
-    for (int i = 0; i < 3; ++i) QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
+    player::TvSongIndex index;
+    index.Load();
+    songs = index.size();
   }
   state.counters["songs"] = songs;
 }
-BENCHMARK(BM_PlayerStartWithSongsLoaded)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OverlayLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // Texts typed a character at a time and erased again, as users search:
 // song codes, Thai and Latin titles, an album name, a file extension.
 const char* const kTyped[] = {"10001", "รักหนาว", "คิดถึง", "love song", "อัลบั้ม ฝน", "Tunora", ".dat", "ทะเลดาว"};
 
-void BM_OverlayKeystroke(benchmark::State& state) {
-  if (!Library()) {
-    state.SkipWithError("no library");
-    return;
+// The steps of every typed text: a character at a time, then erased.
+QStringList TypedSteps() {
+  QStringList steps;
+  for (const char* typed : kTyped) {
+    const QString text = QString::fromUtf8(typed);
+    for (int k = 1; k <= text.size(); ++k) steps << text.left(k);
+    for (int k = text.size() - 1; k >= 1; --k) steps << text.left(k);
   }
+  return steps;
+}
+
+const player::TvSongIndex& LoadedIndex() {
   static player::TvSongIndex index;
   if (index.size() == 0) index.Load();
+  return index;
+}
+
+// Times each step (a search and what it shows) and reports the spread.
+template <typename Step>
+void TimeSteps(benchmark::State& state, Step&& step) {
+  const QStringList steps = TypedSteps();
   std::vector<double> micros;
   double worst = 0;
   QString worstText;
   for (auto _ : state) {
-    for (const char* typed : kTyped) {
-      const QString text = QString::fromUtf8(typed);
-      QStringList steps;
-      for (int k = 1; k <= text.size(); ++k) steps << text.left(k);
-      for (int k = text.size() - 1; k >= 1; --k) steps << text.left(k);
-      for (const QString& step : steps) {
-        QElapsedTimer clock;
-        clock.start();
-        const QVector<int> found = index.FastFind(step);
-        const QString shown = found.isEmpty() ? QString() : index.song(found.first()).displayLine();
-        benchmark::DoNotOptimize(shown);
-        micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
-        if (micros.back() > worst) {
-          worst = micros.back();
-          worstText = step;
-        }
+    for (const QString& text : steps) {
+      QElapsedTimer clock;
+      clock.start();
+      step(text);
+      micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
+      if (micros.back() > worst) {
+        worst = micros.back();
+        worstText = text;
       }
     }
   }
@@ -130,10 +198,50 @@ void BM_OverlayKeystroke(benchmark::State& state) {
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["worst_us"] = micros.back();
-  state.counters["songs"] = index.size();
   state.SetLabel(("slowest: \"" + worstText + "\"").toStdString());
 }
+
+void BM_OverlayKeystroke(benchmark::State& state) {
+  if (!Library()) {
+    state.SkipWithError("no library");
+    return;
+  }
+  const player::TvSongIndex& index = LoadedIndex();
+  TimeSteps(state, [&](const QString& text) {
+    const QVector<int> found = index.FastFind(text);
+    const QString shown = found.isEmpty() ? QString() : index.song(found.first()).displayLine();
+    benchmark::DoNotOptimize(shown);
+  });
+  state.counters["songs"] = index.size();
+}
 BENCHMARK(BM_OverlayKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The reference: the same texts found by one plain scan of every song's
+// search text (UTF-8, byte by byte), the least any search reading every song
+// does per keystroke.
+void BM_OverlayPlainScanReference(benchmark::State& state) {
+  if (!Library()) {
+    state.SkipWithError("no library");
+    return;
+  }
+  const player::TvSongIndex& index = LoadedIndex();
+  std::string texts;
+  std::vector<std::size_t> starts{0};
+  for (int i = 0; i < index.size(); ++i) {
+    texts += index.searchText(i).toStdString();
+    starts.push_back(texts.size());
+  }
+  TimeSteps(state, [&](const QString& text) {
+    const std::string needle = text.toStdString();
+    std::vector<int> found;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+      if (memmem(texts.data() + starts[i], starts[i + 1] - starts[i], needle.data(), needle.size()))
+        found.push_back(int(i));
+    benchmark::DoNotOptimize(found);
+  });
+  state.counters["songs"] = index.size();
+}
+BENCHMARK(BM_OverlayPlainScanReference)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One statement to the rows the list search shows first, in a grid.
 void BM_ListSearchFirstRows(benchmark::State& state, int mode, const char* typed) {

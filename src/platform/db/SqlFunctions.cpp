@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "platform/basic/Basic.h"
+#include "platform/db/ThaiSortKey.h"
 
 namespace platform::db {
 namespace {
@@ -45,6 +46,21 @@ int ThaiCompare(void* collator, int leftBytes, const void* left, int rightBytes,
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+void ThaiSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (argc != 1) {
+    sqlite3_result_error(context, "thai_sort_key() takes one argument", -1);
+    return;
+  }
+  // NULL first, as ORDER BY puts it.
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_zeroblob(context, 0);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const QByteArray key = ThaiSortKey(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
+  sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
+}
+
 void DeleteCollator(void* collator) { delete static_cast<QCollator*>(collator); }
 
 }  // namespace
@@ -52,6 +68,9 @@ void DeleteCollator(void* collator) { delete static_cast<QCollator*>(collator); 
 int RegisterSqlFunctions(sqlite3* db) {
   int rc = sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction,
                                       nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_create_function_v2(db, "thai_sort_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                  ThaiSortKeyFunction, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   auto* collator = new QCollator(QLocale(QLocale::Thai, QLocale::Thailand));
   collator->setCaseSensitivity(Qt::CaseInsensitive);

@@ -23,12 +23,17 @@ QString ModeFilter(int mode) {
   }
 }
 
-// The indexes are made once per database, at its first search.
-void EnsureIndexesOnce() {
+// The indexes are made once per database, at its first search; the title
+// keys of songs added or retitled since are filled at each title search.
+bool EnsureIndexes(bool titleOrder) {
   static QString ensured;
   platform::db::Connection& db = core::Conn();
-  if (ensured == db.FilePath()) return;
-  if (core::schema::EnsureSearchIndexes(db)) ensured = db.FilePath();
+  if (ensured != db.FilePath()) {
+    if (!core::schema::EnsureSearchIndexes(db)) return false;
+    ensured = db.FilePath();
+    return true;
+  }
+  return !titleOrder || core::schema::FillNameSortKeys(db);
 }
 
 bool SameTitle(const QVariant& a, const QVariant& b) {
@@ -53,15 +58,17 @@ SongPrefixSearch::SongPrefixSearch(QString& text, int mode) : mode_(mode) {
 
 QString SongPrefixSearch::Select() const {
   QString sql = QStringLiteral("SELECT s.id, s.name, a.nameAlbum, s.namesong, s.pathFileTo, ") +
-                (allSongs_ ? QStringLiteral("s.vote") : QStringLiteral("s.name")) +
+                (allSongs_ ? QStringLiteral("s.vote") : walkIndex_ ? QStringLiteral("s.nameSortKey") : QStringLiteral("s.name")) +
                 QStringLiteral(", s.rowid FROM song s ");
-  if (walkIndex_) sql += allSongs_ ? QStringLiteral("INDEXED BY song_vote ") : QStringLiteral("INDEXED BY song_name_thai ");
+  if (walkIndex_) sql += allSongs_ ? QStringLiteral("INDEXED BY song_vote ") : QStringLiteral("INDEXED BY song_name_key ");
   return sql + QStringLiteral("INNER JOIN album a ON s.idAlbum = a.id WHERE ");
 }
 
 bool SongPrefixSearch::Read(const QString& where, const QVariantList& params, QVector<Row>& page) {
-  const QString order = allSongs_ ? QStringLiteral(" ORDER BY s.vote DESC, s.id, s.rowid")
-                                  : QStringLiteral(" ORDER BY s.name COLLATE THAI, s.id, s.rowid");
+  // The title key sorts as the THAI collation does.
+  const QString order = allSongs_   ? QStringLiteral(" ORDER BY s.vote DESC, s.id, s.rowid")
+                        : walkIndex_ ? QStringLiteral(" ORDER BY s.nameSortKey, s.id, s.rowid")
+                                     : QStringLiteral(" ORDER BY s.name COLLATE THAI, s.id, s.rowid");
   auto rs = core::Conn().Query(Select() + where + order, params);
   for (; !rs.AtEnd(); rs.MoveNext()) {
     const QVariant rowid = rs.Value(6);
@@ -79,7 +86,10 @@ bool SongPrefixSearch::Read(const QString& where, const QVariantList& params, QV
     r.artist = modMain::ChkNull(rs.Value(3));
     r.fileName = modMain::ChkNull(rs.Value(4));
     page.append(r);
-    if (++listed_ == kTopRows) hundredth_ = title;
+    if (++listed_ == kTopRows) {
+      hundredth_ = title;
+      hundredthKey_ = rs.Value(5);
+    }
     lastKey_ = rs.Value(5);
     lastId_ = rs.Value(0);
     lastRow_ = rowid;
@@ -91,9 +101,9 @@ QVector<SongPrefixSearch::Row> SongPrefixSearch::NextPage() {
   QVector<Row> page;
   if (atEnd_) return page;
   if (!started_) {
-    EnsureIndexesOnce();
-    walkIndex_ = core::schema::HasIndex(core::Conn(), allSongs_ ? QStringLiteral("song_vote")
-                                                                 : QStringLiteral("song_name_thai"));
+    const bool titleKeys = EnsureIndexes(!allSongs_);
+    walkIndex_ = allSongs_ ? core::schema::HasIndex(core::Conn(), QStringLiteral("song_vote"))
+                           : titleKeys && core::schema::HasIndex(core::Conn(), QStringLiteral("song_name_key"));
   }
   if (allSongs_) {
     // By play count, highest first; songs never counted (NULL) last.
@@ -116,8 +126,10 @@ QVector<SongPrefixSearch::Row> SongPrefixSearch::NextPage() {
   if (!started_)
     more = Read(ModeFilter(mode_), {pattern_}, page);
   else
-    more = Read(ModeFilter(mode_) + QStringLiteral(" AND s.name COLLATE THAI IS ?2 AND (s.id, s.rowid) > (?3, ?4)"),
-                {pattern_, hundredth_, lastId_, lastRow_}, page);
+    more = Read(ModeFilter(mode_) + (walkIndex_ ? QStringLiteral(" AND s.nameSortKey IS ?2")
+                                                : QStringLiteral(" AND s.name COLLATE THAI IS ?2")) +
+                    QStringLiteral(" AND (s.id, s.rowid) > (?3, ?4)"),
+                {pattern_, walkIndex_ ? hundredthKey_ : hundredth_, lastId_, lastRow_}, page);
   started_ = true;
   if (!more) atEnd_ = true;
   return page;

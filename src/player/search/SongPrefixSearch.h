@@ -6,10 +6,11 @@
 // it keep their wildcard meaning.
 //
 // The rows come a page at a time, each page one short statement that walks
-// an index from where the last page ended (song_name_thai, song_vote), so a
-// library of 200,000 songs shows its first rows at once and no statement
-// stays open between pages. Without those indexes (a read-only database made
-// before them) the same rows come, only slower.
+// an index from where the last page ended (song_name_key, the Thai order of
+// the titles as plain bytes, and song_vote), so a library of 200,000 songs
+// shows its first rows at once and no statement stays open between pages.
+// Without those indexes or title keys (a read-only database made before
+// them) the same rows come, only slower.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -54,7 +55,7 @@ class SongPrefixSearch {
   int listed_ = 0;
   // Where the last page ended: its play count (all songs) or title, code, row.
   QVariant lastKey_, lastId_, lastRow_;
-  QVariant hundredth_;  // the title of the hundredth row
+  QVariant hundredth_, hundredthKey_;  // the title of the hundredth row and its key
   bool walkIndex_ = false;
 };
 

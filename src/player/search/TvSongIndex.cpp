@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -251,22 +252,26 @@ std::string AlbumKey(std::string_view id) {
 
 void TvSongIndex::Load() {
   Clear();
+  // Every page is read once: a small page cache keeps the start's peak down.
+  QVariant cacheSize;
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
     platform::db::Connection& db = core::Conn();
-    core::schema::EnsureSearchIndexes(db);
-    // Albums once, joined here: a folder and a name per album, not per song.
-    platform::FolderFileIndex files;
+    cacheSize = db.Scalar(QStringLiteral("PRAGMA cache_size"));
+    db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    const bool titleIndex = core::schema::EnsureSearchIndexes(db);
+    // Albums once, numbered: a folder and a name per album, not per song.
     struct Album {
       QString name, folder;
-      const platform::FolderFileIndex::Folder* files = nullptr;  // read when first needed
       PackedAlbum packed;
+      int next = -1;  // the next album of the same id
     };
-    std::unordered_map<std::string, std::vector<Album>> albums;
+    std::vector<Album> albums;
+    std::unordered_map<std::string, int> firstAlbum;
     {
       RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
       while (rows.Next()) {
         if (rows.IsNull(0)) continue;
-        Album album{rows.Text(1), rows.Text(2).trimmed(), nullptr, {}};
+        Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
         // Joined the common way (a folder without a closing separator), its
         // name and folder go into every song's text as they are.
         PackedAlbum& p = album.packed;
@@ -274,89 +279,120 @@ void TvSongIndex::Load() {
                   tvpacked::Pack(album.name.toLower(), p.nameLower) && tvpacked::Pack(album.folder, p.folder) &&
                   tvpacked::Pack(album.folder.toLower(), p.folderLower) &&
                   album.name.toLower().size() == album.name.size();
-        albums[AlbumKey(rows.Utf8(0))].push_back(std::move(album));
+        const int number = int(albums.size());
+        albums.push_back(std::move(album));
+        const auto [first, added] = firstAlbum.emplace(AlbumKey(rows.Utf8(0)), number);
+        if (added) continue;
+        int last = first->second;
+        while (albums[std::size_t(last)].next >= 0) last = albums[std::size_t(last)].next;
+        albums[std::size_t(last)].next = number;
       }
     }
-    QStringList folders;
-    for (const auto& [key, list] : albums)
-      for (const Album& album : list) folders << album.folder;
-    files.ReadAhead(folders);
-    // The file name and marks of every song in table order (a sequential
-    // read), then the songs in title order from the title index alone,
-    // instead of a look-up in the table per song.
-    std::string cells;  // per song: file name, start and stop, each ended by a NUL
-    std::vector<std::uint32_t> cellsAt;
-    std::vector<std::int64_t> rowids;
-    const bool titleIndex = core::schema::HasIndex(db, QStringLiteral("song_name_thai"));
-    if (titleIndex) {
-      RawRows table(db.Handle(),
-                    QStringLiteral("SELECT rowid, pathFileTo, TimeStart, TimeStop FROM song ORDER BY rowid"));
-      while (table.Next()) {
-        rowids.push_back(table.Int64(0));
-        cellsAt.push_back(std::uint32_t(cells.size()));
-        for (int c = 1; c <= 3; ++c) {  // NULL reads as empty, as the columns do
-          cells.append(table.Utf8(c));
-          cells.push_back('\0');
+    // The album each song is listed under, found in table order, where the
+    // songs of an album lie together: one album look-up per album and its
+    // folder's listing at hand. The listings go before the list is built.
+    const qint64 lastRow = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
+    const bool dense = lastRow >= 0 && lastRow <= kDenseRows;
+    std::vector<std::int32_t> albumByRow(dense ? std::size_t(lastRow) + 1 : 0, kNoAlbum);
+    std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
+    std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
+    int songs = 0;
+    {
+      platform::FolderFileIndex files;
+      QStringList folders;
+      for (const Album& album : albums) folders << album.folder;
+      files.ReadAhead(folders);
+      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
+      // What the pass reads of an album, packed close together.
+      std::vector<int> nextAlbum(albums.size());
+      std::vector<char> hasFolder(albums.size());
+      for (std::size_t a = 0; a < albums.size(); ++a) {
+        nextAlbum[a] = albums[a].next;
+        hasFolder[a] = !albums[a].folder.isEmpty();
+      }
+      RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
+      std::string lastKey;
+      int first = -1;
+      std::vector<int> in;  // the albums holding the song's file
+      bool any = false;
+      while (rows.Next()) {
+        if (rows.IsNull(1)) continue;
+        const std::string key = AlbumKey(rows.Utf8(1));
+        if (!any || key != lastKey) {
+          const auto found = firstAlbum.find(key);
+          first = found == firstAlbum.end() ? -1 : found->second;
+          lastKey = key;
+          any = true;
         }
+        if (first < 0) continue;
+        const QString name = rows.Text(2).trimmed();
+        if (name.isEmpty()) continue;
+        in.clear();
+        for (int a = first; a >= 0; a = nextAlbum[std::size_t(a)]) {
+          if (!hasFolder[std::size_t(a)]) continue;
+          // Each album folder is read once, not each song's path looked up.
+          if (!listings[std::size_t(a)]) listings[std::size_t(a)] = files.Find(albums[std::size_t(a)].folder);
+          if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
+        }
+        if (in.empty()) continue;
+        const std::int64_t rowid = rows.Int64(0);
+        const std::int32_t album = in.size() == 1 ? in.front() : kSeveralAlbums;
+        if (in.size() > 1) severalAlbums.emplace(rowid, in);
+        if (dense)
+          albumByRow[std::size_t(rowid)] = album;
+        else
+          albumBySparseRow.emplace(rowid, album);
+        ++songs;
       }
     }
-    // Rows come in rowid order: a song's place is found by halving.
-    const bool ordered = std::is_sorted(rowids.begin(), rowids.end());
-    Reserve(int(rowids.size()));
+    const auto albumOf = [&](std::int64_t rowid) -> std::int32_t {
+      if (dense) return rowid >= 0 && rowid <= lastRow ? albumByRow[std::size_t(rowid)] : kNoAlbum;
+      const auto found = albumBySparseRow.find(rowid);
+      return found == albumBySparseRow.end() ? kNoAlbum : found->second;
+    };
+    // The songs in title order from the title index alone, which carries
+    // every column read here.
+    Reserve(songs);
     RawRows rows(db.Handle(),
-                 titleIndex ? QStringLiteral("SELECT id, name, namesong, idAlbum, rowid FROM song INDEXED BY "
-                                             "song_name_thai ORDER BY name COLLATE THAI, id")
-                            : QStringLiteral("SELECT id, name, namesong, idAlbum, pathFileTo, TimeStart, TimeStop "
+                 titleIndex ? QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
+                                             "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
+                            : QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
-    // The file name (4), start (5) and stop (6) of the current row.
-    std::size_t at = 0;
-    const auto utf8 = [&](int c) -> std::string_view {
-      if (!titleIndex) return rows.Utf8(c);
-      const char* text = cells.data() + at;
-      for (int skip = 4; skip < c; ++skip) text += std::strlen(text) + 1;
-      return std::string_view(text);
-    };
-    const auto cell = [&](int c) {
-      const std::string_view text = utf8(c);
-      return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    };
+    std::vector<int> one(1);
     while (rows.Next()) {
-      if (rows.IsNull(3)) continue;
-      const auto found = albums.find(AlbumKey(rows.Utf8(3)));
-      if (found == albums.end()) continue;
-      if (titleIndex) {
-        const std::int64_t rowid = rows.Int64(4);
-        const auto slot = ordered ? std::lower_bound(rowids.begin(), rowids.end(), rowid)
-                                  : std::find(rowids.begin(), rowids.end(), rowid);
-        if (slot == rowids.end() || *slot != rowid) continue;
-        at = cellsAt[std::size_t(slot - rowids.begin())];
-      }
-      const QString name = cell(4).trimmed();
-      if (name.isEmpty()) continue;
+      const std::int32_t album = albumOf(rows.Int64(6));
+      if (album == kNoAlbum) continue;
+      if (album != kSeveralAlbums) one[0] = album;
+      const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(rows.Int64(6)) : one;
+      const QString name = rows.Text(3).trimmed();
       TvSong s;
       bool read = false;
-      for (Album& album : found->second) {
-        if (album.folder.isEmpty()) continue;
-        // Each album folder is read once, not each song's path looked up.
-        if (!album.files) album.files = files.Find(album.folder);
-        if (!files.FileExists(album.files, name)) continue;
-        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), utf8(5), utf8(6), album.packed, name)) continue;
+      for (const int a : in) {
+        const Album& listed = albums[std::size_t(a)];
+        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), rows.Utf8(4), rows.Utf8(5), listed.packed, name))
+          continue;
         if (!read) {
           s.id = rows.Text(0);
           s.title = rows.Text(1);
           s.artist = rows.Text(2);
-          s.timeStart = cell(5);
-          s.timeStop = cell(6);
+          s.timeStart = rows.Text(4);
+          s.timeStop = rows.Text(5);
           read = true;
         }
-        s.album = album.name;
-        s.path = platform::FileSystem::BuildPath(album.folder, name);
+        s.album = listed.name;
+        s.path = platform::FileSystem::BuildPath(listed.folder, name);
         Add(s);
       }
     }
   });
   // The whole library went through the page cache once; the list lives here now.
-  if (core::Conn().IsOpen()) sqlite3_db_release_memory(core::Conn().Handle());
+  if (core::Conn().IsOpen()) {
+    sqlite3_db_release_memory(core::Conn().Handle());
+    if (cacheSize.isValid())
+      core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
+        core::Conn().Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
+      });
+  }
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
@@ -385,15 +421,25 @@ TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
   return level;
 }
 
-TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
-  Level level;
-  level.needle = needle;
+namespace {
+
+// A few typed bytes compared in place: a library call per song costs more.
+inline bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
+                             Level& level) const {
   const std::size_t known = from.needle.size();
   const std::size_t n = needle.size();
   const char* tail = needle.data() + known;
   const std::size_t tailSize = n - known;
-  level.ids.reserve(from.ids.size());
-  level.pos.reserve(from.ids.size());
+  level.ids.reserve(end - begin);
+  level.pos.reserve(end - begin);
   // Songs lacking a byte of the new part are passed over without reading them.
   std::vector<const std::vector<std::uint64_t>*> needs;
   for (std::size_t t = 0; t < tailSize; ++t) {
@@ -405,7 +451,7 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
       if (i / 64 >= bits->size() || !(((*bits)[i / 64] >> (i % 64)) & 1u)) return false;
     return true;
   };
-  for (std::size_t k = 0; k < from.ids.size(); ++k) {
+  for (std::size_t k = begin; k < end; ++k) {
     if (!holdsAll(from.ids[k])) continue;
     const int i = int(from.ids[k]);
     const char* b = bytes(i);
@@ -417,7 +463,7 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
     }
     // The longer text first occurs where the shorter one does, or later.
     std::size_t q = std::string::npos;
-    if (p + n <= size && std::equal(tail, tail + tailSize, b + p + known)) {
+    if (p + n <= size && Same(tail, b + p + known, tailSize)) {
       q = p;
     } else {
       // The next place holding the first byte, then the rest: songs are short.
@@ -425,7 +471,7 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
         const auto* at = static_cast<const char*>(std::memchr(b + next, needle[0], size - n + 1 - next));
         if (!at) break;
         const std::size_t k = std::size_t(at - b);
-        if (std::equal(needle.begin() + 1, needle.end(), b + k + 1)) {
+        if (Same(needle.data() + 1, b + k + 1, n - 1)) {
           q = k;
           break;
         }
@@ -435,6 +481,38 @@ TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& nee
     if (q == std::string::npos) continue;
     level.ids.push_back(std::uint32_t(i));
     level.pos.push_back(q < kUnknown ? std::uint16_t(q) : kUnknown);
+  }
+}
+
+TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
+  Level level;
+  level.needle = needle;
+  // After the first character, where it stands in each song is not known
+  // yet: every match of a common character is searched again. Those runs
+  // are split, each read on its own core, and joined in order. Later
+  // characters only compare at the known place, quicker than a thread starts.
+  const std::size_t total = from.ids.size();
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
+  const bool searching = from.needle.size() == 1;
+  const std::size_t parts = searching ? std::min<std::size_t>(cores, total / kSongsPerNarrowThread + 1) : 1;
+  if (parts <= 1) {
+    NarrowPart(from, needle, 0, total, level);
+    return level;
+  }
+  std::vector<Level> pieces(parts);
+  std::vector<std::thread> helpers;
+  const auto bound = [&](std::size_t p) { return total * p / parts; };
+  for (std::size_t p = 1; p < parts; ++p)
+    helpers.emplace_back([&, p] { NarrowPart(from, needle, bound(p), bound(p + 1), pieces[p]); });
+  NarrowPart(from, needle, 0, bound(1), pieces[0]);
+  for (std::thread& helper : helpers) helper.join();
+  std::size_t found = 0;
+  for (const Level& piece : pieces) found += piece.ids.size();
+  level.ids.reserve(found);
+  level.pos.reserve(found);
+  for (const Level& piece : pieces) {
+    level.ids.insert(level.ids.end(), piece.ids.begin(), piece.ids.end());
+    level.pos.insert(level.pos.end(), piece.pos.begin(), piece.pos.end());
   }
   return level;
 }
@@ -466,6 +544,11 @@ QVector<int> TvSongIndex::FastFind(const QString& text) const {
   std::vector<int> others;
   for (const int i : fallbackIds_)
     if (fallback_.at(i).haystack.contains(text, Qt::CaseSensitive)) others.push_back(i);
+  if (others.empty() && packedIds) {
+    found.resize(qsizetype(packedIds->size()));
+    std::copy(packedIds->begin(), packedIds->end(), found.begin());
+    return found;
+  }
   found.reserve(qsizetype((packedIds ? packedIds->size() : 0) + others.size()));
   std::size_t a = 0, b = 0;
   const std::size_t na = packedIds ? packedIds->size() : 0;

@@ -9,7 +9,9 @@
 // length of each field beside them, so a separator inside a name never
 // shifts a field. Find is the plain scan; FastFind gives exactly its matches
 // in its order through an index of the bytes each song holds and by
-// narrowing the matches of the text typed so far, keystroke by keystroke.
+// narrowing the matches of the text typed so far, keystroke by keystroke
+// (a common prefix, matching most of the library, is narrowed on several
+// cores at once).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -71,6 +73,9 @@ class TvSongIndex {
     std::vector<std::uint16_t> pos;
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
+  // The load's album of each song by rowid: an array up to this rowid.
+  static constexpr std::int64_t kDenseRows = 1'000'000;
+  static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
   std::size_t length(int i) const { return start_[i + 1] - start_[i]; }
@@ -91,6 +96,11 @@ class TvSongIndex {
  private:
   Level FirstLevel(unsigned char byte) const;
   Level Narrow(const Level& from, const std::string& needle) const;
+  // The matches of needle among from's matches begin..end, added to level.
+  void NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
+                  Level& level) const;
+  static constexpr unsigned kMaxNarrowThreads = 8;
+  static constexpr std::size_t kSongsPerNarrowThread = 16'384;
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back

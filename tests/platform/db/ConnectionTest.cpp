@@ -250,3 +250,41 @@ TEST(Connection, ThaiCollationOrdersByConsonantNotLeadingVowel) {
   // Latin letters ignore case.
   EXPECT_EQ(order, QStringList({QString::fromUtf8("เก"), QString::fromUtf8("ขา"), "apple", "Zebra"}));
 }
+
+// The title keys stand in for the collation in an index any SQLite tool can
+// read: over texts mixing Thai leading vowels, tone marks, Latin case,
+// digits, punctuation, an invisible space, composed and decomposed accents,
+// empty texts and NULL, ordering by the key gives exactly the collation's
+// order, ties included.
+TEST(Connection, ThaiSortKeyOrdersExactlyAsTheThaiCollation) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (x TEXT)"}));
+  Connection c;
+  c.OpenFile(file);
+  const QString alphabet = QString::fromUtf8("กขคฆงจซญณดตถทนบปพฟมยรลวศสหอฮเแโใไะัาำิีึืุู่้๊๋็์๑aAbBzZ019 -'%.é") +
+                           QChar(0x200B) + QStringLiteral("e") + QChar(0x0301);
+  std::uint32_t seed = 7;
+  const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  c.Begin();
+  c.Execute("INSERT INTO t VALUES (NULL)");
+  for (int i = 0; i < 4000; ++i) {
+    QString text;
+    const int length = int(next() % 7);
+    for (int k = 0; k < length; ++k) text += alphabet[int(next() % std::uint32_t(alphabet.size()))];
+    c.Execute("INSERT INTO t VALUES (?1)", {text});
+  }
+  c.Commit();
+  const auto order = [&](const QString& by) {
+    QStringList rows;
+    for (auto rs = c.Query("SELECT rowid FROM t ORDER BY " + by + ", rowid"); !rs.AtEnd(); rs.MoveNext())
+      rows << rs.Value(0).toString();
+    return rows;
+  };
+  const QStringList byCollation = order("x COLLATE THAI");
+  ASSERT_EQ(byCollation.size(), 4001);
+  EXPECT_EQ(order("thai_sort_key(x)"), byCollation);
+  // Equal keys only for equal texts, as the collation's ties.
+  EXPECT_EQ(c.Scalar("SELECT count(DISTINCT thai_sort_key(x)) FROM t").toLongLong(),
+            c.Scalar("SELECT count(DISTINCT x COLLATE BINARY) FROM t").toLongLong() + 1);
+}

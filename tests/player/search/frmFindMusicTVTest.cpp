@@ -1,5 +1,6 @@
 // The type-ahead overlay: the in-memory song list, finding by code and by
 // Thai title, stepping through matches and queueing the shown song.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,24 @@ TEST_F(OverlayTest, LoadsOnlySongsWhoseFileExistsWithTheirSearchText) {
   // Every song's fields make up its search text again.
   for (int i = 0; i < songs.size(); ++i) EXPECT_EQ(TvSongIndex::SearchText(songs.song(i)), songs.searchText(i));
   EXPECT_EQ(love.haystack, "10003@hits 1$" + (folder + "c.mp3").toLower() + "%900*!**+*love #% band # 10003");
+}
+
+// A song is listed once under every album of its album code whose folder
+// holds its file, the whole list in Thai title order.
+TEST_F(OverlayTest, ASongIsListedUnderEachAlbumOfItsCodeHoldingItsFile) {
+  const QString second = home->file("song/Hits 2");
+  QDir().mkpath(second);
+  QFile file(second + "/b.dat");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('0001', 'Hits 2', ?1)", {second});
+  TvSongIndex songs;
+  songs.Load();
+  QStringList listed;
+  for (int i = 0; i < songs.size(); ++i) listed << songs.song(i).id + " " + songs.song(i).album;
+  EXPECT_EQ(listed, QStringList({"10001 hits 1", "10002 hits 1", "10002 hits 2", "10003 hits 1"}));
+  EXPECT_EQ(songs.song(2).path, second + "/b.dat");
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(OverlayTest, FindsByCodeAndByThaiTitle) {
