@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 #include <dirent.h>
+#include <fcntl.h>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fso/Fso.h"
 
@@ -174,6 +176,24 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
         (!other || e.name < other->name))
       other = &e;
   return other && IsFile(listing, *other);
+}
+
+qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
+  const Listing& listing = *listingOf;
+  if (!listing.read) return -1;
+  // Each size asked of the open folder: no path is looked up from the root again.
+  const int dir = ::open(QFile::encodeName(listing.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  qint64 total = 0;
+  for (const Entry& e : listing.entries) {
+    if (e.name.startsWith(QLatin1Char('.'))) continue;
+    if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+    struct stat info;
+    if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
+      total += qint64(info.st_size);
+  }
+  ::close(dir);
+  return total;
 }
 
 }  // namespace platform

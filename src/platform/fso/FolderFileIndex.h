@@ -23,6 +23,10 @@ class FolderFileIndex {
   // reads at once faster than one after the other.
   void ReadAhead(const QStringList& folders);
   bool FileExists(const Folder* folder, const QString& name);
+  // The bytes of the files the folder holds directly (links followed), the
+  // hidden ones (".name") left out, from the same listing; -1 when the folder
+  // could not be read.
+  qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
   struct Entry {

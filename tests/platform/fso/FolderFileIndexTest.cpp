@@ -78,4 +78,33 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
   }
 }
 
+TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/Album";
+  QDir().mkpath(folder + "/sub");
+  const auto write = [&](const QString& name, int bytes) {
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+  };
+  write("a.dat", 1000);
+  write("เพลง.mp3", 2000);
+  write(".hidden.dat", 400);
+  write("sub/inner.dat", 800);
+  QFile::link(folder + "/a.dat", folder + "/link.dat");
+  QFile::link(folder + "/gone.dat", folder + "/dangling.dat");
+  QFile::link(folder + "/sub", folder + "/dirlink");
+  auto& fs = platform::fso();
+  qint64 expected = 0;
+  for (const QString& name : fs.ListFiles(folder))
+    if (!name.startsWith('.')) expected += fs.FileSize(platform::FileSystem::BuildPath(folder, name));
+  ASSERT_EQ(expected, 4000);  // a.dat, its link and เพลง.mp3
+  platform::FolderFileIndex index;
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(folder)), expected);
+  EXPECT_TRUE(index.FileExists(folder, "A.DAT"));  // the same listing answers lookups
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/ALBUM")), expected);  // another letter case
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/missing")), -1);
+}
+
 }  // namespace
+
