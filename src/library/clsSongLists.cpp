@@ -45,15 +45,23 @@ bool SongFileThere(platform::FolderFileIndex& files, const QString& folder, cons
 }
 
 // chkPath of each album folder once per fill: "folder/" when it exists, else "".
+// A folder there as spelt is found in its parent's listing, read once for all
+// the albums beside it; any other is asked of chkPath.
 class FolderCheck {
  public:
+  explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
   QString operator()(const QString& folder) {
     auto it = cache_.find(folder);
-    if (it == cache_.end()) it = cache_.insert(folder, modMain::chkPath(folder));
+    if (it == cache_.end()) it = cache_.insert(folder, Checked(folder));
     return *it;
   }
 
  private:
+  QString Checked(const QString& folder) {
+    if (!files_.FolderThereAsSpelt(folder)) return modMain::chkPath(folder);
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
+  }
+  platform::FolderFileIndex& files_;
   QHash<QString, QString> cache_;
 };
 
@@ -178,7 +186,8 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
       sql += QStringLiteral("ORDER BY Song.vote, Song.id");
     else
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
-    FolderCheck folder;
+    platform::FolderFileIndex folders;
+    FolderCheck folder(folders);
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
@@ -195,9 +204,9 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
     prmGrd.Clear();
-    FolderCheck folder;
     // Every album folder read once, several at a time, before the songs are tested.
     platform::FolderFileIndex files;
+    FolderCheck folder(files);
     QStringList folders;
     for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       folders << AsStored(rs.Value(0));

@@ -178,6 +178,30 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
   return other && IsFile(listing, *other);
 }
 
+bool FolderFileIndex::FolderThereAsSpelt(const QString& path) {
+  QString trimmed = path;
+  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return false;
+  const QString name = trimmed.mid(slash + 1);
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+  const Listing& parent = ListingOf(slash == 0 ? QStringLiteral("/") : trimmed.left(slash));
+  if (!parent.read || parent.path != parent.folder) return false;
+  const Entry* entry = nullptr;
+  if (parent.entries.size() <= kLinearNames) {
+    for (const Entry& e : parent.entries)
+      if (e.name == name) entry = &e;
+  } else if (const auto exact = parent.byName.constFind(name); exact != parent.byName.constEnd()) {
+    entry = &parent.entries[std::size_t(*exact)];
+  }
+  if (!entry) return false;
+  if (entry->type == DT_DIR) return true;
+  if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::stat(QFile::encodeName(FileSystem::BuildPath(parent.path, name)).constData(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
 qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   const Listing& listing = *listingOf;
   if (!listing.read) return -1;

@@ -50,8 +50,8 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
   Connection c;
   c.OpenFile(current);
   EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
-  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "song_id", "song_idAlbum", "song_name_thai",
-                                            "song_pathFileTo", "song_vote"}));
+  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "song_id", "song_idAlbum", "song_name_prefix",
+                                            "song_name_thai", "song_pathFileTo", "song_vote", "song_vote_played"}));
   // No temporary file is left beside the new databases.
   EXPECT_EQ(QDir(home->path()).entryList({".*mdb*"}, QDir::Files | QDir::Hidden), QStringList());
 }

@@ -106,5 +106,34 @@ TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
   EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/missing")), -1);
 }
 
+TEST(FolderFileIndexTest, FolderThereAsSpeltAnswersFromTheParentListing) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  QDir(root).mkpath("Songs/0001");
+  QDir(root).mkpath("Songs/อัลบั้ม 2");
+  QFile file(root + "/Songs/file.dat");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QFile::link(root + "/Songs/0001", root + "/Songs/linked");
+  QFile::link(root + "/Songs/file.dat", root + "/Songs/filelink");
+  const struct {
+    const char* path;
+    bool there;
+  } cases[] = {
+      {"Songs/0001", true},     {"Songs/0001/", true},    {"Songs/อัลบั้ม 2", true}, {"Songs/linked", true},
+      {"Songs/file.dat", false}, {"Songs/filelink", false}, {"Songs/missing", false}, {"Songs/0001/..", false},
+      {"songs/0001", false},    {"Songs/ALBUM", false},
+  };
+  platform::FolderFileIndex index;
+  for (const auto& c : cases) {
+    const QString path = root + "/" + QString::fromUtf8(c.path);
+    EXPECT_EQ(index.FolderThereAsSpelt(path), c.there) << c.path;
+    // Never a folder the service does not find.
+    if (c.there) {
+      EXPECT_TRUE(platform::fso().FolderExists(path)) << c.path;
+    }
+  }
+}
+
 }  // namespace
 
