@@ -205,18 +205,34 @@ bool FolderFileIndex::FolderThereAsSpelt(const QString& path) {
 qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   const Listing& listing = *listingOf;
   if (!listing.read) return -1;
-  // Each size asked of the open folder: no path is looked up from the root again.
+  // Each size asked of the open folder (no path is looked up from the root
+  // again), a large folder's by several threads at once.
   const int dir = ::open(QFile::encodeName(listing.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return -1;
-  qint64 total = 0;
-  for (const Entry& e : listing.entries) {
-    if (e.name.startsWith(QLatin1Char('.'))) continue;
-    if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
-    struct stat info;
-    if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
-      total += qint64(info.st_size);
-  }
+  const auto sum = [&](std::size_t first, std::size_t end) {
+    qint64 total = 0;
+    for (std::size_t n = first; n < end; ++n) {
+      const Entry& e = listing.entries[n];
+      if (e.name.startsWith(QLatin1Char('.'))) continue;
+      if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+      struct stat info;
+      if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
+        total += qint64(info.st_size);
+    }
+    return total;
+  };
+  const std::size_t count = listing.entries.size();
+  const std::size_t threads =
+      count < 1024 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<qint64> totals(threads, 0);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t)
+    pool.emplace_back([&, t] { totals[t] = sum(count * t / threads, count * (t + 1) / threads); });
+  totals[0] = sum(0, count / threads);
+  for (std::thread& thread : pool) thread.join();
   ::close(dir);
+  qint64 total = 0;
+  for (const qint64 part : totals) total += part;
   return total;
 }
 

@@ -106,6 +106,19 @@ TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
   EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/missing")), -1);
 }
 
+TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
+  QTemporaryDir dir;
+  qint64 expected = 0;
+  for (int i = 0; i < 3000; ++i) {
+    QFile f(dir.path() + QString("/%1%2.dat").arg(i % 500 == 0 ? "." : "").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(i % 7, 'x'));
+    if (i % 500 != 0) expected += i % 7;
+  }
+  platform::FolderFileIndex index;
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+}
+
 TEST(FolderFileIndexTest, FolderThereAsSpeltAnswersFromTheParentListing) {
   QTemporaryDir dir;
   const QString root = dir.path();
