@@ -19,13 +19,15 @@ struct Handle {
   QHash<QString, std::list<Idle>::iterator> bySql;
 };
 
+// Never destroyed: a connection that lives in a static object closes after
+// every static made later is gone, and still forgets its statements here.
 std::mutex& Lock() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 QHash<sqlite3*, std::shared_ptr<Handle>>& Handles() {
-  static QHash<sqlite3*, std::shared_ptr<Handle>> handles;
-  return handles;
+  static auto* handles = new QHash<sqlite3*, std::shared_ptr<Handle>>;
+  return *handles;
 }
 
 }  // namespace
