@@ -290,3 +290,16 @@ TEST(Connection, StatementsRunAgainGiveFreshAnswers) {
   c.OpenFile(file);
   EXPECT_EQ(c.Scalar("SELECT group_concat(id) FROM song").toString(), "1,2,3,4");
 }
+
+TEST(Connection, AConnectionInAStaticObjectClosesCleanlyAtExit) {
+  // The programs keep their connection in a static object made before the
+  // first statement runs; it closes while the process exits (a fault there
+  // shows as this test program ending abnormally).
+  static TempHome home;
+  const QString file = home.file("static.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (x TEXT)"}));
+  static Connection c;
+  c.OpenFile(file);
+  c.Execute("INSERT INTO t VALUES (?1)", {"kept"});
+  EXPECT_EQ(c.Scalar("SELECT x FROM t").toString(), "kept");
+}
