@@ -1,5 +1,6 @@
 // Benchmarks of the song library on a generated library of 100,000 songs in
-// 100 albums (Thai and Latin titles), the first album holding 9,999 songs.
+// 100 albums (Thai and Latin titles), the first album holding 9,999 songs,
+// every song file laid out.
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,14 +32,9 @@ struct Library {
     platform::ui::Script::Enable();
     const QString file = dir.filePath(QStringLiteral("karaoke.mdb"));
     made = bench::library::GenerateLibrary(file, kSongs, kAlbums, dir.filePath(QStringLiteral("song")), 9999);
+    // Every song file is there, as in a library in use.
+    bench::library::LayOutSongFiles(file);
     core::Conn().OpenFile(file);
-    // The full album's files are there, as in a library in use.
-    const QString folder = dir.filePath(QStringLiteral("song/0001"));
-    QDir().mkpath(folder);
-    for (int run = 1; run <= 9999; ++run) {
-      QFile media(folder + QStringLiteral("/AVSEQ%1.DAT").arg(run, 2, 10, QLatin1Char('0')));
-      if (media.open(QIODevice::WriteOnly)) media.write("x");
-    }
   }
 };
 
@@ -78,8 +74,8 @@ void BM_MissingFileList(benchmark::State& state) {
   platform::widgets::ListGrid grid;
   for (auto _ : state) {
     song.FindDataBadFile(grid);
-    // Album 0001 has its files; the folders of the other albums are missing.
-    if (grid.ListCount() != kSongs - 9999) state.SkipWithError("wrong missing-file list");
+    // Every file is there: all are tested, none is listed.
+    if (grid.ListCount() != 0) state.SkipWithError("a laid-out file was reported missing");
   }
 }
 BENCHMARK(BM_MissingFileList)->Unit(benchmark::kMillisecond);

@@ -54,6 +54,16 @@ const char* const kSearchIndexes[][2] = {
     {"song_vote", "CREATE INDEX IF NOT EXISTS song_vote ON song (vote DESC, id)"},
     {"song_name_key", "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, "
                       "pathFileTo, TimeStart, TimeStop)"},
+    // The manager's lists, answered from the index alone: the played songs by
+    // play count (only they are indexed), and a title prefix with the columns
+    // the find list shows. Built-in collations only, so any SQLite tool can
+    // still check and change the file.
+    {"song_vote_played",
+     "CREATE INDEX IF NOT EXISTS song_vote_played ON song (vote DESC, id, name, sizeFile, namesong, idAlbum, "
+     "pathFileTo) WHERE NOT (vote = 0)"},
+    {"song_name_prefix",
+     "CREATE INDEX IF NOT EXISTS song_name_prefix ON song (name COLLATE NOCASE, id, namesong, sizeFile, pathFileTo, "
+     "idAlbum)"},
 };
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =

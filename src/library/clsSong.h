@@ -14,6 +14,9 @@
 
 class QWidget;
 
+namespace platform {
+class FolderFileIndex;
+}
 namespace platform::widgets {
 class ListGrid;
 }
@@ -71,7 +74,10 @@ class clsSong {
   QString ReplaceSong(const QString& prmS, const QString& prmSArtis = {});
 
   // --- lists and totals ------------------------------------------------
-  bool GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd);
+  // The album's songs; each file is looked up in `folderFiles` when given (a
+  // caller that also totals the folder reads it once), else in a listing of its own.
+  bool GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd,
+                  platform::FolderFileIndex* folderFiles = nullptr);
   QString FindDataGrd(SongField field, const QString& text, MatchMode mode, platform::widgets::ListGrid& prmGrd);
   // prmS: " DESC " lists played songs, most played first; anything else lists
   // every song in the given order.

@@ -8,14 +8,15 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/Schema.h"
 #include "core/modMain.h"
 #include "library/FieldValues.h"
-#include "library/FolderFiles.h"
 #include "library/SizeText.h"
 #include "library/clsSong.h"
 #include "platform/basic/Basic.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -28,16 +29,39 @@ using fields::AsStored;
 using fields::Guarded;
 
 
+// The indexes the lists walk (play counts, titles) are made once per
+// database, at its first list; a read-only one lists without them.
+void EnsureListIndexes() {
+  static QString ensured;
+  platform::db::Connection& db = core::Conn();
+  if (ensured == db.FilePath()) return;
+  if (core::schema::EnsureSearchIndexes(db)) ensured = db.FilePath();
+}
+
+// Whether the song's file lies in its album folder: without a folder there is
+// no file, and a bare name is never looked up in the working folder.
+bool SongFileThere(platform::FolderFileIndex& files, const QString& folder, const QString& name) {
+  return !folder.isEmpty() && files.FileExists(folder, name);
+}
+
 // chkPath of each album folder once per fill: "folder/" when it exists, else "".
+// A folder there as spelt is found in its parent's listing, read once for all
+// the albums beside it; any other is asked of chkPath.
 class FolderCheck {
  public:
+  explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
   QString operator()(const QString& folder) {
     auto it = cache_.find(folder);
-    if (it == cache_.end()) it = cache_.insert(folder, modMain::chkPath(folder));
+    if (it == cache_.end()) it = cache_.insert(folder, Checked(folder));
     return *it;
   }
 
  private:
+  QString Checked(const QString& folder) {
+    if (!files_.FolderThereAsSpelt(folder)) return modMain::chkPath(folder);
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
+  }
+  platform::FolderFileIndex& files_;
   QHash<QString, QString> cache_;
 };
 
@@ -85,7 +109,8 @@ const QString kHotColumns = QStringLiteral(
 
 }  // namespace
 
-bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd) {
+bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& prmGrd,
+                         platform::FolderFileIndex* folderFiles) {
   bool any = false;
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
@@ -96,7 +121,8 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
                        "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id")
             .arg(MarkColumns()),
         {prmAlbum});
-    FolderFiles files;
+    platform::FolderFileIndex ownFiles;
+    platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
     int n = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
@@ -110,7 +136,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)),
                      fields::NumberText(fields::Number(rs.Value(5))) + QStringLiteral("MB"), fileName, fullPath,
                      fields::NumberText(fields::Number(rs.Value(0))), fields::NumberText(fields::Number(rs.Value(1)))});
-      prmGrd.SetCellPicture(n - 1, 1, files.Contains(folder, fileName) ? 4 : 5);
+      prmGrd.SetCellPicture(n - 1, 1, SongFileThere(files, folder, fileName) ? 4 : 5);
       any = true;
     }
   });
@@ -121,6 +147,7 @@ QString clsSong::FindDataGrd(SongField field, const QString& text, MatchMode mod
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataGrd"), [&] {
     prmGrd.Clear();
+    EnsureListIndexes();
     auto rs = core::Conn().Query(
         QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.nameAlbum, Song.pathFileTo, "
                        "Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
@@ -145,6 +172,7 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataHotVote"), [&] {
     prmGrd.Clear();
+    EnsureListIndexes();
     // The order word comes from a fixed set: "DESC" (played songs, most played
     // first), any other spelling of desc (every song, most played first), or
     // blank / "ASC" (every song, least played first).
@@ -158,7 +186,8 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
       sql += QStringLiteral("ORDER BY Song.vote, Song.id");
     else
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
-    FolderCheck folder;
+    platform::FolderFileIndex folders;
+    FolderCheck folder(folders);
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
@@ -175,8 +204,13 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
     prmGrd.Clear();
-    FolderCheck folder;
-    FolderFiles files;
+    // Every album folder read once, several at a time, before the songs are tested.
+    platform::FolderFileIndex files;
+    FolderCheck folder(files);
+    QStringList folders;
+    for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
+      folders << AsStored(rs.Value(0));
+    files.ReadAhead(folders);
     bool anySong = false;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
@@ -184,7 +218,7 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
       const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
       const QString checked = folder(albumFolder);
       // A song's file lies in its album folder; without the folder there is no file.
-      if (!checked.isEmpty() && files.Contains(albumFolder, fileName)) continue;
+      if (!checked.isEmpty() && SongFileThere(files, albumFolder, fileName)) continue;
       const QString path = checked + fileName;
       const qint64 mb = fields::WholeNumber(rs.Value(2));
       prmGrd.AddRow(HotSongCells(rs, mb, path));

@@ -9,6 +9,7 @@
 #include "platform/basic/Basic.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/MountTable.h"
 
@@ -64,18 +65,23 @@ QString FileLenToMB(double bytes) {
   return text;
 }
 
-QString FolderSizeText(const QString& folder) {
+QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderFiles) {
   QString text;
   core::Guard(kObject, QStringLiteral("FolderSizeText"), [&] {
     auto& fs = platform::fso();
     if (!fs.FolderExists(folder)) return;
-    double total = 0;
-    for (const QString& name : fs.ListFiles(folder)) {
-      if (name.startsWith(QLatin1Char('.'))) continue;  // hidden
-      try {
-        total += static_cast<double>(fs.FileSize(platform::FileSystem::BuildPath(folder, name)));
-      } catch (const platform::BasicError&) {
-        // a file whose size cannot be read adds nothing
+    platform::FolderFileIndex ownFiles;
+    platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
+    double total = static_cast<double>(files.VisibleFilesSize(files.Find(folder)));
+    if (total < 0) {  // not readable as a listing: asked of the file-system service name by name
+      total = 0;
+      for (const QString& name : fs.ListFiles(folder)) {
+        if (name.startsWith(QLatin1Char('.'))) continue;  // hidden
+        try {
+          total += static_cast<double>(fs.FileSize(platform::FileSystem::BuildPath(folder, name)));
+        } catch (const platform::BasicError&) {
+          // a file whose size cannot be read adds nothing
+        }
       }
     }
     if (total > 0) text = library::SizeText(total / 1024 / 1024);

@@ -4,6 +4,10 @@
 // album, a byte count as a megabyte text, and the size of what a folder holds.
 #include <QString>
 
+namespace platform {
+class FolderFileIndex;
+}
+
 namespace modFSo {
 
 // Creates the last level of a folder (the parent must exist); true when it was
@@ -30,6 +34,7 @@ QString FileLenToMB(double bytes);
 
 // The size text of the files lying directly in the folder (hidden files left
 // out); "" when the folder is missing or holds nothing.
-QString FolderSizeText(const QString& folder);
+// With `folderFiles` the folder's listing is shared with other lookups of it.
+QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderFiles = nullptr);
 
 }  // namespace modFSo

@@ -139,6 +139,25 @@ TEST_F(SongListTest, HotListOrderWordsAndNullSizes) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 3);
 }
 
+TEST_F(SongListTest, PlayedListHoldsEverySongWhoseCountIsNotZero) {
+  // Counts an older program or a database tool may have left.
+  InsertSong("10001", "0001", "a", "x", "1", "a.dat", 3);
+  InsertSong("10002", "0001", "b", "x", "1", "b.dat", -2);
+  InsertSong("10003", "0001", "c", "x", "1", "c.dat", QVariant());
+  InsertSong("10004", "0001", "d", "x", "1", "d.dat", 0);
+  InsertSong("10005", "0001", "e", "x", "1", "e.dat", 3);
+  InsertSong("10006", "0001", "f", "x", "1", "f.dat", 0.0);
+  song.FindDataHotVote(" DESC ", grid);
+  QStringList ids;
+  for (int r = 0; r < grid.ListCount(); ++r) ids << grid.RowCells(r)[1];
+  EXPECT_EQ(ids, (QStringList{"10001", "10005", "10002"}));
+  // A play counted after the list was first made shows at the next one.
+  Exec("UPDATE song SET vote = 5 WHERE id = '10004'");
+  song.FindDataHotVote(" DESC ", grid);
+  ASSERT_EQ(grid.ListCount(), 4);
+  EXPECT_EQ(grid.RowCells(0)[1], "10004");
+}
+
 TEST_F(SongListTest, MissingFilesWithTestedPaths) {
   EXPECT_EQ(song.FindDataBadFile(grid), "");  // empty library
   InsertSong("10001", "0001", "here", "x", "1", "a.dat");

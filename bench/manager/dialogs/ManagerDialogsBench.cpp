@@ -1,50 +1,71 @@
-// Benchmarks of the manager's dialogs on a generated library of 200,000 songs
-// in 200 albums: a keystroke of the song find (a title prefix, the list
-// filled), the most-played listing, the compaction of the database, and the
-// first report of the whole library written to PDF.
+// Benchmarks of the manager's dialogs on generated libraries of 200,000
+// songs, every song file laid out: a keystroke of the song find (a title
+// prefix, the list filled), the most-played listing and the missing-file
+// check, each beside its bare statement run straight on SQLite in the same
+// binary, on two shapes (Arg 0: albums of 12 songs, as disc libraries are;
+// Arg 1: 200 large albums); and, on the 200-album library, the compaction of
+// the database. The whole-library report has its own benchmark (manager_report_bench).
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/modODBC.h"
+#include "library/clsSong.h"
+#include "library/generator/BareReferences.h"
 #include "library/generator/LibraryGenerator.h"
-#include "manager/library/LibraryReport.h"
 #include "manager/library/frmEditList_FindData.h"
 #include "manager/library/frmHotMusic.h"
+#include "manager/library/frmchkBadFile.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
-#include "setup/ReportTemplates.h"
 
 namespace {
 
 constexpr int kSongs = 200000;
-constexpr int kAlbums = 200;
+constexpr int kAlbumsOf12 = kSongs / 12;
+constexpr int kLargeAlbums = 200;
 
-// The generated library as the program folder's Karaoke.mdb, opened as the
-// shared connection, with the report templates beside it.
-struct Library {
-  Library() {
-    core::SetFlavour(core::Flavour::Manager);
-    platform::ui::Script::Enable();
-    const QString folder = platform::ProgramFolder();
-    const QString file = folder + QStringLiteral("/Karaoke.mdb");
+// The generated library of each shape under the program folder, with its song
+// files; the one asked for is opened as the shared connection. The report
+// templates lie beside them.
+void Use(int shape) {
+  static std::map<int, QString> files;
+  core::SetFlavour(core::Flavour::Manager);
+  platform::ui::Script::Enable();
+  const QString folder = platform::ProgramFolder();
+  auto known = files.find(shape);
+  if (known == files.end()) {
+    // The compaction works on the program folder's Karaoke.mdb: the 200-album library.
+    const QString file = folder + (shape == 0 ? QStringLiteral("/Karaoke12.mdb") : QStringLiteral("/Karaoke.mdb"));
     QFile::remove(file);
-    bench::library::GenerateLibrary(file, kSongs, kAlbums, folder + QStringLiteral("/song"));
-    core::Conn().OpenFile(file);
-    QStringList written;
-    setup::WriteReportTemplates(folder + QStringLiteral("/rpt"), written, nullptr);
+    bench::library::GenerateLibrary(file, kSongs, shape == 0 ? kAlbumsOf12 : kLargeAlbums,
+                                    folder + QStringLiteral("/song%1").arg(shape));
+    bench::library::LayOutSongFiles(file);
+    known = files.emplace(shape, file).first;
   }
-};
+  if (core::Conn().FilePath() != known->second) core::Conn().OpenFile(known->second);
+}
 
-void Shared() { static Library library; }
+const char* ShapeLabel(int shape) { return shape == 0 ? "albums of 12" : "200 albums"; }
+
+// The statements the lists run, as the sqlite3 shell would run them.
+const QString kFindStatement = QStringLiteral(
+    "SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, "
+    "Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id WHERE Song.name LIKE ?1 ORDER BY +Song.id");
+const QString kHotColumns = QStringLiteral(
+    "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
+    "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+const QString kMostPlayedStatement =
+    kHotColumns + QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
+const QString kAllSongsStatement = kHotColumns + QStringLiteral("ORDER BY Song.id");
 
 void BM_FindKeystrokeTitlePrefix(benchmark::State& state) {
-  Shared();
+  Use(int(state.range(0)));
   auto* find = manager::frmEditList_FindData::Load();
   find->FindData(QStringLiteral("ดาว"));  // the manager has listed before: the database is read in
   int rows = 0;
@@ -54,11 +75,22 @@ void BM_FindKeystrokeTitlePrefix(benchmark::State& state) {
     if (rows == 0) state.SkipWithError("nothing found");
   }
   state.counters["rows"] = rows;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
 }
-BENCHMARK(BM_FindKeystrokeTitlePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKeystrokeTitlePrefix)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FindKeystrokeBareStatement(benchmark::State& state) {
+  Use(int(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) rows = bench::library::RunBareStatement(core::Conn().Handle(), kFindStatement, {QStringLiteral("ดาว%")});
+  if (rows <= 0) state.SkipWithError("nothing found");
+  state.counters["rows"] = rows;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
+}
+BENCHMARK(BM_FindKeystrokeBareStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MostPlayedListing(benchmark::State& state) {
-  Shared();
+  Use(int(state.range(0)));
   manager::frmHotMusic dialog;
   dialog.Form_Load();
   dialog.cmdStart_Click();
@@ -69,8 +101,44 @@ void BM_MostPlayedListing(benchmark::State& state) {
     if (rows == 0) state.SkipWithError("nothing listed");
   }
   state.counters["rows"] = rows;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
 }
-BENCHMARK(BM_MostPlayedListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MostPlayedListing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MostPlayedBareStatement(benchmark::State& state) {
+  Use(int(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) rows = bench::library::RunBareStatement(core::Conn().Handle(), kMostPlayedStatement);
+  if (rows <= 0) state.SkipWithError("nothing listed");
+  state.counters["rows"] = rows;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
+}
+BENCHMARK(BM_MostPlayedBareStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every file is there: the check tests all 200,000 and lists none.
+void BM_MissingFileCheck(benchmark::State& state) {
+  Use(int(state.range(0)));
+  manager::frmchkBadFile dialog;
+  for (auto _ : state) {
+    dialog.FindData();
+    if (dialog.grdMusic->ListCount() != 0) state.SkipWithError("a laid-out file was reported missing");
+  }
+  state.counters["songs"] = kSongs;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
+}
+BENCHMARK(BM_MissingFileCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MissingFileBareStatement(benchmark::State& state) {
+  Use(int(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) rows = bench::library::RunBareStatement(core::Conn().Handle(), kAllSongsStatement);
+  if (rows != kSongs) state.SkipWithError("not every song was read");
+  state.counters["songs"] = rows;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
+}
+BENCHMARK(BM_MissingFileBareStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void Shared() { Use(1); }
 
 void BM_CompactDB(benchmark::State& state) {
   Shared();
@@ -79,16 +147,5 @@ void BM_CompactDB(benchmark::State& state) {
   state.counters["songs"] = core::Conn().Scalar(QStringLiteral("SELECT count(*) FROM song")).toDouble();
 }
 BENCHMARK(BM_CompactDB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ReportKind1OfWholeLibraryToPdf(benchmark::State& state) {
-  Shared();
-  QTemporaryDir dir;
-  for (auto _ : state) {
-    manager::LibraryReport::Build(1, {}, QStringLiteral("รายการเพลงทั้งหมด"))
-        .WritePdf(dir.filePath(QStringLiteral("report.pdf")));
-  }
-  state.counters["MB"] = QFileInfo(dir.filePath(QStringLiteral("report.pdf"))).size() / 1048576.0;
-}
-BENCHMARK(BM_ReportKind1OfWholeLibraryToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

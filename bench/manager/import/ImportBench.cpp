@@ -16,6 +16,7 @@
 #include "core/mConfig.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "library/generator/BareReferences.h"
 #include "manager/transfer/ImportListing.h"
 #include "manager/transfer/ImportSongs.h"
 #include "manager/transfer/frmAddFileAuto.h"
@@ -105,6 +106,28 @@ void BM_RegisterTenThousandFilesInPlace(benchmark::State& state) {
   state.counters["files"] = kFiles;
 }
 BENCHMARK(BM_RegisterTenThousandFilesInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference for the registration, in the same binary: the same 10,000
+// rows written by bare inserts with a stat of each file, one prepared
+// statement, one transaction, into the same fresh library.
+void BM_RegisterReferenceBareInsertsAndStats(benchmark::State& state) {
+  Folder& folder = SharedFolder();
+  const QString db = folder.dir.filePath(QStringLiteral("register.mdb"));
+  const QStringList names = manager::transfer::ReadImportFolder(folder.songs).names;
+  const QStringList first = names.mid(0, kFiles / 2), second = names.mid(kFiles / 2);
+  int written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    NewLibrary(db, folder.songs, QStringLiteral("0001"));
+    NewAlbum(QStringLiteral("0002"), folder.songs);
+    state.ResumeTiming();
+    written = bench::library::InsertFilesBare(core::Conn().Handle(), folder.songs, first, QStringLiteral("0001")) +
+              bench::library::InsertFilesBare(core::Conn().Handle(), folder.songs, second, QStringLiteral("0002"));
+  }
+  if (written != kFiles) state.SkipWithError("not every file was written");
+  state.counters["files"] = kFiles;
+}
+BENCHMARK(BM_RegisterReferenceBareInsertsAndStats)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The import window on the folder; the library holds every second file.
 struct ListingWindow {

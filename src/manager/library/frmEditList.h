@@ -28,6 +28,9 @@ class clsAlbum;
 class clsSong;
 }  // namespace library
 
+namespace platform {
+class FolderFileIndex;
+}
 namespace platform::widgets {
 class ListGrid;
 class PictureButton;
@@ -88,7 +91,8 @@ class frmEditList : public QWidget {
   void SumFileSize();
   void DelAllAlbum();
   void ReplaceFile();
-  bool GetGrd(const QString& albumId);
+  // `folderFiles`: the album folder's listing, shared with the size total.
+  bool GetGrd(const QString& albumId, platform::FolderFileIndex* folderFiles = nullptr);
   void cmdFindName_Click();
   void cmdFindID_Click();
   void cmdFindArtis_Click();

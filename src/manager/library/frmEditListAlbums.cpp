@@ -14,6 +14,7 @@
 #include "manager/library/AlbumTexts.h"
 #include "manager/library/frmEditList.h"
 #include "media/modKara.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 
@@ -105,9 +106,9 @@ void frmEditList::OpenAlbumRow(int row) {
   grdFind_Click();
 }
 
-bool frmEditList::GetGrd(const QString& albumId) {
+bool frmEditList::GetGrd(const QString& albumId, platform::FolderFileIndex* folderFiles) {
   bool any = false;
-  core::Guard(kObject, QStringLiteral("GetGrd"), [&] { any = OBJSong().GetDataGrd(albumId, *grdList); });
+  core::Guard(kObject, QStringLiteral("GetGrd"), [&] { any = OBJSong().GetDataGrd(albumId, *grdList, folderFiles); });
   RefreshMarkButtons();
   return any;
 }
@@ -116,18 +117,19 @@ void frmEditList::grdFind_Click() {
   core::Guard(kObject, QStringLiteral("grdFind_Click"), [&] {
     const int row = grdFind->SelectedRow();
     auto albumCell = [&](int column) { return row < 0 ? QString() : grdFind->CellText(row, column); };
+    platform::FolderFileIndex folderFiles;  // the album folder listed once for the songs and the size
     setInterface();                                                                   // 1
     g_IDAlbum = albumCell(kAlbumId);                                                  // 2
     if (ObjAlbum().GetData(g_IDAlbum)) {                                              // 3
       formOption();
-      GetGrd(g_IDAlbum);
+      GetGrd(g_IDAlbum, &folderFiles);
     } else {
       setInterface();
     }
     const QString firstPath = grdList->ListCount() > 0 ? grdList->CellText(0, kSongPath) : QString();
     const QString folderText = FirstSongFolderText(firstPath);                       // 4
     jcTitleAlbum->setText(AlbumTitleText(g_IDAlbum, albumCell(kAlbumName), folderText));  // 5
-    lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder)));               // 6
+    lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder), &folderFiles));  // 6
     ClosePreview();                                                                   // 7
     SetPlaying(false);
     const int song = grdList->SelectedRow();                                          // 8

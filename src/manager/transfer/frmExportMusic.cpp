@@ -17,13 +17,13 @@
 #include "core/GridStyle.h"
 #include "core/mConfig.h"
 #include "core/modMain.h"
-#include "library/FolderFiles.h"
 #include "manager/library/DialogParts.h"
 #include "manager/transfer/ExportListRows.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
 #include "platform/basic/BasicError.h"
 #include "platform/app/ProgramFolder.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/PictureButton.h"
@@ -308,7 +308,7 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
     auto rs = ExportSongSearch::Open(static_cast<ExportField>(findType), text);
     grid.Clear();
     if (rs.AtEnd()) return;
-    library::FolderFiles files;
+    platform::FolderFileIndex files;
     QHash<QString, QString> folders;  // stored album folder -> chkPath of it
     int n = 0;
     QElapsedTimer sinceCaption;
@@ -322,7 +322,7 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
       if (known == folders.end()) known = folders.insert(stored, stored.trimmed().isEmpty() ? QString() : modMain::chkPath(stored));
       const QString folder = *known;
       const QString name = rs.Value(6).toString();
-      if (!folder.isEmpty() && !name.isEmpty() && files.Contains(folder, name))
+      if (!folder.isEmpty() && !name.isEmpty() && files.FileExists(folder, name))
         grid.AddRow(ExportListRow(++n, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), folder + name));
       // The caption follows the check; redrawn a few times a second, not per song.
       if (sinceCaption.elapsed() >= 40) {

@@ -10,6 +10,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/HotJournal.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/StatementCache.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 
@@ -74,6 +75,28 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const QVariantList& params) {
     }
     if (rc != SQLITE_OK) RaiseSqlite(db, rc);
   }
+}
+
+// A new statement, checked: one statement only, none that writes a read-only file.
+sqlite3_stmt* Prepare(sqlite3* db, const QString& sql, bool readOnly, const QString& path) {
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, &tail);
+  if (rc != SQLITE_OK) RaiseSqlite(db, rc);
+  if (!statement) Raise(err::DbFail, QStringLiteral("Command text was not set for the command object."));
+  if (readOnly && !sqlite3_stmt_readonly(statement)) {
+    sqlite3_finalize(statement);
+    Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path);
+  }
+  // One statement only: a second one after ";" is refused, not ignored.
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+      sqlite3_finalize(statement);
+      Raise(err::DbFail, QStringLiteral("Characters found after end of SQL statement."));
+    }
+  }
+  return statement;
 }
 
 }  // namespace
@@ -152,9 +175,11 @@ void Connection::OpenFile(const QString& path) {
   readOnly_ = readOnly;
   lock_ = std::move(lock);
   busy_ = std::move(busy);
+  statements::Keep(db_);
 }
 
 void Connection::Close() {
+  if (db_) statements::Forget(db_);
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   busy_.reset();
@@ -169,27 +194,13 @@ QString Connection::FilePath() const { return path_; }
 
 Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));
-  sqlite3_stmt* statement = nullptr;
-  const QByteArray text = sql.toUtf8();
-  const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, &tail);
-  if (rc != SQLITE_OK) RaiseSqlite(db_, rc);
-  if (!statement) Raise(err::DbFail, QStringLiteral("Command text was not set for the command object."));
-  if (readOnly_ && !sqlite3_stmt_readonly(statement)) {
-    sqlite3_finalize(statement);
-    Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_);
-  }
-  // One statement only: a second one after ";" is refused, not ignored.
-  for (const char* p = tail; p && *p; ++p) {
-    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
-      sqlite3_finalize(statement);
-      Raise(err::DbFail, QStringLiteral("Characters found after end of SQL statement."));
-    }
-  }
+  // A text run before was checked when it was first prepared.
+  sqlite3_stmt* statement = statements::Take(db_, sql);
+  if (!statement) statement = Prepare(db_, sql, readOnly_, path_);
   try {
     Bind(db_, statement, params);
   } catch (...) {
-    sqlite3_finalize(statement);
+    statements::GiveBack(statement, sql);
     throw;
   }
   return Recordset(statement, sql);

@@ -6,7 +6,8 @@
 // and never creating, and runs a probe query at once, so that a missing file,
 // a text file, a truncated file or an Access/Jet file fails at the open.
 // Rollback journal; a statement that meets another program's lock waits up
-// to 5 s for its turn (BusyWait.h). Every value is bound as a parameter.
+// to 5 s for its turn (BusyWait.h). Every value is bound as a parameter; a
+// statement is prepared once per text and kept for its next run.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
 // A file whose owner-write bit is off (checked by us, so root sees it too)
@@ -37,8 +38,8 @@ namespace platform::db {
 
 class Connection;
 
-// A forward-only cursor over one statement's rows. Move-only; finalises the
-// statement when destroyed or closed.
+// A forward-only cursor over one statement's rows. Move-only; when destroyed
+// or closed it gives the statement back to be run again (StatementCache.h).
 class Recordset {
  public:
   Recordset() = default;

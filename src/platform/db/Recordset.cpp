@@ -5,6 +5,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/StatementCache.h"
 
 namespace platform::db {
 
@@ -31,7 +32,8 @@ Recordset& Recordset::operator=(Recordset&& other) noexcept {
 Recordset::~Recordset() { Close(); }
 
 void Recordset::Close() {
-  if (statement_) sqlite3_finalize(statement_);
+  // Kept for the next run of the same text while its connection is open.
+  if (statement_) statements::GiveBack(statement_, sql_);
   statement_ = nullptr;
   atEnd_ = true;
 }

@@ -119,7 +119,13 @@ bool FileSystem::FileExistsAsNamed(const QString& path) const {
   return !path.isEmpty() && IsFile(pathcase::ResolveParent(path));
 }
 
-bool FileSystem::FolderExists(const QString& path) const { return !path.isEmpty() && IsFolder(Resolve(path)); }
+bool FileSystem::FolderExists(const QString& path) const {
+  if (path.isEmpty()) return false;
+  // As FileExists: a folder there as spelt is answered by one system call.
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  return IsFolder(Resolve(path));
+}
 
 void FileSystem::CreateFolder(const QString& path) {
   const QString target = pathcase::ResolveForCreate(path);

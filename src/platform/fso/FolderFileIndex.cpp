@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 #include <dirent.h>
+#include <fcntl.h>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fso/Fso.h"
 
@@ -174,6 +176,64 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
         (!other || e.name < other->name))
       other = &e;
   return other && IsFile(listing, *other);
+}
+
+bool FolderFileIndex::FolderThereAsSpelt(const QString& path) {
+  QString trimmed = path;
+  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return false;
+  const QString name = trimmed.mid(slash + 1);
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+  const Listing& parent = ListingOf(slash == 0 ? QStringLiteral("/") : trimmed.left(slash));
+  if (!parent.read || parent.path != parent.folder) return false;
+  const Entry* entry = nullptr;
+  if (parent.entries.size() <= kLinearNames) {
+    for (const Entry& e : parent.entries)
+      if (e.name == name) entry = &e;
+  } else if (const auto exact = parent.byName.constFind(name); exact != parent.byName.constEnd()) {
+    entry = &parent.entries[std::size_t(*exact)];
+  }
+  if (!entry) return false;
+  if (entry->type == DT_DIR) return true;
+  if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::stat(QFile::encodeName(FileSystem::BuildPath(parent.path, name)).constData(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
+qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
+  const Listing& listing = *listingOf;
+  if (!listing.read) return -1;
+  // Each size asked of the open folder (no path is looked up from the root
+  // again), a large folder's by several threads at once.
+  const int dir = ::open(QFile::encodeName(listing.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  const auto sum = [&](std::size_t first, std::size_t end) {
+    qint64 total = 0;
+    for (std::size_t n = first; n < end; ++n) {
+      const Entry& e = listing.entries[n];
+      if (e.name.startsWith(QLatin1Char('.'))) continue;
+      if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+      struct stat info;
+      if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
+        total += qint64(info.st_size);
+    }
+    return total;
+  };
+  const std::size_t count = listing.entries.size();
+  const std::size_t threads =
+      count < 1024 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<qint64> totals(threads, 0);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t)
+    pool.emplace_back([&, t] { totals[t] = sum(count * t / threads, count * (t + 1) / threads); });
+  totals[0] = sum(0, count / threads);
+  for (std::thread& thread : pool) thread.join();
+  ::close(dir);
+  qint64 total = 0;
+  for (const qint64 part : totals) total += part;
+  return total;
 }
 
 }  // namespace platform

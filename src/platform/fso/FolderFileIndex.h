@@ -23,6 +23,14 @@ class FolderFileIndex {
   // reads at once faster than one after the other.
   void ReadAhead(const QStringList& folders);
   bool FileExists(const Folder* folder, const QString& name);
+  // True when `path` is a folder there as spelt, answered from one listing
+  // of its parent shared by its siblings; false otherwise (it may still exist
+  // in another letter case: ask fso() then).
+  bool FolderThereAsSpelt(const QString& path);
+  // The bytes of the files the folder holds directly (links followed), the
+  // hidden ones (".name") left out, from the same listing; -1 when the folder
+  // could not be read.
+  qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
   struct Entry {

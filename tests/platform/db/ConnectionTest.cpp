@@ -1,5 +1,6 @@
 // Opening the song database: by data-source name or file, the probe that
-// classifies unusable files, bound values, val() and the Thai order.
+// classifies unusable files, bound values, statements run again, val() and
+// the Thai order.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "DbFixture.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StatementCache.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "support/TempHome.h"
@@ -287,4 +289,55 @@ TEST(Connection, ThaiSortKeyOrdersExactlyAsTheThaiCollation) {
   // Equal keys only for equal texts, as the collation's ties.
   EXPECT_EQ(c.Scalar("SELECT count(DISTINCT thai_sort_key(x)) FROM t").toLongLong(),
             c.Scalar("SELECT count(DISTINCT x COLLATE BINARY) FROM t").toLongLong() + 1);
+}
+
+TEST(Connection, StatementsRunAgainGiveFreshAnswers) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (id TEXT UNIQUE, vote INTEGER)"}));
+  Connection c;
+  c.OpenFile(file);
+  const QString insert = QStringLiteral("INSERT INTO song (id, vote) VALUES (?1, ?2)");
+  const QString votes = QStringLiteral("SELECT id, vote FROM song WHERE vote >= ?1 ORDER BY id");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(c.Execute(insert, {QString::number(i), i}), 1);
+  // A failed run (the id is taken) leaves the statement usable for the next row.
+  EXPECT_THROW(c.Execute(insert, {"2", 9}), BasicError);
+  EXPECT_EQ(c.Execute(insert, {"4", 4}), 1);
+  // The same text walked twice at once, and a left-over value never carried on.
+  auto outer = c.Query(votes, {3});
+  auto inner = c.Query(votes, {1});
+  QStringList seen;
+  for (; !inner.AtEnd(); inner.MoveNext()) seen << inner.Value(0).toString();
+  EXPECT_EQ(seen, QStringList({"1", "2", "3", "4"}));
+  ASSERT_FALSE(outer.AtEnd());
+  EXPECT_EQ(outer.Value(0).toString(), "3");
+  EXPECT_THROW(c.Query(votes, {}), BasicError);  // a value missing is refused, not taken from the last run
+  // The table changes shape between two runs of the same text.
+  c.Execute("ALTER TABLE song ADD COLUMN name TEXT");
+  c.Execute("CREATE INDEX song_vote ON song (vote)");
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE vote >= ?1", {2}).toInt(), 3);
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE vote >= ?1", {4}).toInt(), 1);
+  // What is kept stays bounded however many different texts run.
+  for (int i = 0; i < 3 * platform::db::statements::kMaxStatements; ++i)
+    c.Scalar(QStringLiteral("SELECT count(*) + %1 FROM song").arg(i));
+  EXPECT_EQ(platform::db::statements::Kept(c.Handle()), platform::db::statements::kMaxStatements);
+  // A row set still open when the connection closes is closed on its own.
+  c.Close();
+  EXPECT_EQ(outer.Value(0).toString(), "3");
+  outer.Close();
+  c.OpenFile(file);
+  EXPECT_EQ(c.Scalar("SELECT group_concat(id) FROM song").toString(), "1,2,3,4");
+}
+
+TEST(Connection, AConnectionInAStaticObjectClosesCleanlyAtExit) {
+  // The programs keep their connection in a static object made before the
+  // first statement runs; it closes while the process exits (a fault there
+  // shows as this test program ending abnormally).
+  static TempHome home;
+  const QString file = home.file("static.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (x TEXT)"}));
+  static Connection c;
+  c.OpenFile(file);
+  c.Execute("INSERT INTO t VALUES (?1)", {"kept"});
+  EXPECT_EQ(c.Scalar("SELECT x FROM t").toString(), "kept");
 }

@@ -78,4 +78,75 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
   }
 }
 
+TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/Album";
+  QDir().mkpath(folder + "/sub");
+  const auto write = [&](const QString& name, int bytes) {
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+  };
+  write("a.dat", 1000);
+  write("เพลง.mp3", 2000);
+  write(".hidden.dat", 400);
+  write("sub/inner.dat", 800);
+  QFile::link(folder + "/a.dat", folder + "/link.dat");
+  QFile::link(folder + "/gone.dat", folder + "/dangling.dat");
+  QFile::link(folder + "/sub", folder + "/dirlink");
+  auto& fs = platform::fso();
+  qint64 expected = 0;
+  for (const QString& name : fs.ListFiles(folder))
+    if (!name.startsWith('.')) expected += fs.FileSize(platform::FileSystem::BuildPath(folder, name));
+  ASSERT_EQ(expected, 4000);  // a.dat, its link and เพลง.mp3
+  platform::FolderFileIndex index;
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(folder)), expected);
+  EXPECT_TRUE(index.FileExists(folder, "A.DAT"));  // the same listing answers lookups
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/ALBUM")), expected);  // another letter case
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/missing")), -1);
+}
+
+TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
+  QTemporaryDir dir;
+  qint64 expected = 0;
+  for (int i = 0; i < 3000; ++i) {
+    QFile f(dir.path() + QString("/%1%2.dat").arg(i % 500 == 0 ? "." : "").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(i % 7, 'x'));
+    if (i % 500 != 0) expected += i % 7;
+  }
+  platform::FolderFileIndex index;
+  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+}
+
+TEST(FolderFileIndexTest, FolderThereAsSpeltAnswersFromTheParentListing) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  QDir(root).mkpath("Songs/0001");
+  QDir(root).mkpath("Songs/อัลบั้ม 2");
+  QFile file(root + "/Songs/file.dat");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QFile::link(root + "/Songs/0001", root + "/Songs/linked");
+  QFile::link(root + "/Songs/file.dat", root + "/Songs/filelink");
+  const struct {
+    const char* path;
+    bool there;
+  } cases[] = {
+      {"Songs/0001", true},     {"Songs/0001/", true},    {"Songs/อัลบั้ม 2", true}, {"Songs/linked", true},
+      {"Songs/file.dat", false}, {"Songs/filelink", false}, {"Songs/missing", false}, {"Songs/0001/..", false},
+      {"songs/0001", false},    {"Songs/ALBUM", false},
+  };
+  platform::FolderFileIndex index;
+  for (const auto& c : cases) {
+    const QString path = root + "/" + QString::fromUtf8(c.path);
+    EXPECT_EQ(index.FolderThereAsSpelt(path), c.there) << c.path;
+    // Never a folder the service does not find.
+    if (c.there) {
+      EXPECT_TRUE(platform::fso().FolderExists(path)) << c.path;
+    }
+  }
+}
+
 }  // namespace
+
