@@ -60,9 +60,6 @@ class ManagerDatabase : public ManagerTest {
   void TearDown() override {
     manager::frmDataBase::SetClock(nullptr);
     manager::frmDataBase::SetRestartHook(nullptr);
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(top)) top->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ManagerTest::TearDown();
   }
   manager::frmDataBase* Open() {

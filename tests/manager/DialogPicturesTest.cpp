@@ -48,15 +48,7 @@ QImage Keep(QWidget* w, const char* name, QWidget* part = nullptr) {
   return shot.copy(QRect(part->mapTo(w, QPoint(0, 0)), part->size()));
 }
 
-class ManagerDialogPictures : public ManagerTest {
- protected:
-  void TearDown() override {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(top)) top->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ManagerTest::TearDown();
-  }
-};
+class ManagerDialogPictures : public ManagerTest {};
 
 TEST_F(ManagerDialogPictures, EachDialogShowsItsThaiRows) {
   MakeLibrary();

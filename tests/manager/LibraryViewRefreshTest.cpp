@@ -29,15 +29,7 @@ namespace {
 using manager::frmEditList;
 using platform::ui::Script;
 
-class LibraryViewRefresh : public ManagerTest {
- protected:
-  void TearDown() override {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(top)) top->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ManagerTest::TearDown();
-  }
-};
+class LibraryViewRefresh : public ManagerTest {};
 
 template <class T>
 T* Shown() {

@@ -1,6 +1,8 @@
 #include "ManagerFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -67,6 +69,10 @@ void ManagerTest::SetUp() {
 }
 
 void ManagerTest::TearDown() {
+  // Dialogs a test left open go first, then the main window.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<QDialog*>(top)) top->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (auto* window = manager::frmEditList::IfLoaded()) window->unloadFrom();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   core::Conn().Close();

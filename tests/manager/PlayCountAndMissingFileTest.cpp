@@ -55,12 +55,6 @@ class ManagerUtilities : public ManagerTest {
     }
     return d;
   }
-  void TearDown() override {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(top)) top->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ManagerTest::TearDown();
-  }
 };
 
 TEST_F(ManagerUtilities, MostPlayedListsClearsAndSumsItsSizes) {

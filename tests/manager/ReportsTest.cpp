@@ -47,12 +47,6 @@ class ManagerReports : public ManagerTest {
     ASSERT_NE(window, nullptr);
     core::Conn().Execute("UPDATE album SET nameAlbum = 'Rock ''n'' Roll', GroupSong = 'Warner' WHERE id = '0002'");
   }
-  void TearDown() override {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(top)) top->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ManagerTest::TearDown();
-  }
   manager::frmRPTMusic* Open(int kind) {
     media->commands.clear();
     window->PanelCommand(QStringLiteral("M4(%1)").arg(kind - 1))->click();
