@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QThread>
 
 namespace bench {
 
@@ -34,5 +35,17 @@ class StartedProgram {
   QProcess process_;
   QElapsedTimer clock_;
 };
+
+// Polls done() every 2 ms until it holds (true) or ms pass (false).
+template <class Done>
+bool WaitUntil(Done done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QThread::msleep(2);
+  }
+  return true;
+}
 
 }  // namespace bench

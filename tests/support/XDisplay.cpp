@@ -127,42 +127,28 @@ bool XDisplay::FocusWindowNamed(const char* title) {
   return true;
 }
 
-namespace {
-Bool IsPingAnswer(Display*, XEvent* event, XPointer pingAtom) {
-  return event->type == ClientMessage &&
-         static_cast<Atom>(event->xclient.data.l[0]) == *reinterpret_cast<Atom*>(pingAtom);
-}
-}  // namespace
-
-bool XDisplay::Ping(const char* title, int ms) {
+bool XDisplay::Click(const char* title, int x, int y) {
   const Window window = Named(display_, DefaultRootWindow(display_), title);
   if (!window) return false;
-  const Window root = DefaultRootWindow(display_);
-  Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
-  // The program answers to the root window, to whoever watches its children.
-  XSelectInput(display_, root, SubstructureNotifyMask);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(ping);
-  e.xclient.data.l[1] = CurrentTime;
-  e.xclient.data.l[2] = static_cast<long>(window);
-  XSendEvent(display_, window, False, NoEventMask, &e);
-  XFlush(display_);
-  QElapsedTimer clock;
-  clock.start();
-  bool answered = false;
-  XEvent reply{};
-  while (!answered && clock.elapsed() < ms) {
-    answered = XCheckIfEvent(display_, &reply, IsPingAnswer, reinterpret_cast<XPointer>(&ping));
-    if (!answered) QThread::usleep(500);
+  for (const bool press : {true, false}) {
+    XButtonEvent e{};
+    e.type = press ? ButtonPress : ButtonRelease;
+    e.display = display_;
+    e.window = window;
+    e.root = DefaultRootWindow(display_);
+    e.time = CurrentTime;
+    e.x = x;
+    e.y = y;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, e.root, x, y, &e.x_root, &e.y_root, &child);
+    e.same_screen = True;
+    e.button = Button1;
+    e.state = press ? 0 : Button1Mask;
+    XSendEvent(display_, window, True, press ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(display_);
+    if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
   }
-  XSelectInput(display_, root, NoEventMask);
-  // The notices of other windows that came meanwhile are of no use here.
-  XSync(display_, True);
-  return answered;
+  return true;
 }
 
 QSize XDisplay::ScreenSize() {

@@ -1,7 +1,7 @@
 #pragma once
 // The test command's X server, seen as a user at the keyboard: keys typed into
 // whichever window holds the input focus, pictures of the screen, where a
-// window of a given size lies on it and whether a window's program answers.
+// window of a given size lies on it, and clicks in a window.
 // The end-to-end tests and the start benchmarks drive the real programs with it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,10 +40,9 @@ class XDisplay {
   // Gives the X input focus to the window of this title, as a window manager
   // may leave it there; false when no such window is mapped.
   bool FocusWindowNamed(const char* title);
-  // Sends a _NET_WM_PING to the window of this title and waits up to ms for
-  // its program's answer: true once the program's event loop has handled
-  // every event the window got before the ping.
-  bool Ping(const char* title, int ms);
+  // A left click at (x, y) in the window of this title, as the pointer
+  // gives it; false when no such window is mapped.
+  bool Click(const char* title, int x, int y);
   // Whether a window manager runs (it announces itself on the root window).
   bool HasWindowManager();
 

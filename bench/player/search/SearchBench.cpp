@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cstring>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -77,18 +76,6 @@ bool UseLibrary(const QString& file) {
 
 bool Library() { return UseLibrary(BigLibraryFile()); }
 
-// Polls done() every 2 ms until it holds or ms pass.
-template <class Done>
-bool WaitUntil(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 // One start of the real TunoraPlayer on `home`, until it is interactive: its
 // full-screen window mapped, then "1" typed into it the moment it maps (the
 // window given the focus, as a click would) and answered by the type-ahead
@@ -106,7 +93,7 @@ RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   const QSize screen = x.ScreenSize();
   const int overlayWidth = 10680 / 15, overlayHeight = 1290 / 15;
   // The last start's windows have gone.
-  WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
+  bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
   RealStart start;
   bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home);
   // Mapped: a window of the screen's size, and the player's window viewable
@@ -114,7 +101,7 @@ RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   const auto mapped = [&] {
     return x.WindowOfSize(screen.width(), screen.height()) && x.FocusWindowNamed(title.constData());
   };
-  if (!WaitUntil([&] { return !player.running() || mapped(); }, 60000) || !player.running()) {
+  if (!bench::WaitUntil([&] { return !player.running() || mapped(); }, 60000) || !player.running()) {
     start.error = QStringLiteral("the player window did not come up: ") + player.error();
     return start;
   }
@@ -123,7 +110,7 @@ RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
     const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
     return overlay && overlay->y() >= 0;
   };
-  if (!WaitUntil(slidIn, 30000)) {
+  if (!bench::WaitUntil(slidIn, 30000)) {
     start.error = QStringLiteral("the typed key brought no search banner");
     return start;
   }
