@@ -446,31 +446,118 @@ void TvSongIndex::Read(platform::db::Connection& db) {
                                              "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
                             : QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
-    std::vector<int> one(1);
+    // A batch of rows at a time is copied out of SQLite, its parts packed on
+    // several cores, each into a list of its own, and the parts appended in
+    // order.
+    struct Row {
+      std::int64_t rowid;
+      std::int32_t album;
+      std::array<std::uint32_t, 7> cell;  // id, name, namesong, pathFileTo, TimeStart, TimeStop: bounds in cells
+    };
+    std::vector<Row> batch;
+    std::string cells;
+    const auto pack = [&](std::size_t begin, std::size_t end, TvSongIndex& into) {
+      std::vector<int> one(1);
+      for (std::size_t r = begin; r < end; ++r) {
+        const Row& row = batch[r];
+        const auto cell = [&](int c) {
+          return std::string_view(cells.data() + row.cell[std::size_t(c)],
+                                  row.cell[std::size_t(c) + 1] - row.cell[std::size_t(c)]);
+        };
+        const auto text = [&](int c) {
+          const std::string_view t = cell(c);
+          return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        if (row.album != kSeveralAlbums) one[0] = row.album;
+        const std::vector<int>& in = row.album == kSeveralAlbums ? severalAlbums.at(row.rowid) : one;
+        const QString name = text(3).trimmed();
+        TvSong s;
+        bool read = false;
+        for (const int a : in) {
+          const Album& listed = albums[std::size_t(a)];
+          if (into.AddPacked(cell(0), cell(1), cell(2), cell(4), cell(5), listed.packed, name)) continue;
+          if (!read) {
+            s.id = text(0);
+            s.title = text(1);
+            s.artist = text(2);
+            s.timeStart = text(4);
+            s.timeStop = text(5);
+            read = true;
+          }
+          s.album = listed.name;
+          s.path = platform::FileSystem::BuildPath(listed.folder, name);
+          into.Add(s);
+        }
+      }
+    };
+    const auto packBatch = [&] {
+      const std::size_t parts =
+          std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads),
+                                batch.size() / kSongsPerPackThread + 1);
+      std::vector<TvSongIndex> packed(parts);
+      std::vector<std::exception_ptr> failed(parts);
+      const auto work = [&](std::size_t p) {
+        try {
+          pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
+        } catch (...) {
+          failed[p] = std::current_exception();
+        }
+      };
+      std::vector<std::thread> helpers;
+      for (std::size_t p = 1; p < parts; ++p) helpers.emplace_back(work, p);
+      work(0);
+      for (std::thread& helper : helpers) helper.join();
+      for (const std::exception_ptr& failure : failed)
+        if (failure) std::rethrow_exception(failure);
+      for (const TvSongIndex& part : packed) Append(part);
+      batch.clear();
+      cells.clear();
+    };
     while (rows.Next()) {
       const std::int32_t album = albumOf(rows.Int64(6));
       if (album == kNoAlbum) continue;
-      if (album != kSeveralAlbums) one[0] = album;
-      const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(rows.Int64(6)) : one;
-      const QString name = rows.Text(3).trimmed();
-      TvSong s;
-      bool read = false;
-      for (const int a : in) {
-        const Album& listed = albums[std::size_t(a)];
-        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), rows.Utf8(4), rows.Utf8(5), listed.packed, name))
-          continue;
-        if (!read) {
-          s.id = rows.Text(0);
-          s.title = rows.Text(1);
-          s.artist = rows.Text(2);
-          s.timeStart = rows.Text(4);
-          s.timeStop = rows.Text(5);
-          read = true;
-        }
-        s.album = listed.name;
-        s.path = platform::FileSystem::BuildPath(listed.folder, name);
-        Add(s);
+      Row row{rows.Int64(6), album, {}};
+      for (int c = 0; c < 6; ++c) {
+        row.cell[std::size_t(c)] = std::uint32_t(cells.size());
+        cells.append(rows.Utf8(c));
       }
+      row.cell[6] = std::uint32_t(cells.size());
+      batch.push_back(row);
+      if (batch.size() == kPackBatch) packBatch();
+    }
+    if (!batch.empty()) packBatch();
+  }
+}
+
+void TvSongIndex::Append(const TvSongIndex& part) {
+  levels_.clear();
+  const std::size_t base = std::size_t(count_);
+  const std::size_t textBase = text_.size(), pathBase = paths_.size();
+  text_.append(part.text_);
+  for (std::size_t k = 1; k < part.start_.size(); ++k) start_.push_back(std::uint32_t(textBase + part.start_[k]));
+  fields_.insert(fields_.end(), part.fields_.begin(), part.fields_.end());
+  paths_.append(part.paths_);
+  for (std::size_t k = 1; k < part.pathStart_.size(); ++k)
+    pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k]));
+  for (const int i : part.fallbackIds_) {
+    fallback_.emplace(int(base) + i, part.fallback_.at(i));
+    fallbackIds_.push_back(int(base) + i);
+  }
+  count_ += part.count_;
+  // The part's bits, moved up by the songs before it.
+  const std::size_t words = std::size_t(count_) / 64 + 1;
+  const std::size_t shift = base % 64;
+  for (std::size_t b = 0; b < holds_.size(); ++b) {
+    const auto& from = part.holds_[b];
+    if (from.empty()) continue;
+    auto& to = holds_[b];
+    if (to.size() < words) to.resize(std::max(words, reservedWords_), 0);
+    for (std::size_t w = 0; w < from.size(); ++w) {
+      const std::uint64_t word = from[w];
+      if (word == 0) continue;
+      const std::size_t at = base / 64 + w;
+      to[at] |= word << shift;
+      if (shift != 0 && at + 1 < to.size()) to[at + 1] |= word >> (64 - shift);
     }
   }
 }

@@ -91,6 +91,11 @@ class TvSongIndex {
   // at least that many songs.
   static constexpr unsigned kMaxLookThreads = 8;
   static constexpr std::size_t kSongsPerLookThread = 8'192;
+  // It packs the songs in title order a batch at a time, on up to this many
+  // cores, each given at least that many songs of the batch.
+  static constexpr std::size_t kPackBatch = 32'768;
+  static constexpr unsigned kMaxPackThreads = 8;
+  static constexpr std::size_t kSongsPerPackThread = 2'048;
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
@@ -99,6 +104,8 @@ class TvSongIndex {
   const Level& MatchLevel(const std::string& needle) const;
   // Marks the bytes of the song just packed at textBefore.
   void IndexBytes(int i, std::size_t textBefore);
+  // Adds the songs of another list after this one's, in their order.
+  void Append(const TvSongIndex& part);
  public:
   // A song given as the load reads it: UTF-8 cells and its album's parts
   // already packed. False (nothing added) when a part does not pack.
