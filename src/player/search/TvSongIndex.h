@@ -93,9 +93,9 @@ class TvSongIndex {
   static constexpr std::size_t kSongsPerLookThread = 8'192;
   // It packs the songs in title order a batch at a time, on up to this many
   // cores, each given at least that many songs of the batch.
-  static constexpr std::size_t kPackBatch = 32'768;
+  static constexpr std::size_t kPackBatch = 8'192;
   static constexpr unsigned kMaxPackThreads = 8;
-  static constexpr std::size_t kSongsPerPackThread = 2'048;
+  static constexpr std::size_t kSongsPerPackThread = 1'024;
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
