@@ -32,6 +32,7 @@
 #include "platform/mci/Mci.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "support/RealStart.h"
 #include "support/StartedProgram.h"
 #include "support/XDisplay.h"
 
@@ -100,17 +101,12 @@ int ChangedPixels(const QImage& a, const QImage& b) {
 // (the box given the focus, the letter in it; on a library, the album list
 // emptied, no album holding a "z"). More than 40 changed pixels count, so
 // that a blinking cursor alone does not.
-struct RealStart {
-  double seconds = 0;
-  double peakMegabytes = 0;
-  QString error;
-};
-RealStart StartRealManager(tunora::test::XDisplay& x, const QString& home) {
+bench::RealStart StartRealManager(tunora::test::XDisplay& x, const QString& home) {
   core::SetFlavour(core::Flavour::Manager);
   const QByteArray title = core::ProgramTitle().toLocal8Bit();
   const int width = 11985 / 15, height = 8970 / 15;
   bench::WaitUntil([&] { return !x.WindowOfSize(width, height); }, 10000);
-  RealStart start;
+  bench::RealStart start;
   bench::StartedProgram manager(QStringLiteral("TunoraManage"), home);
   std::optional<QPoint> at;
   const auto mapped = [&] {
@@ -145,38 +141,8 @@ RealStart StartRealManager(tunora::test::XDisplay& x, const QString& home) {
 }
 
 void BM_RealManagerStart(benchmark::State& state) {
-  tunora::test::XDisplay x;
-  if (!x.ok()) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  tunora::test::WindowManager windows(x);
-  if (!windows.ok()) {
-    state.SkipWithError(windows.why().toStdString().c_str());
-    return;
-  }
-  x.SetKeyPause(0);
   const QString home = RealStartFolder(state.range(0) != 0);
-  // A first start, untimed, warms the cache.
-  if (const RealStart warm = StartRealManager(x, home); !warm.error.isEmpty()) {
-    state.SkipWithError(warm.error.toStdString().c_str());
-    return;
-  }
-  std::vector<double> seconds;
-  double peak = 0;
-  for (auto _ : state) {
-    const RealStart start = StartRealManager(x, home);
-    if (!start.error.isEmpty()) {
-      state.SkipWithError(start.error.toStdString().c_str());
-      return;
-    }
-    state.SetIterationTime(start.seconds);
-    seconds.push_back(start.seconds);
-    peak = std::max(peak, start.peakMegabytes);
-  }
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
-  state.counters["peak_MB"] = peak;
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealManager(x, home); });
 }
 BENCHMARK(BM_RealManagerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);

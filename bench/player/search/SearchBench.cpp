@@ -31,6 +31,7 @@
 #include "platform/widgets/ListGrid.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
+#include "support/RealStart.h"
 #include "support/StartedProgram.h"
 #include "support/XDisplay.h"
 
@@ -82,19 +83,14 @@ bool Library() { return UseLibrary(BigLibraryFile()); }
 // banner slid in on the screen, as the end-to-end test sees it (the slide
 // takes a few 15 ms steps, the same on every library). Returns the seconds
 // from the spawn and the process's VmHWM at that moment, or the error.
-struct RealStart {
-  double seconds = 0;
-  double peakMegabytes = 0;
-  QString error;
-};
-RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
+bench::RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   core::SetFlavour(core::Flavour::Player);
   const QByteArray title = core::ProgramTitle().toLocal8Bit();
   const QSize screen = x.ScreenSize();
   const int overlayWidth = 10680 / 15, overlayHeight = 1290 / 15;
   // The last start's windows have gone.
   bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
-  RealStart start;
+  bench::RealStart start;
   bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home);
   // Mapped: a window of the screen's size, and the player's window viewable
   // (a window manager maps its frame and the window one after the other).
@@ -121,44 +117,14 @@ RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
 
 // The real start, as a user waits for it: TunoraPlayer spawned on a program
 // folder holding the generated library (library:1) and, as its reference, an
-// empty one (library:0), under a window manager. Goals: under 1 s, within 3x
-// of the empty library, peak memory under 150 MB. A first start, untimed,
-// warms the cache.
+// empty one (library:0). Goals: under 1 s, within 3x of the empty library,
+// peak memory under 150 MB.
 void BM_RealPlayerStart(benchmark::State& state) {
-  tunora::test::XDisplay x;
-  if (!x.ok()) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  tunora::test::WindowManager manager(x);
-  if (!manager.ok()) {
-    state.SkipWithError(manager.why().toStdString().c_str());
-    return;
-  }
-  x.SetKeyPause(0);
   const bool songs = state.range(0) != 0;
   const QString home = bench::StartedProgram::ProgramFolder(
       platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
       songs ? BigLibraryFile() : QString());
-  if (const RealStart warm = StartRealPlayer(x, home); !warm.error.isEmpty()) {
-    state.SkipWithError(warm.error.toStdString().c_str());
-    return;
-  }
-  std::vector<double> seconds;
-  double peak = 0;
-  for (auto _ : state) {
-    const RealStart start = StartRealPlayer(x, home);
-    if (!start.error.isEmpty()) {
-      state.SkipWithError(start.error.toStdString().c_str());
-      return;
-    }
-    state.SetIterationTime(start.seconds);
-    seconds.push_back(start.seconds);
-    peak = std::max(peak, start.peakMegabytes);
-  }
-  std::sort(seconds.begin(), seconds.end());
-  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
-  state.counters["peak_MB"] = peak;
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home); });
 }
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -113,7 +114,7 @@ void frmFindMusicTV::Form_Load() {
     // The list the player began reading at its start is taken when read
     // (or by the first search, which waits for it); otherwise read now.
     if (TvSongIndexLoad::Begun(core::Conn().FilePath())) {                  // 1
-      indexPending_ = true;
+      pendingFile_ = core::Conn().FilePath();
       indexPoll_->start();
     } else {
       index_.Load();
@@ -143,10 +144,11 @@ void frmFindMusicTV::Form_Unload() {
 }
 
 void frmFindMusicTV::TakeIndex() {
-  if (!indexPending_) return;
-  indexPending_ = false;
+  if (pendingFile_.isEmpty()) return;
+  const QString file = std::exchange(pendingFile_, QString());
   indexPoll_->stop();
-  if (!TvSongIndexLoad::Take(core::Conn().FilePath(), index_)) index_.Load();
+  // Another read begun meanwhile replaced it: the list is read now.
+  if (!TvSongIndexLoad::Take(file, index_)) index_.Load();
 }
 
 const TvSongIndex& frmFindMusicTV::index() {

@@ -84,7 +84,7 @@ class frmFindMusicTV : public QWidget {
   void TakeIndex();
 
   TvSongIndex index_;
-  bool indexPending_ = false;
+  QString pendingFile_;           // the database whose list is still being read
   QTimer* indexPoll_ = nullptr;  // takes the pending list once it is read
   QVector<int> matches_;
   int matchPos_ = -1;
