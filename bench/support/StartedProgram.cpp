@@ -19,7 +19,9 @@ StartedProgram::StartedProgram(const QString& program, const QString& home) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setStandardOutputFile(QProcess::nullDevice());
   clock_.start();
-  process_.start(QStringLiteral(TUNORA_BIN_DIR "/") + program, {});
+  // Another build's programs may stand in, to compare a change with before it.
+  const QString bin = qEnvironmentVariable("TUNORA_BENCH_BIN_DIR", QStringLiteral(TUNORA_BIN_DIR));
+  process_.start(bin + QLatin1Char('/') + program, {});
   process_.waitForStarted(10000);
 }
 

@@ -14,7 +14,8 @@ namespace bench {
 
 class StartedProgram {
  public:
-  // Spawns `program` (a file name in the build's bin folder) on `home`.
+  // Spawns `program` (a file name in the build's bin folder, or in
+  // $TUNORA_BENCH_BIN_DIR when set) on `home`.
   StartedProgram(const QString& program, const QString& home);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
