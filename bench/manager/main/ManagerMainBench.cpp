@@ -74,7 +74,8 @@ const char* ShapeLabel(int shape) { return shape == 0 ? "albums of 12" : "200 al
 
 // A program folder for the real start: the first shape's library, or an empty one.
 QString RealStartFolder(bool songs) {
-  const QString home = platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty"));
+  const QString home =
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty"));
   if (!songs) return bench::StartedProgram::ProgramFolder(home, QString());
   if (QFile::exists(home + QStringLiteral("/config.ini"))) return home;
   PrepareLibrary(0);

@@ -313,10 +313,10 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       }
     }
     // The album each song is listed under, found in table order, where the
-    // songs of an album lie together: one album look-up per album. The files
-    // are then looked for on several cores, each part of the table with its
-    // own folder listings (an album folder read once per part that holds its
-    // songs). The listings go before the list is built.
+    // songs of an album lie together: one album look-up per album. Every
+    // album folder is listed once; the files are then looked for in the
+    // listings on several cores, a part of the table each. The listings go
+    // before the list is built.
     const qint64 lastRow = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
     const bool dense = lastRow >= 0 && lastRow <= kDenseRows;
     std::vector<std::int32_t> albumByRow(dense ? std::size_t(lastRow) + 1 : 0, kNoAlbum);
@@ -368,7 +368,8 @@ void TvSongIndex::Read(platform::db::Connection& db) {
           }
           if (first < 0) continue;
           const std::string_view name = rows.Utf8(2);
-          wanted.push_back({rows.Int64(0), first, std::uint32_t(names.size()), std::uint32_t(names.size() + name.size())});
+          const auto at = std::uint32_t(names.size());
+          wanted.push_back({rows.Int64(0), first, at, std::uint32_t(at + name.size())});
           names.append(name);
         }
       }
