@@ -1,15 +1,24 @@
 // The manager's main window on generated 200,000-song libraries whose song
 // files are all laid out, in two shapes (Arg 0: one album of 9,999 songs and
-// albums of 12 beside it, as disc libraries are; Arg 1: 200 albums): the
-// start (Main until the window is shown and answers events; target under
-// 1 s) and opening the album of 9,999 songs from the album list
-// (grdFind_Click), beside its reference in the same binary: the album's
-// statement run straight on SQLite plus one plain listing of its folder.
+// albums of 12 beside it, as disc libraries are; Arg 1: 200 albums):
+//   - the real start, as a user waits for it: TunoraManage spawned on a
+//     program folder holding the first shape (library:1) and, as its
+//     reference, an empty library (library:0), until its main window answers
+//     (goal under 1 s), with the process's peak memory (VmHWM) there;
+//   - the same start inside this process (Main until the window is shown and
+//     answers events), in both shapes;
+//   - opening the album of 9,999 songs from the album list (grdFind_Click),
+//     beside its reference in the same binary: the album's statement run
+//     straight on SQLite plus one plain listing of its folder.
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <optional>
+#include <vector>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -23,6 +32,9 @@
 #include "platform/mci/Mci.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "support/RealStart.h"
+#include "support/StartedProgram.h"
+#include "support/XDisplay.h"
 
 namespace {
 
@@ -59,6 +71,82 @@ void PrepareLibrary(int shape) {
 }
 
 const char* ShapeLabel(int shape) { return shape == 0 ? "albums of 12" : "200 albums"; }
+
+// A program folder for the real start: the first shape's library, or an empty one.
+QString RealStartFolder(bool songs) {
+  const QString home =
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty"));
+  if (!songs) return bench::StartedProgram::ProgramFolder(home, QString());
+  if (QFile::exists(home + QStringLiteral("/config.ini"))) return home;
+  PrepareLibrary(0);
+  CloseManager();
+  core::Conn().Close();
+  return bench::StartedProgram::ProgramFolder(home, platform::ProgramFolder() + QStringLiteral("/karaoke.mdb"));
+}
+
+// Pixels that differ between two pictures of the same size.
+int ChangedPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int changed = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) changed += p[x] != q[x];
+  }
+  return changed;
+}
+
+// One real start, until the main window answers a user: mapped and painted
+// (two pictures of it alike, not one colour), then a click in the album
+// search box and a typed "z", until the window's picture shows their effect
+// (the box given the focus, the letter in it; on a library, the album list
+// emptied, no album holding a "z"). More than 40 changed pixels count, so
+// that a blinking cursor alone does not.
+bench::RealStart StartRealManager(tunora::test::XDisplay& x, const QString& home) {
+  core::SetFlavour(core::Flavour::Manager);
+  const QByteArray title = core::ProgramTitle().toLocal8Bit();
+  const int width = 11985 / 15, height = 8970 / 15;
+  bench::WaitUntil([&] { return !x.WindowOfSize(width, height); }, 10000);
+  bench::RealStart start;
+  bench::StartedProgram manager(QStringLiteral("TunoraManage"), home);
+  std::optional<QPoint> at;
+  const auto mapped = [&] {
+    at = x.WindowOfSize(width, height);
+    return at && x.FocusWindowNamed(title.constData());
+  };
+  if (!bench::WaitUntil([&] { return !manager.running() || mapped(); }, 60000) || !manager.running()) {
+    start.error = QStringLiteral("the main window did not come up: ") + manager.error();
+    return start;
+  }
+  const QRect window(*at, QSize(width, height));
+  QImage before;
+  const auto painted = [&] {
+    const QImage now = x.Grab(window);
+    const bool same = !before.isNull() && ChangedPixels(before, now) == 0;
+    before = now;
+    return same && now.pixel(0, 0) != now.pixel(width / 2, height / 2);
+  };
+  // The album search box lies 9240, 1560 twips from the window's corner.
+  if (!bench::WaitUntil(painted, 30000) || !x.Click(title.constData(), 9240 / 15 + 20, 1560 / 15 + 8)) {
+    start.error = QStringLiteral("the main window was not painted");
+    return start;
+  }
+  x.Tap('z');
+  if (!bench::WaitUntil([&] { return ChangedPixels(before, x.Grab(window)) > 40; }, 30000)) {
+    start.error = QStringLiteral("the typed key changed nothing on the window");
+    return start;
+  }
+  start.seconds = manager.Seconds();
+  start.peakMegabytes = manager.PeakMegabytes();
+  return start;
+}
+
+void BM_RealManagerStart(benchmark::State& state) {
+  const QString home = RealStartFolder(state.range(0) != 0);
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealManager(x, home); });
+}
+BENCHMARK(BM_RealManagerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->Repetitions(3);
 
 void BM_StartToInteractiveMainWindow(benchmark::State& state) {
   PrepareLibrary(int(state.range(0)));

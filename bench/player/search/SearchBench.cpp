@@ -2,10 +2,10 @@
 // albums of 12, its files laid out empty (tunora-genlib ... <song-folder>),
 // with a warm cache (every benchmark reads the library once before it
 // measures). Each row has its reference in the same binary:
-//   - the player's start to the interactive window with the songs loaded
-//     (goal under 1 s and within 3x of the same start on an empty library,
-//     measured beside it) and its peak memory during the start (VmHWM,
-//     reset before each start: goal under 150 MB);
+//   - the real player's start, from the spawn to its interactive window
+//     with the songs loaded (goal under 1 s and within 3x of the same start
+//     on an empty library, measured beside it) and its peak memory during
+//     the start (the process's VmHWM: goal under 150 MB);
 //   - an overlay keystroke, search and shown match, over typed and erased
 //     texts (goal p99 under 3 ms, worst under 5 ms), beside a plain scan of
 //     every song's search text for the same texts;
@@ -13,7 +13,6 @@
 //     and the all-songs list at opening (under 50 ms).
 // TUNORA_BENCH_LIBRARY names a library made beforehand; otherwise one is
 // generated into the benchmark's own folder first (about a minute).
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +23,6 @@
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
-#include "core/Schema.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
@@ -33,28 +31,11 @@
 #include "platform/widgets/ListGrid.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
-#include "player/search/frmFindMusicTV.h"
-#include "core/Forms.h"
-#include "player/window/MenuActive.h"
-#include "player/window/PlayerWindows.h"
+#include "support/RealStart.h"
+#include "support/StartedProgram.h"
+#include "support/XDisplay.h"
 
 namespace {
-
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double StatusMegabytes(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray key = QByteArray(field) + ':';
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
-
-// Lets VmHWM measure from now on (the peak falls back to the resident size).
-void ResetPeakMemory() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
 
 QString BigLibraryFile() {
   static QString file;
@@ -68,15 +49,6 @@ QString BigLibraryFile() {
       bench::library::GenerateLibrary(file, 200000, 16666, home + QStringLiteral("/big/song"));
       bench::library::LayOutSongFiles(file);
     }
-  }
-  return file;
-}
-
-QString EmptyLibraryFile() {
-  const QString file = platform::ProgramFolder() + QStringLiteral("/empty/karaoke.mdb");
-  if (!QFile::exists(file)) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    core::schema::CreateDatabase(file, core::schema::Format::Current);
   }
   return file;
 }
@@ -105,36 +77,57 @@ bool UseLibrary(const QString& file) {
 
 bool Library() { return UseLibrary(BigLibraryFile()); }
 
-// Start: the player window with its panels, bar and overlay, as modMain::Main
-// shows them, until the events of the start are handled; on the generated
-// library (songs:1) and, as its reference, on an empty one (songs:0).
-void BM_PlayerStart(benchmark::State& state) {
-  if (!UseLibrary(state.range(0) == 0 ? EmptyLibraryFile() : BigLibraryFile())) {
-    state.SkipWithError("no library");
-    return;
+// One start of the real TunoraPlayer on `home`, until it is interactive: its
+// full-screen window mapped, then "1" typed into it the moment it maps (the
+// window given the focus, as a click would) and answered by the type-ahead
+// banner slid in on the screen, as the end-to-end test sees it (the slide
+// takes a few 15 ms steps, the same on every library). Returns the seconds
+// from the spawn and the process's VmHWM at that moment, or the error.
+bench::RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
+  core::SetFlavour(core::Flavour::Player);
+  const QByteArray title = core::ProgramTitle().toLocal8Bit();
+  const QSize screen = x.ScreenSize();
+  const int overlayWidth = 10680 / 15, overlayHeight = 1290 / 15;
+  // The last start's windows have gone.
+  bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
+  bench::RealStart start;
+  bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home);
+  // Mapped: a window of the screen's size, and the player's window viewable
+  // (a window manager maps its frame and the window one after the other).
+  const auto mapped = [&] {
+    return x.WindowOfSize(screen.width(), screen.height()) && x.FocusWindowNamed(title.constData());
+  };
+  if (!bench::WaitUntil([&] { return !player.running() || mapped(); }, 60000) || !player.running()) {
+    start.error = QStringLiteral("the player window did not come up: ") + player.error();
+    return start;
   }
-  double songs = 0, peak = 0, resident = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ResetPeakMemory();
-    state.ResumeTiming();
-    player::MenuActive = 0;
-    player::ShowPlayerWindows();
-    QApplication::processEvents();
-    state.PauseTiming();
-    if (auto* overlay = core::Forms::IfLoaded<player::frmFindMusicTV>()) songs = overlay->index().size();
-    peak = std::max(peak, StatusMegabytes("VmHWM"));
-    resident = StatusMegabytes("VmRSS");
-    player::UnloadPlayerWindows();
-    for (int i = 0; i < 3; ++i) QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
+  x.Tap('1');
+  const auto slidIn = [&] {
+    const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
+    return overlay && overlay->y() >= 0;
+  };
+  if (!bench::WaitUntil(slidIn, 30000)) {
+    start.error = QStringLiteral("the typed key brought no search banner");
+    return start;
   }
-  state.counters["songs"] = songs;
-  state.counters["peak_MB"] = peak;
-  state.counters["resident_MB"] = resident;
+  start.seconds = player.Seconds();
+  start.peakMegabytes = player.PeakMegabytes();
+  return start;
 }
-BENCHMARK(BM_PlayerStart)->ArgName("library")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
-    ->Repetitions(3);
+
+// The real start, as a user waits for it: TunoraPlayer spawned on a program
+// folder holding the generated library (library:1) and, as its reference, an
+// empty one (library:0). Goals: under 1 s, within 3x of the empty library,
+// peak memory under 150 MB.
+void BM_RealPlayerStart(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home); });
+}
+BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->Repetitions(3);
 
 // The part of the start the library's size decides: the overlay's song list
 // loaded (every song read, its file looked for, its text packed).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <exception>
 #include <thread>
 #include <sqlite3.h>
 #ifdef __GLIBC__
@@ -44,6 +45,8 @@ QString TvSongIndex::SearchText(const TvSong& s) {
 
 TvSongIndex::TvSongIndex() = default;
 TvSongIndex::~TvSongIndex() = default;
+TvSongIndex::TvSongIndex(TvSongIndex&&) noexcept = default;
+TvSongIndex& TvSongIndex::operator=(TvSongIndex&&) noexcept = default;
 
 void TvSongIndex::Clear() {
   count_ = 0;
@@ -252,12 +255,33 @@ std::string AlbumKey(std::string_view id) {
 
 void TvSongIndex::Load() {
   Clear();
-  // Every page is read once: a small page cache keeps the start's peak down.
   QVariant cacheSize;
   core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
-    platform::db::Connection& db = core::Conn();
-    cacheSize = db.Scalar(QStringLiteral("PRAGMA cache_size"));
-    db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    cacheSize = core::Conn().Scalar(QStringLiteral("PRAGMA cache_size"));
+    Read(core::Conn());
+  });
+  // The whole library went through the page cache once; the list lives here now.
+  if (core::Conn().IsOpen()) {
+    sqlite3_db_release_memory(core::Conn().Handle());
+    if (cacheSize.isValid())
+      core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
+        core::Conn().Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
+      });
+  }
+  ReleaseFreedMemory();
+}
+
+void TvSongIndex::ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+void TvSongIndex::Read(platform::db::Connection& db) {
+  Clear();
+  // Every page is read once: a small page cache keeps the start's peak down.
+  db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
+  {
     const bool titleIndex = core::schema::EnsureSearchIndexes(db);
     // Albums once, numbered: a folder and a name per album, not per song.
     struct Album {
@@ -289,8 +313,10 @@ void TvSongIndex::Load() {
       }
     }
     // The album each song is listed under, found in table order, where the
-    // songs of an album lie together: one album look-up per album and its
-    // folder's listing at hand. The listings go before the list is built.
+    // songs of an album lie together: one album look-up per album. Every
+    // album folder is listed once; the files are then looked for in the
+    // listings on several cores, a part of the table each. The listings go
+    // before the list is built.
     const qint64 lastRow = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
     const bool dense = lastRow >= 0 && lastRow <= kDenseRows;
     std::vector<std::int32_t> albumByRow(dense ? std::size_t(lastRow) + 1 : 0, kNoAlbum);
@@ -298,11 +324,55 @@ void TvSongIndex::Load() {
     std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
     int songs = 0;
     {
+      // The songs to look for: rowid, first album of their album id, file name.
+      struct Wanted {
+        std::int64_t rowid;
+        int first;
+        std::uint32_t name, nameEnd;  // in names
+      };
+      std::vector<Wanted> wanted;
+      std::string names;
+      // Every album folder is read once, several at a time, while the songs
+      // to look for are read.
       platform::FolderFileIndex files;
       QStringList folders;
       for (const Album& album : albums) folders << album.folder;
-      files.ReadAhead(folders);
-      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
+      std::exception_ptr readFailed;
+      std::thread reading([&] {
+        try {
+          files.ReadAhead(folders);
+        } catch (...) {
+          readFailed = std::current_exception();
+        }
+      });
+      // Joined however the reading of the songs ends.
+      struct Join {
+        std::thread& thread;
+        ~Join() {
+          if (thread.joinable()) thread.join();
+        }
+      } joinReading{reading};
+      {
+        RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
+        std::string lastKey;
+        int first = -1;
+        bool any = false;
+        while (rows.Next()) {
+          if (rows.IsNull(1)) continue;
+          const std::string key = AlbumKey(rows.Utf8(1));
+          if (!any || key != lastKey) {
+            const auto found = firstAlbum.find(key);
+            first = found == firstAlbum.end() ? -1 : found->second;
+            lastKey = key;
+            any = true;
+          }
+          if (first < 0) continue;
+          const std::string_view name = rows.Utf8(2);
+          const auto at = std::uint32_t(names.size());
+          wanted.push_back({rows.Int64(0), first, at, std::uint32_t(at + name.size())});
+          names.append(name);
+        }
+      }
       // What the pass reads of an album, packed close together.
       std::vector<int> nextAlbum(albums.size());
       std::vector<char> hasFolder(albums.size());
@@ -310,34 +380,53 @@ void TvSongIndex::Load() {
         nextAlbum[a] = albums[a].next;
         hasFolder[a] = !albums[a].folder.isEmpty();
       }
-      RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
-      std::string lastKey;
-      int first = -1;
-      std::vector<int> in;  // the albums holding the song's file
-      bool any = false;
-      while (rows.Next()) {
-        if (rows.IsNull(1)) continue;
-        const std::string key = AlbumKey(rows.Utf8(1));
-        if (!any || key != lastKey) {
-          const auto found = firstAlbum.find(key);
-          first = found == firstAlbum.end() ? -1 : found->second;
-          lastKey = key;
-          any = true;
+      reading.join();
+      if (readFailed) std::rethrow_exception(readFailed);
+      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
+      for (std::size_t a = 0; a < albums.size(); ++a)
+        if (hasFolder[a]) listings[a] = files.Find(albums[a].folder);
+      // Per wanted song, the album holding its file (kNoAlbum: none).
+      std::vector<std::int32_t> holder(wanted.size(), kNoAlbum);
+      const std::size_t parts =
+          std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLookThreads),
+                                wanted.size() / kSongsPerLookThread + 1);
+      std::vector<std::unordered_map<std::size_t, std::vector<int>>> several(parts);
+      std::vector<std::exception_ptr> failed(parts);
+      const auto look = [&](std::size_t part) {
+        try {
+          std::vector<int> in;  // the albums holding the song's file
+          const std::size_t end = wanted.size() * (part + 1) / parts;
+          for (std::size_t w = wanted.size() * part / parts; w < end; ++w) {
+            const QString name =
+                QString::fromUtf8(names.data() + wanted[w].name, qsizetype(wanted[w].nameEnd - wanted[w].name))
+                    .trimmed();
+            if (name.isEmpty()) continue;
+            in.clear();
+            for (int a = wanted[w].first; a >= 0; a = nextAlbum[std::size_t(a)]) {
+              if (!hasFolder[std::size_t(a)]) continue;
+              if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
+            }
+            if (in.empty()) continue;
+            holder[w] = in.size() == 1 ? in.front() : kSeveralAlbums;
+            if (in.size() > 1) several[part].emplace(w, in);
+          }
+        } catch (...) {
+          failed[part] = std::current_exception();
         }
-        if (first < 0) continue;
-        const QString name = rows.Text(2).trimmed();
-        if (name.isEmpty()) continue;
-        in.clear();
-        for (int a = first; a >= 0; a = nextAlbum[std::size_t(a)]) {
-          if (!hasFolder[std::size_t(a)]) continue;
-          // Each album folder is read once, not each song's path looked up.
-          if (!listings[std::size_t(a)]) listings[std::size_t(a)] = files.Find(albums[std::size_t(a)].folder);
-          if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
-        }
-        if (in.empty()) continue;
-        const std::int64_t rowid = rows.Int64(0);
-        const std::int32_t album = in.size() == 1 ? in.front() : kSeveralAlbums;
-        if (in.size() > 1) severalAlbums.emplace(rowid, in);
+      };
+      std::vector<std::thread> helpers;
+      for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(look, part);
+      look(0);
+      for (std::thread& helper : helpers) helper.join();
+      for (const std::exception_ptr& failure : failed)
+        if (failure) std::rethrow_exception(failure);
+      for (std::size_t w = 0; w < wanted.size(); ++w) {
+        const std::int32_t album = holder[w];
+        if (album == kNoAlbum) continue;
+        const std::int64_t rowid = wanted[w].rowid;
+        if (album == kSeveralAlbums)
+          for (auto& found : several)
+            if (const auto it = found.find(w); it != found.end()) severalAlbums.emplace(rowid, std::move(it->second));
         if (dense)
           albumByRow[std::size_t(rowid)] = album;
         else
@@ -358,44 +447,120 @@ void TvSongIndex::Load() {
                                              "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
                             : QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song ORDER BY name COLLATE THAI, id"));
-    std::vector<int> one(1);
+    // A batch of rows at a time is copied out of SQLite, its parts packed on
+    // several cores, each into a list of its own, and the parts appended in
+    // order.
+    struct Row {
+      std::int64_t rowid;
+      std::int32_t album;
+      std::array<std::uint32_t, 7> cell;  // id, name, namesong, pathFileTo, TimeStart, TimeStop: bounds in cells
+    };
+    std::vector<Row> batch;
+    std::string cells;
+    const auto pack = [&](std::size_t begin, std::size_t end, TvSongIndex& into) {
+      std::vector<int> one(1);
+      for (std::size_t r = begin; r < end; ++r) {
+        const Row& row = batch[r];
+        const auto cell = [&](int c) {
+          return std::string_view(cells.data() + row.cell[std::size_t(c)],
+                                  row.cell[std::size_t(c) + 1] - row.cell[std::size_t(c)]);
+        };
+        const auto text = [&](int c) {
+          const std::string_view t = cell(c);
+          return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        if (row.album != kSeveralAlbums) one[0] = row.album;
+        const std::vector<int>& in = row.album == kSeveralAlbums ? severalAlbums.at(row.rowid) : one;
+        const QString name = text(3).trimmed();
+        TvSong s;
+        bool read = false;
+        for (const int a : in) {
+          const Album& listed = albums[std::size_t(a)];
+          if (into.AddPacked(cell(0), cell(1), cell(2), cell(4), cell(5), listed.packed, name)) continue;
+          if (!read) {
+            s.id = text(0);
+            s.title = text(1);
+            s.artist = text(2);
+            s.timeStart = text(4);
+            s.timeStop = text(5);
+            read = true;
+          }
+          s.album = listed.name;
+          s.path = platform::FileSystem::BuildPath(listed.folder, name);
+          into.Add(s);
+        }
+      }
+    };
+    const auto packBatch = [&] {
+      const std::size_t parts =
+          std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads),
+                                batch.size() / kSongsPerPackThread + 1);
+      std::vector<TvSongIndex> packed(parts);
+      std::vector<std::exception_ptr> failed(parts);
+      const auto work = [&](std::size_t p) {
+        try {
+          pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
+        } catch (...) {
+          failed[p] = std::current_exception();
+        }
+      };
+      std::vector<std::thread> helpers;
+      for (std::size_t p = 1; p < parts; ++p) helpers.emplace_back(work, p);
+      work(0);
+      for (std::thread& helper : helpers) helper.join();
+      for (const std::exception_ptr& failure : failed)
+        if (failure) std::rethrow_exception(failure);
+      for (const TvSongIndex& part : packed) Append(part);
+      batch.clear();
+      cells.clear();
+    };
     while (rows.Next()) {
       const std::int32_t album = albumOf(rows.Int64(6));
       if (album == kNoAlbum) continue;
-      if (album != kSeveralAlbums) one[0] = album;
-      const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(rows.Int64(6)) : one;
-      const QString name = rows.Text(3).trimmed();
-      TvSong s;
-      bool read = false;
-      for (const int a : in) {
-        const Album& listed = albums[std::size_t(a)];
-        if (AddPacked(rows.Utf8(0), rows.Utf8(1), rows.Utf8(2), rows.Utf8(4), rows.Utf8(5), listed.packed, name))
-          continue;
-        if (!read) {
-          s.id = rows.Text(0);
-          s.title = rows.Text(1);
-          s.artist = rows.Text(2);
-          s.timeStart = rows.Text(4);
-          s.timeStop = rows.Text(5);
-          read = true;
-        }
-        s.album = listed.name;
-        s.path = platform::FileSystem::BuildPath(listed.folder, name);
-        Add(s);
+      Row row{rows.Int64(6), album, {}};
+      for (int c = 0; c < 6; ++c) {
+        row.cell[std::size_t(c)] = std::uint32_t(cells.size());
+        cells.append(rows.Utf8(c));
       }
+      row.cell[6] = std::uint32_t(cells.size());
+      batch.push_back(row);
+      if (batch.size() == kPackBatch) packBatch();
     }
-  });
-  // The whole library went through the page cache once; the list lives here now.
-  if (core::Conn().IsOpen()) {
-    sqlite3_db_release_memory(core::Conn().Handle());
-    if (cacheSize.isValid())
-      core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
-        core::Conn().Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
-      });
+    if (!batch.empty()) packBatch();
   }
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
+}
+
+void TvSongIndex::Append(const TvSongIndex& part) {
+  levels_.clear();
+  const std::size_t base = std::size_t(count_);
+  const std::size_t textBase = text_.size(), pathBase = paths_.size();
+  text_.append(part.text_);
+  for (std::size_t k = 1; k < part.start_.size(); ++k) start_.push_back(std::uint32_t(textBase + part.start_[k]));
+  fields_.insert(fields_.end(), part.fields_.begin(), part.fields_.end());
+  paths_.append(part.paths_);
+  for (std::size_t k = 1; k < part.pathStart_.size(); ++k)
+    pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k]));
+  for (const int i : part.fallbackIds_) {
+    fallback_.emplace(int(base) + i, part.fallback_.at(i));
+    fallbackIds_.push_back(int(base) + i);
+  }
+  count_ += part.count_;
+  // The part's bits, moved up by the songs before it.
+  const std::size_t words = std::size_t(count_) / 64 + 1;
+  const std::size_t shift = base % 64;
+  for (std::size_t b = 0; b < holds_.size(); ++b) {
+    const auto& from = part.holds_[b];
+    if (from.empty()) continue;
+    auto& to = holds_[b];
+    if (to.size() < words) to.resize(std::max(words, reservedWords_), 0);
+    for (std::size_t w = 0; w < from.size(); ++w) {
+      const std::uint64_t word = from[w];
+      if (word == 0) continue;
+      const std::size_t at = base / 64 + w;
+      to[at] |= word << shift;
+      if (shift != 0 && at + 1 < to.size()) to[at + 1] |= word >> (64 - shift);
+    }
+  }
 }
 
 QVector<int> TvSongIndex::Find(const QString& text) const {

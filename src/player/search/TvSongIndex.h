@@ -23,6 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform::db {
+class Connection;
+}
+
 namespace player {
 
 struct TvSong {
@@ -38,10 +42,18 @@ class TvSongIndex {
  public:
   TvSongIndex();
   ~TvSongIndex();
+  TvSongIndex(TvSongIndex&&) noexcept;
+  TvSongIndex& operator=(TvSongIndex&&) noexcept;
 
   // Reads every song with its album, keeps those whose file exists. A failed
   // query is logged ("frmFindMusicTV", "Form_Load") and leaves the list empty.
   void Load();
+  // The same read on a connection of the caller's, on any thread: nothing is
+  // logged, a failure throws platform::BasicError (the list is then partial).
+  // The connection's page cache is left small.
+  void Read(platform::db::Connection& db);
+  // Gives the memory a read freed back to the system.
+  static void ReleaseFreedMemory();
   void Clear();
   void Add(const TvSong& song);  // builds its search text
   void Reserve(int songs);       // room for that many songs
@@ -75,6 +87,15 @@ class TvSongIndex {
   static constexpr std::uint16_t kUnknown = 0xFFFF;
   // The load's album of each song by rowid: an array up to this rowid.
   static constexpr std::int64_t kDenseRows = 1'000'000;
+  // The load looks for the song files on up to this many cores, each given
+  // at least that many songs.
+  static constexpr unsigned kMaxLookThreads = 8;
+  static constexpr std::size_t kSongsPerLookThread = 8'192;
+  // It packs the songs in title order a batch at a time, on up to this many
+  // cores, each given at least that many songs of the batch.
+  static constexpr std::size_t kPackBatch = 8'192;
+  static constexpr unsigned kMaxPackThreads = 8;
+  static constexpr std::size_t kSongsPerPackThread = 1'024;
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
@@ -83,6 +104,8 @@ class TvSongIndex {
   const Level& MatchLevel(const std::string& needle) const;
   // Marks the bytes of the song just packed at textBefore.
   void IndexBytes(int i, std::size_t textBefore);
+  // Adds the songs of another list after this one's, in their order.
+  void Append(const TvSongIndex& part);
  public:
   // A song given as the load reads it: UTF-8 cells and its album's parts
   // already packed. False (nothing added) when a part does not pack.

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/GridStyle.h"
 #include "platform/widgets/ElidedLabel.h"
@@ -19,6 +21,7 @@
 #include "player/queue/QueueEntry.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/TimerEnable.h"
@@ -94,16 +97,28 @@ frmFindMusicTV::frmFindMusicTV()
   Timer2->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &frmFindMusicTV::Timer1_Timer);
   connect(Timer2, &QTimer::timeout, this, &frmFindMusicTV::Timer2_Timer);
+  indexPoll_ = new QTimer(this);
+  indexPoll_->setInterval(20);
+  connect(indexPoll_, &QTimer::timeout, this, [this] {
+    if (TvSongIndexLoad::Ready()) TakeIndex();
+  });
   connect(txtFind, &QLineEdit::textChanged, this, [this] { txtFind_Change(); });
   txtFind->installEventFilter(this);
   installEventFilter(this);
 }
 
-frmFindMusicTV::~frmFindMusicTV() = default;
+frmFindMusicTV::~frmFindMusicTV() { TakeIndex(); }
 
 void frmFindMusicTV::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
-    index_.Load();                                                          // 1
+    // The list the player began reading at its start is taken when read
+    // (or by the first search, which waits for it); otherwise read now.
+    if (TvSongIndexLoad::Begun(core::Conn().FilePath())) {                  // 1
+      pendingFile_ = core::Conn().FilePath();
+      indexPoll_->start();
+    } else {
+      index_.Load();
+    }
     txtFind_Change();
     getCountMusicList();                                                    // 2
     move(CentredLeft(this), Twips(-5000));                                 // 3
@@ -124,6 +139,21 @@ void frmFindMusicTV::Form_Load() {
 void frmFindMusicTV::Form_Unload() {
   Timer1->stop();
   Timer2->stop();
+  // A list still being read is not left for another load to take.
+  TakeIndex();
+}
+
+void frmFindMusicTV::TakeIndex() {
+  if (pendingFile_.isEmpty()) return;
+  const QString file = std::exchange(pendingFile_, QString());
+  indexPoll_->stop();
+  // Another read begun meanwhile replaced it: the list is read now.
+  if (!TvSongIndexLoad::Take(file, index_)) index_.Load();
+}
+
+const TvSongIndex& frmFindMusicTV::index() {
+  TakeIndex();
+  return index_;
 }
 
 void frmFindMusicTV::setBGFrom() {
@@ -171,6 +201,7 @@ void frmFindMusicTV::txtFind_Change() {
       return;
     }
     setLabel(lblKey, lblKey2, text);
+    TakeIndex();
     matches_ = index_.FastFind(text);
     matchPos_ = -1;
     lastSearchText_ = text;

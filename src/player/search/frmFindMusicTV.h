@@ -5,7 +5,8 @@
 // queue length; Up and Down step through the matches, Enter appends the shown
 // song to the queue and closes the banner, which otherwise slides away after
 // five idle seconds or on Esc. It searches an in-memory list of the songs
-// whose file exists, read once when it loads.
+// whose file exists, read once when it loads, or taken from the read the
+// player began at its start (TvSongIndexLoad) once that ends.
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -59,7 +60,8 @@ class frmFindMusicTV : public QWidget {
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
 
-  const TvSongIndex& index() const { return index_; }
+  // The song list, taken from the start's read first if it is pending.
+  const TvSongIndex& index();
   int matchCount() const { return matches_.size(); }
 
  protected:
@@ -77,8 +79,13 @@ class frmFindMusicTV : public QWidget {
   // Ends the song line (drawn cut when longer) before the position text.
   void fitSongLine();
   void hideAndFocusPlayer();
+  // Takes the list from the read begun at the start, waiting for it, when
+  // it is still pending.
+  void TakeIndex();
 
   TvSongIndex index_;
+  QString pendingFile_;           // the database whose list is still being read
+  QTimer* indexPoll_ = nullptr;  // takes the pending list once it is read
   QVector<int> matches_;
   int matchPos_ = -1;
   QStringList pendingQueueCells_;

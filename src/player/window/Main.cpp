@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/ScreenOptions.h"
@@ -11,6 +12,7 @@
 #include "core/modODBC.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
 
@@ -23,6 +25,8 @@ void Main() {
       // A registration that could not be stored leaves "velmo" naming the file
       // it named before: never open that one in place of DataBasePath.
       if (modODBC::Set_ODBC()) ConnectData();
+      // The overlay's song list is read beside the windows' making.
+      if (core::Conn().IsOpen()) player::TvSongIndexLoad::Start(core::Conn().FilePath());
       chkFoder("song");
       chkFoder("Picture");
       chkFoder("soundFX");

@@ -13,7 +13,7 @@
 #include "core/mConfig.h"
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
-#include "XDisplay.h"
+#include "EndToEnd.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>

@@ -20,7 +20,7 @@
 #include "media/support/TestMedia.h"
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
-#include "XDisplay.h"
+#include "EndToEnd.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>

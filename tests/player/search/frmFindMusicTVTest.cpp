@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
 #include "player/queue/frmPlayListHit.h"
+#include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/search/frmFindMusicTV.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
@@ -185,6 +188,101 @@ TEST_F(OverlayTest, EnterRefreshesEveryQueueCountLabel) {
 TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {
   overlay->AddPlayList(13);
   EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+// A library large enough for the load to look its files up and pack its
+// songs on several cores: 10,500 songs in 700 albums (their titles in an
+// order of their own), one file in 7 missing, and an album code shared by
+// two albums whose folders both hold its songs. The list holds exactly the
+// songs whose file exists, in title order, each whole, and the fast search
+// finds exactly what the plain scan finds.
+TEST_F(OverlayTest, AManyAlbumLibraryLoadsWholeInTitleOrderAndFindsAsThePlainScan) {
+  const QStringList words{"รัก", "ลม", "หนาว", "Love", "rain", "ใจ", "เธอ", "night", "ดาว", "ฝน"};
+  QStringList expected;  // "id album" of every song whose file exists, by title then id
+  QMap<QString, QStringList> byTitle;
+  {
+    platform::db::Transaction transaction(core::Conn());
+    for (int a = 0; a < 700; ++a) {
+      const QString albumId = QString::number(1000 + a);
+      const QString albumFolder = home->file("song/many" + albumId);
+      QDir().mkpath(albumFolder);
+      const QString albumName = "Album " + albumId;
+      core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)",
+                           {albumId, albumName, albumFolder});
+      QString twinFolder;
+      if (a == 5) {
+        twinFolder = home->file("song/twin");
+        QDir().mkpath(twinFolder);
+        core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, 'Twin', ?2)",
+                             {albumId, twinFolder});
+      }
+      for (int k = 0; k < 15; ++k) {
+        const int n = a * 15 + k;
+        const QString id = QString::number(300000 + n);
+        const QString title = words[(n * 7) % words.size()] + " " + words[(n / 3) % words.size()] + " " +
+                              QString::number((n * 7919) % 10007);
+        const QString file = QString("s%1.dat").arg(n);
+        core::Conn().Execute(
+            "INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, TimeStart, TimeStop) "
+            "VALUES (?1, ?2, ?3, 'artist', ?4, '1', '-')",
+            {id, albumId, title, file});
+        if (n % 7 == 3) continue;  // no file
+        for (const QString& in : {albumFolder, twinFolder}) {
+          if (in.isEmpty()) continue;
+          QFile made(in + "/" + file);
+          ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+      }
+    }
+    transaction.Commit();
+  }
+  // The title order as the load's statement gives it, filtered here.
+  TvSongIndex songs;
+  songs.Load();
+  ASSERT_EQ(LogText().toStdString(), "");
+  int many = 0, twins = 0;
+  QString lastTitle;
+  for (int i = 0; i < songs.size(); ++i) {
+    const TvSong song = songs.song(i);
+    EXPECT_EQ(TvSongIndex::SearchText(song), songs.searchText(i)) << i;
+    if (!song.id.startsWith("3")) continue;
+    ++many;
+    if (song.album == "twin") ++twins;
+    EXPECT_EQ(song.path.section('/', -1), QString("s%1.dat").arg(song.id.toInt() - 300000));
+    EXPECT_NE((song.id.toInt() - 300000) % 7, 3) << song.id.toStdString() << " has no file";
+  }
+  EXPECT_EQ(many, 10500 - 10500 / 7 + 15 - 15 / 7);
+  EXPECT_EQ(twins, 15 - 15 / 7);
+  QStringList ids;
+  for (int i = 0; i < songs.size(); ++i) ids << songs.song(i).id;
+  QStringList inOrder;
+  for (auto rows = core::Conn().Query("SELECT id FROM song ORDER BY nameSortKey, id"); !rows.AtEnd();
+       rows.MoveNext()) {
+    const QString id = rows.Value(0).toString();
+    for (int k = 0; k < ids.count(id); ++k) inOrder << id;
+  }
+  EXPECT_EQ(ids, inOrder);
+  for (const char* typed : {"1", "รัก", "love", "ลม ", "s12", "twin", "album 13", "# 3001", "999", "dat%1"}) {
+    const QString text = QString::fromUtf8(typed);
+    EXPECT_EQ(songs.FastFind(text), songs.Find(text)) << typed;
+  }
+}
+
+// The list the player begins reading at its start is the list the overlay
+// would read itself, and a search typed before that read ends searches it whole.
+TEST_F(OverlayTest, TheListReadAtTheStartIsTheOverlaysOwnAndTheFirstSearchWaitsForIt) {
+  core::Forms::Unload<frmFindMusicTV>();
+  TvSongIndexLoad::Start(core::Conn().FilePath());
+  overlay = core::Forms::Load<frmFindMusicTV>();
+  Type("เธอ");
+  EXPECT_EQ(overlay->matchCount(), 2);
+  TvSongIndex own;
+  own.Load();
+  const TvSongIndex& taken = overlay->index();
+  ASSERT_EQ(taken.size(), own.size());
+  for (int i = 0; i < own.size(); ++i) EXPECT_EQ(taken.searchText(i), own.searchText(i));
+  EXPECT_FALSE(TvSongIndexLoad::Begun(core::Conn().FilePath()));
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(OverlayTest, AFailingLoadIsLoggedAndTheBannerHoldsNoSongs) {

@@ -1,12 +1,9 @@
 #include "XDisplay.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QThread>
-#include <gtest/gtest.h>
-
-#include "platform/db/Connection.h"
+#include <cstring>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,7 +11,13 @@
 
 namespace tunora::test {
 
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+// Other programs' windows come and go while the tree is walked: a window
+// gone between two requests is an error to pass over, not a reason to exit.
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXErrors); }
 
 XDisplay::~XDisplay() {
   if (display_) XCloseDisplay(display_);
@@ -45,27 +48,39 @@ void XDisplay::Send(unsigned long keysym, unsigned int state, bool press) {
   e.keycode = XKeysymToKeycode(display_, keysym);
   XSendEvent(display_, focus, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
   XFlush(display_);
-  QThread::msleep(40);
+  if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
 }
 
-QImage XDisplay::Grab() {
+QImage XDisplay::Grab(const QRect& area) {
   const Window root = DefaultRootWindow(display_);
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, root, &attributes);
-  XImage* image = XGetImage(display_, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  const QRect part = area.isNull() ? QRect(0, 0, attributes.width, attributes.height)
+                                   : area.intersected(QRect(0, 0, attributes.width, attributes.height));
+  if (part.isEmpty()) return {};
+  XImage* image = XGetImage(display_, root, part.x(), part.y(), part.width(), part.height(), AllPlanes, ZPixmap);
   if (!image) return {};
-  QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x) picture.setPixel(x, y, XGetPixel(image, x, y) & 0xffffff);
+  QImage picture(part.width(), part.height(), QImage::Format_RGB32);
+  const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  for (int y = 0; y < part.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    if (packed) {
+      std::memcpy(line, image->data + y * image->bytes_per_line, std::size_t(part.width()) * 4);
+      for (int x = 0; x < part.width(); ++x) line[x] |= 0xff000000u;
+    } else {
+      for (int x = 0; x < part.width(); ++x) line[x] = 0xff000000u | (XGetPixel(image, x, y) & 0xffffff);
+    }
+  }
   XDestroyImage(image);
   return picture;
 }
 
 namespace {
+// The root window is never the one looked for: it has the screen's size.
 std::optional<QPoint> Find(Display* display, Window window, int width, int height) {
   XWindowAttributes a{};
-  if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable && a.width == width &&
-      a.height == height) {
+  if (window != DefaultRootWindow(display) && XGetWindowAttributes(display, window, &a) &&
+      a.map_state == IsViewable && a.width == width && a.height == height) {
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -112,6 +127,36 @@ bool XDisplay::FocusWindowNamed(const char* title) {
   return true;
 }
 
+bool XDisplay::Click(const char* title, int x, int y) {
+  const Window window = Named(display_, DefaultRootWindow(display_), title);
+  if (!window) return false;
+  for (const bool press : {true, false}) {
+    XButtonEvent e{};
+    e.type = press ? ButtonPress : ButtonRelease;
+    e.display = display_;
+    e.window = window;
+    e.root = DefaultRootWindow(display_);
+    e.time = CurrentTime;
+    e.x = x;
+    e.y = y;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, e.root, x, y, &e.x_root, &e.y_root, &child);
+    e.same_screen = True;
+    e.button = Button1;
+    e.state = press ? 0 : Button1Mask;
+    XSendEvent(display_, window, True, press ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(display_);
+    if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
+  }
+  return true;
+}
+
+QSize XDisplay::ScreenSize() {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
+  return QSize(attributes.width, attributes.height);
+}
+
 std::optional<QPoint> XDisplay::WindowOfSize(int width, int height) {
   return Find(display_, DefaultRootWindow(display_), width, height);
 }
@@ -132,7 +177,6 @@ Window CheckWindow(Display* display, Window of, Atom check) {
   if (data) XFree(data);
   return named;
 }
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 bool XDisplay::HasWindowManager() {
@@ -140,11 +184,9 @@ bool XDisplay::HasWindowManager() {
   if (check == 0) return false;
   // A manager that has gone may leave the root's mark behind: its window
   // must still exist and carry the mark itself.
-  auto previous = XSetErrorHandler(IgnoreXErrors);
   const Window named = CheckWindow(display_, DefaultRootWindow(display_), check);
   const bool running = named != 0 && CheckWindow(display_, named, check) == named;
   XSync(display_, False);
-  XSetErrorHandler(previous);
   return running;
 }
 
@@ -179,25 +221,6 @@ WindowManager::~WindowManager() {
     openbox_.kill();
     openbox_.waitForFinished(5000);
   }
-}
-
-QString ScreenshotDir() {
-  QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
-  if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/tunora-screens");
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void Screenshot(XDisplay& display, const QString& name) {
-  const QImage picture = display.Grab();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_TRUE(picture.save(ScreenshotDir() + "/" + name));
-}
-
-int PlayCount(const QString& databaseFile, const QString& songId) {
-  platform::db::Connection connection;
-  connection.OpenFile(databaseFile);
-  return connection.Scalar("SELECT vote FROM song WHERE id = ?", {songId}).toInt();
 }
 
 }  // namespace tunora::test

@@ -1,12 +1,15 @@
 #pragma once
 // The test command's X server, seen as a user at the keyboard: keys typed into
-// whichever window holds the input focus, pictures of the whole screen, and
-// where a window of a given size lies on it.
+// whichever window holds the input focus, pictures of the screen, where a
+// window of a given size lies on it, and clicks in a window.
+// The end-to-end tests and the start benchmarks drive the real programs with it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QThread>
 #include <optional>
 
@@ -26,18 +29,27 @@ class XDisplay {
   // sent to the window that holds the focus at that moment.
   void Tap(unsigned long keysym, unsigned int state = 0);
   void Type(const char* text);
-  QImage Grab();
+  // The pause after each press and release (40 ms unless set), which gives
+  // the program time to handle a key before the next.
+  void SetKeyPause(int ms) { keyPauseMs_ = ms; }
+  // A picture of the whole screen, or of this part of it.
+  QImage Grab(const QRect& area = QRect());
+  QSize ScreenSize();
   // Top-left corner on the screen of a mapped window of exactly this size.
   std::optional<QPoint> WindowOfSize(int width, int height);
   // Gives the X input focus to the window of this title, as a window manager
   // may leave it there; false when no such window is mapped.
   bool FocusWindowNamed(const char* title);
+  // A left click at (x, y) in the window of this title, as the pointer
+  // gives it; false when no such window is mapped.
+  bool Click(const char* title, int x, int y);
   // Whether a window manager runs (it announces itself on the root window).
   bool HasWindowManager();
 
  private:
   void Send(unsigned long keysym, unsigned int state, bool press);
   Display* display_;
+  int keyPauseMs_ = 40;
 };
 
 // Starts openbox on the test command's display unless a window manager runs
@@ -55,13 +67,6 @@ class WindowManager {
   bool ok_ = false;
   QString why_;
 };
-
-// Where screenshots go: $TUNORA_SCREENSHOT_DIR, else a folder in the temp folder.
-QString ScreenshotDir();
-// Saves a picture of the whole screen there.
-void Screenshot(XDisplay& display, const QString& name);
-// The play count of a song in a database file.
-int PlayCount(const QString& databaseFile, const QString& songId);
 
 // Polls done() every 100 ms (handling events) until it holds or ms pass.
 template <class Done>

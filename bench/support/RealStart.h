@@ -1,0 +1,24 @@
+#pragma once
+// The start benchmarks' common run: under the benchmark's X server and a
+// window manager (started when none runs), one untimed start to warm the
+// cache, then one timed start per iteration, each measured by the caller from
+// the spawn of the real program to its interactive window. Reported as manual
+// time with the median start (median_ms) and the highest peak memory of the
+// process (peak_MB, its VmHWM when interactive).
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+#include "support/XDisplay.h"
+
+namespace bench {
+
+struct RealStart {
+  double seconds = 0;
+  double peakMegabytes = 0;
+  QString error;  // why the start did not become interactive
+};
+
+void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start);
+
+}  // namespace bench

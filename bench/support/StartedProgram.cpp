@@ -1,0 +1,55 @@
+#include "support/StartedProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "setup/ProgramFolderLayout.h"
+
+namespace bench {
+
+StartedProgram::StartedProgram(const QString& program, const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TUNORA_HOME"), home);
+  env.insert(QStringLiteral("TUNORA_REGISTRY"), home + QStringLiteral("/registry.ini"));
+  env.insert(QStringLiteral("TUNORA_UI_SCRIPT"), home + QStringLiteral("/answers.txt"));
+  env.insert(QStringLiteral("TUNORA_AUDIO"), QStringLiteral("memory"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  process_.setProcessEnvironment(env);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.setStandardOutputFile(QProcess::nullDevice());
+  clock_.start();
+  // Another build's programs may stand in, to compare a change with before it.
+  const QString bin = qEnvironmentVariable("TUNORA_BENCH_BIN_DIR", QStringLiteral(TUNORA_BIN_DIR));
+  process_.start(bin + QLatin1Char('/') + program, {});
+  process_.waitForStarted(10000);
+}
+
+StartedProgram::~StartedProgram() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(10000);
+}
+
+double StartedProgram::PeakMegabytes() const {
+  QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+  if (process_.processId() <= 0 || !status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+QString StartedProgram::ProgramFolder(const QString& home, const QString& library) {
+  if (QFile::exists(home + QStringLiteral("/config.ini"))) return home;
+  QDir().mkpath(home);
+  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, false);
+  if (!layout.ok) throw std::runtime_error(layout.error.toStdString());
+  if (!library.isEmpty()) {
+    QFile::remove(home + QStringLiteral("/karaoke.mdb"));
+    if (!QFile::copy(library, home + QStringLiteral("/karaoke.mdb")))
+      throw std::runtime_error(("cannot copy " + library).toStdString());
+  }
+  return home;
+}
+
+}  // namespace bench

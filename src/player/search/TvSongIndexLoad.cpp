@@ -1,0 +1,85 @@
+#include "player/search/TvSongIndexLoad.h"
+
+#include <exception>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "core/ErrorGuard.h"
+#include "platform/db/Connection.h"
+#include "player/search/TvSongIndex.h"
+
+namespace player {
+
+namespace {
+
+struct Reading {
+  QString file;
+  std::future<std::unique_ptr<TvSongIndex>> list;
+};
+
+// The read in flight. Waited for when the program ends, so that no read
+// outlives what it uses.
+struct Pending {
+  std::mutex lock;
+  std::unique_ptr<Reading> reading;
+  ~Pending() {
+    if (reading && reading->list.valid()) reading->list.wait();
+  }
+};
+
+Pending& Current() {
+  static Pending pending;
+  return pending;
+}
+
+std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
+  auto list = std::make_unique<TvSongIndex>();
+  platform::db::Connection db;
+  db.OpenFile(file);
+  list->Read(db);
+  db.Close();
+  TvSongIndex::ReleaseFreedMemory();
+  return list;
+}
+
+}  // namespace
+
+void TvSongIndexLoad::Start(const QString& file) {
+  Pending& pending = Current();
+  const std::lock_guard<std::mutex> guard(pending.lock);
+  if (pending.reading && pending.reading->list.valid()) pending.reading->list.wait();
+  pending.reading = std::make_unique<Reading>(Reading{file, std::async(std::launch::async, ReadList, file)});
+}
+
+bool TvSongIndexLoad::Begun(const QString& file) {
+  Pending& pending = Current();
+  const std::lock_guard<std::mutex> guard(pending.lock);
+  return pending.reading && pending.reading->file == file;
+}
+
+bool TvSongIndexLoad::Ready() {
+  Pending& pending = Current();
+  const std::lock_guard<std::mutex> guard(pending.lock);
+  return pending.reading &&
+         pending.reading->list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool TvSongIndexLoad::Take(const QString& file, TvSongIndex& into) {
+  std::unique_ptr<Reading> reading;
+  {
+    Pending& pending = Current();
+    const std::lock_guard<std::mutex> guard(pending.lock);
+    if (!pending.reading || pending.reading->file != file) return false;
+    reading = std::move(pending.reading);
+  }
+  into.Clear();
+  core::Guard(QStringLiteral("frmFindMusicTV"), QStringLiteral("Form_Load"), [&] {
+    std::unique_ptr<TvSongIndex> list = reading->list.get();
+    into = std::move(*list);
+  });
+  return true;
+}
+
+}  // namespace player
