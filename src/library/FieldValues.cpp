@@ -25,6 +25,13 @@ QString Required(const QVariant& value) {
 double Number(const QVariant& value) { return value.isNull() ? 0.0 : modMain::ChkNullNumber(value); }
 
 qint64 WholeNumber(const QVariant& value) {
+  // A whole number stored as one (a play count) is its own nearest, as long
+  // as a double holds it exactly; a larger one is read as its text is.
+  constexpr qint64 kExactWhole = qint64(1) << 53;
+  if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+    const qint64 whole = value.toLongLong();
+    if (whole >= -kExactWhole && whole <= kExactWhole) return whole;
+  }
   const double n = value.isNull() ? 0.0 : platform::basic::Val(value.toString());
   return static_cast<qint64>(std::nearbyint(n));  // the default rounding mode takes halves to even
 }

@@ -44,15 +44,32 @@ bool SongFileThere(platform::FolderFileIndex& files, const QString& folder, cons
   return !folder.isEmpty() && files.FileExists(folder, name);
 }
 
-// chkPath of each album folder once per fill: "folder/" when it exists, else "".
-// A folder there as spelt is found in its parent's listing, read once for all
-// the albums beside it; any other is asked of chkPath.
+// Columns of kHotColumns read once per album.
+constexpr int kAlbumNameColumn = 4, kAlbumFolderColumn = 6, kAlbumRowColumn = 8;
+
+// What the rows of one album share: its name, its folder as stored, and
+// chkPath of that folder ("folder/" when it exists, else "").
+struct CheckedAlbum {
+  QString name;
+  QString folder;
+  QString checked;
+};
+
+// Each album of a fill read and its folder checked once, at its first song;
+// an album is known by its row number, so every later song of it costs one
+// integer lookup. A folder there as spelt is found in its parent's listing,
+// read once for all the albums beside it; any other is asked of chkPath.
 class FolderCheck {
  public:
   explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
-  QString operator()(const QString& folder) {
-    auto it = cache_.find(folder);
-    if (it == cache_.end()) it = cache_.insert(folder, Checked(folder));
+  // The album of the current row of kHotColumns.
+  const CheckedAlbum& operator()(const platform::db::Recordset& rs) {
+    const qint64 album = rs.Value(kAlbumRowColumn).toLongLong();
+    auto it = albums_.constFind(album);
+    if (it == albums_.cend()) {
+      const QString folder = AsStored(rs.Value(kAlbumFolderColumn));
+      it = albums_.insert(album, {AsStored(rs.Value(kAlbumNameColumn)), folder, Checked(folder)});
+    }
     return *it;
   }
 
@@ -62,7 +79,7 @@ class FolderCheck {
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
   }
   platform::FolderFileIndex& files_;
-  QHash<QString, QString> cache_;
+  QHash<qint64, CheckedAlbum> albums_;
 };
 
 QString ColumnOf(SongField field) {
@@ -77,13 +94,14 @@ QString ColumnOf(SongField field) {
 }
 
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
-// namesong, nameAlbum, vote, pathFile, pathFileTo.
-QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const QString& testedPath) {
+// namesong, nameAlbum, vote, pathFile, pathFileTo (and the album's row).
+QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const CheckedAlbum& album,
+                         const QString& testedPath) {
   return {QString(),
           AsStored(rs.Value(0)),
           Guarded(rs.Value(1)),
           Guarded(rs.Value(3)),
-          AsStored(rs.Value(4)),
+          album.name,
           platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
           platform::basic::CStr(megabytes),
           testedPath};
@@ -105,7 +123,7 @@ QString MarkColumns() {
 
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
-    "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+    "Song.pathFileTo, Album.rowid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
 
 }  // namespace
 
@@ -191,7 +209,8 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
+      const CheckedAlbum& album = folder(rs);
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs.Value(7))));
       ++count;
       total += mb;
     }
@@ -215,13 +234,12 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
-      const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
-      const QString checked = folder(albumFolder);
+      const CheckedAlbum& album = folder(rs);
+      const QString fileName = AsStored(rs.Value(7));
       // A song's file lies in its album folder; without the folder there is no file.
-      if (!checked.isEmpty() && SongFileThere(files, albumFolder, fileName)) continue;
-      const QString path = checked + fileName;
+      if (!album.checked.isEmpty() && SongFileThere(files, album.folder, fileName)) continue;
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, path));
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName));
       ++count;
       total += mb;
     }
