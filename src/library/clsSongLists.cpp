@@ -4,6 +4,7 @@
 // program reads as an empty value instead of stopping the fill.
 #include <QCoreApplication>
 #include <QHash>
+#include <array>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -93,18 +94,38 @@ QString ColumnOf(SongField field) {
   platform::Raise(platform::err::InvalidProcedureCall);
 }
 
+// CStr of the small whole numbers a list repeats on many rows (play counts,
+// sizes in Mb), made once per fill and shared by the rows that show them.
+class WholeNumberTexts {
+ public:
+  const QString& operator()(qint64 n) {
+    if (n < 0 || n >= qint64(kept_.size())) return other_ = platform::basic::CStr(n);
+    QString& text = kept_[std::size_t(n)];
+    if (text.isNull()) text = platform::basic::CStr(n);
+    return text;
+  }
+
+ private:
+  std::array<QString, 1024> kept_;
+  QString other_;
+};
+
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo (and the album's row).
 QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const CheckedAlbum& album,
-                         const QString& testedPath) {
-  return {QString(),
-          AsStored(rs.Value(0)),
-          Guarded(rs.Value(1)),
-          Guarded(rs.Value(3)),
-          album.name,
-          platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
-          platform::basic::CStr(megabytes),
-          testedPath};
+                         QString testedPath, WholeNumberTexts& numbers) {
+  // Each cell made in its place: a list of thousands of rows copies no text twice.
+  QStringList cells;
+  cells.reserve(8);
+  cells.emplaceBack();
+  cells.emplaceBack(AsStored(rs.Value(0)));
+  cells.emplaceBack(Guarded(rs.Value(1)));
+  cells.emplaceBack(Guarded(rs.Value(3)));
+  cells.emplaceBack(album.name);
+  cells.emplaceBack(numbers(fields::WholeNumber(rs.Value(5))));
+  cells.emplaceBack(numbers(megabytes));
+  cells.emplaceBack(std::move(testedPath));
+  return cells;
 }
 
 // The two mark columns to select: a database of the older format has none
@@ -206,11 +227,12 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
     platform::FolderFileIndex folders;
     FolderCheck folder(folders);
+    WholeNumberTexts numbers;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
       const CheckedAlbum& album = folder(rs);
-      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs.Value(7))));
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs.Value(7)), numbers));
       ++count;
       total += mb;
     }
@@ -230,6 +252,7 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       folders << AsStored(rs.Value(0));
     files.ReadAhead(folders);
+    WholeNumberTexts numbers;
     bool anySong = false;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
@@ -239,7 +262,7 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
       // A song's file lies in its album folder; without the folder there is no file.
       if (!album.checked.isEmpty() && SongFileThere(files, album.folder, fileName)) continue;
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName));
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName, numbers));
       ++count;
       total += mb;
     }
