@@ -5,10 +5,13 @@
 #include "core/modMain.h"
 #include "platform/basic/Basic.h"
 #include "platform/basic/BasicError.h"
+#include "platform/db/Connection.h"
 
 namespace library::fields {
 
 QString AsStored(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+QString AsStored(const platform::db::Recordset& rs, int column) { return rs.Text(column); }
 
 QString Guarded(const QVariant& value) { return modMain::ChkNull(value); }
 

@@ -68,8 +68,8 @@ class FolderCheck {
     const qint64 album = rs.Value(kAlbumRowColumn).toLongLong();
     auto it = albums_.constFind(album);
     if (it == albums_.cend()) {
-      const QString folder = AsStored(rs.Value(kAlbumFolderColumn));
-      it = albums_.insert(album, {AsStored(rs.Value(kAlbumNameColumn)), folder, Checked(folder)});
+      const QString folder = AsStored(rs, kAlbumFolderColumn);
+      it = albums_.insert(album, {AsStored(rs, kAlbumNameColumn), folder, Checked(folder)});
     }
     return *it;
   }
@@ -118,7 +118,7 @@ QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, co
   QStringList cells;
   cells.reserve(8);
   cells.emplaceBack();
-  cells.emplaceBack(AsStored(rs.Value(0)));
+  cells.emplaceBack(AsStored(rs, 0));
   cells.emplaceBack(Guarded(rs.Value(1)));
   cells.emplaceBack(Guarded(rs.Value(3)));
   cells.emplaceBack(album.name);
@@ -232,7 +232,7 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
       const CheckedAlbum& album = folder(rs);
-      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs.Value(7)), numbers));
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs, 7), numbers));
       ++count;
       total += mb;
     }
@@ -258,7 +258,7 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
       const CheckedAlbum& album = folder(rs);
-      const QString fileName = AsStored(rs.Value(7));
+      const QString fileName = AsStored(rs, 7);
       // A song's file lies in its album folder; without the folder there is no file.
       if (!album.checked.isEmpty() && SongFileThere(files, album.folder, fileName)) continue;
       const qint64 mb = fields::WholeNumber(rs.Value(2));
