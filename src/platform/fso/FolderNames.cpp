@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHashFunctions>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <cstring>
 #include <dirent.h>
 
@@ -35,7 +37,10 @@ quint32 FolderNames::Hash(const char* name, std::size_t size) { return quint32(q
 
 int FolderNames::TypeOf(QStringView name) const {
   if (!read_ || name.isEmpty()) return -1;
-  const QByteArray wanted = QFile::encodeName(name.toString());
+  // The name in the system's encoding of file names (UTF-8), made on the stack.
+  QVarLengthArray<char, 256> wanted(name.size() * 3);
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  wanted.resize(encoder.appendToBuffer(wanted.data(), name) - wanted.data());
   const quint32 hash = Hash(wanted.constData(), std::size_t(wanted.size()));
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
