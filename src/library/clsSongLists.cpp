@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <array>
+#include <vector>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -58,29 +59,42 @@ struct CheckedAlbum {
 
 // Each album of a fill read and its folder checked once, at its first song;
 // an album is known by its row number, so every later song of it costs one
-// integer lookup. A folder there as spelt is found in its parent's listing,
+// look into a table. A folder there as spelt is found in its parent's listing,
 // read once for all the albums beside it; any other is asked of chkPath.
 class FolderCheck {
  public:
   explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
-  // The album of the current row of kHotColumns.
+  // The album of the current row of kHotColumns; valid until the next call.
   const CheckedAlbum& operator()(const platform::db::Recordset& rs) {
-    const qint64 album = rs.Value(kAlbumRowColumn).toLongLong();
-    auto it = albums_.constFind(album);
-    if (it == albums_.cend()) {
+    int& place = PlaceOf(rs.Value(kAlbumRowColumn).toLongLong());
+    if (place < 0) {
       const QString folder = AsStored(rs, kAlbumFolderColumn);
-      it = albums_.insert(album, {AsStored(rs, kAlbumNameColumn), folder, Checked(folder)});
+      albums_.push_back({AsStored(rs, kAlbumNameColumn), folder, Checked(folder)});
+      place = int(albums_.size()) - 1;
     }
-    return *it;
+    return albums_[std::size_t(place)];
   }
 
  private:
+  // Album rows are numbered from 1 as albums are added: a number up to a
+  // million indexes a table directly, any other goes through a hash.
+  static constexpr qint64 kTableRows = qint64(1) << 20;
+  int& PlaceOf(qint64 album) {
+    if (album < 0 || album >= kTableRows) {
+      auto it = far_.find(album);
+      return it != far_.end() ? *it : *far_.insert(album, -1);
+    }
+    if (album >= qint64(byRow_.size())) byRow_.resize(std::size_t(album) + 1024, -1);
+    return byRow_[std::size_t(album)];
+  }
   QString Checked(const QString& folder) {
     if (!files_.FolderThereAsSpelt(folder)) return modMain::chkPath(folder);
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
   }
   platform::FolderFileIndex& files_;
-  QHash<qint64, CheckedAlbum> albums_;
+  std::vector<CheckedAlbum> albums_;
+  std::vector<int> byRow_;  // by album row: its place in albums_, -1 before its first song
+  QHash<qint64, int> far_;
 };
 
 QString ColumnOf(SongField field) {
