@@ -177,6 +177,14 @@ TEST_F(SongListTest, EachAlbumRowShowsItsOwnNameAndFolderEvenWhenTwoShareAnId) {
                                "|20001|a|x|Twin one|7|2|" + albumFolder + "/a.dat",
                                "|20001|a|x|Twin two|7|2|" + home->file("song") + "/a.dat",
                                "|30001|b|x|Filed|5|2|b.dat"}));
+  // Album rows far from the usual numbering are told apart just the same.
+  Exec("UPDATE album SET rowid = 5000000 WHERE nameAlbum = 'Twin one'");
+  Exec("UPDATE album SET rowid = -3 WHERE nameAlbum = 'Filed'");
+  song.FindDataHotVote(" DESC ", grid);
+  QStringList again;
+  for (int r = 0; r < grid.ListCount(); ++r) again << grid.RowCells(r).join(QLatin1Char('|'));
+  again.sort();
+  EXPECT_EQ(again, rows);
 }
 
 TEST_F(SongListTest, MissingFilesWithTestedPaths) {
