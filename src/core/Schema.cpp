@@ -64,6 +64,9 @@ const char* const kSearchIndexes[][2] = {
     {"song_name_prefix",
      "CREATE INDEX IF NOT EXISTS song_name_prefix ON song (name COLLATE NOCASE, id, namesong, sizeFile, pathFileTo, "
      "idAlbum)"},
+    // The album of each listed song (its name and folder) found in the index
+    // alone, without a second look into the album table per song.
+    {"album_shown", "CREATE INDEX IF NOT EXISTS album_shown ON album (id, nameAlbum, pathFile)"},
 };
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =

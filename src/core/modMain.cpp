@@ -77,8 +77,9 @@ QString ChkNull(const QVariant& value) {
       return;
     }
     const QString text = value.toString();
-    if (text.trimmed().isEmpty()) result = QStringLiteral("-");
-    else result = core::IsManager() ? text.trimmed() : text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) result = QStringLiteral("-");
+    else result = core::IsManager() ? trimmed : text;
   });
   return result;
 }

@@ -6,10 +6,16 @@
 #include <QString>
 #include <QVariant>
 
+namespace platform::db {
+class Recordset;
+}
+
 namespace library::fields {
 
 // The stored value as text; NULL gives "".
 QString AsStored(const QVariant& value);
+// The same, read straight from the current row: for the lists of thousands of rows.
+QString AsStored(const platform::db::Recordset& rs, int column);
 // Through the program's null guard: "-" for NULL or blank (the manager also trims).
 QString Guarded(const QVariant& value);
 // A file name as stored, blanks and all (a name may begin or end with one);

@@ -4,6 +4,8 @@
 // program reads as an empty value instead of stopping the fill.
 #include <QCoreApplication>
 #include <QHash>
+#include <array>
+#include <vector>
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
@@ -44,25 +46,55 @@ bool SongFileThere(platform::FolderFileIndex& files, const QString& folder, cons
   return !folder.isEmpty() && files.FileExists(folder, name);
 }
 
-// chkPath of each album folder once per fill: "folder/" when it exists, else "".
-// A folder there as spelt is found in its parent's listing, read once for all
-// the albums beside it; any other is asked of chkPath.
+// Columns of kHotColumns read once per album.
+constexpr int kAlbumNameColumn = 4, kAlbumFolderColumn = 6, kAlbumRowColumn = 8;
+
+// What the rows of one album share: its name, its folder as stored, and
+// chkPath of that folder ("folder/" when it exists, else "").
+struct CheckedAlbum {
+  QString name;
+  QString folder;
+  QString checked;
+};
+
+// Each album of a fill read and its folder checked once, at its first song;
+// an album is known by its row number, so every later song of it costs one
+// look into a table. A folder there as spelt is found in its parent's listing,
+// read once for all the albums beside it; any other is asked of chkPath.
 class FolderCheck {
  public:
   explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
-  QString operator()(const QString& folder) {
-    auto it = cache_.find(folder);
-    if (it == cache_.end()) it = cache_.insert(folder, Checked(folder));
-    return *it;
+  // The album of the current row of kHotColumns; valid until the next call.
+  const CheckedAlbum& operator()(const platform::db::Recordset& rs) {
+    int& place = PlaceOf(rs.Value(kAlbumRowColumn).toLongLong());
+    if (place < 0) {
+      const QString folder = AsStored(rs, kAlbumFolderColumn);
+      albums_.push_back({AsStored(rs, kAlbumNameColumn), folder, Checked(folder)});
+      place = int(albums_.size()) - 1;
+    }
+    return albums_[std::size_t(place)];
   }
 
  private:
+  // Album rows are numbered from 1 as albums are added: a number up to a
+  // million indexes a table directly, any other goes through a hash.
+  static constexpr qint64 kTableRows = qint64(1) << 20;
+  int& PlaceOf(qint64 album) {
+    if (album < 0 || album >= kTableRows) {
+      auto it = far_.find(album);
+      return it != far_.end() ? *it : *far_.insert(album, -1);
+    }
+    if (album >= qint64(byRow_.size())) byRow_.resize(std::size_t(album) + 1024, -1);
+    return byRow_[std::size_t(album)];
+  }
   QString Checked(const QString& folder) {
     if (!files_.FolderThereAsSpelt(folder)) return modMain::chkPath(folder);
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
   }
   platform::FolderFileIndex& files_;
-  QHash<QString, QString> cache_;
+  std::vector<CheckedAlbum> albums_;
+  std::vector<int> byRow_;  // by album row: its place in albums_, -1 before its first song
+  QHash<qint64, int> far_;
 };
 
 QString ColumnOf(SongField field) {
@@ -76,17 +108,38 @@ QString ColumnOf(SongField field) {
   platform::Raise(platform::err::InvalidProcedureCall);
 }
 
+// CStr of the small whole numbers a list repeats on many rows (play counts,
+// sizes in Mb), made once per fill and shared by the rows that show them.
+class WholeNumberTexts {
+ public:
+  const QString& operator()(qint64 n) {
+    if (n < 0 || n >= qint64(kept_.size())) return other_ = platform::basic::CStr(n);
+    QString& text = kept_[std::size_t(n)];
+    if (text.isNull()) text = platform::basic::CStr(n);
+    return text;
+  }
+
+ private:
+  std::array<QString, 1024> kept_;
+  QString other_;
+};
+
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
-// namesong, nameAlbum, vote, pathFile, pathFileTo.
-QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const QString& testedPath) {
-  return {QString(),
-          AsStored(rs.Value(0)),
-          Guarded(rs.Value(1)),
-          Guarded(rs.Value(3)),
-          AsStored(rs.Value(4)),
-          platform::basic::CStr(fields::WholeNumber(rs.Value(5))),
-          platform::basic::CStr(megabytes),
-          testedPath};
+// namesong, nameAlbum, vote, pathFile, pathFileTo (and the album's row).
+QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const CheckedAlbum& album,
+                         QString testedPath, WholeNumberTexts& numbers) {
+  // Each cell made in its place: a list of thousands of rows copies no text twice.
+  QStringList cells;
+  cells.reserve(8);
+  cells.emplaceBack();
+  cells.emplaceBack(AsStored(rs, 0));
+  cells.emplaceBack(Guarded(rs.Value(1)));
+  cells.emplaceBack(Guarded(rs.Value(3)));
+  cells.emplaceBack(album.name);
+  cells.emplaceBack(numbers(fields::WholeNumber(rs.Value(5))));
+  cells.emplaceBack(numbers(megabytes));
+  cells.emplaceBack(std::move(testedPath));
+  return cells;
 }
 
 // The two mark columns to select: a database of the older format has none
@@ -105,7 +158,7 @@ QString MarkColumns() {
 
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
-    "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+    "Song.pathFileTo, Album.rowid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
 
 }  // namespace
 
@@ -188,10 +241,12 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
       platform::Raise(platform::err::InvalidProcedureCall, QStringLiteral("ลำดับ \"%1\" ไม่ถูกต้อง").arg(prmS));
     platform::FolderFileIndex folders;
     FolderCheck folder(folders);
+    WholeNumberTexts numbers;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, folder(AsStored(rs.Value(6))) + AsStored(rs.Value(7))));
+      const CheckedAlbum& album = folder(rs);
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs, 7), numbers));
       ++count;
       total += mb;
     }
@@ -211,17 +266,17 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       folders << AsStored(rs.Value(0));
     files.ReadAhead(folders);
+    WholeNumberTexts numbers;
     bool anySong = false;
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
-      const QString albumFolder = AsStored(rs.Value(6)), fileName = AsStored(rs.Value(7));
-      const QString checked = folder(albumFolder);
+      const CheckedAlbum& album = folder(rs);
+      const QString fileName = AsStored(rs, 7);
       // A song's file lies in its album folder; without the folder there is no file.
-      if (!checked.isEmpty() && SongFileThere(files, albumFolder, fileName)) continue;
-      const QString path = checked + fileName;
+      if (!album.checked.isEmpty() && SongFileThere(files, album.folder, fileName)) continue;
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, path));
+      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName, numbers));
       ++count;
       total += mb;
     }

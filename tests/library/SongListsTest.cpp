@@ -158,6 +158,35 @@ TEST_F(SongListTest, PlayedListHoldsEverySongWhoseCountIsNotZero) {
   EXPECT_EQ(grid.RowCells(0)[1], "10004");
 }
 
+TEST_F(SongListTest, EachAlbumRowShowsItsOwnNameAndFolderEvenWhenTwoShareAnId) {
+  // An older program left two album rows with one id (in another letter case)
+  // and another album naming a folder that is a file: every song is listed
+  // once per album row it joins, each row with that album's name and folder.
+  InsertAlbum("0002B", "Twin one", albumFolder);
+  InsertAlbum("0002b", "Twin two", home->file("song"));
+  MakeFile(Folder("song") + "/not-a-folder");
+  InsertAlbum("0003", "Filed", Folder("song") + "/not-a-folder");
+  InsertSong("20001", "0002b", "a", "x", "1.5", "a.dat", 7);
+  InsertSong("30001", "0003", "b", "x", "2.5", "b.dat", 5);
+  InsertSong("10001", "0001", "c", "x", "61.5", "c.dat", 5);
+  EXPECT_EQ(song.FindDataHotVote(" DESC ", grid), QStringLiteral("4 ระเบียน       ขนาดไฟล์   68 Mb."));  // 2 + 2 + 2 + 62
+  QStringList rows;
+  for (int r = 0; r < grid.ListCount(); ++r) rows << grid.RowCells(r).join(QLatin1Char('|'));
+  rows.sort();  // the twins' order is the database's
+  EXPECT_EQ(rows, (QStringList{"|10001|c|x|" + QStringLiteral("รวม;ฮิต") + "|5|62|" + albumFolder + "/c.dat",
+                               "|20001|a|x|Twin one|7|2|" + albumFolder + "/a.dat",
+                               "|20001|a|x|Twin two|7|2|" + home->file("song") + "/a.dat",
+                               "|30001|b|x|Filed|5|2|b.dat"}));
+  // Album rows far from the usual numbering are told apart just the same.
+  Exec("UPDATE album SET rowid = 5000000 WHERE nameAlbum = 'Twin one'");
+  Exec("UPDATE album SET rowid = -3 WHERE nameAlbum = 'Filed'");
+  song.FindDataHotVote(" DESC ", grid);
+  QStringList again;
+  for (int r = 0; r < grid.ListCount(); ++r) again << grid.RowCells(r).join(QLatin1Char('|'));
+  again.sort();
+  EXPECT_EQ(again, rows);
+}
+
 TEST_F(SongListTest, MissingFilesWithTestedPaths) {
   EXPECT_EQ(song.FindDataBadFile(grid), "");  // empty library
   InsertSong("10001", "0001", "here", "x", "1", "a.dat");

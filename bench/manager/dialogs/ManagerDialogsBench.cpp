@@ -59,7 +59,7 @@ const QString kFindStatement = QStringLiteral(
     "Album.id AS Aid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id WHERE Song.name LIKE ?1 ORDER BY +Song.id");
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
-    "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+    "Song.pathFileTo, Album.rowid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
 const QString kMostPlayedStatement =
     kHotColumns + QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
 const QString kAllSongsStatement = kHotColumns + QStringLiteral("ORDER BY Song.id");

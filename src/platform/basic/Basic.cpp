@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cmath>
+#include <iterator>
+
+#include <QVarLengthArray>
 
 #include "platform/basic/BasicError.h"
 
@@ -10,24 +13,35 @@ namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr quint64 kExactWhole = quint64(1) << 53;  // every whole number up to it is a double
+
 // Reads the number at the start of `text` the way Val does: blanks anywhere in
 // the number are skipped, an optional sign, digits with one ".", an optional
 // exponent ("E" or "D"). Sets *consumed to the count of characters read
 // (blanks included) and *digits to whether any digit was seen.
+// A number of at most 2^53 in its digits and 22 decimals, without exponent
+// (sizes, counts, codes), is one exact division, which rounds as strtod does;
+// any other is given to strtod.
 double ScanNumber(const QString& text, int* consumed, bool* digits) {
-  QByteArray number;
-  number.reserve(text.size());
+  QVarLengthArray<char, 64> number;
   int i = 0;
   const int n = text.size();
   auto skipBlanks = [&] {
     while (i < n && IsBlank(text[i])) ++i;
   };
   skipBlanks();
+  bool negative = false;
   if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
     number.append(char(text[i].unicode()));
     ++i;
   }
-  bool seenDigit = false, seenPoint = false;
+  bool seenDigit = false, seenPoint = false, exact = true;
+  quint64 whole = 0;  // the digits read as one whole number, while exact
+  int decimals = 0;
   for (;;) {
     skipBlanks();
     if (i >= n) break;
@@ -35,6 +49,13 @@ double ScanNumber(const QString& text, int* consumed, bool* digits) {
     if (c >= u'0' && c <= u'9') {
       number.append(char(c.unicode()));
       seenDigit = true;
+      const unsigned digit = c.unicode() - u'0';
+      if (exact && whole <= (kExactWhole - digit) / 10) {
+        whole = whole * 10 + digit;
+        if (seenPoint) ++decimals;
+      } else {
+        exact = false;
+      }
       ++i;
     } else if (c == u'.' && !seenPoint) {
       number.append('.');
@@ -45,9 +66,11 @@ double ScanNumber(const QString& text, int* consumed, bool* digits) {
     }
   }
   int end = i;
+  bool exponentRead = false;
   if (seenDigit && i < n && (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
     int j = i + 1;
-    QByteArray exponent("e");
+    QVarLengthArray<char, 16> exponent;
+    exponent.append('e');
     while (j < n && IsBlank(text[j])) ++j;
     if (j < n && (text[j] == u'+' || text[j] == u'-')) exponent.append(char(text[j++].unicode()));
     bool expDigit = false;
@@ -61,13 +84,19 @@ double ScanNumber(const QString& text, int* consumed, bool* digits) {
       }
     }
     if (expDigit) {
-      number.append(exponent);
+      number.append(exponent.constData(), exponent.size());
       end = j;
+      exponentRead = true;
     }
   }
   if (consumed) *consumed = end;
   if (digits) *digits = seenDigit;
   if (!seenDigit) return 0.0;
+  if (exact && !exponentRead && decimals < int(std::size(kExactPowersOfTen))) {
+    const double value = double(whole) / kExactPowersOfTen[decimals];
+    return negative ? -value : value;
+  }
+  number.append('\0');
   return std::strtod(number.constData(), nullptr);
 }
 

@@ -58,12 +58,16 @@ class Recordset {
   // A NULL column gives a null QVariant; text stays text ("0001" stays "0001").
   QVariant Value(int column) const;
   QVariant Value(const QString& columnName) const;  // without regard to case
+  // The column as Value(column).toString() gives it, a text read straight
+  // into the string: NULL gives a null string.
+  QString Text(int column) const;
   bool IsNull(int column) const;
 
  private:
   friend class Connection;
   Recordset(sqlite3_stmt* statement, QString sql);
   void Step();
+  void RequireColumn(int column) const;
   sqlite3_stmt* statement_ = nullptr;
   QString sql_;
   bool atEnd_ = true;

@@ -74,11 +74,22 @@ QString Recordset::ColumnName(int column) const {
 
 bool Recordset::IsNull(int column) const { return Value(column).isNull(); }
 
-QVariant Recordset::Value(int column) const {
+void Recordset::RequireColumn(int column) const {
   if (atEnd_ || !statement_)
     Raise(err::DbFail, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
   if (column < 0 || column >= sqlite3_column_count(statement_))
     Raise(err::DbFail, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+}
+
+QString Recordset::Text(int column) const {
+  RequireColumn(column);
+  if (sqlite3_column_type(statement_, column) != SQLITE_TEXT) return Value(column).toString();
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
+}
+
+QVariant Recordset::Value(int column) const {
+  RequireColumn(column);
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: return QVariant(static_cast<qint64>(sqlite3_column_int64(statement_, column)));

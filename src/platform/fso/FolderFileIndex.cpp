@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
 
 namespace platform {
@@ -178,28 +179,34 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
   return other && IsFile(listing, *other);
 }
 
-bool FolderFileIndex::FolderThereAsSpelt(const QString& path) {
-  QString trimmed = path;
-  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
-  const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0) return false;
-  const QString name = trimmed.mid(slash + 1);
-  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
-  const Listing& parent = ListingOf(slash == 0 ? QStringLiteral("/") : trimmed.left(slash));
-  if (!parent.read || parent.path != parent.folder) return false;
-  const Entry* entry = nullptr;
-  if (parent.entries.size() <= kLinearNames) {
-    for (const Entry& e : parent.entries)
-      if (e.name == name) entry = &e;
-  } else if (const auto exact = parent.byName.constFind(name); exact != parent.byName.constEnd()) {
-    entry = &parent.entries[std::size_t(*exact)];
+FolderFileIndex::FolderFileIndex() = default;
+FolderFileIndex::~FolderFileIndex() = default;
+
+const FolderNames& FolderFileIndex::NamesOf(QStringView folder) {
+  // Siblings usually come one after another: the last folder is tried first.
+  if (lastNames_ && folder == QStringView(lastNamesFolder_)) return *lastNames_;
+  lastNamesFolder_ = folder.toString();
+  FolderNames*& names = names_[lastNamesFolder_];
+  if (!names) {
+    ownedNames_.push_back(std::make_unique<FolderNames>(lastNamesFolder_));
+    names = ownedNames_.back().get();
   }
-  if (!entry) return false;
-  if (entry->type == DT_DIR) return true;
-  if (entry->type != DT_LNK && entry->type != DT_UNKNOWN) return false;
+  lastNames_ = names;
+  return *lastNames_;
+}
+
+bool FolderFileIndex::FolderThereAsSpelt(const QString& path) {
+  QStringView trimmed(path);
+  while (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+  const qsizetype slash = trimmed.lastIndexOf(u'/');
+  if (slash < 0) return false;
+  const QStringView name = trimmed.mid(slash + 1);
+  if (name.isEmpty() || name == u"." || name == u"..") return false;
+  const int type = NamesOf(slash == 0 ? QStringView(u"/") : trimmed.left(slash)).TypeOf(name);
+  if (type == DT_DIR) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat info;
-  return ::stat(QFile::encodeName(FileSystem::BuildPath(parent.path, name)).constData(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  return ::stat(QFile::encodeName(trimmed.toString()).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {

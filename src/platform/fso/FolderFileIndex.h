@@ -12,8 +12,15 @@
 
 namespace platform {
 
+class FolderNames;
+
 class FolderFileIndex {
  public:
+  FolderFileIndex();
+  ~FolderFileIndex();
+  FolderFileIndex(const FolderFileIndex&) = delete;
+  FolderFileIndex& operator=(const FolderFileIndex&) = delete;
+
   bool FileExists(const QString& folder, const QString& name);
 
   // A folder read once, for callers that test many names in it.
@@ -24,7 +31,7 @@ class FolderFileIndex {
   void ReadAhead(const QStringList& folders);
   bool FileExists(const Folder* folder, const QString& name);
   // True when `path` is a folder there as spelt, answered from one listing
-  // of its parent shared by its siblings; false otherwise (it may still exist
+  // of its parent's names shared by its siblings; false otherwise (it may still exist
   // in another letter case: ask fso() then).
   bool FolderThereAsSpelt(const QString& path);
   // The bytes of the files the folder holds directly (links followed), the
@@ -49,6 +56,13 @@ class FolderFileIndex {
   static void Index(Listing& listing);
   static constexpr std::size_t kLinearNames = 32;
   bool IsFile(const Listing& listing, const Entry& entry) const;
+
+  // The parents FolderThereAsSpelt listed, the last one asked kept at hand.
+  const FolderNames& NamesOf(QStringView folder);
+  QHash<QString, FolderNames*> names_;
+  std::vector<std::unique_ptr<FolderNames>> ownedNames_;
+  QString lastNamesFolder_;
+  const FolderNames* lastNames_ = nullptr;
 
   QHash<QString, Listing*> folders_;
   std::vector<std::unique_ptr<Listing>> listings_;

@@ -37,6 +37,7 @@ void ListGridModel::GrowColumns(int cells) {
 
 int ListGridModel::Append(const QStringList& cells) {
   rows_.append({cells, QVector<int>(), false});
+  if (!retired_.isEmpty()) retired_.removeLast();
   ScheduleFlush();
   return rows_.size() - 1;
 }
@@ -105,10 +106,13 @@ void ListGridModel::fetchMore(const QModelIndex& parent) {
 void ListGridModel::ClearRows() {
   more_ = nullptr;
   beginResetModel();
-  rows_.clear();
+  retired_.clear();
+  retired_.swap(rows_);
+  rows_.reserve(retired_.size());
   announced_ = 0;
   if (captions_.isEmpty()) shownColumns_ = 0;
   endResetModel();
+  if (!retired_.isEmpty()) ScheduleFlush();  // what no fill reuses is freed on the next turn
 }
 
 QStringList ListGridModel::Cells(int row) const { return ValidRow(row) ? rows_[row].cells : QStringList(); }
@@ -186,6 +190,7 @@ void ListGridModel::ScheduleFlush() {
 
 void ListGridModel::Flush() {
   flushQueued_ = false;
+  retired_.clear();
   if (announced_ >= rows_.size()) return;
   int widest = 0;
   for (int r = announced_; r < rows_.size(); ++r) widest = qMax(widest, int(rows_[r].cells.size()));

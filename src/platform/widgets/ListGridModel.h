@@ -83,6 +83,10 @@ class ListGridModel : public QAbstractTableModel {
   void GrowColumns(int cells);
 
   QVector<Row> rows_;
+  // The rows a clear took away, freed one per appended row: a list cleared and
+  // filled again reuses the memory of its old rows as it goes, instead of
+  // freeing them all first and gathering the pieces again.
+  QVector<Row> retired_;
   int announced_ = 0;      // rows the view knows of
   bool flushQueued_ = false;
   QStringList captions_;

@@ -50,7 +50,7 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
   Connection c;
   c.OpenFile(current);
   EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
-  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "song_id", "song_idAlbum", "song_name_key",
+  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "album_shown", "song_id", "song_idAlbum", "song_name_key",
                                             "song_name_prefix", "song_pathFileTo", "song_vote", "song_vote_played"}));
   EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
   // No temporary file is left beside the new databases.

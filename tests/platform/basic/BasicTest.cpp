@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -35,6 +37,51 @@ TEST(Val, ReadsTheNumberAtTheStartOfTheText) {
       {u"๑๒", 0},       {u"0.4", 0.4},     {u"99999", 99999}, {u"\t8\n", 8},    {u"3d2", 300},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromUtf16(c.text)), c.expected) << QString::fromUtf16(c.text).toStdString();
+}
+
+// A plain number is read without strtod; it must give the very double strtod
+// gives for the same digits, to the last bit.
+TEST(Val, ShortNumbersReadBitForBitAsStrtodReadsThem) {
+  const struct {
+    const char16_t* text;
+    const char* digits;  // what strtod reads for it
+  } cases[] = {
+      {u"0", "0"},
+      {u"7", "7"},
+      {u"-7", "-7"},
+      {u"+7", "7"},
+      {u"-0", "-0"},
+      {u"0.1", "0.1"},
+      {u"34.56", "34.56"},
+      {u" 1 2 . 5 ", "12.5"},
+      {u"\t-  3.25\n", "-3.25"},
+      {u"007.50", "7.50"},
+      {u".5", ".5"},
+      {u"5.", "5."},
+      {u"59.99 Mb", "59.99"},
+      {u"1.2.3", "1.2"},
+      {u"12๑", "12"},
+      {u"0.3333333333333333", "0.3333333333333333"},
+      {u"9007199254740992", "9007199254740992"},            // 2^53: the last whole number read directly
+      {u"9007199254740993", "9007199254740993"},            // past it: strtod rounds to even
+      {u"-9007199254740993", "-9007199254740993"},
+      {u"123456789012345678901234567890", "123456789012345678901234567890"},
+      {u"1.0000000000000000000001", "1.0000000000000000000001"},   // 22 decimals
+      {u"0.00000000000000000000001", "0.00000000000000000000001"}, // 23 decimals
+      {u"9007199254.740993", "9007199254.740993"},
+      {u"1e3", "1e3"},
+      {u"2.5D-1", "2.5e-1"},
+      {u"1e400", "1e400"},
+  };
+  for (const auto& c : cases) {
+    const double read = Val(QString::fromUtf16(c.text));
+    const double expected = std::strtod(c.digits, nullptr);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+        << QString::fromUtf16(c.text).toStdString() << " read " << read << " expected " << expected;
+  }
+  EXPECT_EQ(Val(QStringLiteral("๑๒")), 0);
+  EXPECT_EQ(Val(QStringLiteral("- ")), 0);
+  EXPECT_FALSE(std::signbit(Val(QStringLiteral("-"))));
 }
 
 TEST(Val, OfAVariant) {

@@ -191,6 +191,29 @@ TEST(Connection, ValuesAreBoundNeverSpliced) {
   EXPECT_THROW(c.Execute("INSERT INTO song (id) VALUES (?1)", {}), BasicError);
 }
 
+TEST(Connection, TextReadsEveryKindOfColumnAsValueDoes) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (v)"}));
+  Connection c;
+  c.OpenFile(file);
+  const QVariantList stored = {QStringLiteral("ดาว ; 0001 "), QString(""), qint64(-42), qint64(1) << 62, 2.5, 0.1,
+                               QByteArray("\xe0\xb8\x94x", 4), QVariant()};
+  for (const QVariant& v : stored) c.Execute("INSERT INTO t (v) VALUES (?1)", {v});
+  int rows = 0;
+  for (auto rs = c.Query("SELECT v, typeof(v) FROM t ORDER BY rowid"); !rs.AtEnd(); rs.MoveNext(), ++rows) {
+    const QString kind = rs.Value(1).toString();
+    EXPECT_EQ(rs.Text(0), rs.Value(0).toString()) << kind.toStdString();
+    EXPECT_EQ(rs.Text(0).isNull(), kind == "null") << kind.toStdString();
+  }
+  EXPECT_EQ(rows, stored.size());
+  auto rs = c.Query("SELECT v FROM t");
+  EXPECT_THROW(rs.Text(1), BasicError);
+  for (; !rs.AtEnd(); rs.MoveNext()) {
+  }
+  EXPECT_THROW(rs.Text(0), BasicError);
+}
+
 TEST(Connection, TransactionRollsBackUnlessCommitted) {
   TempHome home;
   const QString file = home.file("karaoke.mdb");

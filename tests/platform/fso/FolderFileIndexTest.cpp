@@ -148,5 +148,30 @@ TEST(FolderFileIndexTest, FolderThereAsSpeltAnswersFromTheParentListing) {
   }
 }
 
+TEST(FolderFileIndexTest, FolderThereAsSpeltAmongThousandsOfSiblingsAndSeveralParents) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  const int albums = 3000;
+  for (int n = 0; n < albums; n += 2) ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Songs/%1").arg(n, 8, 10, QLatin1Char('0'))));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Other/00000001")));
+  QFile file(root + "/Songs/00000001");  // a file where an album's folder would be
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  platform::FolderFileIndex index;
+  for (int n = 0; n < albums; ++n) {
+    const QString name = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+    EXPECT_EQ(index.FolderThereAsSpelt(root + "/Songs/" + name), n % 2 == 0) << n;
+    // Another parent between siblings is answered from its own listing.
+    if (n % 500 == 1) {
+      EXPECT_TRUE(index.FolderThereAsSpelt(root + "/Other/00000001"));
+      EXPECT_FALSE(index.FolderThereAsSpelt(root + "/Other/" + name + "x"));
+      EXPECT_FALSE(index.FolderThereAsSpelt(root + "/Missing/" + name));
+    }
+  }
+  EXPECT_FALSE(index.FolderThereAsSpelt(root + "/Songs/0000000"));    // a prefix of a name
+  EXPECT_FALSE(index.FolderThereAsSpelt(root + "/Songs/000000000"));  // a name and more
+  EXPECT_TRUE(index.FolderThereAsSpelt(root + "/Songs/"));
+}
+
 }  // namespace
 

@@ -66,6 +66,32 @@ TEST(ListGrid, CellsStayListsAndOnlyFileRowsSplitOnSemicolon) {
   EXPECT_EQ(grid.ListCount(), 0);
 }
 
+TEST(ListGrid, AListClearedAndFilledAgainShowsOnlyItsNewRows) {
+  ListGrid grid;
+  grid.AddColumn(QStringLiteral("N"));
+  for (int i = 0; i < 50; ++i) grid.AddRow({QStringLiteral("old %1").arg(i)});
+  QApplication::processEvents();
+  grid.Clear();
+  grid.AddRow({QStringLiteral("new 0")});
+  grid.AddRow({QStringLiteral("new 1"), QStringLiteral("b")});
+  EXPECT_EQ(grid.ListCount(), 2);
+  EXPECT_EQ(grid.RowCells(1), (QStringList{"new 1", "b"}));
+  grid.RemoveRow(0);
+  EXPECT_EQ(grid.RowCells(0)[0], "new 1");
+  QApplication::processEvents();
+  EXPECT_EQ(grid.ListCount(), 1);
+  // Cleared twice before any fill, then filled with more rows than it had.
+  grid.Clear();
+  grid.Clear();
+  for (int i = 0; i < 80; ++i) grid.AddRow({QString::number(i)});
+  QApplication::processEvents();
+  ASSERT_EQ(grid.ListCount(), 80);
+  EXPECT_EQ(grid.CellText(79, 1), "79");
+  grid.Clear();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.ListCount(), 0);
+}
+
 TEST(ListGrid, HundredThousandRowsWithoutLimit) {
   ListGrid grid;
   grid.AddColumn(QStringLiteral("N"));
