@@ -113,8 +113,8 @@ class TvSongIndex {
   // Before the list changes: no helper still reads it.
   void Settle();
   static constexpr unsigned kMaxNarrowThreads = 8;
-  // Matches narrowed per part of the work; fewer than two parts' worth are
-  // narrowed on the calling thread alone.
+  // Matches narrowed per part of the work; a list of one part is narrowed
+  // on the calling thread alone.
   static constexpr std::size_t kSongsPerPart = 4'096;
   static constexpr std::size_t kSpareLevels = 4;
 
