@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -416,6 +417,8 @@ TvSongIndex::LevelPtr TvSongIndex::SpareLevel() const {
   // One that no late helper still holds.
   for (auto it = spare_.begin(); it != spare_.end(); ++it) {
     if (it->use_count() != 1) continue;
+    // What the last helper wrote into it comes before what is written now.
+    std::atomic_thread_fence(std::memory_order_acquire);
     LevelPtr level = std::move(*it);
     spare_.erase(it);
     level->needle.clear();
