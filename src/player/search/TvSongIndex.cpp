@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <exception>
@@ -17,7 +18,9 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "player/search/TvByteSearch.h"
 #include "player/search/TvPackedText.h"
+#include "player/search/TvSearchPool.h"
 
 namespace player {
 
@@ -49,6 +52,7 @@ TvSongIndex::TvSongIndex(TvSongIndex&&) noexcept = default;
 TvSongIndex& TvSongIndex::operator=(TvSongIndex&&) noexcept = default;
 
 void TvSongIndex::Clear() {
+  Settle();
   count_ = 0;
   text_.clear();
   start_.assign(1, 0);
@@ -58,13 +62,13 @@ void TvSongIndex::Clear() {
   fallback_.clear();
   fallbackIds_.clear();
   for (auto& bits : holds_) bits.clear();
-  levels_.clear();
+  spare_.clear();
   text_.shrink_to_fit();
   paths_.shrink_to_fit();
 }
 
 void TvSongIndex::Add(const TvSong& input) {
-  levels_.clear();
+  Settle();
   const int i = count_++;
   const QString album = input.album.toLower(), path = input.path.toLower(), title = input.title.toLower();
   const QString haystack = input.id + QLatin1Char('@') + album + QLatin1Char('$') + path + QLatin1Char('%') +
@@ -112,6 +116,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
   std::string nameLower = name;
   for (char& c : nameLower)
     if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  Settle();
   const std::size_t before = text_.size();
   const auto put = [&](std::string_view part) { text_.append(part); };
   const auto pack = [&](std::string_view utf8, bool lower, std::size_t& length) {
@@ -152,7 +157,6 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
     text_.resize(before);
     return false;
   }
-  levels_.clear();
   const int i = count_++;
   fields_.push_back({std::uint16_t(idLength), std::uint16_t(album.nameLower.size()),
                      std::uint16_t(album.folder.size() + 1 + name.size()), std::uint16_t(startLength),
@@ -167,6 +171,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
 }
 
 void TvSongIndex::Reserve(int songs) {
+  Settle();
   const auto n = std::size_t(std::max(songs, 0));
   // Untouched room costs address space, not memory.
   text_.reserve(n * 128);
@@ -528,10 +533,12 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     }
     if (!batch.empty()) packBatch();
   }
+  // The helpers are ready before the first keystroke.
+  if (std::size_t(count_) > kSongsPerPart) Pool();
 }
 
 void TvSongIndex::Append(const TvSongIndex& part) {
-  levels_.clear();
+  Settle();
   const std::size_t base = std::size_t(count_);
   const std::size_t textBase = text_.size(), pathBase = paths_.size();
   text_.append(part.text_);
@@ -571,18 +578,52 @@ QVector<int> TvSongIndex::Find(const QString& text) const {
   return found;
 }
 
-TvSongIndex::Level TvSongIndex::FirstLevel(unsigned char byte) const {
+TvSongIndex::LevelPtr TvSongIndex::SpareLevel() const {
+  // One that no late helper still holds.
+  for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+    if (it->use_count() != 1) continue;
+    // What the last helper wrote into it comes before what is written now.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    LevelPtr level = std::move(*it);
+    spare_.erase(it);
+    level->needle.clear();
+    level->ids.clear();
+    level->pos.clear();
+    return level;
+  }
+  return std::make_shared<Level>();
+}
+
+void TvSongIndex::KeepSpare(LevelPtr level) const {
+  if (spare_.size() < kSpareLevels) spare_.push_back(std::move(level));
+}
+
+TvSearchPool* TvSongIndex::Pool() const {
+  if (!pool_) {
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
+    if (cores > 1) pool_ = std::make_unique<TvSearchPool>(cores - 1);
+  }
+  return pool_.get();
+}
+
+void TvSongIndex::Settle() {
+  if (pool_) pool_->WaitIdle();
+  levels_.clear();
+}
+
+TvSongIndex::LevelPtr TvSongIndex::FirstLevel(unsigned char byte) const {
   // Straight from the bits: where the byte stands is found when the text grows.
-  Level level;
-  level.needle.assign(1, char(byte));
+  LevelPtr level = SpareLevel();
+  level->needle.assign(1, char(byte));
   const auto& bits = holds_[byte];
   std::size_t count = 0;
   for (const std::uint64_t word : bits) count += std::size_t(__builtin_popcountll(word));
-  level.ids.reserve(count);
+  level->ids.resize(count);
+  std::uint32_t* out = level->ids.data();
   for (std::size_t w = 0; w < bits.size(); ++w)
     for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-      level.ids.push_back(std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word))));
-  level.pos.assign(count, kUnknown);
+      *out++ = std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word)));
+  level->pos.assign(count, kUnknown);
   return level;
 }
 
@@ -597,106 +638,145 @@ inline bool Same(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
-void TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
-                             Level& level) const {
+std::size_t TvSongIndex::NarrowPart(const Level& from, const std::string& needle, std::size_t begin,
+                                    std::size_t end, std::uint32_t* ids, std::uint16_t* pos) const {
   const std::size_t known = from.needle.size();
   const std::size_t n = needle.size();
   const char* tail = needle.data() + known;
   const std::size_t tailSize = n - known;
-  level.ids.reserve(end - begin);
-  level.pos.reserve(end - begin);
   // Songs lacking a byte of the new part are passed over without reading them.
-  std::vector<const std::vector<std::uint64_t>*> needs;
-  for (std::size_t t = 0; t < tailSize; ++t) {
+  std::array<const std::vector<std::uint64_t>*, 8> needs{};
+  std::size_t needCount = 0;
+  for (std::size_t t = 0; t < tailSize && needCount < needs.size(); ++t) {
     const auto* bits = &holds_[static_cast<unsigned char>(tail[t])];
-    if (std::find(needs.begin(), needs.end(), bits) == needs.end()) needs.push_back(bits);
+    if (std::find(needs.begin(), needs.begin() + needCount, bits) == needs.begin() + needCount)
+      needs[needCount++] = bits;
   }
   const auto holdsAll = [&](std::uint32_t i) {
-    for (const auto* bits : needs)
-      if (i / 64 >= bits->size() || !(((*bits)[i / 64] >> (i % 64)) & 1u)) return false;
+    for (std::size_t k = 0; k < needCount; ++k) {
+      const auto& bits = *needs[k];
+      if (i / 64 >= bits.size() || !((bits[i / 64] >> (i % 64)) & 1u)) return false;
+    }
     return true;
   };
+  const char* const textEnd = text_.data() + text_.size();
+  std::size_t found = 0;
   for (std::size_t k = begin; k < end; ++k) {
     if (!holdsAll(from.ids[k])) continue;
     const int i = int(from.ids[k]);
     const char* b = bytes(i);
     const std::size_t size = length(i);
-    std::size_t p = from.pos[k];
-    if (p == kUnknown) {
-      const void* at = memmem(b, size, from.needle.data(), known);
-      p = std::size_t(static_cast<const char*>(at) - b);
-    }
+    const std::size_t p = from.pos[k];
     // The longer text first occurs where the shorter one does, or later.
-    std::size_t q = std::string::npos;
-    if (p + n <= size && Same(tail, b + p + known, tailSize)) {
+    std::size_t q;
+    if (p != kUnknown && p + n <= size && Same(tail, b + p + known, tailSize))
       q = p;
-    } else {
-      // The next place holding the first byte, then the rest: songs are short.
-      for (std::size_t next = p + 1; next + n <= size;) {
-        const auto* at = static_cast<const char*>(std::memchr(b + next, needle[0], size - n + 1 - next));
-        if (!at) break;
-        const std::size_t k = std::size_t(at - b);
-        if (Same(needle.data() + 1, b + k + 1, n - 1)) {
-          q = k;
-          break;
-        }
-        next = k + 1;
-      }
-    }
+    else
+      q = tvpacked::FindFrom(std::string_view(b, size), needle, p == kUnknown ? 0 : p + 1,
+                             std::size_t(textEnd - (b + size)));
     if (q == std::string::npos) continue;
-    level.ids.push_back(std::uint32_t(i));
-    level.pos.push_back(q < kUnknown ? std::uint16_t(q) : kUnknown);
+    ids[found] = std::uint32_t(i);
+    pos[found] = q < kUnknown ? std::uint16_t(q) : kUnknown;
+    ++found;
   }
+  return found;
 }
 
-TvSongIndex::Level TvSongIndex::Narrow(const Level& from, const std::string& needle) const {
-  Level level;
-  level.needle = needle;
-  // After the first character, where it stands in each song is not known
-  // yet: every match of a common character is searched again. Those runs
-  // are split, each read on its own core, and joined in order. Later
-  // characters only compare at the known place, quicker than a thread starts.
-  const std::size_t total = from.ids.size();
-  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
-  const bool searching = from.needle.size() == 1;
-  const std::size_t parts = searching ? std::min<std::size_t>(cores, total / kSongsPerNarrowThread + 1) : 1;
-  if (parts <= 1) {
-    NarrowPart(from, needle, 0, total, level);
+TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::string& needle) const {
+  LevelPtr level = SpareLevel();
+  level->needle = needle;
+  // Each part's matches land where the part begins, then close up in order.
+  const std::size_t total = from->ids.size();
+  level->ids.resize(total);
+  level->pos.resize(total);
+  const std::size_t parts = (total + kSongsPerPart - 1) / kSongsPerPart;
+  TvSearchPool* pool = parts > 1 ? Pool() : nullptr;
+  if (!pool) {
+    const std::size_t found = NarrowPart(*from, needle, 0, total, level->ids.data(), level->pos.data());
+    level->ids.resize(found);
+    level->pos.resize(found);
     return level;
   }
-  std::vector<Level> pieces(parts);
-  std::vector<std::thread> helpers;
-  const auto bound = [&](std::size_t p) { return total * p / parts; };
-  for (std::size_t p = 1; p < parts; ++p)
-    helpers.emplace_back([&, p] { NarrowPart(from, needle, bound(p), bound(p + 1), pieces[p]); });
-  NarrowPart(from, needle, 0, bound(1), pieces[0]);
-  for (std::thread& helper : helpers) helper.join();
-  std::size_t found = 0;
-  for (const Level& piece : pieces) found += piece.ids.size();
-  level.ids.reserve(found);
-  level.pos.reserve(found);
-  for (const Level& piece : pieces) {
-    level.ids.insert(level.ids.end(), piece.ids.begin(), piece.ids.end());
-    level.pos.insert(level.pos.end(), piece.pos.begin(), piece.pos.end());
+  // What the parts share, held by each: a helper may finish after this
+  // returns, writing its part where no one reads it any more.
+  struct Job {
+    LevelPtr from, to;
+    std::string needle;
+    std::vector<std::size_t> found;  // per part, the first copy's matches
+    std::vector<Level> again;        // per part, the caller's copy
+  };
+  auto job = std::make_shared<Job>();
+  job->from = from;
+  job->to = level;
+  job->needle = needle;
+  job->found.assign(parts, 0);
+  job->again.resize(parts);
+  const auto bound = [total](std::size_t part) { return std::min(total, part * kSongsPerPart); };
+  auto work = std::make_shared<const TvSearchPool::Work>([this, job, bound](std::size_t part, int copy) {
+    const std::size_t begin = bound(part), end = bound(part + 1);
+    if (copy == 0) {
+      job->found[part] = NarrowPart(*job->from, job->needle, begin, end, job->to->ids.data() + begin,
+                                    job->to->pos.data() + begin);
+      return;
+    }
+    Level& again = job->again[part];
+    again.ids.resize(end - begin);
+    again.pos.resize(end - begin);
+    const std::size_t found = NarrowPart(*job->from, job->needle, begin, end, again.ids.data(), again.pos.data());
+    again.ids.resize(found);
+    again.pos.resize(found);
+  });
+  std::vector<int> copy;
+  pool->Run(parts, std::move(work), copy);
+  if (std::find(copy.begin(), copy.end(), 1) == copy.end()) {
+    std::size_t found = job->found[0];
+    for (std::size_t part = 1; part < parts; ++part) {
+      const std::size_t at = bound(part), count = job->found[part];
+      std::memmove(level->ids.data() + found, level->ids.data() + at, count * sizeof(std::uint32_t));
+      std::memmove(level->pos.data() + found, level->pos.data() + at, count * sizeof(std::uint16_t));
+      found += count;
+    }
+    level->ids.resize(found);
+    level->pos.resize(found);
+    return level;
   }
-  return level;
+  // A helper may still be writing into its part of job->to: the level is
+  // put together elsewhere, and job->to left to the helper.
+  LevelPtr joined = SpareLevel();
+  joined->needle = needle;
+  std::size_t found = 0;
+  for (std::size_t part = 0; part < parts; ++part)
+    found += copy[part] == 0 ? job->found[part] : job->again[part].ids.size();
+  joined->ids.reserve(found);
+  joined->pos.reserve(found);
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::uint32_t* ids = copy[part] == 0 ? level->ids.data() + bound(part) : job->again[part].ids.data();
+    const std::uint16_t* pos = copy[part] == 0 ? level->pos.data() + bound(part) : job->again[part].pos.data();
+    const std::size_t count = copy[part] == 0 ? job->found[part] : job->again[part].ids.size();
+    joined->ids.insert(joined->ids.end(), ids, ids + count);
+    joined->pos.insert(joined->pos.end(), pos, pos + count);
+  }
+  return joined;
 }
 
 const TvSongIndex::Level& TvSongIndex::MatchLevel(const std::string& needle) const {
-  while (!levels_.empty() && needle.compare(0, levels_.back().needle.size(), levels_.back().needle) != 0)
+  while (!levels_.empty() && needle.compare(0, levels_.back()->needle.size(), levels_.back()->needle) != 0) {
+    KeepSpare(std::move(levels_.back()));
     levels_.pop_back();
+  }
   if (levels_.empty()) levels_.push_back(FirstLevel(static_cast<unsigned char>(needle[0])));
-  if (levels_.back().needle.size() < needle.size()) {
-    Level next = Narrow(levels_.back(), needle);
+  if (levels_.back()->needle.size() < needle.size()) {
+    LevelPtr next = Narrow(levels_.back(), needle);
     levels_.push_back(std::move(next));
     std::size_t kept = 0;
-    for (const Level& l : levels_) kept += l.ids.size();
+    for (const LevelPtr& l : levels_) kept += l->ids.size();
     while (kept > kKeptMatches && levels_.size() > 2) {
-      kept -= levels_[1].ids.size();
+      kept -= levels_[1]->ids.size();
+      KeepSpare(std::move(levels_[1]));
       levels_.erase(levels_.begin() + 1);
     }
   }
-  return levels_.back();
+  return *levels_.back();
 }
 
 QVector<int> TvSongIndex::FastFind(const QString& text) const {

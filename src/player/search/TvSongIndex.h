@@ -10,8 +10,8 @@
 // shifts a field. Find is the plain scan; FastFind gives exactly its matches
 // in its order through an index of the bytes each song holds and by
 // narrowing the matches of the text typed so far, keystroke by keystroke
-// (a common prefix, matching most of the library, is narrowed on several
-// cores at once).
+// (many matches are narrowed on several cores at once, by helper threads
+// started with the first large list and kept until the index goes).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,6 +28,8 @@ class Connection;
 }
 
 namespace player {
+
+class TvSearchPool;
 
 struct TvSong {
   QString id, title, artist, album, path, timeStart, timeStop;
@@ -117,13 +119,27 @@ class TvSongIndex {
                  std::string_view stop, const PackedAlbum& album, const QString& fileName);
 
  private:
-  Level FirstLevel(unsigned char byte) const;
-  Level Narrow(const Level& from, const std::string& needle) const;
-  // The matches of needle among from's matches begin..end, added to level.
-  void NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
-                  Level& level) const;
+  // An empty level, with the room of one no longer kept where there is one.
+  // (Levels are shared: a helper thread late with its part of a narrowing
+  // still holds the level it reads and the one it writes.)
+  using LevelPtr = std::shared_ptr<Level>;
+  LevelPtr SpareLevel() const;
+  void KeepSpare(LevelPtr level) const;
+  LevelPtr FirstLevel(unsigned char byte) const;
+  LevelPtr Narrow(const LevelPtr& from, const std::string& needle) const;
+  // The matches of needle among from's matches begin..end, written to ids
+  // and pos; returns how many.
+  std::size_t NarrowPart(const Level& from, const std::string& needle, std::size_t begin, std::size_t end,
+                         std::uint32_t* ids, std::uint16_t* pos) const;
+  // The helper threads, started once the list is long enough to need them.
+  TvSearchPool* Pool() const;
+  // Before the list changes: no helper still reads it.
+  void Settle();
   static constexpr unsigned kMaxNarrowThreads = 8;
-  static constexpr std::size_t kSongsPerNarrowThread = 16'384;
+  // Matches narrowed per part of the work; a list of one part is narrowed
+  // on the calling thread alone.
+  static constexpr std::size_t kSongsPerPart = 4'096;
+  static constexpr std::size_t kSpareLevels = 4;
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back
@@ -136,7 +152,10 @@ class TvSongIndex {
   // Per byte value, one bit per song holding it.
   std::array<std::vector<std::uint64_t>, 256> holds_;
   std::size_t reservedWords_ = 0;
-  mutable std::vector<Level> levels_;  // each needle a prefix of the next
+  mutable std::vector<LevelPtr> levels_;  // each needle a prefix of the next
+  mutable std::vector<LevelPtr> spare_;   // levels dropped, their room kept
+  // Last, so that it goes first: its helpers read the members above.
+  mutable std::unique_ptr<TvSearchPool> pool_;
 };
 
 }  // namespace player

@@ -82,6 +82,41 @@ TEST(TvSongIndexProperty, FastFindGivesThePlainScansMatchesInItsOrder) {
   }
 }
 
+// A library large enough that common texts are narrowed on the helper
+// threads, in parts: the parts must join in title order, songs kept as text
+// (names the code page lacks) must merge in, and a text erased back to a
+// shorter one must give that one's matches again.
+TEST(TvSongIndexProperty, ManyMatchesNarrowedInPartsKeepThePlainScansOrder) {
+  QRandomGenerator random(21);
+  TvSongIndex index;
+  QVector<QString> texts;
+  for (int n = 0; n < 24000; ++n) {
+    const TvSong song = RandomSong(random, n);
+    index.Add(song);
+    texts.append(TvSongIndex::SearchText(song));
+  }
+  // Texts most songs hold, then grow out of: the common prefixes.
+  QStringList typed{"10001", "1000", "/media/karaoke/", "/home/ร้าน/เพลง $%", ".dat%", "avseq1", "*!*-*+*",
+                    " #% ", " # 1", "รัก", "ๆๆ", "aa", "11", "0", "เธอ"};
+  for (int k = 0; k < 40; ++k) typed << TypedText(random, texts);
+  int checked = 0, large = 0;
+  for (const QString& full : typed) {
+    QStringList steps;
+    for (int k = 1; k <= full.size(); ++k) steps << full.left(k);
+    for (int k = full.size() - 1; k >= 1; --k) steps << full.left(k);
+    for (const QString& text : steps) {
+      QVector<int> expected;
+      for (int i = 0; i < texts.size(); ++i)
+        if (texts[i].contains(text, Qt::CaseSensitive)) expected.append(i);
+      ASSERT_EQ(index.FastFind(text), expected) << "text \"" << text.toStdString() << "\"";
+      ++checked;
+      if (expected.size() > 8192) ++large;
+    }
+  }
+  EXPECT_GT(large, 20);  // the helpers had work to share
+  EXPECT_GT(checked, 300);
+}
+
 TEST(TvSongIndexProperty, FieldsStayApartWhateverTheNamesHold) {
   TvSongIndex index;
   TvSong s;
