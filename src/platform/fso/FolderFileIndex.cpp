@@ -105,9 +105,11 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       listing->folder = folder;
       listing->path = folder;
       listing->read = true;
-      for (std::size_t n = raw.first; n < raw.end; ++n) {
-        listing->entries.push_back({QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]});
-      }
+      listing->entries.reserve(raw.end - raw.first);
+      listing->names.reserve(qsizetype(raw.end == raw.first ? 0 : starts[raw.end - 1] - starts[raw.first] + 16));
+      for (std::size_t n = raw.first; n < raw.end; ++n)
+        listing->Add(QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]);
+      listing->names.squeeze();
       Index(*listing);
       folders_.insert(folder, listing.get());
       listings_.push_back(std::move(listing));
@@ -119,7 +121,12 @@ void FolderFileIndex::Index(Listing& listing) {
   // A few names are compared one by one; many are hashed.
   if (listing.entries.size() <= kLinearNames) return;
   listing.byName.reserve(qsizetype(listing.entries.size()));
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.entries[n].name, int(n));
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.name(listing.entries[n]), int(n));
+}
+
+void FolderFileIndex::Listing::Add(const QString& name, unsigned char type) {
+  entries.push_back({std::uint32_t(names.size()), std::uint32_t(name.size()), type});
+  names += name;
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -136,7 +143,7 @@ std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& f
     while (const dirent* e = ::readdir(dir)) {
       const QString name = QFile::decodeName(e->d_name);
       if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
-      listing.entries.push_back({name, e->d_type});
+      listing.Add(name, e->d_type);
     }
     ::closedir(dir);
     break;
@@ -149,7 +156,7 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) const {
   if (entry.type == DT_REG) return true;
   if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
   struct stat info;
-  const QString path = FileSystem::BuildPath(listing.path, entry.name);
+  const QString path = FileSystem::BuildPath(listing.path, listing.name(entry).toString());
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -165,16 +172,16 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name));
   if (listing.entries.size() <= kLinearNames) {
     for (const Entry& e : listing.entries)
-      if (e.name == name) return IsFile(listing, e);
+      if (listing.name(e) == name) return IsFile(listing, e);
   } else {
-    const auto exact = listing.byName.constFind(name);
+    const auto exact = listing.byName.constFind(QStringView(name));
     if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
   }
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)
-    if (e.name.size() == name.size() && e.name.compare(name, Qt::CaseInsensitive) == 0 &&
-        (!other || e.name < other->name))
+    if (e.size == std::uint32_t(name.size()) && listing.name(e).compare(name, Qt::CaseInsensitive) == 0 &&
+        (!other || listing.name(e) < listing.name(*other)))
       other = &e;
   return other && IsFile(listing, *other);
 }
@@ -220,10 +227,11 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
     qint64 total = 0;
     for (std::size_t n = first; n < end; ++n) {
       const Entry& e = listing.entries[n];
-      if (e.name.startsWith(QLatin1Char('.'))) continue;
+      if (listing.name(e).startsWith(QLatin1Char('.'))) continue;
       if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
       struct stat info;
-      if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
+      if (::fstatat(dir, QFile::encodeName(listing.name(e).toString()).constData(), &info, 0) == 0 &&
+          S_ISREG(info.st_mode))
         total += qint64(info.st_size);
     }
     return total;

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,16 +42,21 @@ class FolderFileIndex {
   qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
+  // A name in its listing's names, a few bytes each: 200,000 names of
+  // 16,000 folders held at once.
   struct Entry {
-    QString name;
-    unsigned char type;  // dirent d_type
+    std::uint32_t at, size;  // in names
+    unsigned char type;      // dirent d_type
   };
   struct Listing {
     QString folder;          // as asked for
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
+    QString names;           // every name, back to back
     std::vector<Entry> entries;
-    QHash<QString, int> byName;  // for folders of many names
+    QHash<QStringView, int> byName;  // for folders of many names, viewing names
+    QStringView name(const Entry& e) const { return QStringView(names).mid(e.at, e.size); }
+    void Add(const QString& name, unsigned char type);
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);

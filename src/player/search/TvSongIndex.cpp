@@ -170,12 +170,14 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
   return true;
 }
 
-void TvSongIndex::Reserve(int songs) {
+void TvSongIndex::Reserve(int songs, std::size_t pathBytes) {
   Settle();
   const auto n = std::size_t(std::max(songs, 0));
-  // Untouched room costs address space, not memory.
-  text_.reserve(n * 128);
-  paths_.reserve(n * 48);
+  // Untouched room costs address space, not memory; a list that outgrows its
+  // room is copied whole, the old and the new one held at once.
+  pathBytes = std::max(pathBytes, n * 48);
+  text_.reserve(std::max(n * 128, pathBytes + n * 96));
+  paths_.reserve(pathBytes);
   start_.reserve(n + 1);
   pathStart_.reserve(n + 1);
   fields_.reserve(n);
@@ -282,6 +284,12 @@ void TvSongIndex::ReleaseFreedMemory() {
 #endif
 }
 
+void TvSongIndex::KeepLargeBlocksApart() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void TvSongIndex::Read(platform::db::Connection& db) {
   Clear();
   // Every page is read once: a small page cache keeps the start's peak down.
@@ -328,6 +336,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
     std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
     int songs = 0;
+    std::size_t pathBytes = 0;  // the packed paths of the songs found, about
     {
       // The songs to look for: rowid, first album of their album id, file name.
       struct Wanted {
@@ -396,6 +405,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
           std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLookThreads),
                                 wanted.size() / kSongsPerLookThread + 1);
       std::vector<std::unordered_map<std::size_t, std::vector<int>>> several(parts);
+      std::vector<std::size_t> partPathBytes(parts, 0);
       std::vector<std::exception_ptr> failed(parts);
       const auto look = [&](std::size_t part) {
         try {
@@ -412,6 +422,8 @@ void TvSongIndex::Read(platform::db::Connection& db) {
               if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
             }
             if (in.empty()) continue;
+            for (const int a : in)
+              partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
             holder[w] = in.size() == 1 ? in.front() : kSeveralAlbums;
             if (in.size() > 1) several[part].emplace(w, in);
           }
@@ -425,6 +437,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       for (std::thread& helper : helpers) helper.join();
       for (const std::exception_ptr& failure : failed)
         if (failure) std::rethrow_exception(failure);
+      for (const std::size_t bytes : partPathBytes) pathBytes += bytes;
       for (std::size_t w = 0; w < wanted.size(); ++w) {
         const std::int32_t album = holder[w];
         if (album == kNoAlbum) continue;
@@ -444,9 +457,11 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       const auto found = albumBySparseRow.find(rowid);
       return found == albumBySparseRow.end() ? kNoAlbum : found->second;
     };
+    // What the listings left behind goes back before the list is built.
+    ReleaseFreedMemory();
     // The songs in title order from the title index alone, which carries
     // every column read here.
-    Reserve(songs);
+    Reserve(songs, pathBytes);
     RawRows rows(db.Handle(),
                  titleIndex ? QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
                                              "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")

@@ -56,9 +56,15 @@ class TvSongIndex {
   void Read(platform::db::Connection& db);
   // Gives the memory a read freed back to the system.
   static void ReleaseFreedMemory();
+  // Every block of the size of a read's large buffers taken from the system
+  // and given back when freed, for the rest of the process: by default each
+  // large block freed raises that size, and a read's later large temporaries
+  // then land in the heaps, which keep their pages after they are freed.
+  static void KeepLargeBlocksApart();
   void Clear();
   void Add(const TvSong& song);  // builds its search text
-  void Reserve(int songs);       // room for that many songs
+  // Room for that many songs, their paths taking about pathBytes.
+  void Reserve(int songs, std::size_t pathBytes = 0);
   int size() const { return count_; }
   // Song i as the overlay uses it: id, marks and path as stored; title,
   // album and artist as searched (lower-cased).

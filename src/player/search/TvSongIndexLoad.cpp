@@ -47,6 +47,7 @@ std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
 }  // namespace
 
 void TvSongIndexLoad::Start(const QString& file) {
+  TvSongIndex::KeepLargeBlocksApart();
   Pending& pending = Current();
   const std::lock_guard<std::mutex> guard(pending.lock);
   if (pending.reading && pending.reading->list.valid()) pending.reading->list.wait();
