@@ -118,8 +118,8 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
 void FolderFileIndex::Index(Listing& listing) {
   // A few names are compared one by one; many are hashed.
   if (listing.entries.size() <= kLinearNames) return;
-  listing.byName.reserve(qsizetype(listing.entries.size()));
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.entries[n].name, int(n));
+  listing.byName.reserve(listing.entries.size());
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.emplace(listing.entries[n].name, int(n));
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -167,8 +167,8 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
     for (const Entry& e : listing.entries)
       if (e.name == name) return IsFile(listing, e);
   } else {
-    const auto exact = listing.byName.constFind(name);
-    if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
+    const auto exact = listing.byName.find(QStringView(name));
+    if (exact != listing.byName.end()) return IsFile(listing, listing.entries[std::size_t(exact->second)]);
   }
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;

@@ -7,7 +7,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -40,6 +44,13 @@ class FolderFileIndex {
   qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
+  // Hashes a name's UTF-16 units with the standard library's string hash,
+  // far quicker per name than qHash's.
+  struct NameHash {
+    std::size_t operator()(QStringView name) const noexcept {
+      return std::hash<std::u16string_view>{}(std::u16string_view(name.utf16(), std::size_t(name.size())));
+    }
+  };
   struct Entry {
     QString name;
     unsigned char type;  // dirent d_type
@@ -49,7 +60,8 @@ class FolderFileIndex {
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
     std::vector<Entry> entries;
-    QHash<QString, int> byName;  // for folders of many names
+    // For folders of many names: each entry by its name (a view of the entry's own text).
+    std::unordered_map<QStringView, int, NameHash> byName;
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
