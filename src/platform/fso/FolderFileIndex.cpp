@@ -26,11 +26,11 @@ bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
 }
 
 const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
-  auto found = folders_.constFind(folder);
-  if (found != folders_.constEnd()) return **found;
+  const auto found = folders_.find(folder);
+  if (found != folders_.end()) return *found->second;
   std::unique_ptr<Listing> owned = Read(folder);
   Listing& listing = *owned;
-  folders_.insert(folder, owned.get());
+  folders_.emplace(folder, owned.get());
   listings_.push_back(std::move(owned));
   return listing;
 }
@@ -71,7 +71,7 @@ bool ReadRaw(const QByteArray& path, RawBatch& batch, RawFolder& folder) {
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
   QStringList wanted;
   for (const QString& folder : folders)
-    if (!folder.isEmpty() && !folders_.contains(folder)) wanted << folder;
+    if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
   wanted.removeDuplicates();
   std::vector<QByteArray> encoded;
   encoded.reserve(std::size_t(wanted.size()));
@@ -91,9 +91,14 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   for (std::thread& thread : pool) thread.join();
   for (int t = 0; t < threads; ++t) {
     const RawBatch& batch = batches[std::size_t(t)];
-    std::vector<std::size_t> starts;
-    starts.reserve(batch.types.size());
-    for (std::size_t at = 0; at < batch.names.size(); at = batch.names.find('\0', at) + 1) starts.push_back(at);
+    // The batch's names decoded at once into one text, which the listings
+    // share: each name is a view of its part, with nothing of its own to allocate.
+    const QString text =
+        QFile::decodeName(QByteArray::fromRawData(batch.names.data(), qsizetype(batch.names.size())));
+    std::vector<qsizetype> starts;
+    starts.reserve(batch.types.size() + 1);
+    for (qsizetype at = 0; at < text.size(); at = text.indexOf(QChar(0), at) + 1) starts.push_back(at);
+    starts.push_back(text.size());
     for (std::size_t f = 0; f < batch.folders.size(); ++f) {
       const QString& folder = wanted[qsizetype(f * std::size_t(threads) + std::size_t(t))];
       const RawFolder& raw = batch.folders[f];
@@ -105,11 +110,14 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       listing->folder = folder;
       listing->path = folder;
       listing->read = true;
+      listing->names = text;
+      listing->entries.reserve(raw.end - raw.first);
       for (std::size_t n = raw.first; n < raw.end; ++n) {
-        listing->entries.push_back({QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]});
+        const QChar* name = text.constData() + starts[n];
+        listing->entries.push_back({QString::fromRawData(name, starts[n + 1] - starts[n] - 1), batch.types[n]});
       }
       Index(*listing);
-      folders_.insert(folder, listing.get());
+      folders_.emplace(folder, listing.get());
       listings_.push_back(std::move(listing));
     }
   }

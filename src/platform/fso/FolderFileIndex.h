@@ -44,8 +44,8 @@ class FolderFileIndex {
   qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
-  // Hashes a name's UTF-16 units with the standard library's string hash,
-  // far quicker per name than qHash's.
+  // Hashes a name's (or a folder path's) UTF-16 units with the standard
+  // library's string hash, far quicker per name than qHash's.
   struct NameHash {
     std::size_t operator()(QStringView name) const noexcept {
       return std::hash<std::u16string_view>{}(std::u16string_view(name.utf16(), std::size_t(name.size())));
@@ -59,6 +59,7 @@ class FolderFileIndex {
     QString folder;          // as asked for
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
+    QString names;  // when read ahead: the text that the entries' names are views of
     std::vector<Entry> entries;
     // For folders of many names: each entry by its name (a view of the entry's own text).
     std::unordered_map<QStringView, int, NameHash> byName;
@@ -76,7 +77,7 @@ class FolderFileIndex {
   QString lastNamesFolder_;
   const FolderNames* lastNames_ = nullptr;
 
-  QHash<QString, Listing*> folders_;
+  std::unordered_map<QString, Listing*, NameHash> folders_;
   std::vector<std::unique_ptr<Listing>> listings_;
 };
 
