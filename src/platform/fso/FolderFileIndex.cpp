@@ -66,7 +66,34 @@ bool ReadRaw(const QByteArray& path, RawBatch& batch, RawFolder& folder) {
   return true;
 }
 
+// A batch's names decoded at once into one text, which the listings share:
+// each name is a view of its part, with nothing of its own to allocate.
+// Name n begins at starts[n]; starts[count] is the text's end.
+struct DecodedNames {
+  QString text;
+  std::vector<qsizetype> starts;
+};
+
+DecodedNames Decode(const RawBatch& batch) {
+  DecodedNames names;
+  names.text = QFile::decodeName(QByteArray::fromRawData(batch.names.data(), qsizetype(batch.names.size())));
+  names.starts.reserve(batch.types.size() + 1);
+  for (qsizetype at = 0; at < names.text.size(); at = names.text.indexOf(QChar(0), at) + 1)
+    names.starts.push_back(at);
+  names.starts.push_back(names.text.size());
+  return names;
+}
+
 }  // namespace
+
+void FolderFileIndex::TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
+                                const std::vector<unsigned char>& types, std::size_t first, std::size_t end) {
+  listing.names = text;
+  listing.entries.reserve(end - first);
+  for (std::size_t n = first; n < end; ++n)
+    listing.entries.push_back({QString::fromRawData(text.constData() + starts[n], starts[n + 1] - starts[n] - 1),
+                               types[n]});
+}
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
   QStringList wanted;
@@ -91,14 +118,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   for (std::thread& thread : pool) thread.join();
   for (int t = 0; t < threads; ++t) {
     const RawBatch& batch = batches[std::size_t(t)];
-    // The batch's names decoded at once into one text, which the listings
-    // share: each name is a view of its part, with nothing of its own to allocate.
-    const QString text =
-        QFile::decodeName(QByteArray::fromRawData(batch.names.data(), qsizetype(batch.names.size())));
-    std::vector<qsizetype> starts;
-    starts.reserve(batch.types.size() + 1);
-    for (qsizetype at = 0; at < text.size(); at = text.indexOf(QChar(0), at) + 1) starts.push_back(at);
-    starts.push_back(text.size());
+    const DecodedNames names = Decode(batch);
     for (std::size_t f = 0; f < batch.folders.size(); ++f) {
       const QString& folder = wanted[qsizetype(f * std::size_t(threads) + std::size_t(t))];
       const RawFolder& raw = batch.folders[f];
@@ -110,12 +130,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       listing->folder = folder;
       listing->path = folder;
       listing->read = true;
-      listing->names = text;
-      listing->entries.reserve(raw.end - raw.first);
-      for (std::size_t n = raw.first; n < raw.end; ++n) {
-        const QChar* name = text.constData() + starts[n];
-        listing->entries.push_back({QString::fromRawData(name, starts[n + 1] - starts[n] - 1), batch.types[n]});
-      }
+      TakeNames(*listing, names.text, names.starts, batch.types, raw.first, raw.end);
       Index(*listing);
       folders_.emplace(folder, listing.get());
       listings_.push_back(std::move(listing));
@@ -137,16 +152,13 @@ std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& f
   // The folder as spelt, else the spelling that exists without regard to case.
   for (int attempt = 0; attempt < 2 && !folder.isEmpty(); ++attempt) {
     const QString path = attempt == 0 ? folder : fso().Resolve(folder);
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir) continue;
+    RawBatch batch;
+    RawFolder raw;
+    if (!ReadRaw(QFile::encodeName(path), batch, raw)) continue;
     listing.read = true;
     listing.path = path;
-    while (const dirent* e = ::readdir(dir)) {
-      const QString name = QFile::decodeName(e->d_name);
-      if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
-      listing.entries.push_back({name, e->d_type});
-    }
-    ::closedir(dir);
+    const DecodedNames names = Decode(batch);
+    TakeNames(listing, names.text, names.starts, batch.types, raw.first, raw.end);
     break;
   }
   Index(listing);

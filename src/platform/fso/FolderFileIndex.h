@@ -59,7 +59,7 @@ class FolderFileIndex {
     QString folder;          // as asked for
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
-    QString names;  // when read ahead: the text that the entries' names are views of
+    QString names;  // the text that the entries' names are views of
     std::vector<Entry> entries;
     // For folders of many names: each entry by its name (a view of the entry's own text).
     std::unordered_map<QStringView, int, NameHash> byName;
@@ -67,6 +67,9 @@ class FolderFileIndex {
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
   static void Index(Listing& listing);
+  // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
+  static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
+                        const std::vector<unsigned char>& types, std::size_t first, std::size_t end);
   static constexpr std::size_t kLinearNames = 32;
   bool IsFile(const Listing& listing, const Entry& entry) const;
 
