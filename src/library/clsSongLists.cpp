@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "core/Conn.h"
@@ -40,12 +41,6 @@ void EnsureListIndexes() {
   if (core::schema::EnsureSearchIndexes(db)) ensured = db.FilePath();
 }
 
-// Whether the song's file lies in its album folder: without a folder there is
-// no file, and a bare name is never looked up in the working folder.
-bool SongFileThere(platform::FolderFileIndex& files, const QString& folder, const QString& name) {
-  return !folder.isEmpty() && files.FileExists(folder, name);
-}
-
 // Columns of kHotColumns read once per album.
 constexpr int kAlbumNameColumn = 4, kAlbumFolderColumn = 6, kAlbumRowColumn = 8;
 
@@ -55,6 +50,8 @@ struct CheckedAlbum {
   QString name;
   QString folder;
   QString checked;
+  // The folder's listing, for a fill that tests the album's files: found at its first song.
+  mutable const platform::FolderFileIndex::Folder* listing = nullptr;
 };
 
 // Each album of a fill read and its folder checked once, at its first song;
@@ -124,6 +121,34 @@ class WholeNumberTexts {
   QString other_;
 };
 
+// NumberText(Number(value)) of a stored column, with a suffix. The first texts
+// a column holds are kept for the rest of the fill: marks ("-", a start time)
+// repeat on most songs. Values stored as numbers are converted each time.
+class NumberCells {
+ public:
+  explicit NumberCells(QString suffix = QString()) : suffix_(std::move(suffix)) {}
+  QString operator()(const platform::db::Recordset& rs, int column) {
+    if (rs.IsNull(column)) {
+      if (null_.isNull()) null_ = Made(QVariant());
+      return null_;
+    }
+    if (!rs.IsText(column)) return Made(rs.Value(column));
+    const QString stored = rs.Text(column);
+    for (const auto& [text, cell] : kept_)
+      if (text == stored) return cell;
+    QString made = Made(QVariant(stored));
+    if (kept_.size() < kKept) kept_.emplace_back(stored, made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  QString Made(const QVariant& value) const { return fields::NumberText(fields::Number(value)) + suffix_; }
+  QString suffix_;
+  QString null_;
+  std::vector<std::pair<QString, QString>> kept_;  // stored text, its cell
+};
+
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo (and the album's row).
 QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const CheckedAlbum& album,
@@ -176,20 +201,29 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         {prmAlbum});
     platform::FolderFileIndex ownFiles;
     platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
+    // The songs of an album share one folder: it is looked up once.
+    QString listedFolder;
+    const platform::FolderFileIndex::Folder* listing = nullptr;
+    NumberCells sizes(QStringLiteral("MB")), marks;
     int n = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
-      const QString songId = AsStored(rs.Value(2));
+      const QString songId = AsStored(rs, 2);
       const QString fileName = fields::FileName(rs.Value(7));
-      const QString folder = AsStored(rs.Value(8));
+      const QString folder = AsStored(rs, 8);
       if (fileName == QStringLiteral("-"))
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
-      const QString fullPath = folder + QLatin1Char('/') + fileName;
-      prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)),
-                     fields::NumberText(fields::Number(rs.Value(5))) + QStringLiteral("MB"), fileName, fullPath,
-                     fields::NumberText(fields::Number(rs.Value(0))), fields::NumberText(fields::Number(rs.Value(1)))});
-      prmGrd.SetCellPicture(n - 1, 1, SongFileThere(files, folder, fileName) ? 4 : 5);
+      if (!folder.isEmpty() && (!listing || folder != listedFolder)) {
+        listing = files.Find(folder);
+        listedFolder = folder;
+      }
+      // A song's file lies in its album folder; without the folder there is no file.
+      const bool there = !folder.isEmpty() && files.FileExists(listing, fileName);
+      QString fullPath = folder + QLatin1Char('/') + fileName;
+      prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)), sizes(rs, 5), fileName,
+                     std::move(fullPath), marks(rs, 0), marks(rs, 1)});
+      prmGrd.SetCellPicture(n - 1, 1, there ? 4 : 5);
       any = true;
     }
   });
@@ -274,7 +308,10 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
       const CheckedAlbum& album = folder(rs);
       const QString fileName = AsStored(rs, 7);
       // A song's file lies in its album folder; without the folder there is no file.
-      if (!album.checked.isEmpty() && SongFileThere(files, album.folder, fileName)) continue;
+      if (!album.checked.isEmpty() && !album.folder.isEmpty()) {
+        if (!album.listing) album.listing = files.Find(album.folder);
+        if (files.FileExists(album.listing, fileName)) continue;
+      }
       const qint64 mb = fields::WholeNumber(rs.Value(2));
       prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName, numbers));
       ++count;

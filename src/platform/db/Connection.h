@@ -62,6 +62,7 @@ class Recordset {
   // into the string: NULL gives a null string.
   QString Text(int column) const;
   bool IsNull(int column) const;
+  bool IsText(int column) const;  // stored as text (not NULL, a number or a blob)
 
  private:
   friend class Connection;

@@ -72,7 +72,15 @@ QString Recordset::ColumnName(int column) const {
   return QString::fromUtf8(sqlite3_column_name(statement_, column));
 }
 
-bool Recordset::IsNull(int column) const { return Value(column).isNull(); }
+bool Recordset::IsNull(int column) const {
+  RequireColumn(column);
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+bool Recordset::IsText(int column) const {
+  RequireColumn(column);
+  return sqlite3_column_type(statement_, column) == SQLITE_TEXT;
+}
 
 void Recordset::RequireColumn(int column) const {
   if (atEnd_ || !statement_)

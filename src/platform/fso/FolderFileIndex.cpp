@@ -26,11 +26,11 @@ bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
 }
 
 const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
-  auto found = folders_.constFind(folder);
-  if (found != folders_.constEnd()) return **found;
+  const auto found = folders_.find(folder);
+  if (found != folders_.end()) return *found->second;
   std::unique_ptr<Listing> owned = Read(folder);
   Listing& listing = *owned;
-  folders_.insert(folder, owned.get());
+  folders_.emplace(folder, owned.get());
   listings_.push_back(std::move(owned));
   return listing;
 }
@@ -66,12 +66,39 @@ bool ReadRaw(const QByteArray& path, RawBatch& batch, RawFolder& folder) {
   return true;
 }
 
+// A batch's names decoded at once into one text, which the listings share:
+// each name is a view of its part, with nothing of its own to allocate.
+// Name n begins at starts[n]; starts[count] is the text's end.
+struct DecodedNames {
+  QString text;
+  std::vector<qsizetype> starts;
+};
+
+DecodedNames Decode(const RawBatch& batch) {
+  DecodedNames names;
+  names.text = QFile::decodeName(QByteArray::fromRawData(batch.names.data(), qsizetype(batch.names.size())));
+  names.starts.reserve(batch.types.size() + 1);
+  for (qsizetype at = 0; at < names.text.size(); at = names.text.indexOf(QChar(0), at) + 1)
+    names.starts.push_back(at);
+  names.starts.push_back(names.text.size());
+  return names;
+}
+
 }  // namespace
+
+void FolderFileIndex::TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
+                                const std::vector<unsigned char>& types, std::size_t first, std::size_t end) {
+  listing.names = text;
+  listing.entries.reserve(end - first);
+  for (std::size_t n = first; n < end; ++n)
+    listing.entries.push_back({QString::fromRawData(text.constData() + starts[n], starts[n + 1] - starts[n] - 1),
+                               types[n]});
+}
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
   QStringList wanted;
   for (const QString& folder : folders)
-    if (!folder.isEmpty() && !folders_.contains(folder)) wanted << folder;
+    if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
   wanted.removeDuplicates();
   std::vector<QByteArray> encoded;
   encoded.reserve(std::size_t(wanted.size()));
@@ -91,9 +118,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   for (std::thread& thread : pool) thread.join();
   for (int t = 0; t < threads; ++t) {
     const RawBatch& batch = batches[std::size_t(t)];
-    std::vector<std::size_t> starts;
-    starts.reserve(batch.types.size());
-    for (std::size_t at = 0; at < batch.names.size(); at = batch.names.find('\0', at) + 1) starts.push_back(at);
+    const DecodedNames names = Decode(batch);
     for (std::size_t f = 0; f < batch.folders.size(); ++f) {
       const QString& folder = wanted[qsizetype(f * std::size_t(threads) + std::size_t(t))];
       const RawFolder& raw = batch.folders[f];
@@ -105,13 +130,9 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       listing->folder = folder;
       listing->path = folder;
       listing->read = true;
-      listing->entries.reserve(raw.end - raw.first);
-      listing->names.reserve(qsizetype(raw.end == raw.first ? 0 : starts[raw.end - 1] - starts[raw.first] + 16));
-      for (std::size_t n = raw.first; n < raw.end; ++n)
-        listing->Add(QFile::decodeName(batch.names.data() + starts[n]), batch.types[n]);
-      listing->names.squeeze();
+      TakeNames(*listing, names.text, names.starts, batch.types, raw.first, raw.end);
       Index(*listing);
-      folders_.insert(folder, listing.get());
+      folders_.emplace(folder, listing.get());
       listings_.push_back(std::move(listing));
     }
   }
@@ -120,13 +141,8 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
 void FolderFileIndex::Index(Listing& listing) {
   // A few names are compared one by one; many are hashed.
   if (listing.entries.size() <= kLinearNames) return;
-  listing.byName.reserve(qsizetype(listing.entries.size()));
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.insert(listing.name(listing.entries[n]), int(n));
-}
-
-void FolderFileIndex::Listing::Add(const QString& name, unsigned char type) {
-  entries.push_back({std::uint32_t(names.size()), std::uint32_t(name.size()), type});
-  names += name;
+  listing.byName.reserve(listing.entries.size());
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.emplace(listing.entries[n].name, int(n));
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -136,16 +152,13 @@ std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& f
   // The folder as spelt, else the spelling that exists without regard to case.
   for (int attempt = 0; attempt < 2 && !folder.isEmpty(); ++attempt) {
     const QString path = attempt == 0 ? folder : fso().Resolve(folder);
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir) continue;
+    RawBatch batch;
+    RawFolder raw;
+    if (!ReadRaw(QFile::encodeName(path), batch, raw)) continue;
     listing.read = true;
     listing.path = path;
-    while (const dirent* e = ::readdir(dir)) {
-      const QString name = QFile::decodeName(e->d_name);
-      if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
-      listing.Add(name, e->d_type);
-    }
-    ::closedir(dir);
+    const DecodedNames names = Decode(batch);
+    TakeNames(listing, names.text, names.starts, batch.types, raw.first, raw.end);
     break;
   }
   Index(listing);
@@ -156,7 +169,7 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) const {
   if (entry.type == DT_REG) return true;
   if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
   struct stat info;
-  const QString path = FileSystem::BuildPath(listing.path, listing.name(entry).toString());
+  const QString path = FileSystem::BuildPath(listing.path, entry.name);
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -172,16 +185,16 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name));
   if (listing.entries.size() <= kLinearNames) {
     for (const Entry& e : listing.entries)
-      if (listing.name(e) == name) return IsFile(listing, e);
+      if (e.name == name) return IsFile(listing, e);
   } else {
-    const auto exact = listing.byName.constFind(QStringView(name));
-    if (exact != listing.byName.constEnd()) return IsFile(listing, listing.entries[*exact]);
+    const auto exact = listing.byName.find(QStringView(name));
+    if (exact != listing.byName.end()) return IsFile(listing, listing.entries[std::size_t(exact->second)]);
   }
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)
-    if (e.size == std::uint32_t(name.size()) && listing.name(e).compare(name, Qt::CaseInsensitive) == 0 &&
-        (!other || listing.name(e) < listing.name(*other)))
+    if (e.name.size() == name.size() && e.name.compare(name, Qt::CaseInsensitive) == 0 &&
+        (!other || e.name < other->name))
       other = &e;
   return other && IsFile(listing, *other);
 }
@@ -227,11 +240,10 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
     qint64 total = 0;
     for (std::size_t n = first; n < end; ++n) {
       const Entry& e = listing.entries[n];
-      if (listing.name(e).startsWith(QLatin1Char('.'))) continue;
+      if (e.name.startsWith(QLatin1Char('.'))) continue;
       if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
       struct stat info;
-      if (::fstatat(dir, QFile::encodeName(listing.name(e).toString()).constData(), &info, 0) == 0 &&
-          S_ISREG(info.st_mode))
+      if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
         total += qint64(info.st_size);
     }
     return total;

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -42,25 +44,32 @@ class FolderFileIndex {
   qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
-  // A name in its listing's names, a few bytes each: 200,000 names of
-  // 16,000 folders held at once.
+  // Hashes a name's (or a folder path's) UTF-16 units with the standard
+  // library's string hash, far quicker per name than qHash's.
+  struct NameHash {
+    std::size_t operator()(QStringView name) const noexcept {
+      return std::hash<std::u16string_view>{}(std::u16string_view(name.utf16(), std::size_t(name.size())));
+    }
+  };
   struct Entry {
-    std::uint32_t at, size;  // in names
-    unsigned char type;      // dirent d_type
+    QString name;
+    unsigned char type;  // dirent d_type
   };
   struct Listing {
     QString folder;          // as asked for
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
-    QString names;           // every name, back to back
+    QString names;  // the text that the entries' names are views of
     std::vector<Entry> entries;
-    QHash<QStringView, int> byName;  // for folders of many names, viewing names
-    QStringView name(const Entry& e) const { return QStringView(names).mid(e.at, e.size); }
-    void Add(const QString& name, unsigned char type);
+    // For folders of many names: each entry by its name (a view of the entry's own text).
+    std::unordered_map<QStringView, int, NameHash> byName;
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
   static void Index(Listing& listing);
+  // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
+  static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
+                        const std::vector<unsigned char>& types, std::size_t first, std::size_t end);
   static constexpr std::size_t kLinearNames = 32;
   bool IsFile(const Listing& listing, const Entry& entry) const;
 
@@ -71,7 +80,7 @@ class FolderFileIndex {
   QString lastNamesFolder_;
   const FolderNames* lastNames_ = nullptr;
 
-  QHash<QString, Listing*> folders_;
+  std::unordered_map<QString, Listing*, NameHash> folders_;
   std::vector<std::unique_ptr<Listing>> listings_;
 };
 

@@ -106,8 +106,12 @@ void ListGridModel::fetchMore(const QModelIndex& parent) {
 void ListGridModel::ClearRows() {
   more_ = nullptr;
   beginResetModel();
-  retired_.clear();
-  retired_.swap(rows_);
+  // A list cleared twice before its fill (an empty list cleared again) keeps
+  // the rows it retired first, to be freed one by one as the fill goes.
+  if (!rows_.isEmpty()) {
+    retired_.clear();
+    retired_.swap(rows_);
+  }
   rows_.reserve(retired_.size());
   announced_ = 0;
   if (captions_.isEmpty()) shownColumns_ = 0;

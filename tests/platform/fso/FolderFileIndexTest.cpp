@@ -63,19 +63,28 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
       QFile file(folder + QString("/Song%1.DAT").arg(f % 10 == 0 ? k : f % 7));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // Names of several bytes a letter (Thai, and one beyond 16 bits) beside the plain ones.
+    for (const QString& name : {QString("เพลง รัก.mp3"), QString::fromUtf8("\xF0\x9F\x8E\xA4 %1.dat").arg(f % 4)}) {
+      QFile file(folder + "/" + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     folders << (f % 3 == 0 ? folder.toLower() : folder);  // some spelt otherwise
   }
   folders << dir.path() + "/Missing";
   platform::FolderFileIndex index;
   index.ReadAhead(folders);
+  QStringList names{"เพลง รัก.mp3", "เพลง รัก.MP3", "เพลง รั.mp3"};
+  for (int s = 0; s < 4; ++s) names << QString::fromUtf8("\xF0\x9F\x8E\xA4 %1.dat").arg(s);
+  for (int s = 0; s < 7; ++s) names << QString(s % 2 ? "song%1.dat" : "Song%1.DAT").arg(s);
   for (const QString& folder : folders) {
-    for (int s = 0; s < 7; ++s) {
-      const QString name = QString(s % 2 ? "song%1.dat" : "Song%1.DAT").arg(s);
+    for (const QString& name : names) {
       EXPECT_EQ(index.FileExists(folder, name),
                 platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name)))
           << folder.toStdString() << " " << name.toStdString();
     }
   }
+  EXPECT_TRUE(index.FileExists(folders[1], "เพลง รัก.mp3"));
+  EXPECT_TRUE(index.FileExists(folders[1], QString::fromUtf8("\xF0\x9F\x8E\xA4 1.dat")));
 }
 
 TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
