@@ -258,6 +258,27 @@ std::string AlbumKey(std::string_view id) {
   return key;
 }
 
+// Runs work(0) .. work(parts - 1), part 0 on the calling thread and each
+// other on a thread of its own; the first failure of any part is thrown
+// again once all have ended.
+template <class Work>
+void RunParts(std::size_t parts, const Work& work) {
+  std::vector<std::exception_ptr> failed(parts);
+  const auto run = [&](std::size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      failed[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(run, part);
+  run(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failed)
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 void TvSongIndex::Load() {
@@ -406,37 +427,27 @@ void TvSongIndex::Read(platform::db::Connection& db) {
                                 wanted.size() / kSongsPerLookThread + 1);
       std::vector<std::unordered_map<std::size_t, std::vector<int>>> several(parts);
       std::vector<std::size_t> partPathBytes(parts, 0);
-      std::vector<std::exception_ptr> failed(parts);
       const auto look = [&](std::size_t part) {
-        try {
-          std::vector<int> in;  // the albums holding the song's file
-          const std::size_t end = wanted.size() * (part + 1) / parts;
-          for (std::size_t w = wanted.size() * part / parts; w < end; ++w) {
-            const QString name =
-                QString::fromUtf8(names.data() + wanted[w].name, qsizetype(wanted[w].nameEnd - wanted[w].name))
-                    .trimmed();
-            if (name.isEmpty()) continue;
-            in.clear();
-            for (int a = wanted[w].first; a >= 0; a = nextAlbum[std::size_t(a)]) {
-              if (!hasFolder[std::size_t(a)]) continue;
-              if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
-            }
-            if (in.empty()) continue;
-            for (const int a : in)
-              partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
-            holder[w] = in.size() == 1 ? in.front() : kSeveralAlbums;
-            if (in.size() > 1) several[part].emplace(w, in);
+        std::vector<int> in;  // the albums holding the song's file
+        const std::size_t end = wanted.size() * (part + 1) / parts;
+        for (std::size_t w = wanted.size() * part / parts; w < end; ++w) {
+          const QString name =
+              QString::fromUtf8(names.data() + wanted[w].name, qsizetype(wanted[w].nameEnd - wanted[w].name))
+                  .trimmed();
+          if (name.isEmpty()) continue;
+          in.clear();
+          for (int a = wanted[w].first; a >= 0; a = nextAlbum[std::size_t(a)]) {
+            if (!hasFolder[std::size_t(a)]) continue;
+            if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
           }
-        } catch (...) {
-          failed[part] = std::current_exception();
+          if (in.empty()) continue;
+          for (const int a : in)
+            partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
+          holder[w] = in.size() == 1 ? in.front() : kSeveralAlbums;
+          if (in.size() > 1) several[part].emplace(w, in);
         }
       };
-      std::vector<std::thread> helpers;
-      for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(look, part);
-      look(0);
-      for (std::thread& helper : helpers) helper.join();
-      for (const std::exception_ptr& failure : failed)
-        if (failure) std::rethrow_exception(failure);
+      RunParts(parts, look);
       for (const std::size_t bytes : partPathBytes) pathBytes += bytes;
       for (std::size_t w = 0; w < wanted.size(); ++w) {
         const std::int32_t album = holder[w];
@@ -516,20 +527,9 @@ void TvSongIndex::Read(platform::db::Connection& db) {
           std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads),
                                 batch.size() / kSongsPerPackThread + 1);
       std::vector<TvSongIndex> packed(parts);
-      std::vector<std::exception_ptr> failed(parts);
-      const auto work = [&](std::size_t p) {
-        try {
-          pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
-        } catch (...) {
-          failed[p] = std::current_exception();
-        }
-      };
-      std::vector<std::thread> helpers;
-      for (std::size_t p = 1; p < parts; ++p) helpers.emplace_back(work, p);
-      work(0);
-      for (std::thread& helper : helpers) helper.join();
-      for (const std::exception_ptr& failure : failed)
-        if (failure) std::rethrow_exception(failure);
+      RunParts(parts, [&](std::size_t p) {
+        pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
+      });
       for (const TvSongIndex& part : packed) Append(part);
       batch.clear();
       cells.clear();

@@ -36,6 +36,22 @@ TvSong RandomSong(QRandomGenerator& random, int n) {
   return s;
 }
 
+// A text typed a character at a time, then erased a character at a time.
+QStringList TypedThenErased(const QString& full) {
+  QStringList steps;
+  for (int k = 1; k <= full.size(); ++k) steps << full.left(k);
+  for (int k = full.size() - 1; k >= 1; --k) steps << full.left(k);
+  return steps;
+}
+
+// The plain scan's answer: every text holding the typed one, in order.
+QVector<int> Holding(const QStringList& texts, const QString& text) {
+  QVector<int> found;
+  for (int i = 0; i < texts.size(); ++i)
+    if (texts[i].contains(text, Qt::CaseSensitive)) found.append(i);
+  return found;
+}
+
 // A text typed from a random start: a piece of a song's own search text
 // (so it often matches), or random pieces.
 QString TypedText(QRandomGenerator& random, const QVector<QString>& texts) {
@@ -62,14 +78,8 @@ TEST(TvSongIndexProperty, FastFindGivesThePlainScansMatchesInItsOrder) {
     int checked = 0;
     for (int sequence = 0; sequence < 250; ++sequence) {
       const QString full = TypedText(random, texts);
-      // Typed a character at a time, then erased a character at a time.
-      QStringList steps;
-      for (int k = 1; k <= full.size(); ++k) steps << full.left(k);
-      for (int k = full.size() - 1; k >= 1; --k) steps << full.left(k);
-      for (const QString& text : steps) {
-        QVector<int> expected;
-        for (int i = 0; i < texts.size(); ++i)
-          if (texts[i].contains(text, Qt::CaseSensitive)) expected.append(i);
+      for (const QString& text : TypedThenErased(full)) {
+        const QVector<int> expected = Holding(texts, text);
         ASSERT_EQ(index.FastFind(text), expected) << "seed " << seed << " text \"" << text.toStdString() << "\"";
         if (++checked % 25 == 0) {
           ASSERT_EQ(index.Find(text), expected) << text.toStdString();
@@ -101,13 +111,8 @@ TEST(TvSongIndexProperty, ManyMatchesNarrowedInPartsKeepThePlainScansOrder) {
   for (int k = 0; k < 40; ++k) typed << TypedText(random, texts);
   int checked = 0, large = 0;
   for (const QString& full : typed) {
-    QStringList steps;
-    for (int k = 1; k <= full.size(); ++k) steps << full.left(k);
-    for (int k = full.size() - 1; k >= 1; --k) steps << full.left(k);
-    for (const QString& text : steps) {
-      QVector<int> expected;
-      for (int i = 0; i < texts.size(); ++i)
-        if (texts[i].contains(text, Qt::CaseSensitive)) expected.append(i);
+    for (const QString& text : TypedThenErased(full)) {
+      const QVector<int> expected = Holding(texts, text);
       ASSERT_EQ(index.FastFind(text), expected) << "text \"" << text.toStdString() << "\"";
       ++checked;
       if (expected.size() > 8192) ++large;
