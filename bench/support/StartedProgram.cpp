@@ -5,17 +5,12 @@
 #include <stdexcept>
 
 #include "setup/ProgramFolderLayout.h"
+#include "support/ProgramEnvironment.h"
 
 namespace bench {
 
 StartedProgram::StartedProgram(const QString& program, const QString& home) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("TUNORA_HOME"), home);
-  env.insert(QStringLiteral("TUNORA_REGISTRY"), home + QStringLiteral("/registry.ini"));
-  env.insert(QStringLiteral("TUNORA_UI_SCRIPT"), home + QStringLiteral("/answers.txt"));
-  env.insert(QStringLiteral("TUNORA_AUDIO"), QStringLiteral("memory"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  process_.setProcessEnvironment(env);
+  process_.setProcessEnvironment(tunora::test::ProgramEnvironment(home));
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setStandardOutputFile(QProcess::nullDevice());
   clock_.start();

@@ -21,6 +21,7 @@
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
 #include "EndToEnd.h"
+#include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -69,13 +70,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
   QFile::remove(home + "/log.txt");
 
   QProcess player;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TUNORA_HOME", home);
-  env.insert("TUNORA_REGISTRY", home + "/registry.ini");
-  env.insert("TUNORA_UI_SCRIPT", home + "/answers.txt");
-  env.insert("TUNORA_AUDIO", "memory");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  player.setProcessEnvironment(env);
+  player.setProcessEnvironment(tunora::test::ProgramEnvironment(home));
   player.setProcessChannelMode(QProcess::ForwardedChannels);
   player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
   ASSERT_TRUE(player.waitForStarted(10000));
