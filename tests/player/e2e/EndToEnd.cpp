@@ -1,9 +1,15 @@
 #include "EndToEnd.h"
 
 #include <QDir>
+#include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+
+// X11 last: its macros clash with Qt names.
+#include <X11/X.h>
+#include <X11/keysym.h>
 
 namespace tunora::test {
 
@@ -24,6 +30,26 @@ int PlayCount(const QString& databaseFile, const QString& songId) {
   platform::db::Connection connection;
   connection.OpenFile(databaseFile);
   return connection.Scalar("SELECT vote FROM song WHERE id = ?", {songId}).toInt();
+}
+
+bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title) {
+  if (keys.FocusWindowNamed(title)) {
+    keys.Tap(XK_q, ControlMask);
+    QThread::msleep(1500);
+  }
+  for (int attempt = 0; attempt < 10 && player.state() != QProcess::NotRunning; ++attempt) {
+    if (keys.FocusWindowNamed(title)) keys.Tap(XK_2);
+    player.waitForFinished(1500);
+  }
+  if (player.state() == QProcess::NotRunning) return true;
+  player.kill();
+  player.waitForFinished(5000);
+  return false;
+}
+
+QByteArray LoggedText(const QString& home) {
+  QFile log(home + "/log.txt");
+  return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 }  // namespace tunora::test

@@ -1,6 +1,8 @@
 #pragma once
 // What the end-to-end tests look at besides the screen's windows: pictures of
 // the screen kept for a person to check, and the play counts on disk.
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 
 #include "support/XDisplay.h"
@@ -13,5 +15,11 @@ QString ScreenshotDir();
 void Screenshot(XDisplay& display, const QString& name);
 // The play count of a song in a database file.
 int PlayCount(const QString& databaseFile, const QString& songId);
+// Ctrl+Q at the player window, then "2" in the exit menu (which carries the
+// same title once the player window is gone), giving it the focus as a
+// user's click would. False, with the program killed, when it did not end.
+bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title);
+// What the program folder's log.txt holds (empty when there is none).
+QByteArray LoggedText(const QString& home);
 
 }  // namespace tunora::test

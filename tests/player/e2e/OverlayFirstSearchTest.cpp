@@ -85,22 +85,8 @@ TEST(PlayerFirstSearch, TypedWithAPauseUnderAWindowManagerPlaysAndCountsTheTyped
   EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10004") == 1; }, 30000)) << "10004 was not played";
   EXPECT_EQ(PlayCount(db, "10001") + PlayCount(db, "10002") + PlayCount(db, "10003"), 0);
 
-  // Ctrl+Q, then "2" in the exit menu (which carries the same title once the
-  // player window is gone), giving it the focus as a user's click would.
-  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
-  keys.Tap(XK_q, ControlMask);
-  QThread::msleep(1500);
-  for (int attempt = 0; attempt < 10 && player.state() != QProcess::NotRunning; ++attempt) {
-    if (keys.FocusWindowNamed(kPlayerTitle)) keys.Tap(XK_2);
-    player.waitForFinished(1500);
-  }
-  EXPECT_EQ(player.state(), QProcess::NotRunning) << "the exit menu did not end the program";
-  if (player.state() != QProcess::NotRunning) {
-    player.kill();
-    player.waitForFinished(5000);
-  }
-  QFile log(home + "/log.txt");
-  const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  const QByteArray logged = LoggedText(home);
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
 

@@ -100,8 +100,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
   EXPECT_EQ(player.exitCode(), 0);
   if (player.state() != QProcess::NotRunning) player.kill();
 
-  QFile log(home + "/log.txt");
-  const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  const QByteArray logged = tunora::test::LoggedText(home);
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
   QFile asked(home + "/answers.txt.asked");
   EXPECT_FALSE(asked.exists()) << "a box was asked";
