@@ -91,14 +91,15 @@ int ColumnFitter::WidestCell(int section) const {
     int sum = -1;
   };
   Widest widest[2];  // without, with a picture
-  const int rows = list_.ListCount();
+  QAbstractItemModel* model = list_.model();
+  // The rows the list shows (a fill announces its rows in one batch).
+  const int rows = std::min(list_.ListCount(), model->rowCount());
   const int column = section + 1;
   for (int row = 0; row < rows; ++row) {
     Widest& kind = widest[list_.CellPicture(row, column) >= 0 ? 1 : 0];
     const int width = sum(list_.CellText(row, column));
     if (width > kind.sum) kind = {row, width};
   }
-  QAbstractItemModel* model = list_.model();
   int needed = 0;
   for (const Widest& kind : widest) {
     if (kind.row < 0) continue;
