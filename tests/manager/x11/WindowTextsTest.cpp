@@ -111,6 +111,12 @@ TEST_P(WindowTexts, TheMainWindowsListsShowNumbersSizesAndHeadingsWhole) {
   w->grdList->scrollToBottom();
   w->grdFind->scrollToBottom();
   Keep(QStringLiteral("manager-main-last-rows"));
+
+  // The appearance dialog restyles the song list while it shows: the other
+  // size refits it.
+  w->grdList->setFont(QFont(QStringLiteral("Loma"), GetParam() == 8 ? 14 : 8));
+  ExpectWhole(*w->grdList, {1, 2, 5, 8, 9}, "songs in the other font");
+  for (int section = 0; section < 9; ++section) EXPECT_GE(w->grdList->columnWidth(section), songWidths[section]);
 }
 
 // The relocation dialog's album ids and headings whole; its list scrolls
