@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "ListTexts.h"
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "core/mConfig.h"
@@ -96,29 +97,6 @@ TEST_F(ManagerDialogPictures, EachDialogShowsItsThaiRows) {
   ASSERT_NE(report->Preview(), nullptr);
   QTest::qWait(300);
   EXPECT_GT(DarkPixels(Keep(report->Preview(), "manager-report-preview")), 200);
-}
-
-// Whether a list shows its headings and the cells of the given columns (from
-// 1) whole: a heading's text fits its section, a cell's text its column, as the
-// list draws them (eliding what does not fit).
-void ExpectWhole(const platform::widgets::ListGrid& list, const QList<int>& wholeColumns, const char* name) {
-  SCOPED_TRACE(name);
-  QHeaderView* header = list.horizontalHeader();
-  const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
-  const QFontMetrics headings(header->font());
-  for (int section = 0; section < header->count(); ++section) {
-    if (list.isColumnHidden(section)) continue;
-    const QString heading = list.model()->headerData(section, Qt::Horizontal).toString();
-    EXPECT_LE(headings.horizontalAdvance(heading) + 2 * margin, header->sectionSize(section))
-        << heading.toStdString();
-  }
-  const QFontMetrics cells(list.font());
-  for (int column : wholeColumns)
-    for (int row = 0; row < list.ListCount(); ++row) {
-      const QString text = list.CellText(row, column);
-      EXPECT_LE(cells.horizontalAdvance(text) + margin, list.columnWidth(column - 1))
-          << "column " << column << " row " << row << " " << text.toStdString();
-    }
 }
 
 // The select-all box lies on the tick column's heading, its caption whole and

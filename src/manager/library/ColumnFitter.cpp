@@ -2,17 +2,20 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <array>
 
 #include "platform/widgets/ListGrid.h"
 
 namespace manager::parts {
 
-ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox)
-    : QObject(&list), list_(list), box_(headingBox) {
+ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox,
+                           OtherColumns others)
+    : QObject(&list), list_(list), box_(headingBox), others_(others) {
   for (int column : wholeColumns) whole_ << column - 1;
   for (int section = 0; section < list.model()->columnCount(); ++section) design_ << list.columnWidth(section);
   later_.setSingleShot(true);
@@ -55,20 +58,59 @@ int ColumnFitter::Needed(int section, bool whole) const {
     needed = std::max({needed, tick, box_->sizeHint().width() + 8});
   }
   if (!whole) return needed;
-  // The widest cell: the texts of the greatest length are measured (codes,
-  // counts and sizes differ in width mostly by their length), so a long list
-  // costs one pass over lengths.
-  const int rows = list_.ListCount();
-  qsizetype longest = 0;
-  for (int row = 0; row < rows; ++row) longest = std::max(longest, list_.CellText(row, section + 1).size());
+  return std::max(needed, WidestCell(section));
+}
+
+int ColumnFitter::WidestCell(int section) const {
+  // Texts are ranked by the sum of their characters' advances, each character
+  // measured once (codes, counts and sizes are short texts of few distinct
+  // characters), so a long list costs one pass. The widest of the cells with a
+  // picture and of those without are then laid out as the list does, which
+  // adds the cell's margins and its picture.
   const QFontMetrics metrics(list_.font());
-  const int margin = 2 * (list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list_) + 1) + 6;
-  int widest = 0;
+  std::array<int, 128> ascii;
+  ascii.fill(-1);
+  QHash<char16_t, int> others;
+  const auto sum = [&](const QString& text) {
+    int width = 0;
+    for (const QChar c : text) {
+      const char16_t code = c.unicode();
+      if (code < ascii.size()) {
+        if (ascii[code] < 0) ascii[code] = metrics.horizontalAdvance(c);
+        width += ascii[code];
+      } else {
+        auto known = others.constFind(code);
+        if (known == others.cend()) known = others.insert(code, metrics.horizontalAdvance(c));
+        width += *known;
+      }
+    }
+    return width;
+  };
+  struct Widest {
+    int row = -1;
+    int sum = -1;
+  };
+  Widest widest[2];  // without, with a picture
+  QAbstractItemModel* model = list_.model();
+  // The rows the list shows (a fill announces its rows in one batch).
+  const int rows = std::min(list_.ListCount(), model->rowCount());
+  const int column = section + 1;
   for (int row = 0; row < rows; ++row) {
-    const QString text = list_.CellText(row, section + 1);
-    if (text.size() + 1 >= longest) widest = std::max(widest, metrics.horizontalAdvance(text));
+    Widest& kind = widest[list_.CellPicture(row, column) >= 0 ? 1 : 0];
+    const int width = sum(list_.CellText(row, column));
+    if (width > kind.sum) kind = {row, width};
   }
-  return std::max(needed, widest + margin);
+  int needed = 0;
+  for (const Widest& kind : widest) {
+    if (kind.row < 0) continue;
+    const QString text = list_.CellText(kind.row, column);
+    const int exact = metrics.horizontalAdvance(text);
+    // The cell's own room beside its text: margins, picture, tick.
+    const int around = std::max(0, list_.sizeHintForIndex(model->index(kind.row, section)).width() - exact);
+    const int margin = 2 * (list_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list_) + 1);
+    needed = std::max(needed, std::max(kind.sum, exact) + std::max(around, margin) + 6);
+  }
+  return needed;
 }
 
 void ColumnFitter::Fit() {
@@ -88,6 +130,12 @@ void ColumnFitter::Fit() {
       shared << section;
       designShared += design_.value(section);
     }
+  }
+  if (others_ == OtherColumns::KeepDesignWidths) {
+    // Every column as designed or wider: the list scrolls sideways.
+    for (int section = 0; section < sections; ++section)
+      widths[section] = std::max(widths[section], design_.value(section));
+    shared.clear();
   }
   // The other columns share what is left, each at least as wide as its heading.
   int left = room;

@@ -1,10 +1,10 @@
 #pragma once
 // Sizes a list's columns to their texts at the list's width (see
 // parts::FitColumnsToTexts): headings whole, some columns as wide as their
-// widest cell, the room left shared by the others; and a box lying on the
-// first column's heading, that column kept wide enough for it. It refits as
-// rows arrive or the box's caption changes, and a moment after a font, size
-// or cell change.
+// widest cell (its picture included), the others sharing the room left or
+// keeping their design widths; and a box lying on the first column's heading,
+// that column kept wide enough for it. It refits as rows arrive or the box's
+// caption changes, and a moment after a font, size or cell change.
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -16,9 +16,19 @@ class ListGrid;
 
 namespace manager::parts {
 
+// How the columns that are not kept whole get their widths.
+enum class OtherColumns {
+  // The room the whole columns leave, in the proportion of their design widths.
+  ShareTheWidth,
+  // Their design widths, at least their headings, and no column narrower
+  // than designed: the list scrolls sideways as designed.
+  KeepDesignWidths,
+};
+
 class ColumnFitter : public QObject {
  public:
-  ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox);
+  ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox,
+               OtherColumns others = OtherColumns::ShareTheWidth);
 
   void Fit();
 
@@ -28,12 +38,15 @@ class ColumnFitter : public QObject {
  private:
   // Room a column needs to show its heading, and for a whole column its widest cell.
   int Needed(int section, bool whole) const;
+  // Room the widest cell of a section takes as the list lays it out.
+  int WidestCell(int section) const;
   void PlaceBox();
 
   platform::widgets::ListGrid& list_;
   QList<int> whole_;     // sections (from 0)
   QList<int> design_;    // the design width of each section
   QWidget* box_;
+  OtherColumns others_;
   QTimer later_;
 };
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/Flavour.h"
 #include "manager/library/ColumnFitter.h"
@@ -76,8 +77,26 @@ QCheckBox* SelectAllBox(platform::widgets::ListGrid& list) {
   return box;
 }
 
-void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox) {
-  new ColumnFitter(list, wholeColumns, headingBox);
+void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& wholeColumns, QWidget* headingBox,
+                       OtherColumns others) {
+  new ColumnFitter(list, wholeColumns, headingBox, others);
+}
+
+void FitCaptions(const QList<QLabel*>& captions, const QList<QWidget*>& fields) {
+  int width = 0;
+  for (const QLabel* caption : captions)
+    width = std::max({width, caption->width(), caption->sizeHint().width(),
+                      caption->fontMetrics().horizontalAdvance(caption->text()) + 2 * caption->margin() + 2});
+  for (QLabel* caption : captions) {
+    caption->resize(width, caption->height());
+    const QRect beside = caption->geometry();
+    for (QWidget* field : fields) {
+      const QRect place = field->geometry();
+      const bool sameLine = place.top() <= beside.bottom() && place.bottom() >= beside.top();
+      if (!sameLine || place.left() > beside.right() || place.right() <= beside.right()) continue;
+      field->setGeometry(QRect(QPoint(beside.right() + 2, place.top()), place.bottomRight()));
+    }
+  }
 }
 
 QString TickAll(platform::widgets::ListGrid& list, bool ticked) {

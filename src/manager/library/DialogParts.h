@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/Forms.h"
+#include "manager/library/ColumnFitter.h"
 
 class QCheckBox;
 class QDialog;
@@ -38,12 +39,20 @@ QCheckBox* SelectAllBox(platform::widgets::ListGrid& list);
 
 // Keeps the list's columns sized to their texts at the list's width, whatever
 // its font: every heading whole, the columns named in wholeColumns (from 1:
-// codes, counts, sizes) as wide as their widest cell, and the room left shared
-// by the other visible columns in the proportion of their design widths.
-// Refitted after every fill and font change. A box given lies on the heading
-// of column 1, which is kept wide enough for the box and its caption.
+// codes, counts, sizes) as wide as their widest cell, picture included, and
+// the room left shared by the other visible columns in the proportion of their
+// design widths, or, for a list designed to scroll sideways, each of them kept
+// at its design width. Refitted after every fill and font change. A box given
+// lies on the heading of column 1, which is kept wide enough for the box and
+// its caption.
 void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& wholeColumns,
-                       QWidget* headingBox = nullptr);
+                       QWidget* headingBox = nullptr, OtherColumns others = OtherColumns::ShareTheWidth);
+
+// Widens captions standing at one left edge, one above the other, to the
+// longest of their texts at their font; a field beside a caption that the
+// wider caption would cover then starts just past it and keeps its right edge.
+// Everything else stays where the design puts it.
+void FitCaptions(const QList<QLabel*>& captions, const QList<QWidget*>& fields);
 
 // Ticks or unticks every row; returns the box's new caption:
 // "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.

@@ -24,6 +24,7 @@
 #include "core/WindowHelpers.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "manager/library/DialogParts.h"
 #include "manager/library/ManagerArt.h"
 #include "manager/transfer/frmAlbumChangDrive.h"
 #include "manager/transfer/frmExportMusic.h"
@@ -180,6 +181,9 @@ void frmEditList::BuildSongSide() {
   for (const auto& [caption, width] : columns) grdList->AddColumn(QString::fromUtf8(caption), width);
   grdList->SetImage(4, art::RowMark(true));
   grdList->SetImage(5, art::RowMark(false));
+  // Row number, code, size and marks whole at any list font; the names and
+  // paths keep their widths and the list scrolls sideways.
+  parts::FitColumnsToTexts(*grdList, {1, 2, 5, 8, 9}, nullptr, parts::OtherColumns::KeepDesignWidths);
 
   const QString caption = QStringLiteral("color: %1; background: transparent;").arg(Colour(0x800000));
   const QString value = QStringLiteral("color: %1; background: transparent; font-weight: bold;").arg(Colour(0x0000C0));
@@ -255,6 +259,7 @@ void frmEditList::BuildAlbumSide() {
   grdFind->AddColumn(QStringLiteral("รหัส"), 60);
   grdFind->SetImage(1, art::RowMark(true));
   grdFind->SetImage(2, art::RowMark(false));
+  parts::FitColumnsToTexts(*grdFind, {1, 6}, nullptr, parts::OtherColumns::KeepDesignWidths);
   connect(grdFind, &platform::widgets::ListGrid::Click, this, &frmEditList::grdFind_Click);
 
   MakeLabel(this, "Label12", QStringLiteral("หน้าต่างแสดงผล"), TwipsRect(8295, 4905, 3465, 330), white, Qt::AlignCenter)

@@ -28,6 +28,7 @@
 #include "core/modMain.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "manager/library/DialogParts.h"
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFile_CutWord.h"
 #include "media/modKara.h"
@@ -157,27 +158,33 @@ void frmAddFileAuto::BuildPanels() {
   GradientFrame3 = new QGroupBox(QStringLiteral("ข้อมูลอัลบั้มเพลง"), this);
   GradientFrame3->setObjectName(QStringLiteral("GradientFrame3"));
   GradientFrame3->setGeometry(TwipsRect(30, 1530, 5370, 1500));
-  Caption(GradientFrame3, QStringLiteral("รหัสอัลบั้ม:"), TwipsRect(60, 420, 980, 285));
+  QLabel* idCaption = Caption(GradientFrame3, QStringLiteral("รหัสอัลบั้ม:"), TwipsRect(60, 420, 980, 285));
   txtidAlbum = new QLabel(GradientFrame3);
   txtidAlbum->setObjectName(QStringLiteral("txtidAlbum"));
   txtidAlbum->setGeometry(TwipsRect(1050, 420, 1110, 285));
   txtidAlbum->setAlignment(Qt::AlignCenter);
   txtidAlbum->setFrameShape(QFrame::Box);
-  Caption(GradientFrame3, QStringLiteral("ว.ด.ป :"), TwipsRect(2700, 420, 700, 285));
+  QLabel* dateCaption = Caption(GradientFrame3, QStringLiteral("ว.ด.ป :"), TwipsRect(2700, 420, 700, 285));
   DtcurDate = new QDateTimeEdit(GradientFrame3);
   DtcurDate->setObjectName(QStringLiteral("DtcurDate"));
   DtcurDate->setGeometry(TwipsRect(3405, 420, 1920, 285));
   DtcurDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   DtcurDate->setCalendarPopup(true);
-  Caption(GradientFrame3, QStringLiteral("ชื่ออัลบั้ม:"), TwipsRect(60, 780, 980, 315));
+  QLabel* nameCaption = Caption(GradientFrame3, QStringLiteral("ชื่ออัลบั้ม:"), TwipsRect(60, 780, 980, 315));
   txtNameAlbum = EditableCombo(GradientFrame3, "txtNameAlbum", TwipsRect(1050, 780, 3780, 315));
   cdmRef = Button(GradientFrame3, "cdmRef", QStringLiteral("<--"), TwipsRect(4830, 795, 495, 300));
-  Caption(GradientFrame3, QStringLiteral("ประเภทเพลง:"), TwipsRect(60, 1110, 980, 315));
+  QLabel* genreCaption = Caption(GradientFrame3, QStringLiteral("ประเภทเพลง:"), TwipsRect(60, 1110, 980, 315));
   cboTypeSong = EditableCombo(GradientFrame3, "cboTypeSong", TwipsRect(1050, 1110, 1920, 315));
   cboTypeSong->setEditText(QStringLiteral("General"));
-  Caption(GradientFrame3, QStringLiteral("ค่าย:"), TwipsRect(2980, 1110, 420, 315));
+  QLabel* labelCaption = Caption(GradientFrame3, QStringLiteral("ค่าย:"), TwipsRect(2980, 1110, 420, 315));
   cboGroupSong = EditableCombo(GradientFrame3, "cboGroupSong", TwipsRect(3405, 1110, 1920, 315));
   cboGroupSong->setEditText(QStringLiteral("General"));
+  // The Thai captions run wider than the design's font: each whole, the boxes
+  // beside them narrowed from the left.
+  const QList<QWidget*> albumFields{txtidAlbum, DtcurDate, txtNameAlbum, cboTypeSong, cboGroupSong};
+  parts::FitCaptions({idCaption, nameCaption, genreCaption}, albumFields);
+  parts::FitCaptions({dateCaption}, albumFields);
+  parts::FitCaptions({labelCaption}, albumFields);
 
   GradientFrame1 = new QGroupBox(this);
   GradientFrame1->setObjectName(QStringLiteral("GradientFrame1"));
@@ -185,13 +192,14 @@ void frmAddFileAuto::BuildPanels() {
   chkCutWord = new QCheckBox(QStringLiteral(" แยกคอลัมน์จากชื่อไฟล์"), GradientFrame1);
   chkCutWord->setObjectName(QStringLiteral("chkCutWord"));
   chkCutWord->setGeometry(TwipsRect(60, 60, 2400, 285));
-  Caption(GradientFrame1, QStringLiteral("ตำแหน่งคอลัมน์ :"), TwipsRect(60, 360, 1200, 285));
+  QLabel* columnsCaption = Caption(GradientFrame1, QStringLiteral("ตำแหน่งคอลัมน์ :"), TwipsRect(60, 360, 1200, 285));
   cboCutWord = new QComboBox(GradientFrame1);
   cboCutWord->setObjectName(QStringLiteral("cboCutWord"));
   cboCutWord->setGeometry(TwipsRect(1260, 345, 2460, 300));
-  Caption(GradientFrame1, QStringLiteral("ตัวคั่น :"), TwipsRect(60, 660, 1200, 285));
+  QLabel* separatorCaption = Caption(GradientFrame1, QStringLiteral("ตัวคั่น :"), TwipsRect(60, 660, 1200, 285));
   cboChar = EditableCombo(GradientFrame1, "cboChar", TwipsRect(1260, 645, 1500, 300));
   isButton1 = Button(GradientFrame1, "isButton1", QStringLiteral("แยกคำ"), TwipsRect(2820, 645, 900, 300));
+  parts::FitCaptions({columnsCaption, separatorCaption}, {cboCutWord, cboChar});
 
   cmdOk = Button(this, "cmdOk", QStringLiteral("<---- เริ่มคัดลอก "), TwipsRect(3855, 3075, 1545, 1485));
 

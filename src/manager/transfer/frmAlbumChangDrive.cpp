@@ -91,6 +91,8 @@ frmAlbumChangDrive::frmAlbumChangDrive(QWidget* owner)
   grdFind->AddColumn(QString(), 75);
   grdFind->SetCheckBoxes(true);
   grdFind->SetCheckColumn(kFolderColumn);
+  // Album id and code whole at any list font; the list scrolls sideways.
+  parts::FitColumnsToTexts(*grdFind, {1, 4}, nullptr, parts::OtherColumns::KeepDesignWidths);
   layout->addWidget(grdFind, 1);
   Check2 = new QCheckBox(grdFind->horizontalHeader());
   Check2->setObjectName(QStringLiteral("Check2"));

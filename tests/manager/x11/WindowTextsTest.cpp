@@ -1,0 +1,186 @@
+// The manager's fixed-size windows at the list font sizes a user may pick:
+// the main window's song and album lists, the relocation dialog's list and
+// the import window's captions show their texts whole, the rest of the design
+// where it was. Pictures of the screen are saved, named with the font size and
+// the screen's size, when TUNORA_SCREENSHOT_DIR names a folder.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ListTexts.h"
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "core/mConfig.h"
+#include "manager/library/frmEditList.h"
+#include "manager/transfer/frmAddFileAuto.h"
+#include "manager/transfer/frmAlbumChangDrive.h"
+#include "platform/db/Connection.h"
+#include "platform/registry/Registry.h"
+#include "platform/widgets/ListGrid.h"
+#include "platform/window/Window.h"
+
+namespace tunora::test {
+namespace {
+
+using platform::window::TwipsRect;
+
+class WindowTexts : public ManagerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X (run under xvfb-run)";
+    mConfig::write_ini("settingGrid", "FontSize", QString::number(GetParam()));
+  }
+  void TearDown() override {
+    if (auto* window = manager::transfer::frmAddFileAuto::IfLoaded()) delete window;
+    ManagerTest::TearDown();
+  }
+
+  // The fixture library with album 0001 grown to 120 songs (three-digit row
+  // numbers, sizes like "55.58 MB", marks of six and seven digits) and 120
+  // albums in all.
+  void MakeLongLists() {
+    MakeLibrary();
+    core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+    core::Conn().Execute("BEGIN");
+    for (int i = 3; i <= 120; ++i)
+      core::Conn().Execute(
+          "INSERT INTO song (id, idAlbum, name, namesong, sizeFile, Memmo, pathFileTo, TimeStart, TimeStop) "
+          "VALUES (?1, '0001', ?2, 'ต่าย อรทัย', ?3, '-', ?4, '215380', '1234567')",
+          {QStringLiteral("1%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("น้ำตาที่ร้าน %1").arg(i),
+           QStringLiteral("%1.58").arg(50 + i % 50), QStringLiteral("n%1.mp3").arg(i)});
+    for (int i = 4; i <= 120; ++i)
+      core::Conn().Execute(
+          "INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+          "VALUES (?1, ?2, '2024-05-01 10:00:00', 'ลูกทุ่ง', 'แกรมมี่', '-', ?3)",
+          {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("อัลบั้มที่ %1").arg(i),
+           AlbumFolder(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')))});
+    core::Conn().Execute("COMMIT");
+    core::Conn().Close();
+  }
+
+  // The whole screen as the user sees it.
+  void Keep(const QString& name) {
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0)
+        .save(QDir(dir).filePath(
+            QStringLiteral("%1-font%2-%3x%4.png").arg(name).arg(GetParam()).arg(screen.width()).arg(screen.height())));
+  }
+};
+
+// Row numbers from 10 and from 100, codes, sizes and marks whole in the song
+// list; row numbers and codes whole in the album list; every heading whole;
+// the window, its lists and their name columns as designed.
+TEST_P(WindowTexts, TheMainWindowsListsShowNumbersSizesAndHeadingsWhole) {
+  MakeLongLists();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->openAlbum(QStringLiteral("0001")));
+  ASSERT_EQ(w->grdList->ListCount(), 120);
+  ASSERT_EQ(w->grdFind->ListCount(), 120);
+  EXPECT_EQ(w->grdList->font().pointSize(), GetParam());
+  EXPECT_EQ(w->grdList->CellText(119, 1), "120");
+  EXPECT_TRUE(w->grdList->CellText(119, 5).startsWith("70.58")) << w->grdList->CellText(119, 5).toStdString();
+
+  ExpectWhole(*w->grdList, {1, 2, 5, 8, 9}, "songs");
+  ExpectWhole(*w->grdFind, {1, 6}, "albums");
+  // The fixed window and its lists keep their places; the names keep their
+  // design widths and the lists scroll sideways to them.
+  EXPECT_EQ(w->size(), TwipsRect(0, 0, 11985, 8970).size());
+  EXPECT_EQ(w->grdList->geometry(), TwipsRect(60, 1200, 8100, 7215));
+  EXPECT_EQ(w->grdFind->geometry(), TwipsRect(8235, 1875, 3630, 2895));
+  const int songWidths[] = {45, 75, 170, 120, 80, 160, 220, 60, 60};
+  for (int section = 0; section < 9; ++section) EXPECT_GE(w->grdList->columnWidth(section), songWidths[section]);
+  const int albumWidths[] = {40, 190, 200, 0, 0, 60};
+  for (int section = 0; section < 6; ++section) EXPECT_GE(w->grdFind->columnWidth(section), albumWidths[section]);
+  EXPECT_GT(w->grdList->horizontalScrollBar()->maximum(), 0);
+  Keep(QStringLiteral("manager-main"));
+  // The last rows, with the marks at the list's right end.
+  w->grdList->horizontalScrollBar()->setValue(w->grdList->horizontalScrollBar()->maximum());
+  w->grdList->scrollToBottom();
+  w->grdFind->scrollToBottom();
+  Keep(QStringLiteral("manager-main-last-rows"));
+
+  // The appearance dialog restyles the song list while it shows: the other
+  // size refits it.
+  w->grdList->setFont(QFont(QStringLiteral("Loma"), GetParam() == 8 ? 14 : 8));
+  ExpectWhole(*w->grdList, {1, 2, 5, 8, 9}, "songs in the other font");
+  for (int section = 0; section < 9; ++section) EXPECT_GE(w->grdList->columnWidth(section), songWidths[section]);
+}
+
+// The relocation dialog's album ids and headings whole; its list scrolls
+// sideways to the folder column as designed.
+TEST_P(WindowTexts, TheRelocationDialogShowsTheAlbumIdHeadingWhole) {
+  MakeLongLists();
+  ASSERT_NE(StartManager(), nullptr);
+  auto* dialog = new manager::frmAlbumChangDrive;
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->cmdFind_Click();
+  ASSERT_EQ(dialog->grdFind->ListCount(), 120);
+  ExpectWhole(*dialog->grdFind, {1}, "relocation");
+  EXPECT_GE(dialog->grdFind->columnWidth(1), 250);
+  EXPECT_EQ(dialog->grdFind->horizontalScrollBar()->value(), 0);
+  Keep(QStringLiteral("manager-relocation"));
+  dialog->close();
+}
+
+// Every caption of the import window shows its whole text, clear of the box
+// beside it; the boxes keep their design right edges.
+TEST_P(WindowTexts, TheImportWindowsCaptionsShowWhole) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+  QDir().mkpath(home->file(QStringLiteral("cd")));
+  platform::registry::SaveSetting(QStringLiteral("karaoke"), QStringLiteral("File"), QStringLiteral("pathFileSong"),
+                                  home->file(QStringLiteral("cd")));
+  auto* w = manager::transfer::frmAddFileAuto::Load();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+  int captions = 0;
+  for (QLabel* caption : w->findChildren<QLabel*>()) {
+    if (!caption->objectName().isEmpty() || caption->text().isEmpty() || !caption->isVisible()) continue;
+    ++captions;
+    const QString text = caption->text();
+    SCOPED_TRACE(text.toStdString());
+    const int ink = caption->fontMetrics().horizontalAdvance(text);
+    EXPECT_GE(caption->contentsRect().width(), ink);
+    EXPECT_GE(caption->width(), caption->sizeHint().width());
+    const QRect shown(caption->pos(), QSize(ink, caption->height()));
+    for (QWidget* field : caption->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (field != caption && !field->objectName().isEmpty() && field->isVisible()) {
+        EXPECT_FALSE(shown.intersects(field->geometry())) << field->objectName().toStdString();
+      }
+    }
+  }
+  EXPECT_GE(captions, 7);
+  const std::pair<QWidget*, QRect> designed[] = {
+      {w->txtNameAlbum, TwipsRect(1050, 780, 3780, 315)}, {w->cboTypeSong, TwipsRect(1050, 1110, 1920, 315)},
+      {w->cboGroupSong, TwipsRect(3405, 1110, 1920, 315)}, {w->cboCutWord, TwipsRect(1260, 345, 2460, 300)},
+      {w->cboChar, TwipsRect(1260, 645, 1500, 300)}};
+  for (const auto& [field, design] : designed) {
+    SCOPED_TRACE(field->objectName().toStdString());
+    EXPECT_EQ(field->geometry().right(), design.right());
+    EXPECT_EQ(field->geometry().top(), design.top());
+    EXPECT_GE(field->width(), design.width() * 3 / 4);
+  }
+  Keep(QStringLiteral("manager-import"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListFontSizes, WindowTexts, ::testing::Values(8, 14),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Font" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace tunora::test
