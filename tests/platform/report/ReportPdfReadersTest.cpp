@@ -332,3 +332,43 @@ TEST(ReportPdf, PreviewPrintsThroughThePrintDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ToUnicode map of a Thai font: the glyphs the font keeps under
+// private-use code points (marks moved down or left, letters without their
+// descenders) stand for their Thai characters; a compatibility ligature for
+// its letters; the missing glyph for nothing.
+TEST(ReportPdf, FontCharactersGiveTheThaiFormsTheirLetters) {
+  const QRawFont loma = QRawFont::fromFont(TextShaper::FontAt(QStringLiteral("Loma"), 10, false));
+  const QRawFont dejavu = QRawFont::fromFont(TextShaper::FontAt(QStringLiteral("DejaVu Sans"), 10, false));
+  const struct {
+    const QRawFont& font;
+    char32_t code;
+    const char* letters;
+  } cases[] = {
+      {loma, 0xF70A, "\u0E48"},  // mai ek moved down
+      {loma, 0xF713, "\u0E48"},  // mai ek moved left
+      {loma, 0xF710, "\u0E31"},  // mai han-akat moved left
+      {loma, 0xF711, "\u0E4D"},  // nikhahit moved left
+      {loma, 0xF718, "\u0E38"},  // sara u moved down
+      {loma, 0xF70F, "\u0E0D"},  // yo ying without its tail
+      {loma, 0xF700, "\u0E10"},  // tho than without its tail
+      {loma, 0x0E01, "\u0E01"},
+      {dejavu, 0xFB03, "ffi"},
+      {dejavu, 0xFB01, "fi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::number(c.code, 16).toStdString());
+    const quint32 glyph = c.font.glyphIndexesForString(QString::fromUcs4(&c.code, 1)).value(0);
+    ASSERT_NE(glyph, 0u);
+    PdfFontFile file(c.font);
+    file.Advance(glyph, QStringLiteral("x"));
+    file.Advance(0, QStringLiteral("x"));
+    const QMap<quint32, QString> characters = file.Characters();
+    EXPECT_EQ(characters.value(glyph), QString::fromUtf8(c.letters));
+    EXPECT_FALSE(characters.contains(0));
+  }
+}
+
+}  // namespace
