@@ -20,6 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "setup/ReportTemplates.h"
+#include "support/PdfCheck.h"
 
 namespace tunora::test {
 namespace {
@@ -85,6 +86,7 @@ TEST_F(ManagerReports, EachKindOrdersItsRowsAndPrintsTheThaiHeadingToPdf) {
     EXPECT_EQ(Ids(report), k.ids);
     const QString pdf = home->file(QStringLiteral("kind%1.pdf").arg(k.kind));
     report.WritePdf(pdf);
+    EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
     const QString text = PdfText(pdf);
     // The texts come back exactly as printed, Thai marks included.
     EXPECT_TRUE(text.contains("เพลงฮิต ร้าน 'ลมหนาว'")) << text.toStdString();

@@ -1,9 +1,12 @@
 #pragma once
-// A font as a PDF embeds it: the font program rebuilt from the tables the
-// font engine gives (TrueType outlines), and the advance of each glyph used in
-// thousandths of an em.
+// A font as a PDF embeds it: a subset of the font program holding the glyphs
+// the document drew (their ids kept, so that the pages draw by the font's own
+// glyph ids), the advance of each glyph used in thousandths of an em, and the
+// characters each glyph stands for, which the PDF's ToUnicode map gives to
+// readers that look at nothing else.
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QRawFont>
 #include <QString>
 
@@ -13,28 +16,45 @@ class PdfFontFile {
  public:
   explicit PdfFontFile(const QRawFont& font);
 
-  // False for fonts whose outlines are not TrueType: their glyphs are drawn
-  // as outlines instead.
-  bool Embeddable() const { return !program_.isEmpty(); }
+  // False for fonts whose outlines are not TrueType (or that give no
+  // tables at all, like the boxes drawn for characters no font has): their
+  // glyphs are drawn as outlines instead.
+  bool Embeddable() const { return embeddable_; }
   // The font's name without blanks, as a PDF name.
   QString PostScriptName() const { return name_; }
-  const QByteArray& Program() const { return program_; }
-  int UnitsPerEm() const { return unitsPerEm_; }
   int Ascent() const { return ascent_; }    // thousandths of an em
   int Descent() const { return descent_; }  // thousandths of an em, negative
 
-  // The advance of a glyph in thousandths of an em; remembers the glyph as used.
-  int Advance(quint32 glyph);
-  const QHash<quint32, int>& UsedGlyphs() const { return advances_; }
+  // The advance of a glyph in thousandths of an em. The first use of a
+  // glyph remembers it and the text it was drawn in.
+  int Advance(quint32 glyph, const QString& text);
+  QList<quint32> UsedGlyphs() const;  // in order
+  int Width(quint32 glyph) const { return used_.value(glyph).advance; }
+  // The glyph the font's character map gives a character (0 for none).
+  quint32 GlyphOf(QChar c) const { return font_.glyphIndexesForString(QString(c)).value(0); }
+
+  // The characters each glyph used stands for: what the font's character
+  // map gives (Thai marks the font keeps under private-use code points as
+  // those marks, compatibility ligatures as their letters), else the letters
+  // its text shaped into it. Glyphs that stand for nothing known (the
+  // missing glyph) are left out.
+  QMap<quint32, QString> Characters() const;
+  // The font program holding only the used glyphs, under their own ids
+  // (subset true), else the whole font; empty for a font not embeddable.
+  QByteArray Program(bool* subset) const;
 
  private:
+  struct Glyph {
+    int advance = 0;
+    QString text;  // the text of its first use
+  };
   QRawFont font_;  // at the size of its em
   QString name_;
-  QByteArray program_;
+  bool embeddable_ = false;
   int unitsPerEm_ = 1000;
   int ascent_ = 800;
   int descent_ = -200;
-  QHash<quint32, int> advances_;
+  QHash<quint32, Glyph> used_;
 };
 
 }  // namespace platform::report

@@ -1,5 +1,6 @@
 #include "platform/report/PdfWriter.h"
 
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QPainterPath>
 #include <algorithm>
@@ -11,8 +12,15 @@ namespace {
 
 constexpr int kCompression = 6;
 
-// A number as PDF writes it: at most three decimals, no exponent.
+// Coordinates beyond this are no place on a page; PDF readers refuse
+// numbers far larger.
+constexpr double kLargest = 1e9;
+
+// A number as PDF writes it: at most three decimals, no exponent. A value
+// that is not a number is written as 0, one too large as the largest.
 void Number(QByteArray& out, double value) {
+  if (std::isnan(value)) value = 0;
+  value = std::clamp(value, -kLargest, kLargest);
   long long milli = std::llround(value * 1000);
   if (milli < 0) {
     out.append('-');
@@ -131,12 +139,19 @@ void PdfWriter::Lines(const QList<QLineF>& lines, qreal width) {
 }
 
 PdfWriter::Font& PdfWriter::FontOf(const QRawFont& raw) {
-  const QString key = raw.familyName() + QLatin1Char('\x1f') + raw.styleName() + QLatin1Char('\x1f') +
-                      QString::number(raw.weight()) + QLatin1Char('\x1f') + QString::number(int(raw.style()));
-  if (Font* known = fontsByKey_.value(key)) return *known;
-  fonts_.push_back(std::make_unique<Font>(Font{PdfFontFile(raw), int(fonts_.size() + 1)}));
-  fontsByKey_.insert(key, fonts_.back().get());
-  return *fonts_.back();
+  if (Font* seen = fontsByEngine_.value(raw)) return *seen;
+  // One font file at several sizes is one font of the document. Its tables
+  // tell it apart, not the engine's names: the engine that draws boxes for
+  // characters no font has has none, and no tables either.
+  const QByteArray key = raw.fontTable("head") + '\x1f' + raw.fontTable("name");
+  Font* font = fontsByKey_.value(key);
+  if (!font) {
+    fonts_.push_back(std::make_unique<Font>(Font{PdfFontFile(raw), int(fonts_.size() + 1)}));
+    font = fonts_.back().get();
+    fontsByKey_.insert(key, font);
+  }
+  fontsByEngine_.insert(raw, font);
+  return *font;
 }
 
 // A run in a font that cannot be embedded: its glyphs' outlines.
@@ -180,6 +195,7 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
     content_.append("re W n\n");
   }
   const qreal unit = 1.0 / TextShaper::kUnitsPerPoint;
+  bool shown = false;
   for (const QGlyphRun& run : text.runs) {
     const QRawFont raw = run.rawFont();
     Font& font = FontOf(raw);
@@ -190,6 +206,7 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     if (glyphs.isEmpty()) continue;
+    shown = true;
     const qreal size = raw.pixelSize() * unit;  // points
     const QPointF start = topLeft + positions[0] * unit;
     content_.append("BT /F" + QByteArray::number(font.resource) + " 1 Tf ");
@@ -214,38 +231,104 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
       content_.append('<');
       Hex4(content_, glyphs[i]);
       content_.append('>');
-      penX = at.x() + font.file.Advance(glyphs[i]) * size / 1000;
+      penX = at.x() + font.file.Advance(glyphs[i], text.source) * size / 1000;
     }
     content_.append("] TJ");
     if (rise != 0) content_.append(" 0 Ts");
     content_.append(" ET\n");
   }
+  // Readers take the marked characters only in place of characters shown:
+  // a text drawn as outlines alone gets an invisible blank to stand for it.
+  if (!shown) HiddenBlank(text, topLeft);
   if (cut) content_.append("Q\n");
   content_.append("EMC\n");
 }
 
+void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
+  Font* font = nullptr;
+  for (const auto& f : fonts_)
+    if (f->file.Embeddable()) {
+      font = f.get();
+      break;
+    }
+  if (!font) font = &FontOf(QRawFont::fromFont(QGuiApplication::font()));
+  const quint32 blank = font->file.GlyphOf(QLatin1Char(' '));
+  if (!font->file.Embeddable() || blank == 0) return;
+  font->file.Advance(blank, QStringLiteral(" "));
+  const qreal size = qMax<qreal>(1, text.height / qMax(1, text.lines));
+  content_.append("q BT 3 Tr /F" + QByteArray::number(font->resource) + " 1 Tf ");
+  Numbers(content_, {size, 0, 0, -size, topLeft.x(), topLeft.y() + size * 0.8});
+  content_.append("Tm <");
+  Hex4(content_, blank);
+  content_.append("> Tj ET Q\n");
+}
+
+namespace {
+
+// A subset's name: six capitals that differ with the glyphs it holds,
+// then the font's name.
+QByteArray SubsetName(const QString& postScriptName, int resource, const QList<quint32>& glyphs) {
+  quint32 hash = 2166136261u ^ quint32(resource);
+  for (const quint32 g : glyphs) hash = (hash ^ g) * 16777619u;
+  QByteArray tag;
+  for (int i = 0; i < 6; ++i) {
+    tag.append(char('A' + hash % 26));
+    hash = hash / 26 + quint32(i) * 7919u;
+  }
+  return tag + '+' + postScriptName.toLatin1();
+}
+
+// A ToUnicode map: each glyph's code to the characters it stands for.
+QByteArray ToUnicode(const QMap<quint32, QString>& characters) {
+  QByteArray map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  // At most a hundred entries to a block.
+  for (auto it = characters.cbegin(); it != characters.cend();) {
+    QByteArray block;
+    int count = 0;
+    for (; it != characters.cend() && count < 100; ++it, ++count) {
+      block.append('<');
+      Hex4(block, it.key());
+      block.append("> <");
+      for (const QChar c : it.value()) Hex4(block, c.unicode());
+      block.append(">\n");
+    }
+    map += QByteArray::number(count) + " beginbfchar\n" + block + "endbfchar\n";
+  }
+  map += "endcmap\nCMapName currentdict /defineresource pop\nend\nend\n";
+  return map;
+}
+
+}  // namespace
+
 void PdfWriter::WriteFont(const Font& font, int type0) {
   const PdfFontFile& f = font.file;
-  const QByteArray name = "/" + f.PostScriptName().toLatin1();
-  const int program = Reserve(), descriptor = Reserve(), cidFont = Reserve();
-  WriteStream(program, "<< /Length1 " + QByteArray::number(f.Program().size()) + " >>", f.Program());
+  const QList<quint32> used = f.UsedGlyphs();
+  bool subset = false;
+  const QByteArray program = f.Program(&subset);
+  const QByteArray name =
+      "/" + (subset ? SubsetName(f.PostScriptName(), font.resource, used) : f.PostScriptName().toLatin1());
+  const int file = Reserve(), descriptor = Reserve(), cidFont = Reserve(), toUnicode = Reserve();
+  WriteStream(file, "<< /Length1 " + QByteArray::number(program.size()) + " >>", program);
   QByteArray d = "<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [0 ";
   Numbers(d, {double(f.Descent()), 1000, double(f.Ascent())});
   d += "] /ItalicAngle 0 /Ascent " + QByteArray::number(f.Ascent()) + " /Descent " +
        QByteArray::number(f.Descent()) + " /CapHeight " + QByteArray::number(f.Ascent()) +
-       " /StemV 80 /FontFile2 " + Ref(program) + " >>";
+       " /StemV 80 /FontFile2 " + Ref(file) + " >>";
   WriteObject(descriptor, d);
-  QList<quint32> used = f.UsedGlyphs().keys();
-  std::sort(used.begin(), used.end());
   QByteArray widths = "[";
-  for (const quint32 g : used) widths += QByteArray::number(g) + " [" + QByteArray::number(f.UsedGlyphs().value(g)) + "] ";
+  for (const quint32 g : used) widths += QByteArray::number(g) + " [" + QByteArray::number(f.Width(g)) + "] ";
   widths += "]";
   WriteObject(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
                            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                            " /FontDescriptor " + Ref(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " +
                            widths + " >>");
+  WriteStream(toUnicode, "<< >>", ToUnicode(f.Characters()));
   WriteObject(type0, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts [" +
-                         Ref(cidFont) + "] >>");
+                         Ref(cidFont) + "] /ToUnicode " + Ref(toUnicode) + " >>");
 }
 
 bool PdfWriter::Finish() {

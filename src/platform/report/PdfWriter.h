@@ -1,10 +1,11 @@
 #pragma once
 // The report's own PDF writer: pages written to the file one at a time (a
-// page's content is the only one held), TrueType fonts embedded whole and
-// drawn by glyph index, and every text marked with the characters it was
-// shaped from, so that searching, copying and text extraction give back
-// exactly the text printed (Thai marks and sara am, ligatures) whatever
-// glyphs the font drew it with.
+// page's content is the only one held), subsets of the TrueType fonts
+// embedded and drawn by glyph index, and every text marked with the
+// characters it was shaped from, so that searching, copying and text
+// extraction give back exactly the text printed (Thai marks and sara am,
+// ligatures) whatever glyphs the font drew it with. Each font also carries a
+// ToUnicode map, glyph to characters, for readers that ignore the marks.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -46,6 +47,7 @@ class PdfWriter : public PageCanvas {
   void WriteStream(int number, QByteArray dictionary, const QByteArray& data);
   Font& FontOf(const QRawFont& raw);
   void Outlines(const QGlyphRun& run, const QPointF& origin);
+  void HiddenBlank(const ShapedText& text, const QPointF& topLeft);
   void WriteFont(const Font& font, int type0);
 
   QIODevice& out_;
@@ -60,7 +62,8 @@ class PdfWriter : public PageCanvas {
   QSizeF pageSize_;
   QByteArray content_;
   std::vector<std::unique_ptr<Font>> fonts_;
-  QHash<QString, Font*> fontsByKey_;
+  QHash<QByteArray, Font*> fontsByKey_;
+  QHash<QRawFont, Font*> fontsByEngine_;
 };
 
 }  // namespace platform::report

@@ -99,7 +99,7 @@ QList<Record> Report::SortedRecords() const {
   return sorted;
 }
 
-void Report::WritePdf(const QString& path) const {
+void Report::WritePdf(const QString& path, int first, int last) const {
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) Raise(err::PathNotFound);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) Raise(err::PathFileAccessError);
@@ -108,7 +108,9 @@ void Report::WritePdf(const QString& path) const {
                          ReportPages::Margins(), QPageLayout::Millimeter);
   ReportPages pages(*this, page.fullRectPoints().size(), page.marginsPoints());
   PdfWriter pdf(file, Fill(layout_.title), QStringLiteral("Tunora"));
-  for (int p = 0; p < pages.PageCount(); ++p) {
+  const int from = qBound(0, first, pages.PageCount() - 1);
+  const int to = last < 0 ? pages.PageCount() - 1 : qBound(from, last, pages.PageCount() - 1);
+  for (int p = from; p <= to; ++p) {
     pdf.BeginPage(page.fullRectPoints().size());
     pages.Paint(p, pdf);
     pdf.EndPage();
@@ -117,6 +119,12 @@ void Report::WritePdf(const QString& path) const {
 }
 
 void Report::Print(QPrinter& printer) const {
+  // The pages chosen in the print dialog (numbered from 1; 0 for all).
+  const int first = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+  const int last = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0 ? printer.toPage() - 1 : -1;
+  // Printing to a PDF file writes it with our own writer: Qt's engine
+  // gives no text of Thai back.
+  if (printer.outputFormat() == QPrinter::PdfFormat) return WritePdf(printer.outputFileName(), first, last);
   printer.setPageOrientation(layout_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(ReportPages::Margins(), QPageLayout::Millimeter);
   const QPageLayout page = printer.pageLayout();
@@ -125,8 +133,10 @@ void Report::Print(QPrinter& printer) const {
   if (!painter.isActive()) Raise(kPrinterError, QStringLiteral("Printer error"));
   // The painter starts at the corner of the printable area, not the paper's.
   const QPointF printable = page.paintRectPoints().topLeft();
-  for (int p = 0; p < pages.PageCount(); ++p) {
-    if (p > 0) printer.newPage();
+  const int from = qBound(0, first, pages.PageCount() - 1);
+  const int to = last < 0 ? pages.PageCount() - 1 : qBound(from, last, pages.PageCount() - 1);
+  for (int p = from; p <= to; ++p) {
+    if (p > from) printer.newPage();
     painter.save();
     const qreal pixelsPerPoint = printer.resolution() / 72.0;
     painter.translate(-printable * pixelsPerPoint);

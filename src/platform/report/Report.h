@@ -2,7 +2,7 @@
 // A report: a template's layout filled with records (each a map of field to
 // text) and named formulas ("title"), sorted and grouped as the template
 // says, laid out on pages with a heading row repeated on every page and page
-// numbers. It goes to a preview window, the default printer or a PDF file;
+// numbers. It goes to a preview window, a printer or a PDF file;
 // pages are drawn one at a time, so the size of a report costs time but
 // not memory beyond its records.
 #include <QList>
@@ -46,13 +46,16 @@ class Report {
   QString Fill(const QString& text) const;
   const ReportTemplate& Layout() const { return layout_; }
 
-  // Writes a PDF; raises 76 when the folder is missing and 75 when the file
-  // cannot be written.
-  void WritePdf(const QString& path) const;
+  // Writes a PDF of the pages first to last (from 0; -1 for the last page);
+  // raises 76 when the folder is missing and 75 when the file cannot be
+  // written.
+  void WritePdf(const QString& path, int first = 0, int last = -1) const;
   // Prints on the default printer; raises 482 without one.
   void Print() const;
-  // Draws the pages on a printer set up by the caller (its paper size and
-  // resolution; the template's orientation and the report's margins).
+  // Draws the pages on a printer set up by the caller (its paper size,
+  // resolution and page range; the template's orientation and the report's
+  // margins). A printer that prints to a PDF file gets the file written by
+  // WritePdf.
   void Print(QPrinter& printer) const;
   // Opens a maximised preview window, not modal; it deletes itself on close.
   ReportPreview* ShowPreview(const QString& windowTitle, QWidget* owner = nullptr) const;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
@@ -105,8 +106,18 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReportPreview::Print() {
+  if (ui::Printers().isEmpty()) {
+    ui::MsgBox(QStringLiteral("ยังไม่ได้ตั้งเครื่องพิมพ์ไว้ในเครื่องนี้ จึงพิมพ์รายงานไม่ได้\n"
+                              "กด \"บันทึกเป็น PDF\" เพื่อบันทึกรายงานเป็นไฟล์ PDF"),
+               ui::vbInformation, windowTitle(), this);
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(report_.Fill(report_.Layout().title));
+  if (!ui::PrintDialog(printer, PageCount(), QStringLiteral("พิมพ์รายงาน"), this)) return;
   try {
-    report_.Print();
+    report_.Print(printer);
+    if (printer.printerState() == QPrinter::Error) Raise(482, QStringLiteral("Printer error"));
   } catch (const BasicError& e) {
     ui::MsgBox(QStringLiteral("พิมพ์ไม่ได้: ") + e.text(), ui::vbCritical, windowTitle(), this);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The report's preview window: one page at a time, drawn when it is shown
 // (a long report shows its first page as soon as its rows are measured),
-// with buttons to turn the pages, zoom, print on the default printer and
+// with buttons to turn the pages, zoom, print through the print dialog and
 // save the report as a PDF file.
 #include <QDialog>
 #include <memory>

@@ -35,6 +35,12 @@ QFont TextShaper::FontAt(const QString& family, qreal points, bool bold) {
   font.setPixelSize(qMax(1, qRound(points * kUnitsPerPoint)));
   font.setBold(bold);
   font.setHintingPreference(QFont::PreferNoHinting);
+  // Latin letters are drawn one glyph each, not joined ("fi", "ffi"): a
+  // ligature's glyph stands for several letters, which some PDF readers
+  // cannot take from a ToUnicode map. Qt leaves ligatures out of a text
+  // that has letter spacing; this spacing is far below a printer's dot.
+  // Scripts that need their font's layout keep it.
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
   return font;
 }
 

@@ -19,6 +19,7 @@
 #include <QVector>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace platform::ui {
@@ -48,10 +49,19 @@ std::optional<QColor> ChooseColor(const QColor& initial, QWidget* owner = nullpt
 std::optional<QString> InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                                 QWidget* owner = nullptr);
 
+// The desktop's print dialog on a printer the caller set up, offering pages
+// 1 to pageCount; it sets the printer, the pages and copies chosen (printing
+// to a file makes the printer's output format PDF). False when cancelled.
+// A scripted answer is "OK" (the printer as given) or a PDF file's path,
+// then optionally "|from-to" (pages) and "|copies N".
+bool PrintDialog(QPrinter& printer, int pageCount, const QString& title = {}, QWidget* owner = nullptr);
+// The names of the printers set up on the desktop (or the script's).
+QStringList Printers();
+
 struct Question {
-  QString kind;    // "MsgBox", "Open", "OpenMany", "Save", "Folder", "Color", "Input"
+  QString kind;    // "MsgBox", "Open", "OpenMany", "Save", "Folder", "Color", "Input", "Print"
   QString title;
-  QString prompt;  // the box's text, or the dialog's filter
+  QString prompt;  // the box's text, the dialog's filter, or the printer's name
   int buttons = 0; // MsgBox only
   QString answer;  // as recorded ("OK", a path, "cancel"...)
   QString initial; // file and folder dialogs: the folder (or file) they open at
@@ -64,6 +74,8 @@ class Script {
   static void Answer(const QString& answer); // queue one answer
   static QVector<Question> Asked();
   static void Reset();                       // clears answers and the record
+  // The printers the scripted desktop has; std::nullopt: the machine's.
+  static void SetPrinters(const std::optional<QStringList>& printers);
 };
 
 }  // namespace platform::ui

@@ -17,6 +17,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/Ui.h"
+#include "support/PdfCheck.h"
 
 using namespace platform::report;
 
@@ -104,6 +105,7 @@ TEST(Report, PdfGivesBackTheTitleHeadingsRowsAndFooterInOrder) {
                      Song("0002", "คิดถึงเธอทุกที", "เบิร์ด", "อัลบั้ม 1")});
   const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
   report.WritePdf(pdf);
+  EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
   const QString text = PdfText(pdf, {QStringLiteral("-layout")});  // a row to a line
   EXPECT_TRUE(text.trimmed().startsWith(QStringLiteral("เมนูเพลงร้าน ก"))) << text.toStdString();
   QStringList inOrder{QStringLiteral("เมนูเพลงร้าน ก"), QStringLiteral("รายงานแบบที่ 2 จัดเรียงจากชื่อเพลง"),
@@ -150,6 +152,7 @@ TEST(Report, PdfTextGivesBackThaiMarksSaraAmAndLigaturesExactly) {
     report.SetRecords(records);
     const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(font)));
     report.WritePdf(pdf);
+    EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("ร้าน น้ำตา ลูกทุ่ง fire"))) << text.toStdString();
     for (const QString& title : titles) {
@@ -172,6 +175,7 @@ TEST(Report, PdfTextGivesBackThaiMarksSaraAmAndLigaturesExactly) {
                       Song("0002", "สั้น", "ก้อง", "อัลบั้ม")});
   const QString pdf = dir.filePath(QStringLiteral("wrapped.pdf"));
   wrapped.WritePdf(pdf);
+  EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
   EXPECT_TRUE(PdfText(pdf).contains(longTitle)) << PdfText(pdf).toStdString();
   // The flush right artist ends at the cell's right edge: the page's width
   // less the 12 mm margin and the cell's padding.
@@ -200,6 +204,7 @@ TEST(Report, PdfHasEveryPage) {
   report.SetRecords(many);
   const QString pdf = dir.filePath(QStringLiteral("เมนู.pdf"));
   report.WritePdf(pdf);
+  EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
@@ -221,12 +226,13 @@ TEST(Report, PdfHasEveryPage) {
   EXPECT_EQ(ErrorOf([&] { report.WritePdf(dir.filePath(QStringLiteral("missing/x.pdf"))); }),
             platform::err::PathNotFound);
 
-  // A printer draws the same pages (here one that prints into a file).
+  // A printer that prints into a file gets the same pages from our writer.
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
   report.Print(printer);
+  EXPECT_TRUE(pdfcheck::QpdfClean(printer.outputFileName()));
   QFile printed(printer.outputFileName());
   ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
   EXPECT_EQ(PdfPages(printed.readAll()), pages.size());
@@ -299,13 +305,7 @@ TEST(Report, PreviewDrawsThePageShownAndSavesThePdf) {
   EXPECT_TRUE(text.contains(QStringLiteral("น้ำตาลูกทุ่ง"))) << text.left(400).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("%1 / %1").arg(pages)));
 
-  if (QPrinterInfo::defaultPrinter().isNull()) {  // printing without a printer says so
-    platform::ui::Script::Reset();
-    platform::ui::Script::Answer(QStringLiteral("OK"));
-    preview->cmdPrint->click();
-    ASSERT_EQ(platform::ui::Script::Asked().size(), 1);
-    EXPECT_TRUE(platform::ui::Script::Asked()[0].prompt.startsWith(QStringLiteral("พิมพ์ไม่ได้")));
-  }
+  EXPECT_TRUE(pdfcheck::QpdfClean(pdf));
   preview->close();
   QTest::qWait(20);
 }

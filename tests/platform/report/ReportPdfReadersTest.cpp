@@ -1,0 +1,374 @@
+// Report PDFs as the common readers see them: Poppler (pdftotext, pdffonts),
+// MuPDF and Ghostscript (which read the text through the fonts' ToUnicode
+// maps only), pdfminer and qpdf's check; the embedded font subsets drawing
+// the source fonts' outlines; texts in scripts no installed font has; the
+// preview's printing through the print dialog.
+#include <QBuffer>
+#include <QFile>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <limits>
+
+#include "platform/report/PdfWriter.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/TextShaper.h"
+#include "platform/ui/Ui.h"
+#include "support/PdfCheck.h"
+
+using namespace platform::report;
+using pdfcheck::QpdfClean;
+using pdfcheck::Tool;
+
+namespace {
+
+ReportTemplate TitlesLayout(const QString& font) {
+  ReportTemplate t;
+  t.title = QStringLiteral("{title}");
+  t.footer = QStringLiteral("จำนวนเพลงทั้งหมด {count} เพลง");
+  t.font = font;
+  t.sortBy = {QStringLiteral("id")};
+  t.columns = {{QStringLiteral("id"), QStringLiteral("รหัส"), 15, Qt::AlignLeft},
+               {QStringLiteral("name"), QStringLiteral("ชื่อเพลง"), 85, Qt::AlignLeft}};
+  return t;
+}
+
+QString WriteTitles(const QTemporaryDir& dir, const QString& file, const QString& font, const QStringList& titles) {
+  Report report(TitlesLayout(font));
+  report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
+  report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
+  for (qsizetype i = 0; i < titles.size(); ++i)
+    report.AppendRecord({QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')), titles[i]});
+  const QString pdf = dir.filePath(file);
+  report.WritePdf(pdf);
+  return pdf;
+}
+
+QString Text(const pdfcheck::Run& run) { return QString::fromUtf8(run.out); }
+
+// The letters of a text, Thai marks set aside: what a reader that knows only
+// the glyphs' characters gives back whatever order it finds the marks in
+// (sara am counts as the nikhahit and sara aa it is drawn with).
+QString Letters(const QString& text) {
+  QString letters;
+  for (const QChar c : text.normalized(QString::NormalizationForm_KD))
+    if (c.category() != QChar::Mark_NonSpacing && !c.isSpace()) letters += c;
+  return letters;
+}
+
+bool HasReplacementOrPrivateUse(const QString& text) {
+  for (const QChar c : text)
+    if (c == QChar::ReplacementCharacter || c.category() == QChar::Other_PrivateUse) return true;
+  return false;
+}
+
+const QStringList kTitles{QStringLiteral("ร้าน"),          QStringLiteral("ลูกทุ่ง"),
+                          QStringLiteral("น้ำตา"),         QStringLiteral("fire"),
+                          QStringLiteral("ffi"),           QStringLiteral("Napa & Friends (live) back\\slash"),
+                          QStringLiteral("ใจกลางความเหงา"), QStringLiteral("ปี่ office")};
+
+bool IsLatin(const QString& title) {
+  for (const QChar c : title)
+    if (c.script() == QChar::Script_Thai) return false;
+  return true;
+}
+
+// Every title's text through each reader, in three of the Thai fonts.
+TEST(ReportPdf, EveryReaderGivesTheTitlesBack) {
+  QTemporaryDir dir;
+  for (const char* font : {"Loma", "Garuda", "Norasi"}) {
+    SCOPED_TRACE(font);
+    const QString pdf = WriteTitles(dir, QStringLiteral("%1.pdf").arg(QLatin1String(font)), QLatin1String(font), kTitles);
+    EXPECT_TRUE(QpdfClean(pdf));
+
+    // Poppler: the marked text, every title exactly, on a line of its own.
+    const QString poppler = Text(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    for (const QString& title : kTitles)
+      EXPECT_TRUE(poppler.contains(QRegularExpression(QStringLiteral("\\s") + QRegularExpression::escape(title) +
+                                                      QStringLiteral("\\s*\\n"))))
+          << title.toStdString() << "\n" << poppler.toStdString();
+
+    // MuPDF and Ghostscript read each glyph's characters from the ToUnicode
+    // maps: Latin exactly, Thai with its letters, never a stand-in.
+    const struct {
+      const char* reader;
+      pdfcheck::Run run;
+    } readers[] = {
+        {"mutool", Tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                                   QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf})},
+        {"gs", Tool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                           QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), pdf})},
+    };
+    for (const auto& r : readers) {
+      SCOPED_TRACE(r.reader);
+      ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+      const QString text = Text(r.run);
+      EXPECT_FALSE(HasReplacementOrPrivateUse(text)) << text.toStdString();
+      QStringList lines = text.split(QLatin1Char('\n'));
+      for (const QString& title : kTitles) {
+        if (IsLatin(title)) {
+          EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();
+          continue;
+        }
+        const bool found = std::any_of(lines.cbegin(), lines.cend(),
+                                       [&](const QString& line) { return Letters(line).contains(Letters(title)); });
+        EXPECT_TRUE(found) << title.toStdString() << "\n" << text.toStdString();
+      }
+      EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return Letters(line).contains(Letters(QStringLiteral("จำนวนเพลงทั้งหมด 8 เพลง")));
+      }));
+    }
+
+    // pdfminer reads the file through.
+    const pdfcheck::Run miner = Tool(QStringLiteral("pdf2txt"), {pdf});
+    EXPECT_EQ(miner.exitCode, 0) << miner.err.toStdString();
+    EXPECT_TRUE(Text(miner).contains(QStringLiteral("Napa & Friends (live) back\\slash"))) << Text(miner).toStdString();
+
+    // Every font embedded as a subset under a tagged name, with a ToUnicode map.
+    const QString fonts = Text(Tool(QStringLiteral("pdffonts"), {pdf}));
+    const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_GE(rows.size(), 2) << fonts.toStdString();  // the plain and the bold font
+    for (const QString& row : rows) {
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s"))
+                      .match(row)
+                      .hasMatch())
+          << row.toStdString();
+    }
+  }
+}
+
+// The font program of every font in the file: each object number of a
+// FontFile2 beside the font's name.
+QList<std::pair<QString, int>> FontPrograms(const QString& pdf) {
+  QFile f(pdf);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString raw = QString::fromLatin1(f.readAll());
+  QList<std::pair<QString, int>> programs;
+  static const QRegularExpression descriptor(
+      QStringLiteral("/FontName /([A-Z]{6}\\+)?([^\\s/]+)[^>]*/FontFile2 (\\d+) 0 R"));
+  for (auto it = descriptor.globalMatch(raw); it.hasNext();) {
+    const auto m = it.next();
+    programs.append({m.captured(2), m.captured(3).toInt()});
+  }
+  return programs;
+}
+
+QList<QPointF> Points(const QPainterPath& path) {
+  QList<QPointF> points;
+  for (int i = 0; i < path.elementCount(); ++i) points << QPointF(path.elementAt(i));
+  return points;
+}
+
+// The embedded subsets load as fonts of their own and draw a Thai glyph with
+// the source font's outline; they hold far less than the whole font.
+TEST(ReportPdf, EmbeddedSubsetsDrawTheSourceFontsOutlines) {
+  QTemporaryDir dir;
+  const QString pdf = WriteTitles(dir, QStringLiteral("subset.pdf"), QStringLiteral("Loma"), kTitles);
+  const QList<std::pair<QString, int>> programs = FontPrograms(pdf);
+  ASSERT_EQ(programs.size(), 2);
+  for (const auto& [name, object] : programs) {
+    SCOPED_TRACE(name.toStdString());
+    const pdfcheck::Run stream = Tool(QStringLiteral("qpdf"), {QStringLiteral("--show-object=%1").arg(object),
+                                                               QStringLiteral("--filtered-stream-data"), pdf});
+    ASSERT_EQ(stream.exitCode, 0) << stream.err.toStdString();
+    const QByteArray program = stream.out;
+    const QFont font = TextShaper::FontAt(QStringLiteral("Loma"), 10, name.contains(QStringLiteral("Bold")));
+    const QRawFont source = QRawFont::fromFont(font);
+    ASSERT_TRUE(source.isValid());
+    const qreal em = 1000;
+    QRawFont whole = source;
+    whole.setPixelSize(em);
+    const QRawFont subset(program, em, QFont::PreferNoHinting);
+    ASSERT_TRUE(subset.isValid());
+    // ร is in the titles and the heading; ฮ in no text of the report.
+    const QList<quint32> glyphs = whole.glyphIndexesForString(QStringLiteral("รฮ"));
+    ASSERT_EQ(glyphs.size(), 2);
+    const QList<QPointF> expected = Points(whole.pathForGlyph(glyphs[0]));
+    ASSERT_GT(expected.size(), 4);
+    EXPECT_EQ(Points(subset.pathForGlyph(glyphs[0])), expected);
+    EXPECT_EQ(subset.glyphIndexesForString(QStringLiteral("ร")), glyphs.mid(0, 1));
+    EXPECT_GT(whole.pathForGlyph(glyphs[1]).elementCount(), 4);
+    EXPECT_EQ(subset.pathForGlyph(glyphs[1]).elementCount(), 0) << "a glyph no text used is in the file";
+  }
+}
+
+// Titles in scripts no installed font has, and a row of random characters:
+// the report is written, and Poppler gives each title back from the text
+// layer, whatever the glyphs drawn.
+TEST(ReportPdf, TitlesNoFontCoversAreWrittenAndGivenBack) {
+  QTemporaryDir dir;
+  QString random;
+  QRandomGenerator generator(20261213);
+  while (random.size() < 60) {
+    const char32_t code = generator.bounded(0x20u, 0x30000u);
+    const QChar::Category category = QChar::category(code);
+    // Letters, digits and symbols of any plane; no controls, no unpaired
+    // surrogates, no private use.
+    if (category == QChar::Other_Control || category == QChar::Other_Surrogate ||
+        category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned || category == QChar::Other_Format)
+      continue;
+    random += QString::fromUcs4(&code, 1);
+  }
+  const QStringList titles{QStringLiteral("ស្រឡាញ់"), QStringLiteral("नमस्ते"), QStringLiteral("ދިވެހި"),
+                           QStringLiteral("ร้าน fire"), random};
+  const QString pdf = WriteTitles(dir, QStringLiteral("scripts.pdf"), QStringLiteral("Loma"), titles);
+  EXPECT_TRUE(QpdfClean(pdf));
+  const QString text = Text(Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+  // Poppler's words in the order of their characters (its plain text turns
+  // right-to-left runs around, taking them for drawn in visual order).
+  QString words = Text(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+  words.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+  words.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+  for (const QString& title : titles.mid(0, 4))
+    EXPECT_TRUE(words.contains(QStringLiteral(">") + title + QStringLiteral("</word>")))
+        << title.toStdString() << "\n" << words.toStdString();
+  // The random row wraps in its cell; its characters come back in order.
+  QString letters;
+  for (const QChar c : text)
+    if (!c.isSpace()) letters += c;
+  QString expected;
+  for (const QChar c : random)
+    if (!c.isSpace()) expected += c;
+  EXPECT_TRUE(letters.contains(expected)) << random.toStdString() << "\n" << text.toStdString();
+}
+
+// Coordinates that are not numbers or lie far beyond any page are written as
+// plain numbers PDF readers take.
+TEST(ReportPdf, NumbersBeyondAnyPageAreWrittenAsPlainNumbers) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("numbers.pdf"));
+  {
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    PdfWriter writer(file, QStringLiteral("x"), QStringLiteral("Tunora"));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    writer.BeginPage(QSizeF(595, 842));
+    writer.Fill(QRectF(nan, 1e300, -1e300, inf), Qt::red);
+    writer.Lines({QLineF(-inf, nan, 9.3e18, -9.3e18), QLineF(10, 10, 100.0625, 20)}, nan);
+    writer.EndPage();
+    ASSERT_TRUE(writer.Finish());
+  }
+  EXPECT_TRUE(QpdfClean(pdf));
+  const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+  ASSERT_EQ(Tool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain})
+                .exitCode,
+            0);
+  QFile f(plain);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString all = QString::fromLatin1(f.readAll());
+  const qsizetype start = all.indexOf(QStringLiteral("1 0 0 -1 0 842 cm"));
+  ASSERT_GE(start, 0) << all.toStdString();
+  const QString content = all.mid(start, all.indexOf(QStringLiteral("endstream"), start) - start);
+  EXPECT_TRUE(content.contains(QStringLiteral("100.063 20 l"))) << content.toStdString();
+  static const QRegularExpression number(QStringLiteral("^-?\\d{1,10}(\\.\\d{1,3})?$"));
+  for (const QString& token : content.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    if (token.front().isLetter()) continue;  // an operator
+    EXPECT_TRUE(number.match(token).hasMatch()) << token.toStdString() << " in\n" << content.toStdString();
+  }
+}
+
+Record Row(int i, const QString& name) {
+  return {{QStringLiteral("id"), QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))}, {QStringLiteral("name"), name}};
+}
+
+// "พิมพ์" asks the print dialog; a PDF file chosen there is our own writer's
+// (the pages chosen, Thai text intact); with no printer it says so in Thai.
+TEST(ReportPdf, PreviewPrintsThroughThePrintDialog) {
+  using platform::ui::Script;
+  Script::Enable();
+  Script::Reset();
+  QTemporaryDir dir;
+  Report report(TitlesLayout(QStringLiteral("Loma")));
+  report.SetFormula(QStringLiteral("title"), QStringLiteral("เมนูเพลง"));
+  QList<Record> rows;
+  for (int i = 0; i < 200; ++i) rows << Row(i, QStringLiteral("น้ำตาลูกทุ่ง"));
+  report.SetRecords(rows);
+  ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
+  const int pages = preview->PageCount();
+  ASSERT_GE(pages, 4);
+
+  // No printer set up: no dialog, a Thai message pointing at the PDF.
+  Script::SetPrinters(QStringList{});
+  preview->cmdPrint->click();
+  ASSERT_EQ(Script::Asked().size(), 1);
+  EXPECT_EQ(Script::Asked()[0].kind, QStringLiteral("MsgBox"));
+  EXPECT_TRUE(Script::Asked()[0].prompt.contains(QStringLiteral("ยังไม่ได้ตั้งเครื่องพิมพ์")));
+  EXPECT_TRUE(Script::Asked()[0].prompt.contains(QStringLiteral("\"บันทึกเป็น PDF\"")));
+
+  // A printer set up: the dialog; printing pages 2 to 3 to a file.
+  Script::SetPrinters(QStringList{QStringLiteral("Office")});
+  Script::Reset();
+  const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+  Script::Answer(pdf + QStringLiteral("|2-3"));
+  preview->cmdPrint->click();
+  ASSERT_EQ(Script::Asked().size(), 1) << Script::Asked().value(1).prompt.toStdString();
+  EXPECT_EQ(Script::Asked()[0].kind, QStringLiteral("Print"));
+  EXPECT_TRUE(QpdfClean(pdf));
+  const QStringList printed =
+      Text(Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(printed.size(), 2);
+  EXPECT_TRUE(printed[0].contains(QStringLiteral("2 / %1").arg(pages)));
+  EXPECT_TRUE(printed[1].contains(QStringLiteral("3 / %1").arg(pages)));
+  EXPECT_TRUE(printed[0].contains(QStringLiteral("น้ำตาลูกทุ่ง")));
+  EXPECT_TRUE(Text(Tool(QStringLiteral("pdffonts"), {pdf})).contains(QStringLiteral("+Loma")));
+
+  // Cancelled: nothing printed, nothing said.
+  Script::Reset();
+  QFile::remove(pdf);
+  Script::Answer(QStringLiteral("cancel"));
+  preview->cmdPrint->click();
+  ASSERT_EQ(Script::Asked().size(), 1);
+  EXPECT_FALSE(QFile::exists(pdf));
+
+  Script::SetPrinters(std::nullopt);
+  preview->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The ToUnicode map of a Thai font: the glyphs the font keeps under
+// private-use code points (marks moved down or left, letters without their
+// descenders) stand for their Thai characters; a compatibility ligature for
+// its letters; the missing glyph for nothing.
+TEST(ReportPdf, FontCharactersGiveTheThaiFormsTheirLetters) {
+  const QRawFont loma = QRawFont::fromFont(TextShaper::FontAt(QStringLiteral("Loma"), 10, false));
+  const QRawFont dejavu = QRawFont::fromFont(TextShaper::FontAt(QStringLiteral("DejaVu Sans"), 10, false));
+  const struct {
+    const QRawFont& font;
+    char32_t code;
+    const char* letters;
+  } cases[] = {
+      {loma, 0xF70A, "\u0E48"},  // mai ek moved down
+      {loma, 0xF713, "\u0E48"},  // mai ek moved left
+      {loma, 0xF710, "\u0E31"},  // mai han-akat moved left
+      {loma, 0xF711, "\u0E4D"},  // nikhahit moved left
+      {loma, 0xF718, "\u0E38"},  // sara u moved down
+      {loma, 0xF70F, "\u0E0D"},  // yo ying without its tail
+      {loma, 0xF700, "\u0E10"},  // tho than without its tail
+      {loma, 0x0E01, "\u0E01"},
+      {dejavu, 0xFB03, "ffi"},
+      {dejavu, 0xFB01, "fi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::number(c.code, 16).toStdString());
+    const quint32 glyph = c.font.glyphIndexesForString(QString::fromUcs4(&c.code, 1)).value(0);
+    ASSERT_NE(glyph, 0u);
+    PdfFontFile file(c.font);
+    file.Advance(glyph, QStringLiteral("x"));
+    file.Advance(0, QStringLiteral("x"));
+    const QMap<quint32, QString> characters = file.Characters();
+    EXPECT_EQ(characters.value(glyph), QString::fromUtf8(c.letters));
+    EXPECT_FALSE(characters.contains(0));
+  }
+}
+
+}  // namespace
