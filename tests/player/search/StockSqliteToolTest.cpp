@@ -70,6 +70,8 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->index().size(), 4);
   EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), ByThaiTitle());
+  // The keys the search found missing are filled aside: the shell meets no lock of ours.
+  core::schema::NameKeyFill::Wait();
 
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%THAI%' OR sql LIKE '%thai_sort_key%'"), "0");
@@ -87,6 +89,7 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   EXPECT_EQ(underKoKai, QStringList({"10003", "20001", "30001"})) << expected.join(' ').toStdString();
   EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), expected);
   EXPECT_EQ(ListSearch("ก", SongPrefixSearch::Title), QStringList({"20001"}));
+  core::schema::NameKeyFill::Wait();
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(LogText().toStdString(), "");
 }
