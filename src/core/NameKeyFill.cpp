@@ -1,6 +1,7 @@
 #include "core/NameKeyFill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -50,13 +51,24 @@ Step FillStep(platform::db::Connection& db) {
   }
 }
 
+// Set once the filler is gone at the program's end: a song list read still
+// running then starts no fill.
+std::atomic<bool> fillerGone{false};
+
 class Filler {
  public:
-  ~Filler() { Stop(); }
+  ~Filler() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    Stop();
+    fillerGone.store(true);
+  }
 
   void Start(const QString& file) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (running_ && file == file_) return;
+    if (closed_ || (running_ && file == file_)) return;
     if (running_) {
       // Another library is open now: its fill goes on at its next start.
       stop_ = true;
@@ -64,7 +76,7 @@ class Filler {
       changed_.wait(lock, [this] { return !running_; });
     }
     Reap(lock);
-    if (running_) return;  // started meanwhile by another caller
+    if (running_ || closed_) return;  // started meanwhile by another caller, or the program ends
     stop_ = false;
     running_ = true;
     file_ = file;
@@ -143,6 +155,7 @@ class Filler {
   std::condition_variable changed_;
   bool running_ = false;
   bool stop_ = false;
+  bool closed_ = false;
   QString file_;
   std::thread thread_;
 };
@@ -155,9 +168,15 @@ Filler& TheFiller() {
 
 }  // namespace
 
-void NameKeyFill::Start(const QString& file) { TheFiller().Start(file); }
-bool NameKeyFill::Running() { return TheFiller().Running(); }
-void NameKeyFill::Wait() { TheFiller().Wait(); }
-void NameKeyFill::Stop() { TheFiller().Stop(); }
+void NameKeyFill::Start(const QString& file) {
+  if (!fillerGone.load()) TheFiller().Start(file);
+}
+bool NameKeyFill::Running() { return !fillerGone.load() && TheFiller().Running(); }
+void NameKeyFill::Wait() {
+  if (!fillerGone.load()) TheFiller().Wait();
+}
+void NameKeyFill::Stop() {
+  if (!fillerGone.load()) TheFiller().Stop();
+}
 
 }  // namespace core::schema
