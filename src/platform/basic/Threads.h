@@ -54,18 +54,18 @@ void RunParts(std::size_t parts, const Work& work) {
     }
   };
   std::vector<std::thread> helpers;
-  std::vector<std::size_t> inline_;
+  std::vector<std::size_t> onCaller;
   helpers.reserve(parts);
-  inline_.reserve(parts);
+  onCaller.reserve(parts);
   for (std::size_t part = 1; part < parts; ++part) {
     std::thread helper;
     if (TryStartThread(helper, [&run, part] { run(part); }))
       helpers.push_back(std::move(helper));
     else
-      inline_.push_back(part);
+      onCaller.push_back(part);
   }
   run(0);
-  for (const std::size_t part : inline_) run(part);
+  for (const std::size_t part : onCaller) run(part);
   for (std::thread& helper : helpers) helper.join();
   for (const std::exception_ptr& failure : failed)
     if (failure) std::rethrow_exception(failure);
