@@ -1,10 +1,13 @@
 // The first start on a library without title keys (made by the earlier
-// version, another tool or an old backup), 30,000 songs: a code typed the
-// moment the player's window maps, then Enter, plays and counts exactly that
-// song while the keys are filled aside, and every key ends up filled and right.
+// version, another tool or an old backup): a code typed the moment the
+// player's window maps, then Enter, plays and counts exactly that song while
+// the keys are filled aside, and every key ends up filled and right; a player
+// killed half-way through the fill leaves the library whole, and the next
+// start fills the rest.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,43 @@ constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
 constexpr int kSongs = 30000;
 
+// A program folder with its demo album and `songs` songs more without a
+// single title key, their files laid out; straight to the next song after one.
+QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
+  const QString home = folder.path();
+  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
+  EXPECT_TRUE(layout.ok) << layout.error.toStdString();
+  // Titles without digits and codes of six: a typed code is found in one song only.
+  const QStringList words{"รัก", "น้ำตา", "ใจ", "เพลง", "Love", "ไม้", "ฝน", "ดาว", "ทะเล", "night"};
+  const QString files = home + "/song/keyless";
+  EXPECT_TRUE(QDir().mkpath(files));
+  platform::db::Connection c;
+  c.OpenFile(home + "/karaoke.mdb");
+  platform::db::Transaction tx(c);
+  c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('0900', 'keyless', ?1)", {files});
+  for (int n = 0; n < songs; ++n) {
+    const QString file = QString("S%1.dat").arg(n);
+    c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, '0900', ?2, 'x', ?3, 0)",
+              {QString::number(700000 + n), words[n % 10] + words[(n / 10) % 10] + words[(n / 100) % 10], file});
+    QFile f(files + "/" + file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  c.Execute("UPDATE song SET nameSortKey = NULL");
+  tx.Commit();
+  platform::SetProgramFolderOverride(home);
+  mConfig::write_ini("display", "votesound", "0");
+  platform::SetProgramFolderOverride({});
+  QFile::remove(home + "/log.txt");
+  return home;
+}
+
+bool StartPlayer(QProcess& player, const QString& home) {
+  player.setProcessEnvironment(ProgramEnvironment(home));
+  player.setProcessChannelMode(QProcess::ForwardedChannels);
+  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
+  return player.waitForStarted(10000);
+}
+
 TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
@@ -36,39 +76,11 @@ TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
 
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString home = folder.path();
-  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
-  ASSERT_TRUE(layout.ok) << layout.error.toStdString();
+  const QString home = KeylessProgramFolder(folder, kSongs);
   const QString db = home + "/karaoke.mdb";
-  {
-    // Titles without digits and codes of six: the typed code is found in one song only.
-    const QStringList words{"รัก", "น้ำตา", "ใจ", "เพลง", "Love", "ไม้", "ฝน", "ดาว", "ทะเล", "night"};
-    const QString songs = home + "/song/keyless";
-    ASSERT_TRUE(QDir().mkpath(songs));
-    platform::db::Connection c;
-    c.OpenFile(db);
-    platform::db::Transaction tx(c);
-    c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('0900', 'keyless', ?1)", {songs});
-    for (int n = 0; n < kSongs; ++n) {
-      const QString file = QString("S%1.dat").arg(n);
-      c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, '0900', ?2, 'x', ?3, 0)",
-                {QString::number(700000 + n), words[n % 10] + words[(n / 10) % 10] + words[(n / 100) % 10], file});
-      QFile f(songs + "/" + file);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    c.Execute("UPDATE song SET nameSortKey = NULL");
-    tx.Commit();
-  }
-  platform::SetProgramFolderOverride(home);
-  mConfig::write_ini("display", "votesound", "0");
-  platform::SetProgramFolderOverride({});
-  QFile::remove(home + "/log.txt");
 
   QProcess player;
-  player.setProcessEnvironment(ProgramEnvironment(home));
-  player.setProcessChannelMode(QProcess::ForwardedChannels);
-  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
-  ASSERT_TRUE(player.waitForStarted(10000));
+  ASSERT_TRUE(StartPlayer(player, home));
   const QSize screen = keys.ScreenSize();
   ASSERT_TRUE(WaitFor(
       [&] { return keys.WindowOfSize(screen.width(), screen.height()) && keys.FocusWindowNamed(kPlayerTitle); },
@@ -99,6 +111,47 @@ TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
   EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
   const QByteArray logged = LoggedText(home);
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+}
+
+// The player killed while it fills the keys: the library stays whole for the
+// stock shell, and the next start fills the rest, each key right.
+TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNextStartEndsIt) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const int songs = 60000;
+  const QString home = KeylessProgramFolder(folder, songs);
+  const QString db = home + "/karaoke.mdb";
+  const auto missing = [&] {
+    platform::db::Connection c;
+    c.OpenFile(db);
+    return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt();
+  };
+  {
+    QProcess player;
+    ASSERT_TRUE(StartPlayer(player, home));
+    ASSERT_TRUE(WaitFor([&] { return missing() < songs; }, 60000)) << "no key was filled";
+    player.kill();
+    ASSERT_TRUE(player.waitForFinished(10000));
+  }
+  EXPECT_GT(missing(), 0) << "the fill ended before the kill";
+  const QString shell = QStandardPaths::findExecutable("sqlite3");
+  ASSERT_FALSE(shell.isEmpty()) << "no sqlite3 shell installed";
+  QProcess check;
+  check.start(shell, {db, "PRAGMA integrity_check"});
+  ASSERT_TRUE(check.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), "ok");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, home));
+  EXPECT_TRUE(WaitFor([&] { return missing() == 0; }, 120000)) << "the next start did not fill the rest";
+  platform::db::Connection c;
+  c.OpenFile(db);
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
+  c.Close();
+  player.kill();
+  player.waitForFinished(10000);
 }
 
 }  // namespace
