@@ -1,39 +1,47 @@
 #include "support/RealStart.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace bench {
 
 void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start) {
+  // A failure is reported from inside the timing loop, once it has begun:
+  // Google Benchmark's statistics over the repetitions expect every
+  // repetition, failed ones included, to count the same iterations, and a
+  // repetition that skips before its loop counts none.
+  QString error;
   tunora::test::XDisplay x;
+  std::optional<tunora::test::WindowManager> manager;
   if (!x.ok()) {
-    state.SkipWithError("no X display");
-    return;
+    error = QStringLiteral("no X display");
+  } else {
+    manager.emplace(x);
+    if (!manager->ok()) error = manager->why();
   }
-  tunora::test::WindowManager manager(x);
-  if (!manager.ok()) {
-    state.SkipWithError(manager.why().toStdString().c_str());
-    return;
-  }
-  // Keys go as fast as a program takes them: the clock is running.
-  x.SetKeyPause(0);
-  if (const RealStart warm = start(x); !warm.error.isEmpty()) {
-    state.SkipWithError(warm.error.toStdString().c_str());
-    return;
+  if (error.isEmpty()) {
+    // Keys go as fast as a program takes them: the clock is running.
+    x.SetKeyPause(0);
+    if (const RealStart warm = start(x); !warm.error.isEmpty()) error = QStringLiteral("warm start: ") + warm.error;
   }
   std::vector<double> seconds;
   double peak = 0;
   for (auto _ : state) {
-    const RealStart timed = start(x);
-    if (!timed.error.isEmpty()) {
-      state.SkipWithError(timed.error.toStdString().c_str());
-      return;
+    if (error.isEmpty()) {
+      const RealStart timed = start(x);
+      error = timed.error;
+      if (error.isEmpty()) {
+        state.SetIterationTime(timed.seconds);
+        seconds.push_back(timed.seconds);
+        peak = std::max(peak, timed.peakMegabytes);
+        continue;
+      }
     }
-    state.SetIterationTime(timed.seconds);
-    seconds.push_back(timed.seconds);
-    peak = std::max(peak, timed.peakMegabytes);
+    state.SkipWithError(error.toStdString().c_str());
+    break;
   }
+  if (!error.isEmpty() || seconds.empty()) return;
   std::sort(seconds.begin(), seconds.end());
   state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
   state.counters["peak_MB"] = peak;

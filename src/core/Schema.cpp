@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "core/NameKeyFill.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -42,7 +43,8 @@ const char* const kIndexes[] = {
 // so that the file needs nothing only our programs register: any SQLite
 // tool can check it and change song. A title changed by any program or tool
 // loses its key (the trigger, plain SQL) and a row added elsewhere has none;
-// our programs fill the missing keys before they walk the order.
+// our programs walk the order only once no key is missing, and fill the
+// missing ones aside (NameKeyFill.h).
 const char* const kNameKeyColumn = "ALTER TABLE song ADD COLUMN nameSortKey BLOB";
 const char* const kNameKeyTrigger =
     "CREATE TRIGGER song_name_sort_key_stale AFTER UPDATE OF name ON song "
@@ -143,7 +145,7 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
   const QString trigger = QStringLiteral("song_name_sort_key_stale");
   bool all = HasNameKeyColumn(connection) && HasTrigger(connection, trigger);
   for (const auto& index : kSearchIndexes) all = all && HasIndex(connection, QString::fromLatin1(index[0]));
-  if (all) return FillNameSortKeys(connection);
+  if (all) return true;
   // A read-only file keeps working without them, only slower.
   if (IsReadOnly(connection)) return false;
   try {
@@ -165,21 +167,38 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
     // Busy with the other program, or full: the next search tries again.
     return false;
   }
-  return FillNameSortKeys(connection);
+  return true;
+}
+
+bool NameSortKeysComplete(platform::db::Connection& connection) {
+  // Keys are trusted only while the trigger watches the titles.
+  if (!HasIndex(connection, QStringLiteral("song_name_key")) ||
+      !HasTrigger(connection, QStringLiteral("song_name_sort_key_stale")))
+    return false;
+  // The missing keys sort first in the index: none missing is one look.
+  return connection.Scalar(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM song WHERE nameSortKey IS NULL)"))
+             .toLongLong() != 0;
 }
 
 bool FillNameSortKeys(platform::db::Connection& connection) {
-  if (!HasIndex(connection, QStringLiteral("song_name_key"))) return false;
-  // The missing keys sort first in the index: none missing is one look.
-  const QString missing = QStringLiteral("SELECT EXISTS (SELECT 1 FROM song WHERE nameSortKey IS NULL)");
-  if (connection.Scalar(missing).toLongLong() == 0) return true;
+  if (NameSortKeysComplete(connection)) return true;
   if (IsReadOnly(connection)) return false;
-  try {
-    connection.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL"));
-  } catch (const platform::BasicError&) {
-    return false;
-  }
-  return connection.Scalar(missing).toLongLong() == 0;
+  // A tool dropped the trigger or the index since: both made again first
+  // (the keys kept meanwhile cleared).
+  if (!EnsureSearchIndexes(connection)) return false;
+  NameKeyFill::Start(connection.FilePath());
+  return false;
+}
+
+QStringList TitleKeyStatements(bool keyColumnThere) {
+  QStringList statements;
+  if (!keyColumnThere) statements << QString::fromLatin1(kNameKeyColumn);
+  statements << QStringLiteral("DROP TRIGGER IF EXISTS song_name_sort_key_stale") << QString::fromLatin1(kNameKeyTrigger)
+             // An earlier title index may lack the marks' columns.
+             << QStringLiteral("DROP INDEX IF EXISTS song_name_key");
+  for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+  statements << QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  return statements;
 }
 
 QStringList AddMarkColumnsStatements() {

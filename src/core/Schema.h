@@ -29,17 +29,26 @@ bool HasIndex(platform::db::Connection& connection, const QString& name);
 // the table). A read-only file is left as it is. Returns how many went.
 int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
 // Creates what the song searches walk when it is missing (song_vote: play
-// count order; song_name_key over the title's nameSortKey: Thai title order)
-// and fills the missing title keys. A read-only database is left as it is,
-// and a database busy with the other program is tried again next time: the
-// searches then run slower, never fail. True when both orders can be walked.
+// count order; song_name_key over the title's nameSortKey: Thai title order).
+// A read-only database is left as it is, and a database busy with the other
+// program is tried again next time: the searches then run slower, never
+// fail. True when every index is there; the title order can be walked once
+// no key is missing as well (NameSortKeysComplete).
 bool EnsureSearchIndexes(platform::db::Connection& connection);
-// Fills the title keys a song lacks (added or retitled since); true when
-// none is missing afterwards and the title order can be walked.
+// Whether the title index is there and no song lacks its title key.
+bool NameSortKeysComplete(platform::db::Connection& connection);
+// NameSortKeysComplete; when keys are missing (songs added or retitled
+// since, a library made elsewhere) begins filling them on a thread of its
+// own (NameKeyFill.h) and returns false at once.
 bool FillNameSortKeys(platform::db::Connection& connection);
 
 // The statements that bring an old-format song table to the current format.
 QStringList AddMarkColumnsStatements();
+// The statements that give a current-format song table its search indexes,
+// the title key column (unless it is there) and its trigger, and every
+// song's title key (thai_sort_key(), registered on the connection that runs
+// them): for a library made outside our connections.
+QStringList TitleKeyStatements(bool keyColumnThere);
 
 // Makes a new, empty song database. The file must not exist; it appears
 // whole or not at all. On failure returns false and says why in *error.

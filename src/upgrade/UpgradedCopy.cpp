@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include "core/Schema.h"
+#include "platform/db/SqlFunctions.h"
 #include "upgrade/SqliteFile.h"
 
 namespace upgrade {
@@ -55,6 +58,21 @@ bool UpgradedCopy::Build(const QString& sourcePath) {
   return true;
 }
 
+namespace {
+
+bool HasKeyColumn(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  bool there = false;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info('song') WHERE name = 'nameSortKey'", -1,
+                         &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    there = sqlite3_column_int(statement, 0) > 0;
+  sqlite3_finalize(statement);
+  return there;
+}
+
+}  // namespace
+
 bool UpgradedCopy::AddMarkColumns() {
   if (path_.isEmpty()) return false;
   SqliteFile copy;
@@ -63,8 +81,12 @@ bool UpgradedCopy::AddMarkColumns() {
     return false;
   }
   // Both columns in one transaction: a table never ends up with only one.
-  bool ok = copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+  // The library is made whole for the player in the same step: its search
+  // indexes and every title's sort key, so that its first start fills none.
+  bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK && copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
+  for (const QString& statement : core::schema::TitleKeyStatements(ok && HasKeyColumn(copy.handle())))
+    ok = ok && copy.Exec(statement);
   ok = ok && copy.Exec(QStringLiteral("COMMIT"));
   if (!ok) {
     error_ = copy.error();

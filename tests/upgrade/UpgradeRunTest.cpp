@@ -72,6 +72,16 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
   EXPECT_TRUE(columns.contains("TimeStop"));
   EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL AND TimeStop IS NULL"), 4);
   EXPECT_EQ(core::schema::FileFormat(target), core::schema::Format::Current);  // as the player reads it
+  // The player's first start finds the search indexes and every title's key made.
+  EXPECT_EQ(test::CountRows(target, "song", "nameSortKey IS NOT thai_sort_key(name)"), 0);
+  {
+    platform::db::Connection db;
+    db.OpenFile(target);
+    EXPECT_TRUE(core::schema::NameSortKeysComplete(db));
+    for (const char* index : {"song_vote", "song_name_key", "song_vote_played", "song_name_prefix", "album_shown"})
+      EXPECT_TRUE(core::schema::HasIndex(db, index)) << index;
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 1);
+  }
   EXPECT_EQ(test::Bytes(source), sourceBefore);
 
   // The old target is kept, whole.

@@ -73,6 +73,8 @@ GeneratedLibrary GenerateLibrary(const QString& file, int songs, int albums, con
   for (int a = 1; a <= albums; ++a)
     if (runs[a] > 0)
       db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {albumId(a), albumId(runs[a])});
+  // Every title's sort key, as a library our programs keep has them.
+  db.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name)"));
   db.Commit();
   db.Close();
   return result;

@@ -1,7 +1,8 @@
 #pragma once
 // A synthetic song library for benchmarks: albums and songs with Thai and
 // Latin titles and artists, sizes, play counts and marks, written in the
-// current format by the schema tool, the same for the same seed.
+// current format by the schema tool with every title's sort key, the same
+// for the same seed.
 #include <QString>
 
 namespace bench::library {

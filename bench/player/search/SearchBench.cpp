@@ -10,7 +10,9 @@
 //     texts (goal p99 under 3 ms, worst under 5 ms), beside a plain scan of
 //     every song's search text for the same texts;
 //   - each list-search statement to its first rows, a prefix in each mode
-//     and the all-songs list at opening (under 50 ms).
+//     and the all-songs list at opening (under 50 ms);
+//   - the real start on 100,000 songs without title keys beside the same
+//     library with them (within 1.5x).
 // TUNORA_BENCH_LIBRARY names a library made beforehand; otherwise one is
 // generated into the benchmark's own folder first (about a minute).
 #include <QDir>
@@ -28,6 +30,8 @@
 #include "core/modODBC.h"
 #include "library/generator/LibraryGenerator.h"
 #include "platform/app/ProgramFolder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/widgets/ListGrid.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
@@ -127,6 +131,62 @@ void BM_RealPlayerStart(benchmark::State& state) {
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home); });
 }
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->Repetitions(3);
+
+// A library of 100,000 songs in 8,334 albums of 12, its files laid out, and
+// the same library without a single title key, as the earlier version,
+// another tool or an old backup leaves it.
+QString Library100k(bool keys) {
+  static QString keyed, keyless;
+  if (keyed.isEmpty()) {
+    const QString folder = platform::ProgramFolder() + QStringLiteral("/big100k");
+    keyed = folder + QStringLiteral("/karaoke.mdb");
+    keyless = folder + QStringLiteral("/keyless.mdb");
+    if (!QFile::exists(keyed)) {
+      QDir().mkpath(folder);
+      bench::library::GenerateLibrary(keyed, 100000, 8334, folder + QStringLiteral("/song"));
+      bench::library::LayOutSongFiles(keyed);
+    }
+    if (!QFile::exists(keyless)) {
+      const QString making = keyless + QStringLiteral(".making");
+      QFile::remove(making);
+      QFile::copy(keyed, making);
+      {
+        platform::db::Connection db;
+        db.OpenFile(making);
+        db.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL"));
+      }
+      QFile::remove(platform::db::LockFilePath(making));
+      QFile::rename(making, keyless);
+    }
+  }
+  return keys ? keyed : keyless;
+}
+
+// The real start on a library without title keys (keys:0) beside the same
+// library with them (keys:1), 100,000 songs: "1" typed the moment the window
+// maps, answered by the banner. Every start gets a fresh copy of the library
+// (before the clock runs), since a start fills the keys it finds missing.
+// Goal: the keyless start within 1.5x of the keyed one.
+void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
+  const bool keys = state.range(0) != 0;
+  const QString library = Library100k(keys);
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (keys ? QStringLiteral("/real-100k-keys") : QStringLiteral("/real-100k-keyless")),
+      library);
+  const QString db = home + QStringLiteral("/karaoke.mdb");
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
+    // The last start was killed, perhaps within a fill step: its journal goes too.
+    for (const QString& file : {db, db + QStringLiteral("-journal")}) QFile::remove(file);
+    if (!QFile::copy(library, db)) {
+      bench::RealStart failed;
+      failed.error = QStringLiteral("cannot copy ") + library;
+      return failed;
+    }
+    return StartRealPlayer(x, home);
+  });
+}
+BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgName("keys")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
 
 // The part of the start the library's size decides: the overlay's song list

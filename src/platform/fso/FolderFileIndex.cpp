@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
 
@@ -112,10 +113,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
       ReadRaw(encoded[k], batch, batch.folders.back());
     }
   };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  work(0);
-  for (std::thread& thread : pool) thread.join();
+  RunParts(std::size_t(threads), [&](std::size_t t) { work(int(t)); });
   for (int t = 0; t < threads; ++t) {
     const RawBatch& batch = batches[std::size_t(t)];
     const DecodedNames names = Decode(batch);
@@ -252,11 +250,7 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   const std::size_t threads =
       count < 1024 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   std::vector<qint64> totals(threads, 0);
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t)
-    pool.emplace_back([&, t] { totals[t] = sum(count * t / threads, count * (t + 1) / threads); });
-  totals[0] = sum(0, count / threads);
-  for (std::thread& thread : pool) thread.join();
+  RunParts(threads, [&](std::size_t t) { totals[t] = sum(count * t / threads, count * (t + 1) / threads); });
   ::close(dir);
   qint64 total = 0;
   for (const qint64 part : totals) total += part;

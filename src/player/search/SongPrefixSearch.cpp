@@ -23,15 +23,16 @@ QString ModeFilter(int mode) {
   }
 }
 
-// The indexes are made once per database, at its first search; the title
-// keys of songs added or retitled since are filled at each title search.
+// The indexes are made once per database, at its first search. The title
+// order is walked only while no title key is missing; missing keys (songs
+// added or retitled since, a library made elsewhere) are filled aside, and
+// the search sorts by the collation meanwhile.
 bool EnsureIndexes(bool titleOrder) {
   static QString ensured;
   platform::db::Connection& db = core::Conn();
   if (ensured != db.FilePath()) {
     if (!core::schema::EnsureSearchIndexes(db)) return false;
     ensured = db.FilePath();
-    return true;
   }
   return !titleOrder || core::schema::FillNameSortKeys(db);
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/basic/Threads.h"
+
 namespace player {
 
 namespace {
@@ -28,10 +30,12 @@ struct TvSearchPool::Job {
 
 TvSearchPool::TvSearchPool(unsigned helpers) {
   threads_.reserve(helpers);
-  try {
-    for (unsigned k = 0; k < helpers; ++k) threads_.emplace_back([this] { Help(); });
-  } catch (const std::system_error&) {
-    // The threads already running do the work with the caller.
+  // When the system refuses one, the threads already running do the work
+  // with the caller.
+  for (unsigned k = 0; k < helpers; ++k) {
+    std::thread helper;
+    if (!platform::TryStartThread(helper, [this] { Help(); })) break;
+    threads_.push_back(std::move(helper));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Schema.h"
+#include "platform/basic/Threads.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/FolderFileIndex.h"
@@ -48,8 +49,32 @@ QString TvSongIndex::SearchText(const TvSong& s) {
 
 TvSongIndex::TvSongIndex() = default;
 TvSongIndex::~TvSongIndex() = default;
-TvSongIndex::TvSongIndex(TvSongIndex&&) noexcept = default;
-TvSongIndex& TvSongIndex::operator=(TvSongIndex&&) noexcept = default;
+TvSongIndex::TvSongIndex(TvSongIndex&& other) noexcept { *this = std::move(other); }
+
+TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
+  if (this == &other) return *this;
+  // No late helper may still read either side's texts.
+  Settle();
+  other.Settle();
+  count_ = other.count_;
+  text_ = std::move(other.text_);
+  start_ = std::move(other.start_);
+  fields_ = std::move(other.fields_);
+  paths_ = std::move(other.paths_);
+  pathStart_ = std::move(other.pathStart_);
+  fallback_ = std::move(other.fallback_);
+  fallbackIds_ = std::move(other.fallbackIds_);
+  holds_ = std::move(other.holds_);
+  reservedWords_ = other.reservedWords_;
+  levels_.clear();
+  spare_ = std::move(other.spare_);
+  pool_ = std::move(other.pool_);
+  // The other side is left an empty list.
+  other.Clear();
+  other.reservedWords_ = 0;
+  other.spare_.clear();
+  return *this;
+}
 
 void TvSongIndex::Clear() {
   Settle();
@@ -258,27 +283,6 @@ std::string AlbumKey(std::string_view id) {
   return key;
 }
 
-// Runs work(0) .. work(parts - 1), part 0 on the calling thread and each
-// other on a thread of its own; the first failure of any part is thrown
-// again once all have ended.
-template <class Work>
-void RunParts(std::size_t parts, const Work& work) {
-  std::vector<std::exception_ptr> failed(parts);
-  const auto run = [&](std::size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      failed[part] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(run, part);
-  run(0);
-  for (std::thread& helper : helpers) helper.join();
-  for (const std::exception_ptr& failure : failed)
-    if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 void TvSongIndex::Load() {
@@ -315,8 +319,10 @@ void TvSongIndex::Read(platform::db::Connection& db) {
   Clear();
   // Every page is read once: a small page cache keeps the start's peak down.
   db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
+  bool fillKeys = false;
   {
-    const bool titleIndex = core::schema::EnsureSearchIndexes(db);
+    const bool indexes = core::schema::EnsureSearchIndexes(db);
+    const bool titleIndex = indexes && core::schema::NameSortKeysComplete(db);
     // Albums once, numbered: a folder and a name per album, not per song.
     struct Album {
       QString name, folder;
@@ -373,13 +379,16 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       QStringList folders;
       for (const Album& album : albums) folders << album.folder;
       std::exception_ptr readFailed;
-      std::thread reading([&] {
+      const auto readAhead = [&] {
         try {
           files.ReadAhead(folders);
         } catch (...) {
           readFailed = std::current_exception();
         }
-      });
+      };
+      // Without a thread of its own, the folders are read after the songs.
+      std::thread reading;
+      const bool readingAside = platform::TryStartThread(reading, readAhead);
       // Joined however the reading of the songs ends.
       struct Join {
         std::thread& thread;
@@ -415,7 +424,10 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         nextAlbum[a] = albums[a].next;
         hasFolder[a] = !albums[a].folder.isEmpty();
       }
-      reading.join();
+      if (readingAside)
+        reading.join();
+      else
+        readAhead();
       if (readFailed) std::rethrow_exception(readFailed);
       std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
       for (std::size_t a = 0; a < albums.size(); ++a)
@@ -447,7 +459,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
           if (in.size() > 1) several[part].emplace(w, in);
         }
       };
-      RunParts(parts, look);
+      platform::RunParts(parts, look);
       for (const std::size_t bytes : partPathBytes) pathBytes += bytes;
       for (std::size_t w = 0; w < wanted.size(); ++w) {
         const std::int32_t album = holder[w];
@@ -473,11 +485,13 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     // The songs in title order from the title index alone, which carries
     // every column read here.
     Reserve(songs, pathBytes);
+    // While keys are missing, the missing ones are made here for the sort:
+    // the same order as the collation's, each title's key made once.
     RawRows rows(db.Handle(),
-                 titleIndex ? QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
-                                             "FROM song INDEXED BY song_name_key ORDER BY nameSortKey, id")
-                            : QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid "
-                                             "FROM song ORDER BY name COLLATE THAI, id"));
+                 QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid FROM song ") +
+                     (titleIndex ? QStringLiteral("INDEXED BY song_name_key ORDER BY nameSortKey, id")
+                      : indexes  ? QStringLiteral("ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
+                                 : QStringLiteral("ORDER BY thai_sort_key(name), id")));
     // A batch of rows at a time is copied out of SQLite, its parts packed on
     // several cores, each into a list of its own, and the parts appended in
     // order.
@@ -527,7 +541,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
           std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads),
                                 batch.size() / kSongsPerPackThread + 1);
       std::vector<TvSongIndex> packed(parts);
-      RunParts(parts, [&](std::size_t p) {
+      platform::RunParts(parts, [&](std::size_t p) {
         pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
       });
       for (const TvSongIndex& part : packed) Append(part);
@@ -547,7 +561,10 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       if (batch.size() == kPackBatch) packBatch();
     }
     if (!batch.empty()) packBatch();
+    fillKeys = !titleIndex;
   }
+  // The keys are filled aside for the next start and the list search.
+  if (fillKeys) core::schema::FillNameSortKeys(db);
   // The helpers are ready before the first keystroke.
   if (std::size_t(count_) > kSongsPerPart) Pool();
 }
@@ -596,9 +613,8 @@ QVector<int> TvSongIndex::Find(const QString& text) const {
 TvSongIndex::LevelPtr TvSongIndex::SpareLevel() const {
   // One that no late helper still holds.
   for (auto it = spare_.begin(); it != spare_.end(); ++it) {
-    if (it->use_count() != 1) continue;
     // What the last helper wrote into it comes before what is written now.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((*it)->jobs.load(std::memory_order_acquire) != 0) continue;
     LevelPtr level = std::move(*it);
     spare_.erase(it);
     level->needle.clear();
@@ -714,15 +730,28 @@ TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::strin
   }
   // What the parts share, held by each: a helper may finish after this
   // returns, writing its part where no one reads it any more.
+  struct Again {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint16_t> pos;
+  };
   struct Job {
     LevelPtr from, to;
     std::string needle;
     std::vector<std::size_t> found;  // per part, the first copy's matches
-    std::vector<Level> again;        // per part, the caller's copy
+    std::vector<Again> again;        // per part, the caller's copy
+    Job(LevelPtr f, LevelPtr t) : from(std::move(f)), to(std::move(t)) {
+      from->jobs.fetch_add(1, std::memory_order_relaxed);
+      to->jobs.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The last holder, whichever thread, lets the levels go.
+    ~Job() {
+      from->jobs.fetch_sub(1, std::memory_order_release);
+      to->jobs.fetch_sub(1, std::memory_order_release);
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
   };
-  auto job = std::make_shared<Job>();
-  job->from = from;
-  job->to = level;
+  auto job = std::make_shared<Job>(from, level);
   job->needle = needle;
   job->found.assign(parts, 0);
   job->again.resize(parts);
@@ -734,7 +763,7 @@ TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::strin
                                     job->to->pos.data() + begin);
       return;
     }
-    Level& again = job->again[part];
+    Again& again = job->again[part];
     again.ids.resize(end - begin);
     again.pos.resize(end - begin);
     const std::size_t found = NarrowPart(*job->from, job->needle, begin, end, again.ids.data(), again.pos.data());

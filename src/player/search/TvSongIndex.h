@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +92,10 @@ class TvSongIndex {
     std::string needle;
     std::vector<std::uint32_t> ids;
     std::vector<std::uint16_t> pos;
+    // Narrowings still holding the level (a helper late with its part may
+    // read or write it); dropped with a release once a narrowing is over,
+    // so that whoever sees 0 by an acquire load also sees what it wrote.
+    std::atomic<int> jobs{0};
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
   // The load's album of each song by rowid: an array up to this rowid.

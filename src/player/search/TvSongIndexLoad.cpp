@@ -4,9 +4,11 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "core/ErrorGuard.h"
+#include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
 
@@ -51,7 +53,13 @@ void TvSongIndexLoad::Start(const QString& file) {
   Pending& pending = Current();
   const std::lock_guard<std::mutex> guard(pending.lock);
   if (pending.reading && pending.reading->list.valid()) pending.reading->list.wait();
-  pending.reading = std::make_unique<Reading>(Reading{file, std::async(std::launch::async, ReadList, file)});
+  pending.reading.reset();
+  // Without a thread for it, the overlay reads the list itself when it opens.
+  if (platform::threads::StartRefused()) return;
+  try {
+    pending.reading = std::make_unique<Reading>(Reading{file, std::async(std::launch::async, ReadList, file)});
+  } catch (const std::system_error&) {
+  }
 }
 
 bool TvSongIndexLoad::Begun(const QString& file) {

@@ -352,6 +352,27 @@ TEST(Connection, StatementsRunAgainGiveFreshAnswers) {
   EXPECT_EQ(c.Scalar("SELECT group_concat(id) FROM song").toString(), "1,2,3,4");
 }
 
+TEST(Connection, ClosingLetsTheFileGoHoweverManyTimes) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE song (id TEXT, vote INTEGER)",
+                                                  "INSERT INTO song VALUES ('1', 0)"}));
+  const auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+  const auto once = [&] {
+    Connection c;
+    c.OpenFile(file);
+    // A statement kept for its next run, and a row set still open at the close.
+    EXPECT_EQ(c.Scalar("SELECT count(*) FROM song").toInt(), 1);
+    auto open = c.Query("SELECT id FROM song WHERE vote = ?1", {0});
+    EXPECT_FALSE(open.AtEnd());
+    c.Close();
+  };
+  once();
+  const qsizetype before = openFiles();
+  for (int i = 0; i < 200; ++i) once();
+  EXPECT_EQ(openFiles(), before) << "closed connections still hold their files";
+}
+
 TEST(Connection, AConnectionInAStaticObjectClosesCleanlyAtExit) {
   // The programs keep their connection in a static object made before the
   // first statement runs; it closes while the process exits (a fault there

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 
@@ -71,20 +73,31 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
     folders << (f % 3 == 0 ? folder.toLower() : folder);  // some spelt otherwise
   }
   folders << dir.path() + "/Missing";
-  platform::FolderFileIndex index;
-  index.ReadAhead(folders);
   QStringList names{"เพลง รัก.mp3", "เพลง รัก.MP3", "เพลง รั.mp3"};
   for (int s = 0; s < 4; ++s) names << QString::fromUtf8("\xF0\x9F\x8E\xA4 %1.dat").arg(s);
   for (int s = 0; s < 7; ++s) names << QString(s % 2 ? "song%1.dat" : "Song%1.DAT").arg(s);
-  for (const QString& folder : folders) {
-    for (const QString& name : names) {
-      EXPECT_EQ(index.FileExists(folder, name),
-                platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name)))
-          << folder.toStdString() << " " << name.toStdString();
+  // Also where the system refuses every helper thread (a thread limit): the
+  // calling thread reads their folders, nothing ends the program.
+  for (const bool threadsRefused : {false, true}) {
+    SCOPED_TRACE(threadsRefused ? "threads refused" : "threads started");
+    platform::threads::RefuseStarts(threadsRefused);
+    platform::FolderFileIndex index;
+    index.ReadAhead(folders);
+    const int refused = platform::threads::RefusedStarts();
+    platform::threads::RefuseStarts(false);
+    if (threadsRefused && std::thread::hardware_concurrency() > 1) {
+      EXPECT_GT(refused, 0);
     }
+    for (const QString& folder : folders) {
+      for (const QString& name : names) {
+        EXPECT_EQ(index.FileExists(folder, name),
+                  platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name)))
+            << folder.toStdString() << " " << name.toStdString();
+      }
+    }
+    EXPECT_TRUE(index.FileExists(folders[1], "เพลง รัก.mp3"));
+    EXPECT_TRUE(index.FileExists(folders[1], QString::fromUtf8("\xF0\x9F\x8E\xA4 1.dat")));
   }
-  EXPECT_TRUE(index.FileExists(folders[1], "เพลง รัก.mp3"));
-  EXPECT_TRUE(index.FileExists(folders[1], QString::fromUtf8("\xF0\x9F\x8E\xA4 1.dat")));
 }
 
 TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
@@ -124,8 +137,17 @@ TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
     f.write(QByteArray(i % 7, 'x'));
     if (i % 500 != 0) expected += i % 7;
   }
-  platform::FolderFileIndex index;
-  EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+  for (const bool threadsRefused : {false, true}) {
+    SCOPED_TRACE(threadsRefused ? "threads refused" : "threads started");
+    platform::threads::RefuseStarts(threadsRefused);
+    platform::FolderFileIndex index;
+    EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+    const int refused = platform::threads::RefusedStarts();
+    platform::threads::RefuseStarts(false);
+    if (threadsRefused && std::thread::hardware_concurrency() > 1) {
+      EXPECT_GT(refused, 0);
+    }
+  }
 }
 
 TEST(FolderFileIndexTest, FolderThereAsSpeltAnswersFromTheParentListing) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
+#include "core/NameKeyFill.h"
 #include "core/modMainConnect.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
@@ -69,6 +70,8 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->index().size(), 4);
   EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), ByThaiTitle());
+  // The keys the search found missing are filled aside: the shell meets no lock of ours.
+  core::schema::NameKeyFill::Wait();
 
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%THAI%' OR sql LIKE '%thai_sort_key%'"), "0");
@@ -86,6 +89,47 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   EXPECT_EQ(underKoKai, QStringList({"10003", "20001", "30001"})) << expected.join(' ').toStdString();
   EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), expected);
   EXPECT_EQ(ListSearch("ก", SongPrefixSearch::Title), QStringList({"20001"}));
+  core::schema::NameKeyFill::Wait();
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// Every edit of a title by the stock shell leaves no key that disagrees with
+// its title once our next title search has filled what it found missing:
+// a new title, one that changes only the letter case (the title column
+// compares without case), and a title changed while a tool had dropped the
+// trigger that clears keys.
+TEST_F(StockSqliteToolTest, KeysAgreeWithTheTitlesAfterTheShellsEdits) {
+  AddAlbum("0001", "ลูกทุ่ง");
+  AddSong("10001", "0001", "ขอใจเธอแลกเบอร์โทร", "a.dat");
+  AddSong("10002", "0001", "คิดถึงเธอ", "b.dat");
+  AddSong("10003", "0001", "เก็บตะวัน", "c.dat");
+  AddSong("10004", "0001", "Rock's Night", "d.dat");
+  const auto wrongKeys = [] {
+    return core::Conn().Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toLongLong();
+  };
+  ListSearch("ลูก", SongPrefixSearch::Album);
+  core::schema::NameKeyFill::Wait();
+  ASSERT_EQ(wrongKeys(), 0);
+  const struct {
+    const char* edit;
+    const char* sql;
+  } edits[] = {
+      {"a new title", "UPDATE song SET name = 'กาแฟ' WHERE id = '10001'"},
+      {"a case-only retitle", "UPDATE song SET name = 'ROCK''S NIGHT' WHERE id = '10004'"},
+      {"the trigger dropped, then a title changed",
+       "DROP TRIGGER song_name_sort_key_stale; UPDATE song SET name = 'ไก่' WHERE id = '10002'"},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.edit);
+    ASSERT_EQ(Shell(QString::fromUtf8(e.sql)), "");
+    const QStringList found = ListSearch("ลูก", SongPrefixSearch::Album);
+    core::schema::NameKeyFill::Wait();
+    EXPECT_EQ(wrongKeys(), 0);
+    EXPECT_EQ(found, ByThaiTitle());
+    EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), ByThaiTitle());
+  }
+  EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "1");
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(LogText().toStdString(), "");
 }

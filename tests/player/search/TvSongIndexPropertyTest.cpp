@@ -122,6 +122,33 @@ TEST(TvSongIndexProperty, ManyMatchesNarrowedInPartsKeepThePlainScansOrder) {
   EXPECT_GT(checked, 300);
 }
 
+// A list moved while helpers of its last narrowing may still be at work
+// (its texts read from the list they were given): the move waits for them,
+// so both lists answer as the plain scan does afterwards.
+TEST(TvSongIndexProperty, AListMovedRightAfterANarrowingSearchesAsBefore) {
+  QRandomGenerator random(5);
+  TvSongIndex first, second;
+  QVector<QString> firstTexts, secondTexts;
+  for (int n = 0; n < 24000; ++n) {
+    const TvSong song = RandomSong(random, n);
+    (n % 3 ? first : second).Add(song);
+    (n % 3 ? firstTexts : secondTexts).append(TvSongIndex::SearchText(song));
+  }
+  for (const QString& text : {QString("1"), QString("10"), QString("100")}) {
+    first.FastFind(text);
+    second.FastFind(text);
+    // Each way, straight after a narrowing on several threads.
+    std::swap(first, second);
+    std::swap(firstTexts, secondTexts);
+    ASSERT_EQ(first.FastFind(text + "0"), Holding(firstTexts, text + "0"));
+    ASSERT_EQ(second.FastFind(text + "1"), Holding(secondTexts, text + "1"));
+  }
+  TvSongIndex moved(std::move(first));
+  EXPECT_EQ(first.size(), 0);
+  EXPECT_TRUE(first.FastFind("1").isEmpty());
+  EXPECT_EQ(moved.FastFind("10"), Holding(firstTexts, "10"));
+}
+
 TEST(TvSongIndexProperty, FieldsStayApartWhateverTheNamesHold) {
   TvSongIndex index;
   TvSong s;

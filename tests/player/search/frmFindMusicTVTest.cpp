@@ -256,7 +256,7 @@ TEST_F(OverlayTest, AManyAlbumLibraryLoadsWholeInTitleOrderAndFindsAsThePlainSca
   QStringList ids;
   for (int i = 0; i < songs.size(); ++i) ids << songs.song(i).id;
   QStringList inOrder;
-  for (auto rows = core::Conn().Query("SELECT id FROM song ORDER BY nameSortKey, id"); !rows.AtEnd();
+  for (auto rows = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rows.AtEnd();
        rows.MoveNext()) {
     const QString id = rows.Value(0).toString();
     for (int k = 0; k < ids.count(id); ++k) inOrder << id;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/Conn.h"
+#include "core/NameKeyFill.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
@@ -54,6 +55,8 @@ void PlayerFixture::TearDown() {
   core::Forms::UnloadAll();
   if (media::Form1::IfLoaded()) media::Form1::Unload();
   Flush();
+  // A title key fill the test began ends with its library.
+  core::schema::NameKeyFill::Stop();
   core::Conn().Close();
   platform::mci::SetCommandLogEnabled(false);
   platform::ui::Script::Reset();

@@ -1,0 +1,182 @@
+#include "core/NameKeyFill.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/basic/BasicError.h"
+#include "platform/basic/Threads.h"
+#include "platform/db/Connection.h"
+
+namespace core::schema {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a step waits after another program's lock before it tries again,
+// and how long in all it keeps trying before it leaves the rest to the next start.
+constexpr auto kBusyPause = std::chrono::milliseconds(40);
+constexpr auto kGiveUpAfter = std::chrono::seconds(120);
+// The pause after each step, as long as the step took within these bounds:
+// the other program's writers poll for the lock meanwhile.
+constexpr auto kLeastPause = std::chrono::milliseconds(5);
+constexpr auto kMostPause = std::chrono::milliseconds(50);
+
+enum class Step { Filled, Done, Busy, Failed };
+
+// One transaction: the keys of up to kSongsPerStep songs. The connection has
+// no busy handler: a lock held by anyone else ends the step at once and
+// rolls it back, so that the fill never holds a lock while it waits for one
+// (a commit waiting for readers would keep every new reader out).
+Step FillStep(platform::db::Connection& db) {
+  try {
+    db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    const int changed = db.Execute(
+        QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE rowid IN "
+                       "(SELECT rowid FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
+        {NameKeyFill::kSongsPerStep});
+    db.Execute(QStringLiteral("COMMIT"));
+    return changed == 0 ? Step::Done : Step::Filled;
+  } catch (const platform::BasicError&) {
+    const int code = sqlite3_extended_errcode(db.Handle()) & 0xFF;
+    if (!sqlite3_get_autocommit(db.Handle())) sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Step::Busy : Step::Failed;
+  }
+}
+
+// Set once the filler is gone at the program's end: a song list read still
+// running then starts no fill.
+std::atomic<bool> fillerGone{false};
+
+class Filler {
+ public:
+  ~Filler() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    Stop();
+    fillerGone.store(true);
+  }
+
+  void Start(const QString& file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (closed_ || (running_ && file == file_)) return;
+    if (running_) {
+      // Another library is open now: its fill goes on at its next start.
+      stop_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return !running_; });
+    }
+    Reap(lock);
+    if (running_ || closed_) return;  // started meanwhile by another caller, or the program ends
+    stop_ = false;
+    running_ = true;
+    file_ = file;
+    if (!platform::TryStartThread(thread_, [this, file] { Run(file); })) running_ = false;
+  }
+
+  bool Running() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+  }
+
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !running_; });
+    Reap(lock);
+  }
+
+  void Stop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stop_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !running_; });
+    Reap(lock);
+  }
+
+ private:
+  // Joins an ended thread (its last step is over once running_ is false).
+  void Reap(std::unique_lock<std::mutex>& lock) {
+    if (!thread_.joinable()) return;
+    std::thread ended = std::move(thread_);
+    lock.unlock();
+    ended.join();
+    lock.lock();
+  }
+
+  // Sleeps up to `pause`; false when asked to stop.
+  bool Pause(Clock::duration pause) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, pause, [this] { return stop_; });
+    return !stop_;
+  }
+
+  void Run(const QString& file) {
+    // Behind the windows' threads for the processor.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+    try {
+      platform::db::Connection db;
+      db.OpenFile(file);
+      if (!db.IsReadOnly()) {
+        sqlite3_busy_handler(db.Handle(), nullptr, nullptr);
+        Clock::time_point lastProgress = Clock::now();
+        for (bool more = true; more;) {
+          const Clock::time_point began = Clock::now();
+          switch (FillStep(db)) {
+            case Step::Filled:
+              lastProgress = Clock::now();
+              more = Pause(std::clamp<Clock::duration>(lastProgress - began, kLeastPause, kMostPause));
+              break;
+            case Step::Busy:
+              more = Clock::now() - lastProgress < kGiveUpAfter && Pause(kBusyPause);
+              break;
+            case Step::Done:
+            case Step::Failed: more = false; break;
+          }
+        }
+      }
+    } catch (...) {
+      // The file could not be opened: the next search starts again.
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool running_ = false;
+  bool stop_ = false;
+  bool closed_ = false;
+  QString file_;
+  std::thread thread_;
+};
+
+Filler& TheFiller() {
+  // Stopped and joined when the program ends.
+  static Filler filler;
+  return filler;
+}
+
+}  // namespace
+
+void NameKeyFill::Start(const QString& file) {
+  if (!fillerGone.load()) TheFiller().Start(file);
+}
+bool NameKeyFill::Running() { return !fillerGone.load() && TheFiller().Running(); }
+void NameKeyFill::Wait() {
+  if (!fillerGone.load()) TheFiller().Wait();
+}
+void NameKeyFill::Stop() {
+  if (!fillerGone.load()) TheFiller().Stop();
+}
+
+}  // namespace core::schema

@@ -1,0 +1,31 @@
+#pragma once
+// The title keys a library lacks (song.nameSortKey NULL: a library made by
+// an earlier version or another tool, titles changed elsewhere) filled on a
+// thread of its own with a connection of its own, a few thousand songs per
+// short transaction, so that the windows, the play-count writes and other
+// programs never wait on it longer than one such transaction. Until every
+// key is there the searches sort by the THAI collation (the same order).
+// A fill that is stopped or killed leaves the library whole (each step is
+// one transaction) and the next start goes on where it ended.
+#include <QString>
+
+namespace core::schema {
+
+class NameKeyFill {
+ public:
+  // Songs per transaction.
+  static constexpr int kSongsPerStep = 2000;
+
+  // Begins filling the missing keys of the database file `file` unless a
+  // fill of it is running. A read-only file, or a thread the system refuses,
+  // fills nothing (the searches keep their slower order).
+  static void Start(const QString& file);
+  // Whether a fill is running.
+  static bool Running();
+  // Waits until the running fill has ended (all filled, or given up).
+  static void Wait();
+  // Ends the running fill after its current step and waits for it.
+  static void Stop();
+};
+
+}  // namespace core::schema

@@ -1,0 +1,120 @@
+// The title keys a library lacks, filled aside: a few thousand songs per
+// transaction, each key the one thai_sort_key() makes of the title, another
+// connection's write taken between two steps, a stopped fill whole and
+// carried on by the next, a refused thread filling nothing.
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "core/NameKeyFill.h"
+#include "core/Schema.h"
+#include "platform/basic/Threads.h"
+#include "platform/db/Connection.h"
+
+using core::schema::NameKeyFill;
+using platform::db::Connection;
+
+namespace {
+
+class NameKeyFillTest : public tunora::test::DataTest {
+ protected:
+  void TearDown() override {
+    NameKeyFill::Stop();
+    platform::threads::RefuseStarts(false);
+    DataTest::TearDown();
+  }
+
+  // A library of `songs` songs without title keys, as another tool leaves it:
+  // Thai and Latin titles, letter-case twins, an empty title and a NULL one.
+  QString KeylessLibrary(int songs) {
+    const QString file = home->file("karaoke.mdb");
+    EXPECT_TRUE(core::schema::CreateDatabase(file, core::schema::Format::Current));
+    Connection c;
+    c.OpenFile(file);
+    platform::db::Transaction tx(c);
+    const QStringList words{"เพลง", "รัก", "น้ำตา", "ใจ", "Love", "love", "LOVE", "ไม้", "ก", "Zebra", ""};
+    for (int i = 0; i < songs; ++i) {
+      const QVariant title = i == 7 ? QVariant() : QVariant(words[i % words.size()] + words[(i / 11) % words.size()] +
+                                                            QString::number(i % 97));
+      c.Execute("INSERT INTO song (id, idAlbum, name, vote) VALUES (?1, '0001', ?2, 0)", {QString::number(10000 + i), title});
+    }
+    tx.Commit();
+    EXPECT_EQ(Missing(c), songs);
+    return file;
+  }
+  static qint64 Missing(Connection& c) {
+    return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toLongLong();
+  }
+  static qint64 Wrong(Connection& c) {
+    return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toLongLong();
+  }
+  // Waits until the condition holds; false when it never did.
+  template <class Condition>
+  static bool WaitFor(Condition condition, int ms = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+      if (clock.elapsed() > ms) return false;
+      QThread::msleep(2);
+    }
+    return true;
+  }
+};
+
+TEST_F(NameKeyFillTest, FillsEveryKeyRightWhileAnotherConnectionWrites) {
+  const int songs = 60000;
+  const QString file = KeylessLibrary(songs);
+  Connection other;
+  other.OpenFile(file);
+  EXPECT_FALSE(core::schema::FillNameSortKeys(other)) << "keys were missing";
+  ASSERT_TRUE(WaitFor([&] { return Missing(other) < songs; })) << "the fill did not begin";
+  // A play count written while the fill runs lands between two of its steps.
+  other.Execute("UPDATE song SET vote = vote + 1 WHERE id = '10001'");
+  EXPECT_GT(Missing(other), 0) << "the write waited for the whole fill";
+  EXPECT_TRUE(NameKeyFill::Running());
+  NameKeyFill::Wait();
+  EXPECT_EQ(Missing(other), 0);
+  EXPECT_EQ(Wrong(other), 0);
+  EXPECT_EQ(other.Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 1);
+  EXPECT_EQ(other.Scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_TRUE(core::schema::FillNameSortKeys(other));
+}
+
+TEST_F(NameKeyFillTest, AStoppedFillLeavesTheLibraryWholeAndTheNextGoesOn) {
+  const int songs = 40000;
+  const QString file = KeylessLibrary(songs);
+  Connection c;
+  c.OpenFile(file);
+  NameKeyFill::Start(file);
+  ASSERT_TRUE(WaitFor([&] { return Missing(c) < songs; }));
+  NameKeyFill::Stop();
+  const qint64 missing = Missing(c);
+  EXPECT_GT(missing, 0);
+  // Whole steps only, each key right.
+  EXPECT_EQ(Wrong(c), missing);
+  EXPECT_EQ((songs - missing) % NameKeyFill::kSongsPerStep, 0);
+  EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
+
+  EXPECT_FALSE(core::schema::FillNameSortKeys(c));
+  NameKeyFill::Wait();
+  EXPECT_EQ(Wrong(c), 0);
+}
+
+TEST_F(NameKeyFillTest, ARefusedThreadFillsNothingAndEndsNothing) {
+  const QString file = KeylessLibrary(100);
+  Connection c;
+  c.OpenFile(file);
+  platform::threads::RefuseStarts(true);
+  EXPECT_FALSE(core::schema::FillNameSortKeys(c));
+  EXPECT_EQ(platform::threads::RefusedStarts(), 1);
+  EXPECT_FALSE(NameKeyFill::Running());
+  NameKeyFill::Wait();
+  EXPECT_EQ(Missing(c), 100);
+  platform::threads::RefuseStarts(false);
+  EXPECT_FALSE(core::schema::FillNameSortKeys(c));
+  NameKeyFill::Wait();
+  EXPECT_EQ(Wrong(c), 0);
+}
+
+}  // namespace

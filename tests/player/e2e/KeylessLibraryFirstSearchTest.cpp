@@ -1,0 +1,157 @@
+// The first start on a library without title keys (made by the earlier
+// version, another tool or an old backup): a code typed the moment the
+// player's window maps, then Enter, plays and counts exactly that song while
+// the keys are filled aside, and every key ends up filled and right; a player
+// killed half-way through the fill leaves the library whole, and the next
+// start fills the rest.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "platform/app/ProgramFolder.h"
+#include "platform/db/Connection.h"
+#include "setup/ProgramFolderLayout.h"
+#include "EndToEnd.h"
+#include "support/ProgramEnvironment.h"
+
+// X11 last: its macros clash with Qt names.
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace tunora::test;
+
+constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
+constexpr int kOverlayWidth = 10680 / 15;
+constexpr int kOverlayHeight = 1290 / 15;
+constexpr int kSongs = 30000;
+
+// A program folder with its demo album and `songs` songs more without a
+// single title key, their files laid out; straight to the next song after one.
+QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
+  const QString home = folder.path();
+  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
+  EXPECT_TRUE(layout.ok) << layout.error.toStdString();
+  // Titles without digits and codes of six: a typed code is found in one song only.
+  const QStringList words{"รัก", "น้ำตา", "ใจ", "เพลง", "Love", "ไม้", "ฝน", "ดาว", "ทะเล", "night"};
+  const QString files = home + "/song/keyless";
+  EXPECT_TRUE(QDir().mkpath(files));
+  platform::db::Connection c;
+  c.OpenFile(home + "/karaoke.mdb");
+  platform::db::Transaction tx(c);
+  c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('0900', 'keyless', ?1)", {files});
+  for (int n = 0; n < songs; ++n) {
+    const QString file = QString("S%1.dat").arg(n);
+    c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, '0900', ?2, 'x', ?3, 0)",
+              {QString::number(700000 + n), words[n % 10] + words[(n / 10) % 10] + words[(n / 100) % 10], file});
+    QFile f(files + "/" + file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  c.Execute("UPDATE song SET nameSortKey = NULL");
+  tx.Commit();
+  platform::SetProgramFolderOverride(home);
+  mConfig::write_ini("display", "votesound", "0");
+  platform::SetProgramFolderOverride({});
+  QFile::remove(home + "/log.txt");
+  return home;
+}
+
+bool StartPlayer(QProcess& player, const QString& home) {
+  player.setProcessEnvironment(ProgramEnvironment(home));
+  player.setProcessChannelMode(QProcess::ForwardedChannels);
+  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
+  return player.waitForStarted(10000);
+}
+
+TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  WindowManager manager(keys);
+  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString home = KeylessProgramFolder(folder, kSongs);
+  const QString db = home + "/karaoke.mdb";
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, home));
+  const QSize screen = keys.ScreenSize();
+  ASSERT_TRUE(WaitFor(
+      [&] { return keys.WindowOfSize(screen.width(), screen.height()) && keys.FocusWindowNamed(kPlayerTitle); },
+      30000))
+      << "the player window did not come up";
+  // Typed at once, at typing pace, to wherever the focus is as each key comes.
+  keys.Type("712345");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto overlay = keys.WindowOfSize(kOverlayWidth, kOverlayHeight);
+        return overlay && overlay->y() >= 0;
+      },
+      30000))
+      << "the typed code brought no search banner";
+  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
+  keys.Tap(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "712345") == 1; }, 30000)) << "712345 was not played";
+
+  // The keys fill aside meanwhile; once all are there, each is right.
+  platform::db::Connection c;
+  c.OpenFile(db);
+  EXPECT_TRUE(WaitFor([&] { return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt() == 0; },
+                      60000));
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
+  EXPECT_EQ(c.Scalar("SELECT sum(vote) FROM song").toInt(), 1) << "another song was played too";
+  c.Close();
+
+  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  const QByteArray logged = LoggedText(home);
+  EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+}
+
+// The player killed while it fills the keys: the library stays whole for the
+// stock shell, and the next start fills the rest, each key right.
+TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNextStartEndsIt) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const int songs = 60000;
+  const QString home = KeylessProgramFolder(folder, songs);
+  const QString db = home + "/karaoke.mdb";
+  const auto missing = [&] {
+    platform::db::Connection c;
+    c.OpenFile(db);
+    return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt();
+  };
+  {
+    QProcess player;
+    ASSERT_TRUE(StartPlayer(player, home));
+    ASSERT_TRUE(WaitFor([&] { return missing() < songs; }, 60000)) << "no key was filled";
+    player.kill();
+    ASSERT_TRUE(player.waitForFinished(10000));
+  }
+  EXPECT_GT(missing(), 0) << "the fill ended before the kill";
+  const QString shell = QStandardPaths::findExecutable("sqlite3");
+  ASSERT_FALSE(shell.isEmpty()) << "no sqlite3 shell installed";
+  QProcess check;
+  check.start(shell, {db, "PRAGMA integrity_check"});
+  ASSERT_TRUE(check.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), "ok");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, home));
+  EXPECT_TRUE(WaitFor([&] { return missing() == 0; }, 120000)) << "the next start did not fill the rest";
+  platform::db::Connection c;
+  c.OpenFile(db);
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
+  c.Close();
+  player.kill();
+  player.waitForFinished(10000);
+}
+
+}  // namespace
