@@ -186,15 +186,16 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
   return CopyOutcome::Complete;
 }
 
+void FileSystem::SyncFile(int fd, const QString&) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) RaiseErrno();
+}
+
 void FileSystem::SyncFileSystem(const QString& path) {
-  QString existing = Resolve(path);
-  while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-    const QString parent = GetParentFolderName(existing);
-    if (parent == existing) break;
-    existing = parent;
-  }
-  if (existing.isEmpty()) existing = QStringLiteral(".");
-  Fd fd(::open(Encoded(existing).constData(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(Encoded(pathcase::NearestExisting(path)).constData(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseErrno();
   if (::syncfs(fd.get()) != 0) RaiseErrno();
 }

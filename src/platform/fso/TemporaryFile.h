@@ -26,8 +26,10 @@ class TemporaryFile {
 
   const QString& path() const { return path_; }
 
-  // Renames the whole file to target, the lock held until it is there.
-  // Without overwrite a target that exists (or appears meanwhile) is never
+  // Renames the whole file to target, the lock held until it is there: its
+  // bytes are synced to the disk first (FileSystem::SyncFile; a failure
+  // leaves the name untouched), the folder after the rename. Without
+  // overwrite a target that exists (or appears meanwhile) is never
   // replaced: 58. Other failures raise the system's number.
   void Publish(const QString& target, bool overwrite);
 
@@ -37,6 +39,8 @@ class TemporaryFile {
   static int RemoveLeftovers(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
 
  private:
+  void Rename(const QString& target, bool overwrite);
+
   QString path_;
   int lockFd_ = -1;
   bool published_ = false;
