@@ -4,9 +4,8 @@
 #include <QFile>
 #include <QHash>
 #include <QVector>
-#include <optional>
 #include <sys/stat.h>
-#include <utility>
+#include <algorithm>
 
 #include "core/Conn.h"
 #include "platform/db/Connection.h"
@@ -36,14 +35,21 @@ QString SongOwnFile(const QString& songId) {
 
 namespace {
 
-using FileIdentity = std::pair<dev_t, ino_t>;
-
 // The file a path leads to on the disk (its folders looked up as the
-// programs look them up), none when it cannot be told.
-std::optional<FileIdentity> IdentityOf(const QString& path) {
+// programs look them up); unknown when it cannot be told.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool SameAs(const FileIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+FileIdentity IdentityOf(const QString& path) {
   struct stat info {};
-  if (::stat(QFile::encodeName(platform::fso().Resolve(path)).constData(), &info) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
+  if (::stat(QFile::encodeName(platform::fso().Resolve(path)).constData(), &info) != 0) return {};
+  return {true, info.st_dev, info.st_ino};
 }
 
 // The rows whose file name is one of a batch of names, without regard to
@@ -55,7 +61,8 @@ QString RowsNamingQuery() {
   QString sql = QStringLiteral(
       "SELECT Album.pathFile, Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
       "WHERE Song.pathFileTo COLLATE NOCASE IN (");
-  for (int i = 1; i <= kNamesPerQuery; ++i) sql += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
+  for (int i = 1; i <= kNamesPerQuery; ++i)
+    sql += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
   return sql + QLatin1Char(')');
 }
 
@@ -68,7 +75,8 @@ QStringList FilesNoSongNames(const QStringList& files) {
   for (int i = 0; i < files.size(); ++i)
     filesByName[platform::FileSystem::GetFileName(files[i]).toCaseFolded()] << i;
   QVector<bool> named(files.size(), false);
-  QVector<std::optional<std::optional<FileIdentity>>> identities(files.size());
+  QVector<bool> identityRead(files.size(), false);
+  QVector<FileIdentity> identities(files.size());
   const QString sql = RowsNamingQuery();
   const QStringList names = filesByName.keys();
   for (int first = 0; first < names.size(); first += kNamesPerQuery) {
@@ -81,7 +89,7 @@ QStringList FilesNoSongNames(const QStringList& files) {
       const QString name = rs.Value(1).toString();
       if (folder.isEmpty() || !IsPlainFileName(name)) continue;
       const QString path = platform::FileSystem::BuildPath(folder, name);
-      std::optional<FileIdentity> rowFile;
+      FileIdentity rowFile;
       bool rowFileRead = false;
       for (const int i : filesByName.value(name.toCaseFolded())) {
         if (named[i]) continue;
@@ -89,13 +97,16 @@ QStringList FilesNoSongNames(const QStringList& files) {
           named[i] = true;
           continue;
         }
-        if (!identities[i]) identities[i] = IdentityOf(files[i]);
-        if (!*identities[i]) continue;
+        if (!identityRead[i]) {
+          identities[i] = IdentityOf(files[i]);
+          identityRead[i] = true;
+        }
+        if (!identities[i].known) continue;
         if (!rowFileRead) {
           rowFile = IdentityOf(path);
           rowFileRead = true;
         }
-        named[i] = rowFile == *identities[i];
+        named[i] = rowFile.SameAs(identities[i]);
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "manager/library/frmHotMusic.h"
 #include "manager/library/frmchkBadFile.h"
 #include "platform/db/Connection.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"

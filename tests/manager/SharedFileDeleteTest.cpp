@@ -4,6 +4,7 @@
 // a second album through a link to the folder. The file stays while another
 // row names it, and that row still finds it; a file no other row names goes.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
