@@ -17,10 +17,36 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
 class TemporaryFile;
+
+// Whole copies that take their names together (a run of many small files):
+// syncing each file before its own rename would cost the disk one journal
+// commit per file. Each copy waits under its hidden name; Publish flushes
+// their file systems once (SyncFileSystem), so that every file's bytes are on
+// the disk before any of them is renamed, then renames them in order and
+// syncs their folders. Copies not published are removed with the group.
+class CopyGroup {
+ public:
+  CopyGroup();
+  ~CopyGroup();
+  CopyGroup(const CopyGroup&) = delete;
+  CopyGroup& operator=(const CopyGroup&) = delete;
+
+  int Size() const;
+  // Raises on the first failure: the flush failing leaves every copy
+  // hidden; a rename failing leaves those before it published.
+  void Publish();
+
+ private:
+  friend class FileSystem;
+  struct Waiting;
+  void Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite);
+  std::vector<Waiting> waiting_;
+};
 
 // What a chunked copy asks and tells its caller (FileSystem::CopyFileChunked).
 struct CopyHooks {
@@ -28,6 +54,9 @@ struct CopyHooks {
   std::function<bool()> cancelled;
   // Bytes copied and total, at the start, a few times a second and at the end.
   std::function<void(qint64 copied, qint64 total)> progress;
+  // When set, the whole copy waits in the group for its name (Complete then
+  // means copied, not yet named).
+  CopyGroup* group = nullptr;
 };
 
 class FileSystem {

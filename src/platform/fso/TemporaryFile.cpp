@@ -101,11 +101,13 @@ void TemporaryFile::Publish(const QString& target, bool overwrite) {
   // The bytes are on the disk before the name is: a power cut never leaves a
   // short file under the name, only the hidden one, which the next run clears.
   fso().SyncFile(lockFd_, target);
-  Rename(target, overwrite);
-  published_ = true;
+  PublishFlushed(target, overwrite);
   // And the new name itself survives a power cut once this returns.
-  const QByteArray folder = Encoded(QFileInfo(target).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  SyncFolder(QFileInfo(target).absolutePath());
+}
+
+void TemporaryFile::SyncFolder(const QString& folder) {
+  const int fd = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) RaiseErrno();
   const int synced = ::fsync(fd);
   const int error = errno;
@@ -113,14 +115,18 @@ void TemporaryFile::Publish(const QString& target, bool overwrite) {
   if (synced != 0 && error != EINVAL) Raise(NumberOfErrno(error));  // EINVAL: a folder that cannot be synced
 }
 
-void TemporaryFile::Rename(const QString& target, bool overwrite) {
+void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
   const QByteArray from = Encoded(path_);
   const QByteArray to = Encoded(target);
   if (overwrite) {
     if (::rename(from.constData(), to.constData()) != 0) RaiseErrno();
+    published_ = true;
     return;
   }
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+    published_ = true;
+    return;
+  }
   if (errno == EEXIST) Raise(err::FileAlreadyExists);
   if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
   // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
@@ -128,6 +134,7 @@ void TemporaryFile::Rename(const QString& target, bool overwrite) {
     if (errno == EEXIST) Raise(err::FileAlreadyExists);
     RaiseErrno();
   }
+  published_ = true;
   ::unlink(from.constData());
 }
 
