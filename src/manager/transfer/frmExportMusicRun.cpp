@@ -36,7 +36,7 @@ namespace {
 const QString kObject = QStringLiteral("frmExportMusic");
 // Songs named after one flush of the disk: few enough that a run stopped
 // half-way has named most of what it copied.
-constexpr int kSongsPerFlush = 256;
+constexpr int kSongsPerFlush = 2048;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
 
 bool SameFile(const QString& a, const QString& b) {
