@@ -3,8 +3,10 @@
 // file name. A name that holds a path, "." or "..", a blank or "-" name, an
 // album without a folder (or whose folder is gone or the root) names no file,
 // so a delete never reaches a file outside the album's own folder, nor a file
-// of the same name in the working folder.
+// of the same name in the working folder. A file that another song row still
+// names stays when a song is deleted (FilesNoSongNames).
 #include <QString>
+#include <QStringList>
 
 namespace library {
 
@@ -14,5 +16,13 @@ bool IsPlainFileName(const QString& name);
 // The song's own file ("" when it has none as above); whether the file exists
 // is the caller's test. Raises on a database failure.
 QString SongOwnFile(const QString& songId);
+
+// Of the given song files (full paths), those that no song row names: no row
+// whose album folder and file name spell the same path, and none whose file
+// is the same file on the disk (device and inode) under another spelling of
+// its folder (letter case, a trailing "/", a link to the folder). Asked once
+// the deleted rows are gone, so that a file two rows share goes only with
+// the last of them. Raises on a database failure.
+QStringList FilesNoSongNames(const QStringList& files);
 
 }  // namespace library

@@ -321,5 +321,41 @@ TEST_F(ManagerDatabase, CompactionIsRefusedWhileAnotherConnectionHoldsTheFile) {
   EXPECT_TRUE(Log().contains("in use by another program"));
 }
 
+// The library's disk is mounted read-only while the manager runs: compaction
+// and restore say the library is read-only, never that another program has
+// it, and leave it byte for byte.
+TEST_F(ManagerDatabase, OnAReadOnlyDiskCompactionAndRestoreSayReadOnly) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  const QString backup = home->file("backup.mdb");
+  ASSERT_TRUE(QFile::copy(Database(), backup));
+  const QByteArray before = Bytes();
+  static platform::FaultyFileSystem readOnlyDisk;  // outlives the windows, which TearDown closes
+  readOnlyDisk.Clear();
+  readOnlyDisk.Fail(platform::FaultyFileSystem::Rule{
+      "ReadOnlyDisk", [this](const QString& path) { return path.startsWith(home->path()); }, 0});
+  platform::SetFileSystem(&readOnlyDisk);
+
+  Script::Reset();
+  Script::Answer("Yes");
+  Script::Answer("OK");  // CompactDB's error box
+  d->isButton1->click();
+  ASSERT_EQ(Script::Asked().size(), 2);
+  EXPECT_TRUE(Script::Asked()[1].prompt.contains("is on a read-only disk")) << Script::Asked()[1].prompt.toStdString();
+  EXPECT_FALSE(Log().contains("in use")) << Log().toStdString();
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
+
+  Restore(d, backup);
+  ASSERT_EQ(Script::Asked().size(), 3);
+  EXPECT_EQ(Script::Asked()[2].prompt,
+            "ฐานข้อมูล Karaoke.mdb เป็นแบบอ่านอย่างเดียว หรืออยู่บนดิสก์ที่เขียนไม่ได้ จึงกู้ข้อมูลไม่ได้ ฐานข้อมูลเดิมยังคงอยู่");
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);  // connected again
+  EXPECT_EQ(restarts, 0);
+  EXPECT_FALSE(QDir(home->file("karaoke_backup")).exists());
+  platform::SetFileSystem(nullptr);
+}
+
 }  // namespace
 }  // namespace tunora::test

@@ -25,6 +25,7 @@
 #include "manager/transfer/ExportTargets.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/TemporaryFile.h"
 #include "platform/profile/Profile.h"
@@ -262,6 +263,48 @@ TEST_F(ExportWindow, RunCopiesEverySongOfListsAroundTheLookupBatch) {
     QFile last(job + manager::ExportTargetName(count, "t" + ids[count - 1], "b"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_EQ(last.readAll(), ids[count - 1].toUtf8());
+  }
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// Songs take their names only after a flush of the disk has taken their
+// bytes: when the flush fails, no song is there under its name (nor hidden)
+// and the run says it failed; when a later copy fails, the songs copied
+// whole before it keep their names.
+TEST_F(ExportWindow, NoSongIsNamedBeforeTheDiskHasItsBytes) {
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->grdMusic->RemoveRow(2);  // the song without its file
+  ASSERT_EQ(window->grdMusic->ListCount(), 2);
+  window->txtPathFile->setText(out.path());
+  const struct {
+    const char* job;
+    const char* operation;
+    const char* where;
+    QStringList named;
+  } cases[] = {
+      {"flush", "Sync", "/flush", {}},
+      {"second", "CopyFile", "/second/02.", {"01.ยังรักกันอยู่ไหม_ต่าย อรทัย.dat"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    QDir().mkpath(out.path() + "/" + c.job);
+    platform::FaultyFileSystem faulty;
+    faulty.Fail(c.operation, c.where, platform::err::PathFileAccessError);
+    platform::SetFileSystem(&faulty);
+    platform::ui::Script::Reset();
+    platform::ui::Script::Answer("Yes");
+    platform::ui::Script::Answer("OK");  // the failure's box
+    window->txtJob->setText(c.job);
+    window->cmdStart_Click();
+    platform::SetFileSystem(nullptr);
+    const QDir job(out.path() + "/" + c.job);
+    EXPECT_EQ(job.entryList(QDir::Files | QDir::Hidden), c.named);
+    EXPECT_EQ(AskedPrompts().size(), 2);
+    EXPECT_TRUE(Log().contains("frmExportMusic.StartCopy")) << Log().toStdString();
   }
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }

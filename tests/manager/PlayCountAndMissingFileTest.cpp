@@ -18,6 +18,7 @@
 #include "manager/library/frmHotMusic.h"
 #include "manager/library/frmchkBadFile.h"
 #include "platform/db/Connection.h"
+#include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -31,6 +32,8 @@ const QString kRecords = QStringLiteral(" ระเบียน       ขนา�
 const QString kWarning = QStringLiteral(
     "คำเตือน ! การดำเนินการต่อไปนี้จะทำให้ข้อมูลไฟล์ที่เลือกศูนย์หาย\r"
     " คุณต้องการลบรายการ ปัจจุบันที่เลือก ออกจากระบบ ใช่หรือไม่ ?");
+const QString kReadOnlyRefusal =
+    QStringLiteral("ลบรายการไม่ได้ ฐานข้อมูลเพลงเป็นแบบอ่านอย่างเดียว (ไฟล์หรือดิสก์ไม่ยอมให้เขียน)");
 
 class ManagerUtilities : public ManagerTest {
  protected:
@@ -241,9 +244,10 @@ TEST_F(ManagerUtilities, MissingFileDeleteSparesASameNamedFileInTheWorkingFolder
   EXPECT_EQ(Log(), "");
 }
 
-// A library whose database file is read-only refuses every delete: each
-// refusal is logged with the error box, every row keeps its media file, and
-// the closing box says that nothing went instead of "ลบรายการเสร็จสมบูรณ์".
+// A library whose database file is read-only refuses every delete: one box
+// says why (not one program-fault box per row), every row keeps its media
+// file, and the closing box says that nothing went instead of
+// "ลบรายการเสร็จสมบูรณ์".
 TEST_F(ManagerUtilities, AReadOnlyLibraryKeepsEveryMediaFileThroughBothDialogs) {
   MakeLibrary();
   core::Conn().OpenFile(home->file("Karaoke.mdb"));
@@ -264,12 +268,11 @@ TEST_F(ManagerUtilities, AReadOnlyLibraryKeepsEveryMediaFileThroughBothDialogs) 
   ASSERT_EQ(Ids(*hot->grdMusic), (QStringList{"10001", "30001"}));
   hot->Check2->click();
   Script::Reset();
-  for (const char* answer : {"Yes", "OK", "OK", "OK"}) Script::Answer(answer);
+  for (const char* answer : {"Yes", "OK", "OK"}) Script::Answer(answer);
   hot->cmdDel->click();
-  ASSERT_EQ(Script::Asked().size(), 4);
-  EXPECT_TRUE(Script::Asked()[1].prompt.startsWith("Error Description : "));
-  EXPECT_EQ(Script::Asked()[3].prompt, noneWent);
-  EXPECT_EQ(Script::Asked()[3].buttons, platform::ui::vbExclamation);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, kReadOnlyRefusal, noneWent}));
+  EXPECT_EQ(Script::Asked().value(1).buttons, platform::ui::vbExclamation);
+  EXPECT_EQ(Script::Asked().value(2).buttons, platform::ui::vbExclamation);
   EXPECT_EQ(Ids(*hot->grdMusic), (QStringList{"10001", "30001"}));
   for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
   hot->close();
@@ -285,13 +288,48 @@ TEST_F(ManagerUtilities, AReadOnlyLibraryKeepsEveryMediaFileThroughBothDialogs) 
   home->write("song/0001/b.mp3", content);
   check->Check2->click();
   Script::Reset();
-  for (const char* answer : {"Yes", "OK", "OK", "OK"}) Script::Answer(answer);
+  for (const char* answer : {"Yes", "OK", "OK"}) Script::Answer(answer);
   check->cmdDel->click();
-  ASSERT_EQ(Script::Asked().size(), 4);
-  EXPECT_EQ(Script::Asked()[3].prompt, noneWent);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, kReadOnlyRefusal, noneWent}));
   for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
   EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);
-  EXPECT_TRUE(Log().contains("clsSong.DelData"));
+  EXPECT_EQ(Log(), "");
+}
+
+// The same on a disk mounted read-only (whatever the file's own mode), with
+// 200 ticked rows: still one refusal, then the summary.
+TEST_F(ManagerUtilities, ManyTickedRowsOnAReadOnlyDiskGiveOneRefusal) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  for (int i = 0; i < 200; ++i)
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                         "VALUES (?1, '0002', ?2, 'ศิลปิน', '1', ?3, 1)",
+                         {QString::number(21000 + i), QStringLiteral("เพลง %1").arg(i), QStringLiteral("s%1.mp3").arg(i)});
+  core::Conn().Close();
+  static platform::FaultyFileSystem readOnlyDisk;  // outlives the windows, which TearDown closes
+  readOnlyDisk.Clear();
+  readOnlyDisk.Fail(QStringLiteral("ReadOnlyDisk"), home->path(), platform::err::PermissionDenied);
+  platform::SetFileSystem(&readOnlyDisk);
+  const QByteArray before = home->read("Karaoke.mdb");
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  auto* hot = OpenHot(w);
+  ASSERT_NE(hot, nullptr);
+  hot->cmdStart->click();
+  ASSERT_EQ(hot->grdMusic->ListCount(), 200);
+  hot->Check2->click();
+  Script::Reset();
+  for (const char* answer : {"Yes", "OK", "OK"}) Script::Answer(answer);
+  hot->cmdDel->click();
+  EXPECT_EQ(AskedPrompts(),
+            (QStringList{kWarning, kReadOnlyRefusal,
+                         "ลบรายการได้ 0 รายการ\rลบไม่ได้ 200 รายการ (ฐานข้อมูลไม่ยอมให้แก้ไข) ไฟล์ของรายการที่ลบไม่ได้ยังอยู่ครบ"}));
+  EXPECT_EQ(hot->grdMusic->ListCount(), 200);
+  hot->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 204);
+  EXPECT_EQ(home->read("Karaoke.mdb"), before);
+  EXPECT_EQ(Log(), "");
 }
 
 // One row refused among others: the others go with their files, the refused

@@ -45,7 +45,9 @@ bool AlbumDeletion::DeleteRows(const QString& albumId) {
 int AlbumDeletion::DeleteFiles(const QStringList& files) {
   auto& fs = platform::fso();
   int deleted = 0;
-  for (const QString& path : files) {
+  // The rows are gone: a file that a song of another album still names (one
+  // folder registered as two albums) stays.
+  for (const QString& path : library::FilesNoSongNames(files)) {
     if (!fs.FileExists(path)) continue;
     fs.DeleteFile(path, false);
     ++deleted;

@@ -5,8 +5,9 @@
 // are deleted afterwards only when the user asks for it.
 //
 // The files are this album's own: its folder joined with each song's file
-// name, never a file of the same name in another album, and never a name
-// that would lead out of the folder.
+// name, never a file of the same name in another album, never a name that
+// would lead out of the folder, and never a file that a song of another
+// album still names (the same folder registered twice).
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,9 @@ class AlbumDeletion {
   // is deleted then.
   static bool DeleteRows(const QString& albumId);
 
-  // Deletes each listed file that exists, never a read-only one. The first
+  // Deletes each listed file that exists and that no remaining song row
+  // names (FilesNoSongNames), never a read-only one. Raises on a database
+  // failure before any file goes. The first
   // file that cannot be deleted raises (the caller's guard logs it) and ends
   // the run; returns how many files were deleted.
   static int DeleteFiles(const QStringList& files);

@@ -102,7 +102,13 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   } catch (const platform::BasicError& e) {
     if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
     result.keptCopy.clear();
-    if (e.text().contains(QStringLiteral("in use by another program")))
+    const bool readOnly = e.number() == platform::err::PermissionDenied &&
+                          (e.description().endsWith(QStringLiteral(" is read-only")) ||
+                           e.description().endsWith(QStringLiteral(" is on a read-only disk")));
+    if (readOnly)
+      result.message = QStringLiteral(
+          "ฐานข้อมูล Karaoke.mdb เป็นแบบอ่านอย่างเดียว หรืออยู่บนดิสก์ที่เขียนไม่ได้ จึงกู้ข้อมูลไม่ได้ ฐานข้อมูลเดิมยังคงอยู่");
+    else if (e.text().contains(QStringLiteral("in use by another program")))
       result.message = QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกู้ข้อมูล");
     else
       result.message = QStringLiteral("การกู้ข้อมูลไม่สำเร็จ ฐานข้อมูลเดิมยังคงอยู่\r") + e.text();

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "library/SongOwnFile.h"
 #include "library/clsSong.h"
+#include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -19,22 +21,35 @@ QString DeleteTickedWarning() {
 
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song) {
   TickedDeletion result;
+  // A library that takes no writes refuses every row alike: it is said once
+  // (ShowTickedDeletion), not once per row.
+  result.readOnly = core::Conn().IsOpen() && core::Conn().IsReadOnly();
+  QStringList files;  // of the rows that went
   for (int row = 0; row < list.ListCount(); ++row) {
     QCoreApplication::processEvents();
     if (list.CellCheck(row) != 1) continue;
     ++result.ticked;
+    if (result.readOnly) continue;
     const QString id = list.CellText(row, idColumn);
     QString file;
     core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { file = library::SongOwnFile(id); });
     if (!song.DelData(id)) continue;  // the row stays, and so does its file
     ++result.deleted;
-    if (!file.isEmpty() && platform::fso().FileExists(file)) platform::DelFile(file);
+    if (!file.isEmpty()) files << file;
   }
+  // Once the rows are gone: a file that a row still names stays.
+  core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] {
+    for (const QString& file : library::FilesNoSongNames(files))
+      if (platform::fso().FileExists(file)) platform::DelFile(file);
+  });
   return result;
 }
 
 void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner) {
   using namespace platform::ui;
+  if (result.readOnly)
+    MsgBox(QStringLiteral("ลบรายการไม่ได้ ฐานข้อมูลเพลงเป็นแบบอ่านอย่างเดียว (ไฟล์หรือดิสก์ไม่ยอมให้เขียน)"), vbExclamation,
+           core::ProgramTitle(), owner);
   if (result.deleted == result.ticked) {
     MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbInformation, core::ProgramTitle(), owner);
     return;

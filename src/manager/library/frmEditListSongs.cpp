@@ -12,6 +12,7 @@
 #include "core/ModalShow.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "library/SongOwnFile.h"
 #include "library/modFSo.h"
 #include "manager/library/frmAlbum.h"
 #include "manager/library/frmEditList.h"
@@ -157,9 +158,12 @@ void frmEditList::DelData(platform::widgets::ListGrid& list) {
     if (!OBJSong().DelData(songId)) return;  // logged by the song class
     GetGrd(txtidAlbum->text());
     SumFileSize();
+    // A read-only file stays, and so does a file another song still names;
+    // the completion box follows all the same.
     if (Box(QStringLiteral("คุณต้องการลบไฟล์ ") + path + QStringLiteral(" ใช่หรือไม่ !"), vbYesNo | vbExclamation,
-            this) == vbYes)
-      modFSo::DelFile(path);  // a read-only file stays; the completion box follows all the same
+            this) == vbYes &&
+        !library::FilesNoSongNames({path}).isEmpty())
+      modFSo::DelFile(path);
     Box(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbOKOnly | vbInformation, this);
   });
 }

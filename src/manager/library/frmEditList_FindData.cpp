@@ -204,7 +204,8 @@ void frmEditList_FindData::cmdDel_Click() {
                              this) != platform::ui::vbYes)
       return;
     if (!Song().DelData(id)) return;
-    if (fileThere) platform::DelFile(file);
+    // A file that another song still names stays.
+    if (fileThere && !library::FilesNoSongNames({file}).isEmpty()) platform::DelFile(file);
     grdMusic->RemoveRow(row);  // gone even when a blank search text lists nothing anew
     FindData(txtFind->text());
     platform::ui::MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), platform::ui::vbInformation, core::ProgramTitle(), this);

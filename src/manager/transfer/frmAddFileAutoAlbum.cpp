@@ -141,12 +141,20 @@ void frmAddFileAuto::cmdpathFile_Click() {
     const QString before = txtPathFile->text();
     const QString beforeDestination = txtPathFileDis->text();
     // A folder that cannot be listed is refused before anything changes: a
-    // missing one as "Path not found", one the disk will not read as such.
+    // missing one as "Path not found"; one that may not be read is the
+    // host's to mend (its rights), said in a box of its own; any other
+    // failure of the disk as such.
     auto& fs = platform::fso();
     if (!fs.FolderExists(chosen)) platform::Raise(platform::err::PathNotFound, chosen);
     try {
       ReadImportFolder(chosen);
     } catch (const platform::BasicError& e) {
+      if (e.number() == platform::err::PermissionDenied) {
+        ui::MsgBox(QStringLiteral("ไม่สามารถอ่านโฟลเดอร์ :\r\r") + chosen +
+                       QStringLiteral("\r\rไม่มีสิทธิ์อ่านโฟลเดอร์นี้ กรุณาตรวจสอบสิทธิ์การเข้าถึง หรือเลือกโฟลเดอร์อื่น"),
+                   ui::vbExclamation, core::ProgramTitle(), this);
+        return;
+      }
       platform::Raise(e.number(), e.description() + QStringLiteral(" : ") + chosen);
     }
     SetSourceFolder(chosen);                                                                   // 2

@@ -34,6 +34,9 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmExportMusic");
+// Songs named after one flush of the disk: few enough that a run stopped
+// half-way has named most of what it copied.
+constexpr int kSongsPerFlush = 2048;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
 
 bool SameFile(const QString& a, const QString& b) {
@@ -99,32 +102,47 @@ void frmExportMusic::StartCopy() {
     const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
     bool copied = false;
     QElapsedTimer sinceShown;
-    for (int row = 0; row < count; ++row) {
-      const QString title = grdMusic->CellText(row, 3);
-      const QString artist = grdMusic->CellText(row, 4);
-      // The label and the bar follow the run a few times a second: redrawing
-      // them for every small file would cost more than the copies.
-      if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
-        pgCopy->setValue(row);
-        lblFileCopy->setText(title + QLatin1Char('_') + artist);
-        sinceShown.start();
+    // The songs take their names a group at a time, each group after one
+    // flush of the disk: a song is never named before its bytes are there.
+    platform::CopyGroup group;
+    platform::CopyHooks hooks;
+    hooks.group = &group;
+    try {
+      for (int row = 0; row < count; ++row) {
+        const QString title = grdMusic->CellText(row, 3);
+        const QString artist = grdMusic->CellText(row, 4);
+        // The label and the bar follow the run a few times a second: redrawing
+        // them for every small file would cost more than the copies.
+        if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
+          pgCopy->setValue(row);
+          lblFileCopy->setText(title + QLatin1Char('_') + artist);
+          sinceShown.start();
+        }
+        QCoreApplication::processEvents();
+        const QString id = ids[row];
+        // A song the library no longer holds leaves its id as the source, which names no file.
+        const QString source = sources.value(id.trimmed().toLower(), id);
+        const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
+        if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
+          // A song without its file, or a file that is the target itself, is not copied.
+          platform::ui::MsgBox(QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
+                                   QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !"),
+                               platform::ui::vbOKOnly, core::ProgramTitle(), this);
+          continue;
+        }
+        fs.CopyFileChunked(source, target, true, hooks);
+        copied = true;
+        if (group.Size() >= kSongsPerFlush) group.Publish();
       }
-      QCoreApplication::processEvents();
-      const QString id = ids[row];
-      // A song the library no longer holds leaves its id as the source, which names no file.
-      const QString source = sources.value(id.trimmed().toLower(), id);
-      const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
-      if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
-        // A song without its file, or a file that is the target itself, is not copied.
-        platform::ui::MsgBox(QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
-                                 QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !"),
-                             platform::ui::vbOKOnly, core::ProgramTitle(), this);
-        continue;
+    } catch (const platform::BasicError&) {
+      // The songs copied whole before the failure still take their names.
+      try {
+        group.Publish();
+      } catch (const platform::BasicError&) {
       }
-      fs.CopyFileChunked(source, target, true);
-      copied = true;
+      throw;
     }
-    if (copied) fs.SyncFileSystem(jobFolder);
+    if (copied) group.Publish();
     unsetCursor();
     lblFileCopy->clear();
     platform::shell::OpenFolder(jobFolder.chopped(1));

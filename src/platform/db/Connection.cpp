@@ -137,7 +137,7 @@ void Connection::OpenFile(const QString& path) {
   DatabaseLock lock;
   if (!lock.LockShared(path, kBusyTimeoutMs))
     Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
-  const bool readOnly = fso().IsReadOnly(path);
+  const bool readOnly = fso().IsReadOnly(path) || fso().IsOnReadOnlyDisk(path);
   if (interrupted) {
     if (!readOnly) RollBackInterruptedWrite(path);
     CheckDatabaseFile(path);

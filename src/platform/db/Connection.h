@@ -10,9 +10,10 @@
 // statement is prepared once per text and kept for its next run.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
-// A file whose owner-write bit is off (checked by us, so root sees it too)
-// opens read-only: reads work, every write fails with "The database file is
-// read-only: <file>" and nothing reaches the file.
+// A file whose owner-write bit is off (checked by us, so root sees it too),
+// or that lies on a disk mounted read-only, opens read-only: reads work,
+// every write fails with "The database file is read-only: <file>" and
+// nothing reaches the file.
 // Each open connection holds a shared advisory lock (flock on
 // "<file>.lock" beside the database); whatever replaces the file's content
 // goes through DatabaseReplacement.h, which takes it exclusively.
@@ -88,7 +89,8 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
-  // The file was opened read-only (its owner-write bit is off).
+  // The file was opened read-only (its owner-write bit is off, or its disk
+  // is mounted read-only).
   bool IsReadOnly() const { return readOnly_; }
 
   // Runs one statement with bound values; returns the number of rows changed.

@@ -146,9 +146,14 @@ bool IsFreshFileName(const QString& databaseFile, const QString& name) {
 DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
   if (QFileInfo(file_).isDir())
     Raise(err::DbFail, FailureDescription(FailureKind::Missing, file_ + QStringLiteral(" is a folder")));
+  // A file that cannot be written is said to be so, never taken for one in
+  // use: on a read-only disk the lock file cannot be made either.
   if (QFileInfo::exists(file_) && fso().IsReadOnly(file_))
     Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
                                      QStringLiteral(" is read-only"));
+  if (fso().IsOnReadOnlyDisk(file_))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
+                                     QStringLiteral(" is on a read-only disk"));
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
   RollBackInterruptedWrite(file_);

@@ -20,7 +20,9 @@ class DatabaseReplacement {
   // (".<name>.XXXXXX") that replacements killed before their rename left.
   // Raises err::DbFail ("... is in use by another program") when the lock
   // cannot be had, err::PermissionDenied when the file is read-only (its
-  // owner-write bit is off): a read-only database is never replaced.
+  // owner-write bit is off, "... is read-only") or lies on a disk mounted
+  // read-only ("... is on a read-only disk"): a read-only database is never
+  // replaced.
   explicit DatabaseReplacement(const QString& databaseFile);
   ~DatabaseReplacement() = default;
   DatabaseReplacement(const DatabaseReplacement&) = delete;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "platform/basic/BasicError.h"
@@ -50,8 +51,9 @@ class Fd {
 // the rename to catch a late write error.
 class PartialFile {
  public:
-  explicit PartialFile(const QString& folder) : temp_(folder, QString::fromLatin1(kPartialPrefix)) {
-    fd_ = ::open(Encoded(temp_.path()).constData(), O_WRONLY | O_CLOEXEC);
+  explicit PartialFile(const QString& folder)
+      : temp_(std::make_unique<TemporaryFile>(folder, QString::fromLatin1(kPartialPrefix))) {
+    fd_ = ::open(Encoded(temp_->path()).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseErrno();
   }
   ~PartialFile() {
@@ -65,10 +67,11 @@ class PartialFile {
     fd_ = -1;
     if (::close(fd) != 0) RaiseErrno();
   }
-  void Publish(const QString& target, bool overwrite) { temp_.Publish(target, overwrite); }
+  void Publish(const QString& target, bool overwrite) { temp_->Publish(target, overwrite); }
+  std::unique_ptr<TemporaryFile> Take() { return std::move(temp_); }
 
  private:
-  TemporaryFile temp_;
+  std::unique_ptr<TemporaryFile> temp_;
   int fd_ = -1;
 };
 
@@ -181,20 +184,53 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
   }
   out.CloseOrRaise();
   // Without overwrite a target that has appeared meanwhile is never replaced.
-  out.Publish(target, overwrite);
+  if (hooks.group)
+    hooks.group->Add(out.Take(), target, overwrite);
+  else
+    out.Publish(target, overwrite);
   if (hooks.progress) hooks.progress(copied, copied);
   return CopyOutcome::Complete;
 }
 
-void FileSystem::SyncFileSystem(const QString& path) {
-  QString existing = Resolve(path);
-  while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-    const QString parent = GetParentFolderName(existing);
-    if (parent == existing) break;
-    existing = parent;
+struct CopyGroup::Waiting {
+  std::unique_ptr<TemporaryFile> file;
+  QString target;
+  bool overwrite = false;
+};
+
+CopyGroup::CopyGroup() = default;
+CopyGroup::~CopyGroup() = default;
+
+int CopyGroup::Size() const { return static_cast<int>(waiting_.size()); }
+
+void CopyGroup::Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite) {
+  waiting_.push_back({std::move(file), target, overwrite});
+}
+
+void CopyGroup::Publish() {
+  if (waiting_.empty()) return;
+  QStringList folders;
+  for (const Waiting& w : waiting_) {
+    const QString folder = QFileInfo(w.target).absolutePath();
+    if (!folders.contains(folder)) folders << folder;
   }
-  if (existing.isEmpty()) existing = QStringLiteral(".");
-  Fd fd(::open(Encoded(existing).constData(), O_RDONLY | O_CLOEXEC));
+  for (const QString& folder : folders) fso().SyncFileSystem(folder);
+  const std::vector<Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const Waiting& w : waiting) w.file->PublishFlushed(w.target, w.overwrite);
+  for (const QString& folder : folders) TemporaryFile::SyncFolder(folder);
+}
+
+void FileSystem::SyncFile(int fd, const QString&) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) RaiseErrno();
+}
+
+void FileSystem::SyncFileSystem(const QString& path) {
+  Fd fd(::open(Encoded(pathcase::NearestExisting(path)).constData(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseErrno();
   if (::syncfs(fd.get()) != 0) RaiseErrno();
 }

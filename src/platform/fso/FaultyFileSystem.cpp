@@ -95,6 +95,12 @@ void FaultyFileSystem::SetReadOnly(const QString& path, bool readOnly) {
   FileSystem::SetReadOnly(path, readOnly);
 }
 
+bool FaultyFileSystem::IsOnReadOnlyDisk(const QString& path) const {
+  for (const Rule& rule : rules_)
+    if (rule.operation == QStringLiteral("ReadOnlyDisk") && rule.matches && rule.matches(path)) return true;
+  return FileSystem::IsOnReadOnlyDisk(path);
+}
+
 FileSystem::CopyOutcome FaultyFileSystem::CopyFileChunked(const QString& source, const QString& destination,
                                                           bool overwrite, const CopyHooks& hooks) {
   Check(QStringLiteral("CopyFile"), source);
@@ -107,6 +113,11 @@ void FaultyFileSystem::AfterChunk(const QString& target, qint64) { Check(QString
 void FaultyFileSystem::SyncFileSystem(const QString& path) {
   Check(QStringLiteral("Sync"), path);
   FileSystem::SyncFileSystem(path);
+}
+
+void FaultyFileSystem::SyncFile(int fd, const QString& finalName) {
+  Check(QStringLiteral("SyncFile"), finalName);
+  FileSystem::SyncFile(fd, finalName);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <filesystem>
 #include <system_error>
 
@@ -234,6 +235,12 @@ bool FileSystem::IsReadOnly(const QString& path) const {
   const QString target = Resolve(path);
   if (!EntryExists(target)) Raise(err::FileNotFound);
   return OwnerWriteOff(target);
+}
+
+bool FileSystem::IsOnReadOnlyDisk(const QString& path) const {
+  struct statvfs disk {};
+  return ::statvfs(QFile::encodeName(pathcase::NearestExisting(path)).constData(), &disk) == 0 &&
+         (disk.f_flag & ST_RDONLY) != 0;
 }
 
 void FileSystem::SetReadOnly(const QString& path, bool readOnly) {

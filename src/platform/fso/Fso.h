@@ -17,10 +17,36 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
 class TemporaryFile;
+
+// Whole copies that take their names together (a run of many small files):
+// syncing each file before its own rename would cost the disk one journal
+// commit per file. Each copy waits under its hidden name; Publish flushes
+// their file systems once (SyncFileSystem), so that every file's bytes are on
+// the disk before any of them is renamed, then renames them in order and
+// syncs their folders. Copies not published are removed with the group.
+class CopyGroup {
+ public:
+  CopyGroup();
+  ~CopyGroup();
+  CopyGroup(const CopyGroup&) = delete;
+  CopyGroup& operator=(const CopyGroup&) = delete;
+
+  int Size() const;
+  // Raises on the first failure: the flush failing leaves every copy
+  // hidden; a rename failing leaves those before it published.
+  void Publish();
+
+ private:
+  friend class FileSystem;
+  struct Waiting;
+  void Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite);
+  std::vector<Waiting> waiting_;
+};
 
 // What a chunked copy asks and tells its caller (FileSystem::CopyFileChunked).
 struct CopyHooks {
@@ -28,6 +54,9 @@ struct CopyHooks {
   std::function<bool()> cancelled;
   // Bytes copied and total, at the start, a few times a second and at the end.
   std::function<void(qint64 copied, qint64 total)> progress;
+  // When set, the whole copy waits in the group for its name (Complete then
+  // means copied, not yet named).
+  CopyGroup* group = nullptr;
 };
 
 class FileSystem {
@@ -59,6 +88,10 @@ class FileSystem {
   virtual QDateTime DateLastModified(const QString& path) const;               // local time
   virtual bool IsReadOnly(const QString& path) const;                          // owner-write bit off
   virtual void SetReadOnly(const QString& path, bool readOnly);
+  // The disk that holds the path (or its nearest existing folder) is mounted
+  // read-only (a CD, a stick mounted read-only): nothing there can be written,
+  // whatever the owner-write bits say.
+  virtual bool IsOnReadOnlyDisk(const QString& path) const;
   // Names (not paths) of the files / sub-folders of a folder, sorted without
   // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
@@ -85,8 +118,8 @@ class FileSystem {
   // folder that takes the target's name only when complete; an existing
   // target is replaced in that one rename (overwrite true) and never deleted
   // first. A cancel or a failure removes the temporary file and leaves an old
-  // target as it was. Nothing is synced per file: a run of copies ends with
-  // one SyncFileSystem of the target.
+  // target as it was. The file's bytes are synced before its rename and the
+  // folder after it (TemporaryFile::Publish).
   // Raises 53 for a missing source, 76 for a missing target folder, 58 for an
   // existing target without overwrite, 70 for a read-only target or a target
   // that is the source itself, 61 when the disk fills.
@@ -96,6 +129,9 @@ class FileSystem {
                                       const CopyHooks& hooks = {});
   // Flushes the whole file system that holds the path (syncfs) to the disk.
   virtual void SyncFileSystem(const QString& path);
+  // Flushes one open file's bytes to the disk (fsync) before it takes the
+  // name finalName (TemporaryFile::Publish).
+  virtual void SyncFile(int fd, const QString& finalName);
   // The hidden temporary name a chunked copy writes before its rename.
   static bool IsPartialCopyName(const QString& fileName);
   // Removes the temporary files of chunked copies that killed runs left in
@@ -140,7 +176,8 @@ class FaultyFileSystem : public FileSystem {
   void Clear();
 
   // "CopyChunk" rules fail a chunked copy after its first chunk is written;
-  // "Sync" rules fail SyncFileSystem.
+  // "Sync" rules fail SyncFileSystem; "SyncFile" rules fail the sync of a
+  // file about to take a matching name.
 
   void CreateFolder(const QString& path) override;
   void CopyFile(const QString& source, const QString& destination, bool overwrite) override;
@@ -157,9 +194,13 @@ class FaultyFileSystem : public FileSystem {
                                                      const QString& suffix) override;  // "Write"
   qint64 FileSize(const QString& path) const override;       // "Read"
   void SetReadOnly(const QString& path, bool readOnly) override;
+  // "ReadOnlyDisk" rules put the matching paths on a disk mounted read-only
+  // (their error number is not used).
+  bool IsOnReadOnlyDisk(const QString& path) const override;
   CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                               const CopyHooks& hooks = {}) override;
   void SyncFileSystem(const QString& path) override;
+  void SyncFile(int fd, const QString& finalName) override;
 
  protected:
   void AfterChunk(const QString& target, qint64 copied) override;

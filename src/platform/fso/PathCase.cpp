@@ -75,4 +75,17 @@ QString ResolveParent(const QString& path) {
   return Join(ResolveExisting(parent), trimmed.mid(slash + 1));
 }
 
+QString NearestExisting(const QString& path) {
+  QString existing = ResolveExisting(path);
+  while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+    const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+      existing.clear();
+      break;
+    }
+    existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+  }
+  return existing.isEmpty() ? QStringLiteral(".") : existing;
+}
+
 }  // namespace platform::pathcase

@@ -15,5 +15,8 @@ QString ResolveForCreate(const QString& path);
 // the disk itself decides which file the name is (a disk that tells letter
 // case apart finds only that spelling; vfat or a Windows share any).
 QString ResolveParent(const QString& path);
+// The path itself when it exists, else its nearest existing folder ("." for a
+// relative path none of whose folders exists): the place whose disk a path is on.
+QString NearestExisting(const QString& path);
 
 }  // namespace platform::pathcase

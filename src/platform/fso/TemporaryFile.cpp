@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 
 #include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
 #include "platform/fso/SystemError.h"
 
 namespace platform {
@@ -96,6 +98,24 @@ TemporaryFile::~TemporaryFile() {
 }
 
 void TemporaryFile::Publish(const QString& target, bool overwrite) {
+  // The bytes are on the disk before the name is: a power cut never leaves a
+  // short file under the name, only the hidden one, which the next run clears.
+  fso().SyncFile(lockFd_, target);
+  PublishFlushed(target, overwrite);
+  // And the new name itself survives a power cut once this returns.
+  SyncFolder(QFileInfo(target).absolutePath());
+}
+
+void TemporaryFile::SyncFolder(const QString& folder) {
+  const int fd = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseErrno();
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0 && error != EINVAL) Raise(NumberOfErrno(error));  // EINVAL: a folder that cannot be synced
+}
+
+void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
   const QByteArray from = Encoded(path_);
   const QByteArray to = Encoded(target);
   if (overwrite) {

@@ -26,15 +26,24 @@ class TemporaryFile {
 
   const QString& path() const { return path_; }
 
-  // Renames the whole file to target, the lock held until it is there.
-  // Without overwrite a target that exists (or appears meanwhile) is never
+  // Renames the whole file to target, the lock held until it is there: its
+  // bytes are synced to the disk first (FileSystem::SyncFile; a failure
+  // leaves the name untouched), the folder after the rename. Without
+  // overwrite a target that exists (or appears meanwhile) is never
   // replaced: 58. Other failures raise the system's number.
   void Publish(const QString& target, bool overwrite);
+  // Publish for a file whose bytes a flush of its whole file system has
+  // already taken to the disk (CopyGroup): the rename alone; the caller
+  // syncs the folder.
+  void PublishFlushed(const QString& target, bool overwrite);
 
   // Removes from folder every file whose name is one of ours and whose lock
   // nobody holds, with the journal beside it, and a journal whose file is
   // gone. Returns how many files went.
   static int RemoveLeftovers(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
+
+  // Syncs a folder's entries (its new names) to the disk.
+  static void SyncFolder(const QString& folder);
 
  private:
   QString path_;

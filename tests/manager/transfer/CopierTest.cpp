@@ -272,6 +272,28 @@ TEST_F(CopierTest, AFailingFinalFlushGivesTheCopyErrorBox) {
   EXPECT_EQ(AskedPrompts(), (QStringList{kCopyError, QStringLiteral("การคัดลอกเสร็จสมบุรณ์  1 ไฟล์ \rคุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
 }
 
+// A song's bytes reach the disk before its name does: when the sync of one
+// copied file fails, that file never appears under its name (nor hidden),
+// gets no row and is named in the summary; the others are whole.
+TEST_F(CopierTest, AFileWhoseSyncFailsNeverTakesItsName) {
+  const QString a = PutSource(QStringLiteral("a.mp3"), (3 << 20) + 5, 1);
+  const QString b = PutSource(QStringLiteral("b.mp3"), 10, 2);
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("SyncFile"), QStringLiteral("/song/0007/a-t1.MP3"), platform::err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+  ui::Script::Answer(QStringLiteral("OK"));
+  ui::Script::Answer(QStringLiteral("No"));
+  Run({Row(QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral("a.mp3")),
+       Row(QStringLiteral("t2"), QStringLiteral("a"), QStringLiteral("b.mp3"))});
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCopyError, QStringLiteral("การคัดลอกเสร็จสมบุรณ์  1 ไฟล์ \rไม่ได้คัดลอก 1 ไฟล์ : a.mp3\r"
+                                                                    "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
+  EXPECT_EQ(AlbumEntries(), QStringList{QStringLiteral("a-t2.MP3")});
+  EXPECT_EQ(Bytes(album + QStringLiteral("/a-t2.MP3")), Bytes(b));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE pathFileTo = 'a-t1.MP3'")), 0);
+}
+
 // The database refuses the commit of the run's rows: every file whose row
 // went with that transaction is named, not only the one that broke it.
 TEST_F(CopierTest, AFailingCommitNamesTheFilesWhoseRowsWereLost) {

@@ -106,8 +106,9 @@ TEST_F(ListingWindowTest, UnreadableVanishedOrFileSourcesChangeNothingButTheText
     EXPECT_EQ(w->txtPathFile->text(), home->file(QStringLiteral("cd")));
     EXPECT_EQ(w->grdMusic->ListCount(), 1);
   }
-  // A folder the disk will not read: said so, and the panel stays on the
-  // folder it shows (source, destination, album, rows).
+  // A folder the disk will not read: said so in Thai (not as a program
+  // fault to report), and the panel stays on the folder it shows (source,
+  // destination, album, rows).
   const QString source = w->txtPathFile->text();
   const QString destination = w->txtPathFileDis->text();
   const QString albumName = w->txtNameAlbum->currentText();
@@ -129,9 +130,10 @@ TEST_F(ListingWindowTest, UnreadableVanishedOrFileSourcesChangeNothingButTheText
   for (const auto& q : ui::Script::Asked())
     if (q.kind == QStringLiteral("MsgBox")) boxes << q.prompt;
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].contains(QStringLiteral("70 '  Permission denied : ") + home->file(QStringLiteral("locked"))))
-      << boxes[0].toStdString();
-  EXPECT_TRUE(Log().contains(QStringLiteral("frmAddFileAuto.cmdpathFile_Click"))) << Log().toStdString();
+  EXPECT_EQ(boxes[0], QStringLiteral("ไม่สามารถอ่านโฟลเดอร์ :\r\r") + home->file(QStringLiteral("locked")) +
+                          QStringLiteral("\r\rไม่มีสิทธิ์อ่านโฟลเดอร์นี้ กรุณาตรวจสอบสิทธิ์การเข้าถึง หรือเลือกโฟลเดอร์อื่น"));
+  EXPECT_EQ(ui::Script::Asked().last().buttons, ui::vbExclamation);
+  EXPECT_FALSE(Log().contains(QStringLiteral("Permission denied"))) << Log().toStdString();
   EXPECT_EQ(platform::registry::GetSetting(QStringLiteral("karaoke"), QStringLiteral("File"),
                                            QStringLiteral("pathFileSong")),
             home->file(QStringLiteral("cd")));

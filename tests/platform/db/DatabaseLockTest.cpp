@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -113,27 +114,58 @@ TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
 }
 
-// A program that ignores the lock file commits between the copy and the
-// write-back: writing the copy back would undo its change, so it is refused.
-TEST(DatabaseReplacement, CompactionRefusesToUndoAWriteItDidNotSee) {
+// Between the copy and the write-back the database changed behind the lock
+// file: a program that ignores it committed, or a page went bad while the
+// change counter stayed. Writing the older copy back would undo or hide that,
+// so the write-back is refused and the file stays byte for byte.
+TEST(DatabaseReplacement, CompactionRefusesToWriteBackOverAChangeItDidNotSee) {
+  const struct {
+    const char* name;
+    std::function<void(const QString& file)> change;
+  } cases[] = {
+      {"a write committed meanwhile",
+       [](const QString& file) {
+         ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"INSERT INTO t VALUES ('written meanwhile')"}));
+       }},
+      {"a page damaged meanwhile, counter unchanged",
+       [](const QString& file) {
+         QByteArray bytes = tunora::test::ReadBytes(file);
+         const QByteArray header = bytes.left(100);
+         bytes.replace(bytes.size() / 2, 2 * 4096, QByteArray(2 * 4096, '\xA5'));
+         ASSERT_EQ(bytes.left(100), header);
+         ASSERT_TRUE(tunora::test::WriteBytes(file, bytes));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    const QString file = home.file("karaoke.mdb");
+    ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
+    const QString copy = home.file("datacompact.mdb");
+    DatabaseReplacement replacement(file);
+    replacement.CompactInto(copy);
+    c.change(file);
+    if (::testing::Test::HasFatalFailure()) return;
+    const QByteArray changed = tunora::test::ReadBytes(file);
+    try {
+      replacement.WriteBackCompacted(copy);
+      ADD_FAILURE() << "the write-back went ahead";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.number(), platform::err::DbFail);
+      EXPECT_TRUE(e.description().contains("another program changed the database")) << e.description().toStdString();
+    }
+    EXPECT_EQ(tunora::test::ReadBytes(file), changed);
+  }
+}
+
+// Unchanged since the copy, the write-back goes ahead.
+TEST(DatabaseReplacement, CompactionWritesBackWhenNothingChanged) {
   TempHome home;
   const QString file = home.file("karaoke.mdb");
   ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"DELETE FROM t WHERE rowid > 20"}));
   const QString copy = home.file("datacompact.mdb");
   DatabaseReplacement replacement(file);
-  replacement.CompactInto(copy);
-  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"INSERT INTO t VALUES ('written meanwhile')"}));
-  try {
-    replacement.WriteBackCompacted(copy);
-    FAIL() << "the write-back went ahead";
-  } catch (const BasicError& e) {
-    EXPECT_EQ(e.number(), platform::err::DbFail);
-    EXPECT_TRUE(e.description().contains("another program changed the database")) << e.description().toStdString();
-  }
-  EXPECT_EQ(RawCount(file), 51);
-  // Unchanged since the copy, the write-back goes ahead.
-  QFile::remove(copy);
-  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"DELETE FROM t WHERE rowid > 20"}));
   replacement.CompactInto(copy);
   replacement.WriteBackCompacted(copy);
   EXPECT_EQ(RawCount(file), 20);

@@ -149,11 +149,14 @@ TEST_F(ChunkedCopyTest, CancelBeforeAnyChunkOrMidFileLeavesNothingNew) {
   }
 }
 
-TEST_F(ChunkedCopyTest, FaultAfterOneChunkAndFailedSyncAreReported) {
+TEST_F(ChunkedCopyTest, FaultAfterOneChunkAndFailedSyncsAreReported) {
   const QByteArray bytes = Noise(9 << 20);
   const QString source = Write(QStringLiteral("in/big.dat"), bytes);
   Write(QStringLiteral("full/big.DAT"), "old");
+  Write(QStringLiteral("unsynced/big.DAT"), "old");
   FaultyFileSystem faulty;
+  // The file's own sync fails: it must not have taken its name by then.
+  faulty.Fail(QStringLiteral("SyncFile"), QStringLiteral("/unsynced/"), err::PathFileAccessError);
   faulty.Fail(QStringLiteral("CopyChunk"), QStringLiteral("/full/"), err::DiskFull);
   faulty.Fail(QStringLiteral("Sync"), QStringLiteral("/full"), err::PathFileAccessError);
   platform::SetFileSystem(&faulty);
@@ -164,12 +167,18 @@ TEST_F(ChunkedCopyTest, FaultAfterOneChunkAndFailedSyncAreReported) {
   EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("full/big.DAT")), true, hooks); }),
             err::DiskFull);
   EXPECT_EQ(ErrorOf([&] { fso().SyncFileSystem(Path(QStringLiteral("full"))); }), err::PathFileAccessError);
+  for (const bool overwrite : {true, false}) {
+    const QString name = overwrite ? QStringLiteral("unsynced/big.DAT") : QStringLiteral("unsynced/new.DAT");
+    EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(name), overwrite); }), err::PathFileAccessError);
+  }
   EXPECT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("ok.DAT")), false); }), 0);
   platform::SetFileSystem(nullptr);
 
   EXPECT_EQ(lastCopied, 0);  // no report of a complete file
   EXPECT_EQ(Read(QStringLiteral("full/big.DAT")), QByteArray("old"));
   EXPECT_EQ(Entries(QStringLiteral("full")), QStringList{QStringLiteral("big.DAT")});
+  EXPECT_EQ(Read(QStringLiteral("unsynced/big.DAT")), QByteArray("old"));
+  EXPECT_EQ(Entries(QStringLiteral("unsynced")), QStringList{QStringLiteral("big.DAT")});
   EXPECT_EQ(Read(QStringLiteral("ok.DAT")), bytes);
   EXPECT_TRUE(FileSystem::IsPartialCopyName(QStringLiteral(".tunora-copy-Ab12Cd")));
 }
