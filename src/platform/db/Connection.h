@@ -23,6 +23,7 @@
 //   "The database file is corrupt: ..." corrupt, truncated or empty file
 //   "Not a song database: ..."          a file that is not SQLite (Jet included)
 //   "Disk or network I/O error: ..."    I/O failure
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -63,6 +64,9 @@ class Recordset {
   QString Text(int column) const;
   bool IsNull(int column) const;
   bool IsText(int column) const;  // stored as text (not NULL, a number or a blob)
+  // The UTF-8 bytes of a column stored as text, valid until the next
+  // MoveNext; empty for any other.
+  QByteArrayView Utf8(int column) const;
 
  private:
   friend class Connection;
