@@ -12,6 +12,7 @@ namespace {
 struct Spare {
   std::vector<char16_t> text;
   std::vector<quint32> ends;
+  std::vector<int> pictures;
 };
 thread_local Spare spare;
 
@@ -23,8 +24,10 @@ ListGridRows::ListGridRows(int columns, qsizetype rowsHint)
       utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {
   text_.swap(spare.text);
   ends_.swap(spare.ends);
+  pictures_.swap(spare.pictures);
   text_.clear();
   ends_.clear();
+  pictures_.clear();
   if (rowsHint > 0) {
     ends_.reserve(std::size_t(rowsHint) * std::size_t(columns_));
     text_.reserve(std::size_t(rowsHint) * std::size_t(columns_) * 12);
@@ -34,6 +37,7 @@ ListGridRows::ListGridRows(int columns, qsizetype rowsHint)
 ListGridRows::~ListGridRows() {
   if (text_.capacity() > spare.text.capacity()) spare.text.swap(text_);
   if (ends_.capacity() > spare.ends.capacity()) spare.ends.swap(ends_);
+  if (pictures_.capacity() > spare.pictures.capacity()) spare.pictures.swap(pictures_);
 }
 
 void ListGridRows::Put(QStringView part) {
@@ -80,7 +84,7 @@ QStringView ListGridRows::LastCell() const {
 void ListGridRows::SetPicture(int column, int number) {
   if (column < 0 || column >= columns_) return;
   const std::size_t cell = std::size_t(Rows()) * std::size_t(columns_) + std::size_t(column);
-  if (pictures_.size() <= cell) pictures_.resize(cell + 1 + std::size_t(columns_) * 1024, -1);
+  if (pictures_.size() <= cell) pictures_.resize(std::max(cell + 1, 2 * pictures_.size()), -1);
   pictures_[cell] = number;
 }
 
