@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <array>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,9 +281,49 @@ QString MarkColumns() {
 }
 
 constexpr int kHotSongCells = 8;
+// %1: the join ("CROSS" walks the songs in table order), %2: more columns.
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
-    "Song.pathFileTo, Album.rowid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+    "Song.pathFileTo, Album.rowid%2 FROM Song %1 JOIN Album ON Song.idAlbum = Album.id ");
+
+// The library's song count and size, kept from one count to the next while
+// no song can have changed: a write through the shared connection moves its
+// count of changed rows, a write by any other connection or program moves
+// PRAGMA data_version, and opening a file again starts afresh. Either moving
+// recounts both at their next look.
+class LibraryTotals {
+ public:
+  static LibraryTotals& Current() {
+    static LibraryTotals kept;
+    platform::db::Connection& db = core::Conn();
+    const Stamp now{db.Opening(), db.Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+                    sqlite3_total_changes64(db.Handle())};
+    if (!(now == kept.stamp_)) kept = LibraryTotals(now);
+    return kept;
+  }
+  qint64 Count() {
+    if (!count_)
+      count_ = core::Conn().Scalar(QStringLiteral("SELECT count(id) AS cc FROM song")).toLongLong();
+    return *count_;
+  }
+  QVariant Size() {
+    if (!size_) size_ = core::Conn().Scalar(QStringLiteral("SELECT sum(val(sizeFile)) AS ss FROM song"));
+    return *size_;
+  }
+
+ private:
+  struct Stamp {
+    quint64 opening = 0;
+    qint64 version = -1;
+    qint64 changes = -1;
+    bool operator==(const Stamp&) const = default;
+  };
+  LibraryTotals() = default;
+  explicit LibraryTotals(Stamp stamp) : stamp_(stamp) {}
+  Stamp stamp_;
+  std::optional<qint64> count_;
+  std::optional<QVariant> size_;
+};
 
 }  // namespace
 
@@ -379,7 +421,7 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     // first), any other spelling of desc (every song, most played first), or
     // blank / "ASC" (every song, least played first).
     const QString word = prmS.trimmed();
-    QString sql = kHotColumns;
+    QString sql = kHotColumns.arg(QStringLiteral("INNER"), QString());
     if (word == QStringLiteral("DESC"))
       sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
     else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
@@ -416,21 +458,36 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       folders << AsStored(rs.Value(0));
     files.ReadAhead(folders);
-    WholeNumberTexts numbers;
-    ListGridRows rows(kHotSongCells);
+    // The songs are tested in the table's own order, its pages read one
+    // after another, instead of in song-id order through the index, which
+    // reads them in random order from a cold disk. Only the songs found
+    // missing are read again, in song-id order, for their rows.
     bool anySong = false;
-    qint64 count = 0, total = 0;
-    for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
+    QString missing;  // [[song row, album row], ...]
+    for (auto rs = core::Conn().Query(kHotColumns.arg(QStringLiteral("CROSS"), QStringLiteral(", Song.rowid")));
+         !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
       const int album = folder(rs);
       // A song's file lies in its album folder; without the folder there is no file.
       if (!folder.Checked(album).isEmpty() && !folder.Folder(album).isEmpty() &&
           files.FileExists(folder.Listing(album), AsStored(rs, 7)))
         continue;
-      const qint64 mb = fields::WholeNumber(rs.Value(2));
-      HotSongRow(rows, rs, mb, folder.Checked(album), numbers);
-      ++count;
-      total += mb;
+      missing += (missing.isEmpty() ? QStringLiteral("[[") : QStringLiteral(",[")) + rs.Text(9) + QLatin1Char(',') +
+                 rs.Text(kAlbumRowColumn) + QLatin1Char(']');
+    }
+    WholeNumberTexts numbers;
+    ListGridRows rows(kHotSongCells);
+    qint64 count = 0, total = 0;
+    if (!missing.isEmpty()) {
+      const QString sql = kHotColumns.arg(QStringLiteral("INNER"), QString()) +
+                          QStringLiteral("WHERE (Song.rowid, Album.rowid) IN (SELECT json_extract(value, '$[0]'), "
+                                         "json_extract(value, '$[1]') FROM json_each(?1)) ORDER BY Song.id");
+      for (auto rs = core::Conn().Query(sql, {missing + QLatin1Char(']')}); !rs.AtEnd(); rs.MoveNext()) {
+        const qint64 mb = fields::WholeNumber(rs.Value(2));
+        HotSongRow(rows, rs, mb, folder.Checked(folder(rs)), numbers);
+        ++count;
+        total += mb;
+      }
     }
     prmGrd.AddRows(std::move(rows));
     if (anySong) summary = SummaryText(count, total);
@@ -480,7 +537,7 @@ bool clsSong::FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, p
 QString clsSong::GetDataCount() {
   QString count;
   core::Guard(kObject, QStringLiteral("GetDataCount"), [&] {
-    count = platform::basic::CStr(core::Conn().Scalar(QStringLiteral("SELECT count(id) AS cc FROM song")).toLongLong());
+    count = platform::basic::CStr(LibraryTotals::Current().Count());
   });
   return count;
 }
@@ -488,7 +545,7 @@ QString clsSong::GetDataCount() {
 QString clsSong::GetDataSizeAll() {
   QString size;
   core::Guard(kObject, QStringLiteral("GetDataSizeAll"), [&] {
-    size = SizeText(fields::Number(core::Conn().Scalar(QStringLiteral("SELECT sum(val(sizeFile)) AS ss FROM song"))));
+    size = SizeText(fields::Number(LibraryTotals::Current().Size()));
   });
   return size;
 }

@@ -107,9 +107,12 @@ class Connection {
   void Rollback();
 
   sqlite3* Handle() const { return db_; }
+  // A number that no other opening of a file in this process had; 0 while closed.
+  quint64 Opening() const { return db_ ? opening_ : 0; }
 
  private:
   sqlite3* db_ = nullptr;
+  quint64 opening_ = 0;
   QString path_;
   bool readOnly_ = false;
   DatabaseLock lock_;
