@@ -20,8 +20,8 @@ thread_local Spare spare;
 
 ListGridRows::ListGridRows(int columns, qsizetype rowsHint)
     : columns_(std::max(1, columns)),
-      // As QString::fromUtf8: every piece on its own, a byte-order mark kept as a character.
-      utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {
+      // As QString::fromUtf8: every piece on its own, a byte-order mark at its start dropped.
+      utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) {
   text_.swap(spare.text);
   ends_.swap(spare.ends);
   pictures_.swap(spare.pictures);
