@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <array>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "platform/widgets/ListGridRows.h"
 
 namespace library {
 namespace {
@@ -30,6 +34,7 @@ namespace {
 const QString kObject = QStringLiteral("clsSong");
 using fields::AsStored;
 using fields::Guarded;
+using platform::widgets::ListGridRows;
 
 
 // The indexes the lists walk (play counts, titles) are made once per
@@ -42,37 +47,67 @@ void EnsureListIndexes() {
 }
 
 // Columns of kHotColumns read once per album.
-constexpr int kAlbumNameColumn = 4, kAlbumFolderColumn = 6, kAlbumRowColumn = 8;
-
-// What the rows of one album share: its name, its folder as stored, and
-// chkPath of that folder ("folder/" when it exists, else "").
-struct CheckedAlbum {
-  QString name;
-  QString folder;
-  QString checked;
-  // The folder's listing, for a fill that tests the album's files: found at its first song.
-  mutable const platform::FolderFileIndex::Folder* listing = nullptr;
-};
+constexpr int kAlbumFolderColumn = 6, kAlbumRowColumn = 8;
 
 // Each album of a fill read and its folder checked once, at its first song;
 // an album is known by its row number, so every later song of it costs one
 // look into a table. A folder there as spelt is found in its parent's listing,
 // read once for all the albums beside it; any other is asked of chkPath.
+// The folders and their checked texts lie one after another in one text.
 class FolderCheck {
  public:
   explicit FolderCheck(platform::FolderFileIndex& files) : files_(files) {}
-  // The album of the current row of kHotColumns; valid until the next call.
-  const CheckedAlbum& operator()(const platform::db::Recordset& rs) {
+  // The place of the album of the current row of kHotColumns.
+  int operator()(const platform::db::Recordset& rs) {
     int& place = PlaceOf(rs.Value(kAlbumRowColumn).toLongLong());
     if (place < 0) {
-      const QString folder = AsStored(rs, kAlbumFolderColumn);
-      albums_.push_back({AsStored(rs, kAlbumNameColumn), folder, Checked(folder)});
-      place = int(albums_.size()) - 1;
+      place = int(albums_.size());
+      albums_.push_back(Checked(rs));
     }
-    return albums_[std::size_t(place)];
+    return place;
+  }
+  // The album's folder as stored.
+  QStringView Folder(int place) const { return View(albums_[std::size_t(place)].folder); }
+  // chkPath of that folder: "folder/" when it exists, else "".
+  QStringView Checked(int place) const { return View(albums_[std::size_t(place)].checked); }
+  // The folder's listing, read at the first look.
+  const platform::FolderFileIndex::Folder* Listing(int place) {
+    Album& album = albums_[std::size_t(place)];
+    if (!album.listing) album.listing = files_.Find(Folder(place).toString());
+    return album.listing;
   }
 
  private:
+  struct Span {
+    qsizetype at = 0, size = 0;
+  };
+  struct Album {
+    Span folder, checked;
+    const platform::FolderFileIndex::Folder* listing = nullptr;
+  };
+  QStringView View(Span span) const { return QStringView(texts_).mid(span.at, span.size); }
+  Span Add(QStringView text) {
+    const Span span{qsizetype(texts_.size()), text.size()};
+    texts_.append(text.utf16(), std::size_t(text.size()));
+    return span;
+  }
+  Album Checked(const platform::db::Recordset& rs) {
+    Album album;
+    const QString folder = AsStored(rs, kAlbumFolderColumn);
+    album.folder = Add(folder);
+    if (!files_.FolderThereAsSpelt(folder)) {
+      album.checked = Add(modMain::chkPath(folder));
+      return album;
+    }
+    // As chkPath makes it: the folder with a "/" at its end, trimmed.
+    const qsizetype at = qsizetype(texts_.size());
+    texts_.append(QStringView(folder).utf16(), std::size_t(folder.size()));
+    if (!folder.endsWith(QLatin1Char('/'))) texts_.push_back(u'/');
+    const QStringView candidate = QStringView(texts_).mid(at);
+    const QStringView trimmed = candidate.trimmed();
+    album.checked = {at + (trimmed.data() - candidate.data()), trimmed.size()};
+    return album;
+  }
   // Album rows are numbered from 1 as albums are added: a number up to a
   // million indexes a table directly, any other goes through a hash.
   static constexpr qint64 kTableRows = qint64(1) << 20;
@@ -84,15 +119,43 @@ class FolderCheck {
     if (album >= qint64(byRow_.size())) byRow_.resize(std::size_t(album) + 1024, -1);
     return byRow_[std::size_t(album)];
   }
-  QString Checked(const QString& folder) {
-    if (!files_.FolderThereAsSpelt(folder)) return modMain::chkPath(folder);
-    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).trimmed();
-  }
   platform::FolderFileIndex& files_;
-  std::vector<CheckedAlbum> albums_;
+  std::u16string texts_;
+  std::vector<Album> albums_;
   std::vector<int> byRow_;  // by album row: its place in albums_, -1 before its first song
   QHash<qint64, int> far_;
 };
+
+// AsStored(rs, column) put into the cell being made, read straight from the row.
+void PutStored(ListGridRows& rows, const platform::db::Recordset& rs, int column) {
+  if (rs.IsText(column))
+    rows.PutUtf8(rs.Utf8(column));
+  else
+    rows.Put(AsStored(rs, column));
+}
+
+void StoredCell(ListGridRows& rows, const platform::db::Recordset& rs, int column) {
+  PutStored(rows, rs, column);
+  rows.EndCell();
+}
+
+// Guarded(rs.Value(column)) as a cell: "-" for NULL or blank, trimmed in the manager.
+void GuardedCell(ListGridRows& rows, const platform::db::Recordset& rs, int column) {
+  if (!rs.IsText(column)) {
+    rows.Cell(Guarded(rs.Value(column)));
+    return;
+  }
+  rows.PutUtf8(rs.Utf8(column));
+  const QStringView text = rows.CellSoFar();
+  const QStringView trimmed = text.trimmed();
+  if (trimmed.isEmpty()) {
+    rows.KeepOfCell(0, 0);
+    rows.Put(u"-");
+  } else if (trimmed.size() != text.size() && core::IsManager()) {
+    rows.KeepOfCell(trimmed.data() - text.data(), trimmed.size());
+  }
+  rows.EndCell();
+}
 
 QString ColumnOf(SongField field) {
   switch (field) {
@@ -121,24 +184,62 @@ class WholeNumberTexts {
   QString other_;
 };
 
-// NumberText(Number(value)) of a stored column, with a suffix. The first texts
-// a column holds are kept for the rest of the fill: marks ("-", a start time)
-// repeat on most songs. Values stored as numbers are converted each time.
+// A stored number text that NumberText(Number(text)) gives back as it is:
+// a whole part without leading zeros and at most six decimals without
+// trailing ones (no sign, blank or exponent), far within the fifteen digits
+// that CStr writes.
+bool ShownAsStored(QStringView text) {
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  const QStringView whole = point < 0 ? text : text.left(point);
+  const QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+  const auto digits = [](QStringView part) {
+    for (QChar c : part)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+  };
+  if (whole.isEmpty() || whole.size() > 9 || !digits(whole) || !digits(fraction)) return false;
+  if (whole.size() > 1 && whole.front() == QLatin1Char('0')) return false;
+  if (point < 0) return true;
+  if (fraction.isEmpty() || fraction.size() > 6 || fraction.back() == QLatin1Char('0')) return false;
+  // 0.0000x is written with an exponent.
+  return whole != u"0" || !fraction.startsWith(u"0000");
+}
+
+// NumberText(Number(value)) of a stored column, with a suffix, as a cell.
+// The first texts a column holds are kept for the rest of the fill: marks
+// ("-", a start time) repeat on most songs. A plain decimal stored as the
+// list writes it is copied; any other value is converted.
 class NumberCells {
  public:
   explicit NumberCells(QString suffix = QString()) : suffix_(std::move(suffix)) {}
-  QString operator()(const platform::db::Recordset& rs, int column) {
+  void operator()(ListGridRows& rows, const platform::db::Recordset& rs, int column) {
     if (rs.IsNull(column)) {
       if (null_.isNull()) null_ = Made(QVariant());
-      return null_;
+      rows.Cell(null_);
+      return;
     }
-    if (!rs.IsText(column)) return Made(rs.Value(column));
-    const QString stored = rs.Text(column);
-    for (const auto& [text, cell] : kept_)
-      if (text == stored) return cell;
-    QString made = Made(QVariant(stored));
-    if (kept_.size() < kKept) kept_.emplace_back(stored, made);
-    return made;
+    if (!rs.IsText(column)) {
+      rows.Cell(Made(rs.Value(column)));
+      return;
+    }
+    rows.PutUtf8(rs.Utf8(column));
+    const QStringView stored = rows.CellSoFar();
+    for (const auto& [text, cell] : kept_) {
+      if (text != stored) continue;
+      rows.KeepOfCell(0, 0);
+      rows.Cell(cell);
+      return;
+    }
+    if (!core::IsPlayer() && ShownAsStored(stored)) {
+      rows.Put(suffix_);
+      rows.EndCell();
+      return;
+    }
+    const QString text = stored.toString();
+    QString made = Made(QVariant(text));
+    rows.KeepOfCell(0, 0);
+    rows.Cell(made);
+    if (kept_.size() < kKept) kept_.emplace_back(text, std::move(made));
   }
 
  private:
@@ -151,20 +252,18 @@ class NumberCells {
 
 // HotSongRow and MissingFileRow share their cells; columns: id, name, sizeFile,
 // namesong, nameAlbum, vote, pathFile, pathFileTo (and the album's row).
-QStringList HotSongCells(const platform::db::Recordset& rs, qint64 megabytes, const CheckedAlbum& album,
-                         QString testedPath, WholeNumberTexts& numbers) {
-  // Each cell made in its place: a list of thousands of rows copies no text twice.
-  QStringList cells;
-  cells.reserve(8);
-  cells.emplaceBack();
-  cells.emplaceBack(AsStored(rs, 0));
-  cells.emplaceBack(Guarded(rs.Value(1)));
-  cells.emplaceBack(Guarded(rs.Value(3)));
-  cells.emplaceBack(album.name);
-  cells.emplaceBack(numbers(fields::WholeNumber(rs.Value(5))));
-  cells.emplaceBack(numbers(megabytes));
-  cells.emplaceBack(std::move(testedPath));
-  return cells;
+void HotSongRow(ListGridRows& rows, const platform::db::Recordset& rs, qint64 megabytes, QStringView checkedFolder,
+                WholeNumberTexts& numbers) {
+  rows.EndCell();  // the tick's
+  StoredCell(rows, rs, 0);
+  GuardedCell(rows, rs, 1);
+  GuardedCell(rows, rs, 3);
+  StoredCell(rows, rs, 4);
+  rows.Cell(numbers(fields::WholeNumber(rs.Value(5))));
+  rows.Cell(numbers(megabytes));
+  rows.Put(checkedFolder);
+  PutStored(rows, rs, 7);
+  rows.EndCell();
 }
 
 // The two mark columns to select: a database of the older format has none
@@ -181,9 +280,50 @@ QString MarkColumns() {
   return marks == 2 ? QStringLiteral("Song.TimeStart, Song.TimeStop") : QStringLiteral("NULL, NULL");
 }
 
+constexpr int kHotSongCells = 8;
+// %1: the join ("CROSS" walks the songs in table order), %2: more columns.
 const QString kHotColumns = QStringLiteral(
     "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
-    "Song.pathFileTo, Album.rowid FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ");
+    "Song.pathFileTo, Album.rowid%2 FROM Song %1 JOIN Album ON Song.idAlbum = Album.id ");
+
+// The library's song count and size, kept from one count to the next while
+// no song can have changed: a write through the shared connection moves its
+// count of changed rows, a write by any other connection or program moves
+// PRAGMA data_version, and opening a file again starts afresh. Either moving
+// recounts both at their next look.
+class LibraryTotals {
+ public:
+  static LibraryTotals& Current() {
+    static LibraryTotals kept;
+    platform::db::Connection& db = core::Conn();
+    const Stamp now{db.Opening(), db.Scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+                    sqlite3_total_changes64(db.Handle())};
+    if (!(now == kept.stamp_)) kept = LibraryTotals(now);
+    return kept;
+  }
+  qint64 Count() {
+    if (!count_)
+      count_ = core::Conn().Scalar(QStringLiteral("SELECT count(id) AS cc FROM song")).toLongLong();
+    return *count_;
+  }
+  QVariant Size() {
+    if (!size_) size_ = core::Conn().Scalar(QStringLiteral("SELECT sum(val(sizeFile)) AS ss FROM song"));
+    return *size_;
+  }
+
+ private:
+  struct Stamp {
+    quint64 opening = 0;
+    qint64 version = -1;
+    qint64 changes = -1;
+    bool operator==(const Stamp&) const = default;
+  };
+  LibraryTotals() = default;
+  explicit LibraryTotals(Stamp stamp) : stamp_(stamp) {}
+  Stamp stamp_;
+  std::optional<qint64> count_;
+  std::optional<QVariant> size_;
+};
 
 }  // namespace
 
@@ -205,27 +345,44 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
     QString listedFolder;
     const platform::FolderFileIndex::Folder* listing = nullptr;
     NumberCells sizes(QStringLiteral("MB")), marks;
+    ListGridRows rows(9, 1024);
     int n = 0;
     for (; !rs.AtEnd(); rs.MoveNext()) {
       ++n;
-      const QString songId = AsStored(rs, 2);
-      const QString fileName = fields::FileName(rs.Value(7));
-      const QString folder = AsStored(rs, 8);
-      if (fileName == QStringLiteral("-"))
+      rows.Cell(QString::number(n));
+      StoredCell(rows, rs, 2);
+      GuardedCell(rows, rs, 3);
+      GuardedCell(rows, rs, 4);
+      sizes(rows, rs, 5);
+      // The file name as stored, blanks and all; "-" for NULL or a blank name.
+      PutStored(rows, rs, 7);
+      if (rows.CellSoFar().trimmed().isEmpty()) {
+        rows.KeepOfCell(0, 0);
+        rows.Put(u"-");
+      }
+      rows.EndCell();
+      const QStringView fileName = rows.LastCell();
+      if (fileName == u"-") {
+        const QString songId = AsStored(rs, 2);
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
+      }
+      const QString folder = AsStored(rs, 8);
       if (!folder.isEmpty() && (!listing || folder != listedFolder)) {
         listing = files.Find(folder);
         listedFolder = folder;
       }
       // A song's file lies in its album folder; without the folder there is no file.
-      const bool there = !folder.isEmpty() && files.FileExists(listing, fileName);
-      QString fullPath = folder + QLatin1Char('/') + fileName;
-      prmGrd.AddRow({QString::number(n), songId, Guarded(rs.Value(3)), Guarded(rs.Value(4)), sizes(rs, 5), fileName,
-                     std::move(fullPath), marks(rs, 0), marks(rs, 1)});
-      prmGrd.SetCellPicture(n - 1, 1, there ? 4 : 5);
+      rows.SetPicture(0, !folder.isEmpty() && files.FileExists(listing, fileName) ? 4 : 5);
+      rows.Put(folder);
+      rows.Put(u"/");
+      rows.Put(rows.LastCell());
+      rows.EndCell();
+      marks(rows, rs, 0);
+      marks(rows, rs, 1);
       any = true;
     }
+    prmGrd.AddRows(std::move(rows));
   });
   return any;
 }
@@ -264,7 +421,7 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     // first), any other spelling of desc (every song, most played first), or
     // blank / "ASC" (every song, least played first).
     const QString word = prmS.trimmed();
-    QString sql = kHotColumns;
+    QString sql = kHotColumns.arg(QStringLiteral("INNER"), QString());
     if (word == QStringLiteral("DESC"))
       sql += QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
     else if (word.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
@@ -276,14 +433,15 @@ QString clsSong::FindDataHotVote(const QString& prmS, platform::widgets::ListGri
     platform::FolderFileIndex folders;
     FolderCheck folder(folders);
     WholeNumberTexts numbers;
+    ListGridRows rows(kHotSongCells, 1024);
     qint64 count = 0, total = 0;
     for (auto rs = core::Conn().Query(sql); !rs.AtEnd(); rs.MoveNext()) {
       const qint64 mb = fields::WholeNumber(rs.Value(2));
-      const CheckedAlbum& album = folder(rs);
-      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + AsStored(rs, 7), numbers));
+      HotSongRow(rows, rs, mb, folder.Checked(folder(rs)), numbers);
       ++count;
       total += mb;
     }
+    prmGrd.AddRows(std::move(rows));
     if (count > 0) summary = SummaryText(count, total);
   });
   return summary;
@@ -300,23 +458,38 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
     for (auto rs = core::Conn().Query(QStringLiteral("SELECT pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       folders << AsStored(rs.Value(0));
     files.ReadAhead(folders);
-    WholeNumberTexts numbers;
+    // The songs are tested in the table's own order, its pages read one
+    // after another, instead of in song-id order through the index, which
+    // reads them in random order from a cold disk. Only the songs found
+    // missing are read again, in song-id order, for their rows.
     bool anySong = false;
-    qint64 count = 0, total = 0;
-    for (auto rs = core::Conn().Query(kHotColumns + QStringLiteral("ORDER BY Song.id")); !rs.AtEnd(); rs.MoveNext()) {
+    QString missing;  // [[song row, album row], ...]
+    for (auto rs = core::Conn().Query(kHotColumns.arg(QStringLiteral("CROSS"), QStringLiteral(", Song.rowid")));
+         !rs.AtEnd(); rs.MoveNext()) {
       anySong = true;
-      const CheckedAlbum& album = folder(rs);
-      const QString fileName = AsStored(rs, 7);
+      const int album = folder(rs);
       // A song's file lies in its album folder; without the folder there is no file.
-      if (!album.checked.isEmpty() && !album.folder.isEmpty()) {
-        if (!album.listing) album.listing = files.Find(album.folder);
-        if (files.FileExists(album.listing, fileName)) continue;
-      }
-      const qint64 mb = fields::WholeNumber(rs.Value(2));
-      prmGrd.AddRow(HotSongCells(rs, mb, album, album.checked + fileName, numbers));
-      ++count;
-      total += mb;
+      if (!folder.Checked(album).isEmpty() && !folder.Folder(album).isEmpty() &&
+          files.FileExists(folder.Listing(album), AsStored(rs, 7)))
+        continue;
+      missing += (missing.isEmpty() ? QStringLiteral("[[") : QStringLiteral(",[")) + rs.Text(9) + QLatin1Char(',') +
+                 rs.Text(kAlbumRowColumn) + QLatin1Char(']');
     }
+    WholeNumberTexts numbers;
+    ListGridRows rows(kHotSongCells);
+    qint64 count = 0, total = 0;
+    if (!missing.isEmpty()) {
+      const QString sql = kHotColumns.arg(QStringLiteral("INNER"), QString()) +
+                          QStringLiteral("WHERE (Song.rowid, Album.rowid) IN (SELECT json_extract(value, '$[0]'), "
+                                         "json_extract(value, '$[1]') FROM json_each(?1)) ORDER BY Song.id");
+      for (auto rs = core::Conn().Query(sql, {missing + QLatin1Char(']')}); !rs.AtEnd(); rs.MoveNext()) {
+        const qint64 mb = fields::WholeNumber(rs.Value(2));
+        HotSongRow(rows, rs, mb, folder.Checked(folder(rs)), numbers);
+        ++count;
+        total += mb;
+      }
+    }
+    prmGrd.AddRows(std::move(rows));
     if (anySong) summary = SummaryText(count, total);
   });
   return summary;
@@ -364,7 +537,7 @@ bool clsSong::FindDataToCbo(const QString& prmS, SongField prmF, bool prmLike, p
 QString clsSong::GetDataCount() {
   QString count;
   core::Guard(kObject, QStringLiteral("GetDataCount"), [&] {
-    count = platform::basic::CStr(core::Conn().Scalar(QStringLiteral("SELECT count(id) AS cc FROM song")).toLongLong());
+    count = platform::basic::CStr(LibraryTotals::Current().Count());
   });
   return count;
 }
@@ -372,7 +545,7 @@ QString clsSong::GetDataCount() {
 QString clsSong::GetDataSizeAll() {
   QString size;
   core::Guard(kObject, QStringLiteral("GetDataSizeAll"), [&] {
-    size = SizeText(fields::Number(core::Conn().Scalar(QStringLiteral("SELECT sum(val(sizeFile)) AS ss FROM song"))));
+    size = SizeText(fields::Number(LibraryTotals::Current().Size()));
   });
   return size;
 }

@@ -295,6 +295,55 @@ TEST_F(SongListTest, TotalsOfAnEmptyAndAFilledLibrary) {
   EXPECT_EQ(song.GetDataSizeAlbum("0001"), "1.50 Gb.");
 }
 
+// The totals are kept between looks: each must still be right after our own
+// writes (an import's save, a delete, a size change) and after another
+// connection's write, and after the file is opened again.
+TEST_F(SongListTest, TotalsStayRightAfterEveryKindOfChange) {
+  InsertSong("10001", "0001", "a", "x", "512", "a.dat");
+  EXPECT_EQ(song.GetDataCount(), "1");
+  EXPECT_EQ(song.GetDataSizeAll(), "512.00 Mb.");
+  EXPECT_EQ(song.GetDataCount(), "1");  // asked again, nothing changed
+
+  ASSERT_TRUE(song.saveDataAll("10002", "0001", "b", "x", "512", "-", "b.dat"));  // as an import saves
+  EXPECT_EQ(song.GetDataCount(), "2");
+  EXPECT_EQ(song.GetDataSizeAll(), "1.00 Gb.");
+
+  ASSERT_TRUE(song.DelData("10001"));
+  EXPECT_EQ(song.GetDataCount(), "1");
+  EXPECT_EQ(song.GetDataSizeAll(), "512.00 Mb.");
+
+  Exec("UPDATE song SET sizeFile = '100' WHERE id = '10002'");
+  EXPECT_EQ(song.GetDataSizeAll(), "100.00 Mb.");
+
+  {
+    // Another program's writes, through a connection of its own.
+    platform::db::Connection other;
+    other.OpenFile(core::Conn().FilePath());
+    other.Execute("UPDATE song SET sizeFile = '2048' WHERE id = '10002'");
+    EXPECT_EQ(song.GetDataSizeAll(), "2.00 Gb.");
+    other.Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                  "VALUES ('10003', '0001', 'c', 'x', '1024', 'c.dat', 0)");
+    EXPECT_EQ(song.GetDataCount(), "2");
+    EXPECT_EQ(song.GetDataSizeAll(), "3.00 Gb.");
+    other.Execute("DELETE FROM song");
+  }
+  EXPECT_EQ(song.GetDataCount(), "0");
+  EXPECT_EQ(song.GetDataSizeAll(), ".00 Mb.");
+
+  // Another file opened on the shared connection, and the first one again after it changed.
+  const QString file = core::Conn().FilePath();
+  InsertSong("10004", "0001", "d", "x", "1", "d.dat");
+  EXPECT_EQ(song.GetDataCount(), "1");
+  core::Conn().Close();
+  {
+    platform::db::Connection other;
+    other.OpenFile(file);
+    other.Execute("DELETE FROM song");
+  }
+  core::Conn().OpenFile(file);
+  EXPECT_EQ(song.GetDataCount(), "0");
+}
+
 TEST(SizeTexts, Boundaries) {
   EXPECT_EQ(library::SizeText(512), "512.00 Mb.");
   EXPECT_EQ(library::SizeText(0.5), ".50 Mb.");

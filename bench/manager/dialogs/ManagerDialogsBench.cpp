@@ -3,10 +3,15 @@
 // prefix, the list filled), the most-played listing and the missing-file
 // check, each beside its bare statement run straight on SQLite in the same
 // binary, on two shapes (Arg 0: albums of 12 songs, as disc libraries are;
-// Arg 1: 200 large albums); and, on the 200-album library, the compaction of
-// the database. The whole-library report has its own benchmark (manager_report_bench).
+// Arg 1: 200 large albums); the first missing-file check of a session on cold
+// caches beside the same statement in the sqlite3 shell; and, on the
+// 200-album library, the compaction of the database. The whole-library report
+// has its own benchmark (manager_report_bench).
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <map>
 
@@ -137,6 +142,69 @@ void BM_MissingFileBareStatement(benchmark::State& state) {
   state.SetLabel(ShapeLabel(int(state.range(0))));
 }
 BENCHMARK(BM_MissingFileBareStatement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first check of a session: the library opened anew and, where this
+// process may (root), the system's caches of files and folders dropped before
+// each run, as after a restart. Beside it the same statement in the stock
+// sqlite3 shell on the same cold caches.
+bool DropCaches() {
+  ::sync();
+  QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+  return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
+}
+
+const char* ColdLabel(int shape, bool dropped) {
+  if (shape == 0) return dropped ? "albums of 12, caches dropped" : "albums of 12, fresh connection only";
+  return dropped ? "200 albums, caches dropped" : "200 albums, fresh connection only";
+}
+
+void BM_MissingFileCheckFirstOfSession(benchmark::State& state) {
+  const int shape = int(state.range(0));
+  Use(shape);
+  const QString file = core::Conn().FilePath();
+  bool dropped = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::Conn().Close();
+    dropped = DropCaches() && dropped;
+    state.ResumeTiming();
+    core::Conn().OpenFile(file);
+    manager::frmchkBadFile dialog;
+    dialog.FindData();
+    if (dialog.grdMusic->ListCount() != 0) state.SkipWithError("a laid-out file was reported missing");
+  }
+  state.counters["songs"] = kSongs;
+  state.SetLabel(ColdLabel(shape, dropped));
+}
+BENCHMARK(BM_MissingFileCheckFirstOfSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MissingFileStatementInShellCold(benchmark::State& state) {
+  const int shape = int(state.range(0));
+  Use(shape);
+  const QString file = core::Conn().FilePath();
+  const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  if (shell.isEmpty()) {
+    state.SkipWithError("no sqlite3 shell installed");
+    return;
+  }
+  core::Conn().Close();
+  bool dropped = true;
+  int lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dropped = DropCaches() && dropped;
+    state.ResumeTiming();
+    QProcess sqlite;
+    sqlite.start(shell, {QStringLiteral("-readonly"), file, kAllSongsStatement});
+    sqlite.waitForFinished(-1);
+    lines = int(sqlite.readAllStandardOutput().count('\n'));
+  }
+  if (lines != kSongs) state.SkipWithError("the shell did not list every song");
+  core::Conn().OpenFile(file);
+  state.counters["songs"] = lines;
+  state.SetLabel(ColdLabel(shape, dropped));
+}
+BENCHMARK(BM_MissingFileStatementInShellCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Shared() { Use(1); }
 

@@ -170,7 +170,9 @@ void Connection::OpenFile(const QString& path) {
   }
   sqlite3_finalize(probe);
   if (rc != SQLITE_OK) fail(rc);
+  static quint64 openings = 0;
   db_ = db;
+  opening_ = ++openings;
   path_ = path;
   readOnly_ = readOnly;
   lock_ = std::move(lock);

@@ -24,6 +24,7 @@
 //   "The database file is corrupt: ..." corrupt, truncated or empty file
 //   "Not a song database: ..."          a file that is not SQLite (Jet included)
 //   "Disk or network I/O error: ..."    I/O failure
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -64,6 +65,9 @@ class Recordset {
   QString Text(int column) const;
   bool IsNull(int column) const;
   bool IsText(int column) const;  // stored as text (not NULL, a number or a blob)
+  // The UTF-8 bytes of a column stored as text, valid until the next
+  // MoveNext; empty for any other.
+  QByteArrayView Utf8(int column) const;
 
  private:
   friend class Connection;
@@ -105,9 +109,12 @@ class Connection {
   void Rollback();
 
   sqlite3* Handle() const { return db_; }
+  // A number that no other opening of a file in this process had; 0 while closed.
+  quint64 Opening() const { return db_ ? opening_ : 0; }
 
  private:
   sqlite3* db_ = nullptr;
+  quint64 opening_ = 0;
   QString path_;
   bool readOnly_ = false;
   DatabaseLock lock_;

@@ -96,6 +96,13 @@ QString Recordset::Text(int column) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
 }
 
+QByteArrayView Recordset::Utf8(int column) const {
+  RequireColumn(column);
+  if (sqlite3_column_type(statement_, column) != SQLITE_TEXT) return {};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return QByteArrayView(text, sqlite3_column_bytes(statement_, column));
+}
+
 QVariant Recordset::Value(int column) const {
   RequireColumn(column);
   switch (sqlite3_column_type(statement_, column)) {

@@ -171,27 +171,26 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) const {
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool FolderFileIndex::FileExists(const Folder* listingOf, const QString& name) {
+bool FolderFileIndex::FileExists(const Folder* listingOf, QStringView name) {
   const Listing& listing = *listingOf;
   const QString& folder = listing.folder;
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
   if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      folder.endsWith(QLatin1Char('\\')) || name == QStringLiteral(".") ||
-      name == QStringLiteral(".."))
-    return fso().FileExists(FileSystem::BuildPath(folder, name));
-  if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name));
+      folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u"..")
+    return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
+  if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
   if (listing.entries.size() <= kLinearNames) {
     for (const Entry& e : listing.entries)
       if (e.name == name) return IsFile(listing, e);
   } else {
-    const auto exact = listing.byName.find(QStringView(name));
+    const auto exact = listing.byName.find(name);
     if (exact != listing.byName.end()) return IsFile(listing, listing.entries[std::size_t(exact->second)]);
   }
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)
-    if (e.name.size() == name.size() && e.name.compare(name, Qt::CaseInsensitive) == 0 &&
+    if (e.name.size() == name.size() && QStringView(e.name).compare(name, Qt::CaseInsensitive) == 0 &&
         (!other || e.name < other->name))
       other = &e;
   return other && IsFile(listing, *other);

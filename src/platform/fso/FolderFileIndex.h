@@ -33,7 +33,7 @@ class FolderFileIndex {
   // Reads these folders now, several at a time: a disk answers many small
   // reads at once faster than one after the other.
   void ReadAhead(const QStringList& folders);
-  bool FileExists(const Folder* folder, const QString& name);
+  bool FileExists(const Folder* folder, QStringView name);
   // True when `path` is a folder there as spelt, answered from one listing
   // of its parent's names shared by its siblings; false otherwise (it may still exist
   // in another letter case: ask fso() then).

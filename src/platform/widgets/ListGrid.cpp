@@ -101,6 +101,8 @@ void ListGrid::Clear() { model_->ClearRows(); }
 
 int ListGrid::AddRow(const QStringList& cells) { return model_->Append(cells); }
 
+int ListGrid::AddRows(ListGridRows&& rows) { return model_->Append(std::move(rows)); }
+
 int ListGrid::AddItem(const QString& rowText) { return model_->Append(rowText.split(QLatin1Char(';'))); }
 
 void ListGrid::InsertRow(int row, const QStringList& cells) { model_->Insert(row, cells); }

@@ -20,6 +20,7 @@ class QMimeData;
 namespace platform::widgets {
 
 class ListGridModel;
+class ListGridRows;
 
 class ListGrid : public QTableView {
   Q_OBJECT
@@ -37,6 +38,8 @@ class ListGrid : public QTableView {
   // Rows (from 0).
   void Clear();
   int AddRow(const QStringList& cells);
+  // A fill's rows made in one block (see ListGridRows); the first one's number.
+  int AddRows(ListGridRows&& rows);
   int AddItem(const QString& rowText);
   void InsertRow(int row, const QStringList& cells);
   void InsertItem(int row, const QString& rowText);

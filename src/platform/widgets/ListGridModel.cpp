@@ -42,6 +42,53 @@ int ListGridModel::Append(const QStringList& cells) {
   return rows_.size() - 1;
 }
 
+int ListGridModel::Append(ListGridRows&& block) {
+  const int count = block.Rows();
+  if (count == 0) return -1;
+  const int first = rows_.size();
+  const int number = int(blocks_.size());
+  blocks_.push_back(std::make_unique<const ListGridRows>(std::move(block)));
+  // The rows of a block come and go whole: what an earlier clear retired goes
+  // now, its memory taking the new rows when they fit (pages already touched).
+  retired_.clear();
+  if (rows_.isEmpty() && retired_.capacity() >= count) rows_.swap(retired_);
+  rows_.reserve(first + count);
+  for (int r = 0; r < count; ++r) rows_.append({QStringList(), QVector<int>(), false, number, r});
+  ScheduleFlush();
+  return first;
+}
+
+QString ListGridModel::CellOf(const Row& row, int column) const {
+  if (row.block < 0) return row.cells.value(column);
+  const ListGridRows& block = *blocks_[std::size_t(row.block)];
+  if (column < 0 || column >= block.Columns()) return QString();
+  const QStringView cell = block.CellView(row.blockRow, column);
+  return cell.isEmpty() ? QString() : cell.toString();
+}
+
+int ListGridModel::CellCount(const Row& row) const {
+  return row.block < 0 ? int(row.cells.size()) : blocks_[std::size_t(row.block)]->Columns();
+}
+
+void ListGridModel::OwnPictures(Row& row) {
+  if (row.block < 0 || !row.pictures.isEmpty()) return;
+  const int columns = blocks_[std::size_t(row.block)]->Columns();
+  QVector<int> pictures(columns);
+  for (int column = 0; column < columns; ++column) pictures[column] = PictureOf(row, column);
+  row.pictures = std::move(pictures);
+}
+
+void ListGridModel::OwnCells(Row& row) {
+  if (row.block < 0) return;
+  OwnPictures(row);
+  QStringList cells;
+  const int count = CellCount(row);
+  cells.reserve(count);
+  for (int column = 0; column < count; ++column) cells << CellOf(row, column);
+  row.cells = std::move(cells);
+  row.block = -1;
+}
+
 void ListGridModel::Insert(int row, const QStringList& cells) {
   Flush();
   row = qBound(0, row, rows_.size());
@@ -75,8 +122,8 @@ void ListGridModel::Move(int from, int to) {
 void ListGridModel::SortByColumn(int column, bool ascending) {
   Flush();
   emit layoutAboutToBeChanged();
-  std::stable_sort(rows_.begin(), rows_.end(), [column, ascending](const Row& a, const Row& b) {
-    const int order = QString::localeAwareCompare(a.cells.value(column), b.cells.value(column));
+  std::stable_sort(rows_.begin(), rows_.end(), [this, column, ascending](const Row& a, const Row& b) {
+    const int order = QString::localeAwareCompare(CellOf(a, column), CellOf(b, column));
     return ascending ? order < 0 : order > 0;
   });
   emit layoutChanged();
@@ -112,6 +159,7 @@ void ListGridModel::ClearRows() {
     retired_.clear();
     retired_.swap(rows_);
   }
+  blocks_.clear();  // retired rows are only freed, never read
   rows_.reserve(retired_.size());
   announced_ = 0;
   if (captions_.isEmpty()) shownColumns_ = 0;
@@ -119,23 +167,32 @@ void ListGridModel::ClearRows() {
   if (!retired_.isEmpty()) ScheduleFlush();  // what no fill reuses is freed on the next turn
 }
 
-QStringList ListGridModel::Cells(int row) const { return ValidRow(row) ? rows_[row].cells : QStringList(); }
+QStringList ListGridModel::Cells(int row) const {
+  if (!ValidRow(row)) return {};
+  const Row& r = rows_[row];
+  if (r.block < 0) return r.cells;
+  QStringList cells;
+  for (int column = 0; column < CellCount(r); ++column) cells << CellOf(r, column);
+  return cells;
+}
 
 void ListGridModel::SetCells(int row, const QStringList& cells) {
   Flush();
   if (!ValidRow(row)) return;
   GrowColumns(cells.size());
+  OwnCells(rows_[row]);
   rows_[row].cells = cells;
   emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
 }
 
 QString ListGridModel::Cell(int row, int column) const {
-  return ValidRow(row) && column >= 1 ? rows_[row].cells.value(column - 1) : QString();
+  return ValidRow(row) && column >= 1 ? CellOf(rows_[row], column - 1) : QString();
 }
 
 void ListGridModel::SetCell(int row, int column, const QString& text) {
   Flush();
   if (!ValidRow(row) || column < 1) return;
+  OwnCells(rows_[row]);
   QStringList& cells = rows_[row].cells;
   while (cells.size() < column) cells << QString();
   cells[column - 1] = text;
@@ -145,12 +202,22 @@ void ListGridModel::SetCell(int row, int column, const QString& text) {
 
 int ListGridModel::Picture(int row, int column) const {
   if (!ValidRow(row) || column < 1) return -1;
-  return rows_[row].pictures.value(column - 1, -1);
+  return PictureOf(rows_[row], column - 1);
+}
+
+int ListGridModel::PictureOf(const Row& row, int column) const {
+  if (row.block >= 0 && row.pictures.isEmpty()) {
+    const ListGridRows& block = *blocks_[std::size_t(row.block)];
+    return column < block.Columns() ? block.Picture(row.blockRow, column) : -1;
+  }
+  return row.pictures.value(column, -1);
 }
 
 void ListGridModel::SetPicture(int row, int column, int pictureIndex) {
   if (!ValidRow(row) || column < 1) return;
-  QVector<int>& pictures = rows_[row].pictures;
+  Row& r = rows_[row];
+  OwnPictures(r);
+  QVector<int>& pictures = r.pictures;
   if (pictures.size() < column) pictures.resize(column, -1);
   pictures[column - 1] = pictureIndex;
   if (row < announced_) emit dataChanged(index(row, column - 1), index(row, column - 1), {Qt::DecorationRole});
@@ -197,7 +264,7 @@ void ListGridModel::Flush() {
   retired_.clear();
   if (announced_ >= rows_.size()) return;
   int widest = 0;
-  for (int r = announced_; r < rows_.size(); ++r) widest = qMax(widest, int(rows_[r].cells.size()));
+  for (int r = announced_; r < rows_.size(); ++r) widest = qMax(widest, CellCount(rows_[r]));
   GrowColumns(widest);
   beginInsertRows({}, announced_, rows_.size() - 1);
   announced_ = rows_.size();
@@ -213,9 +280,9 @@ QVariant ListGridModel::data(const QModelIndex& idx, int role) const {
   const Row& row = rows_[idx.row()];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return row.cells.value(idx.column());
+    case Qt::ToolTipRole: return CellOf(row, idx.column());
     case Qt::DecorationRole: {
-      const int picture = row.pictures.value(idx.column(), -1);
+      const int picture = PictureOf(row, idx.column());
       if (picture < 0 || !images_.contains(picture)) return {};
       return images_.value(picture);
     }

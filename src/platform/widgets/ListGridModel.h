@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/widgets/ListGridRows.h"
 
 namespace platform::widgets {
 
@@ -25,6 +29,8 @@ class ListGridModel : public QAbstractTableModel {
 
   int Count() const { return rows_.size(); }
   int Append(const QStringList& cells);
+  // Appends the rows of a block; returns the first one's number, -1 for none.
+  int Append(ListGridRows&& rows);
   void Insert(int row, const QStringList& cells);
   void Remove(int row);
   void Move(int from, int to);
@@ -77,12 +83,24 @@ class ListGridModel : public QAbstractTableModel {
     QStringList cells;
     QVector<int> pictures;  // per column from 0; -1 for none
     bool tick = false;
+    // A row of a block: its cells are row `blockRow` of blocks_[block] until
+    // one of them is set (cells is empty meanwhile); -1 for a row of its own.
+    int block = -1;
+    int blockRow = 0;
   };
   bool ValidRow(int row) const { return row >= 0 && row < rows_.size(); }
+  // A cell (from 0) of a row, a null text past its last; and how many it has.
+  QString CellOf(const Row& row, int column) const;
+  int CellCount(const Row& row) const;
+  int PictureOf(const Row& row, int column) const;
+  // A row of a block takes its cells as its own, before one is changed.
+  void OwnCells(Row& row);
+  void OwnPictures(Row& row);
   void ScheduleFlush();
   void GrowColumns(int cells);
 
   QVector<Row> rows_;
+  std::vector<std::unique_ptr<const ListGridRows>> blocks_;
   // The rows a clear took away, freed one per appended row: a list cleared and
   // filled again reuses the memory of its old rows as it goes, instead of
   // freeing them all first and gathering the pieces again.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/widgets/ListGrid.h"
+#include "platform/widgets/ListGridRows.h"
 
 using platform::widgets::ListGrid;
 
@@ -287,3 +288,85 @@ TEST(ListGrid, MouseSelectsRowsAndTicksColumnOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same rows, once as lists of cells and once made in one block.
+platform::widgets::ListGridRows BlockOf(const QList<QStringList>& rows, int columns) {
+  platform::widgets::ListGridRows block(columns);
+  for (const QStringList& cells : rows)
+    for (const QString& cell : cells) block.Cell(cell);
+  return block;
+}
+
+}  // namespace
+
+TEST(ListGrid, RowsOfABlockReadShowSortAndChangeAsRowsOfLists) {
+  const QList<QStringList> rows{{"", "10002", QStringLiteral("ลม;หนาว"), "b"},
+                                {"", "10001", "First", ""},
+                                {"", "10003", QStringLiteral("ก"), "c"}};
+  ListGrid lists, block;
+  for (ListGrid* grid : {&lists, &block}) {
+    grid->AddColumn("a");
+    grid->AddColumn("b");
+    grid->AddColumn("c");
+    grid->AddColumn("d");
+    grid->AddRow({"before", "x", "y", "z"});
+  }
+  for (const QStringList& cells : rows) lists.AddRow(cells);
+  EXPECT_EQ(block.AddRows(BlockOf(rows, 4)), 1);
+  QApplication::processEvents();  // announced to the view
+  const auto same = [&](const char* step) {
+    ASSERT_EQ(block.ListCount(), lists.ListCount()) << step;
+    for (int r = 0; r < lists.ListCount(); ++r) {
+      EXPECT_EQ(block.RowCells(r), lists.RowCells(r)) << step << " row " << r;
+      EXPECT_EQ(block.RowText(r), lists.RowText(r)) << step;
+      for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(block.CellText(r, c), lists.CellText(r, c)) << step;
+        EXPECT_EQ(block.model()->index(r, c).data(), lists.model()->index(r, c).data()) << step;
+      }
+    }
+  };
+  same("filled");
+  for (ListGrid* grid : {&lists, &block}) {
+    grid->SetCellText(2, 3, "set");
+    grid->SetCellPicture(3, 1, 4);
+    grid->SortByColumn(3, true);
+    grid->RemoveRow(0);
+    grid->SetRowCells(0, {"whole", "row"});
+  }
+  same("changed");
+  block.Clear();
+  lists.Clear();
+  block.AddRows(BlockOf({{"1", "2"}}, 2));
+  lists.AddRow({"1", "2"});
+  same("filled again");
+}
+
+TEST(ListGridRows, TextsReadAsFromUtf8AndCellsRepeatedFromTheBlock) {
+  // Thai, a byte-order mark, a cut sequence and a stray byte read as QString::fromUtf8 reads them.
+  const QByteArray texts[] = {QByteArray("ลมหนาว"), QByteArray("\xEF\xBB\xBFx"), QByteArray("a\xE0\xB8"),
+                              QByteArray("\xFFz"), QByteArray()};
+  platform::widgets::ListGridRows block(2);
+  for (const QByteArray& text : texts) {
+    block.PutUtf8(text);
+    block.EndCell();
+    // The cell just made, repeated (and the block grown) from itself.
+    block.Put(u"<");
+    block.Put(block.LastCell());
+    block.SetPicture(1, 7);
+    block.EndCell();
+  }
+  ASSERT_EQ(block.Rows(), 5);
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(block.CellView(r, 0).toString(), QString::fromUtf8(texts[r])) << r;
+    EXPECT_EQ(block.CellView(r, 1).toString(), "<" + QString::fromUtf8(texts[r])) << r;
+    EXPECT_EQ(block.Picture(r, 0), -1);
+    EXPECT_EQ(block.Picture(r, 1), 7);
+  }
+  // A cell cut down in place keeps the part asked for.
+  block.PutUtf8("  trimmed ");
+  block.KeepOfCell(2, 7);
+  block.EndCell();
+  EXPECT_EQ(block.LastCell().toString(), "trimmed");
+}
