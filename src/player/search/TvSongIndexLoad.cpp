@@ -1,5 +1,6 @@
 #include "player/search/TvSongIndexLoad.h"
 
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <memory>
@@ -34,6 +35,17 @@ Pending& Current() {
   return pending;
 }
 
+struct Hold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool on = false;
+};
+
+Hold& Holding() {
+  static Hold hold;
+  return hold;
+}
+
 std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
   auto list = std::make_unique<TvSongIndex>();
   platform::db::Connection db;
@@ -41,6 +53,9 @@ std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
   list->Read(db);
   db.Close();
   TvSongIndex::ReleaseFreedMemory();
+  Hold& hold = Holding();
+  std::unique_lock<std::mutex> held(hold.lock);
+  hold.changed.wait(held, [&] { return !hold.on; });
   return list;
 }
 
@@ -81,6 +96,15 @@ bool TvSongIndexLoad::Take(const QString& file, TvSongIndex& into) {
     into = std::move(*list);
   });
   return true;
+}
+
+void TvSongIndexLoad::HoldReads(bool hold) {
+  Hold& h = Holding();
+  {
+    const std::lock_guard<std::mutex> guard(h.lock);
+    h.on = hold;
+  }
+  h.changed.notify_all();
 }
 
 }  // namespace player
