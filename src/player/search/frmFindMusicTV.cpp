@@ -424,6 +424,9 @@ void frmFindMusicTV::Timer1_Timer() {
 
 void frmFindMusicTV::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
+    // A search waiting for the list is not idle time: the banner stays until
+    // it has answered (Esc and Enter still close it).
+    if (!deferred_.isEmpty() && idleTicks_ < 5) return;
     ++idleTicks_;
     if (idleTicks_ >= 5) {
       bScreen = 0;
