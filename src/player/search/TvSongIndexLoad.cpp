@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core/ErrorGuard.h"
 #include "platform/db/Connection.h"
@@ -14,6 +17,8 @@
 namespace player {
 
 namespace {
+
+constexpr int kReadNiceness = 5;
 
 struct Reading {
   QString file;
@@ -47,6 +52,9 @@ Hold& Holding() {
 }
 
 std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
+  // The window's thread goes first while the list is read: keys typed
+  // meanwhile show at once. The threads this one starts inherit the niceness.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kReadNiceness);
   auto list = std::make_unique<TvSongIndex>();
   platform::db::Connection db;
   db.OpenFile(file);
