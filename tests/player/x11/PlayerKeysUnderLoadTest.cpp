@@ -25,7 +25,9 @@
 #include "platform/mci/RecordingBackend.h"
 #include "platform/ui/Ui.h"
 #include "player/queue/frmPlayList.h"
+#include "platform/widgets/ListGrid.h"
 #include "player/search/TvSongIndexLoad.h"
+#include "player/search/frmFindMusic.h"
 #include "player/search/frmFindMusicTV.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
@@ -122,6 +124,34 @@ class PlayerUnderLoad : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.releases(key) > before; }, 30000));
   }
 
+  // Enter held two seconds, the window's thread busy all the while. Besides
+  // the server's repeats, pairs come as Qt delivers them when it misses one:
+  // a release and a press, one time stamp, neither marked a repeat.
+  void HoldEnterTwoSeconds(KeyLog& log) {
+    QTimer unmarked;
+    unsigned long stamp = 1;
+    const unsigned int enterCode = keys.KeyCodeOf(XK_Return);
+    QObject::connect(&unmarked, &QTimer::timeout, [&] {
+      QObject* to = QApplication::focusWidget();
+      if (!to) return;
+      ++stamp;
+      for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent pair(type, Qt::Key_Return, Qt::NoModifier, enterCode, XK_Return, 0, QStringLiteral("\r"));
+        pair.setTimestamp(stamp);
+        QCoreApplication::sendEvent(to, &pair);
+      }
+    });
+    busy.start();
+    keys.PressReal(XK_Return, true);
+    unmarked.start(100);
+    QTest::qWait(2000);  // the key is held two seconds: that is the input
+    unmarked.stop();
+    keys.PressReal(XK_Return, false);
+    AllKeysHandled(log, XK_Shift_L, Qt::Key_Shift);
+    busy.stop();
+    EXPECT_GT(stamp, 5u) << "repeats Qt did not mark reached the windows";
+  }
+
   tunora::test::XDisplay keys;
   std::unique_ptr<tunora::test::TempHome> home;
   QTimer busy;
@@ -142,31 +172,7 @@ TEST_F(PlayerUnderLoad, AnEnterHeldTwoSecondsQueuesTheSongOnce) {
       [&] { return overlay->isVisible() && overlay->lblKey->text() == "10004" && overlay->matchCount() == 1; },
       30000));
 
-  // Besides the server's repeats, pairs as Qt delivers them when it misses
-  // one: a release and a press, one time stamp, neither marked a repeat.
-  QTimer unmarked;
-  unsigned long stamp = 1;
-  const unsigned int enterCode = keys.KeyCodeOf(XK_Return);
-  QObject::connect(&unmarked, &QTimer::timeout, [&] {
-    QObject* to = QApplication::focusWidget();
-    if (!to) return;
-    ++stamp;
-    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
-      QKeyEvent pair(type, Qt::Key_Return, Qt::NoModifier, enterCode, XK_Return, 0, QStringLiteral("\r"));
-      pair.setTimestamp(stamp);
-      QCoreApplication::sendEvent(to, &pair);
-    }
-  });
-  busy.start();
-  keys.PressReal(XK_Return, true);
-  unmarked.start(100);
-  QTest::qWait(2000);  // the key is held two seconds: that is the input
-  unmarked.stop();
-  keys.PressReal(XK_Return, false);
-  AllKeysHandled(log, XK_Shift_L, Qt::Key_Shift);
-  busy.stop();
-  EXPECT_GT(stamp, 5u) << "repeats Qt did not mark reached the windows";
-
+  HoldEnterTwoSeconds(log);
   EXPECT_GT(log.presses(Qt::Key_Return), 10) << "the server repeated the held key";
   std::cout << "Enter presses " << log.presses(Qt::Key_Return) << ", repeats not marked as such "
             << log.presses(Qt::Key_Return) - 1 - log.marked(Qt::Key_Return) << "\n";
@@ -181,6 +187,35 @@ TEST_F(PlayerUnderLoad, AnEnterHeldTwoSecondsQueuesTheSongOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 30000));
   keys.Tap(XK_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return core::Forms::Load<frmPlayList>()->ListCount() == 2; }, 30000));
+}
+
+// The same in the list search: the held Enter adds the found song to the
+// search's queue once.
+TEST_F(PlayerUnderLoad, AnEnterHeldTwoSecondsInTheListSearchAddsTheSongOnce) {
+  mConfig::write_ini("display", "changMode", "1");
+  frmMain* main = Start();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  KeyLog log;
+  keys.Type("1");
+  frmFindMusic* search = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        search = core::Forms::IfLoaded<frmFindMusic>();
+        return search && search->isVisible() && QApplication::focusWidget() == search->txtFind;
+      },
+      30000));
+  keys.Type("0004");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return search->txtFind->text() == "10004" && search->grdList->ListCount() == 1; }, 30000))
+      << (search ? search->txtFind->text().toStdString() + " rows " + std::to_string(search->grdList->ListCount()) +
+                       (QApplication::focusWidget() == search->txtFind ? " box" : " elsewhere")
+                 : std::string("no search"));
+  ASSERT_EQ(search->grdMusic->ListCount(), 0);
+  HoldEnterTwoSeconds(log);
+  EXPECT_GT(log.presses(Qt::Key_Return), 10) << "the server repeated the held key";
+  ASSERT_EQ(search->grdMusic->ListCount(), 1);
+  EXPECT_TRUE(search->grdMusic->RowCells(0).contains("10004")) << search->grdMusic->RowCells(0).join('|').toStdString();
 }
 
 // F9 on freshly started players, the window's thread busy: the queue panel
