@@ -1,6 +1,7 @@
 #include "XDisplay.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace tunora::test {
 
@@ -49,6 +51,18 @@ void XDisplay::Send(unsigned long keysym, unsigned int state, bool press) {
   XSendEvent(display_, focus, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
   XFlush(display_);
   if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
+}
+
+void XDisplay::PressReal(unsigned long keysym, bool down) {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+  XFlush(display_);
+}
+
+unsigned int XDisplay::KeyCodeOf(unsigned long keysym) { return XKeysymToKeycode(display_, keysym); }
+
+void XDisplay::SyncThisProgram() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 && x11->display()) XSync(x11->display(), False);
 }
 
 QImage XDisplay::Grab(const QRect& area) {

@@ -32,6 +32,14 @@ class XDisplay {
   // The pause after each press and release (40 ms unless set), which gives
   // the program time to handle a key before the next.
   void SetKeyPause(int ms) { keyPauseMs_ = ms; }
+  // Puts a key down or up as the keyboard does (XTest): the server sees it
+  // held, repeats it while it is down and reports it in the key map.
+  void PressReal(unsigned long keysym, bool down);
+  // The X key code of a key (the native scan code Qt gives its events).
+  unsigned int KeyCodeOf(unsigned long keysym);
+  // Returns once the X server has handled every request this process's Qt
+  // made so far (focus changes among them).
+  static void SyncThisProgram();
   // A picture of the whole screen, or of this part of it.
   QImage Grab(const QRect& area = QRect());
   QSize ScreenSize();

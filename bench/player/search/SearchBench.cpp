@@ -19,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -81,20 +83,56 @@ bool UseLibrary(const QString& file) {
 
 bool Library() { return UseLibrary(BigLibraryFile()); }
 
+// What the type-ahead banner shows on the screen: the typed line (yellow
+// ink in its upper rows) and the song line, the search's answer (any ink in
+// the rows below the typed line; the banner's ground is dark, the song line
+// empty until the first search has run).
+struct BannerLook {
+  bool typed = false, answered = false;
+  int typedInk = 0;  // yellow pixels of the typed line
+};
+
+BannerLook LookAtBanner(tunora::test::XDisplay& x, const QPoint& at) {
+  const QImage banner = x.Grab(QRect(at, QSize(10680 / 15, 1290 / 15)));
+  BannerLook look;
+  for (int y = 4; y < 46; ++y)
+    for (int px = 8; px < 480; ++px) {
+      const QColor c = banner.pixelColor(px, y);
+      if (c.red() > 0xc0 && c.green() > 0xc0 && c.blue() < 0x60) ++look.typedInk;
+    }
+  look.typed = look.typedInk > 0;
+  for (int y = 54; y < 80 && !look.answered; ++y)
+    for (int px = 10; px < 560 && !look.answered; ++px) {
+      const QColor c = banner.pixelColor(px, y);
+      look.answered = std::max({c.red(), c.green(), c.blue()}) > 0x70;
+    }
+  return look;
+}
+
+struct PlayerStart {
+  bench::RealStart answered;  // from the spawn to the first key's answer
+  double keyToBanner = 0;     // from the first key to the banner mapped
+  double keyToTyped = 0;      // from the second key to the typed text grown on the screen
+  bool typedWhileReading = false;  // that text showed before the search's answer
+};
+
 // One start of the real TunoraPlayer on `home`, until it is interactive: its
 // full-screen window mapped, then "1" typed into it the moment it maps (the
-// window given the focus, as a click would) and answered by the type-ahead
-// banner slid in on the screen, as the end-to-end test sees it (the slide
-// takes a few 15 ms steps, the same on every library). Returns the seconds
-// from the spawn and the process's VmHWM at that moment, or the error.
-bench::RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
+// window given the focus, as a click would), the type-ahead banner slid in
+// on the screen with the typed "1", and the search's answer shown on its
+// song line (the slide takes a few 15 ms steps, the same on every library).
+// Returns the seconds from the spawn to the answer, the process's VmHWM
+// then, and the seconds from the key to the typed text on the screen; or
+// the error.
+PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   core::SetFlavour(core::Flavour::Player);
   const QByteArray title = core::ProgramTitle().toLocal8Bit();
   const QSize screen = x.ScreenSize();
   const int overlayWidth = 10680 / 15, overlayHeight = 1290 / 15;
   // The last start's windows have gone.
   bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
-  bench::RealStart start;
+  PlayerStart result;
+  bench::RealStart& start = result.answered;
   bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home);
   // Mapped: a window of the screen's size, and the player's window viewable
   // (a window manager maps its frame and the window one after the other).
@@ -103,20 +141,62 @@ bench::RealStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home)
   };
   if (!bench::WaitUntil([&] { return !player.running() || mapped(); }, 60000) || !player.running()) {
     start.error = QStringLiteral("the player window did not come up: ") + player.error();
-    return start;
+    fprintf(stderr, "%s\n", qPrintable(start.error));
+    return result;
   }
+  const double keyAt = player.Seconds();
   x.Tap('1');
-  const auto slidIn = [&] {
-    const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
-    return overlay && overlay->y() >= 0;
-  };
-  if (!bench::WaitUntil(slidIn, 30000)) {
+  // The banner is mapped above the screen, then comes down 200 twips a
+  // 15 ms step.
+  const auto coming = [&] { return x.WindowOfSize(overlayWidth, overlayHeight).has_value(); };
+  if (!bench::WaitUntil(coming, 30000)) {
     start.error = QStringLiteral("the typed key brought no search banner");
-    return start;
+    fprintf(stderr, "%s\n", qPrintable(start.error));
+    return result;
+  }
+  result.keyToBanner = player.Seconds() - keyAt;
+  BannerLook look;
+  const auto typed = [&] {
+    const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
+    if (!overlay || overlay->y() < 0) return false;
+    look = LookAtBanner(x, *overlay);
+    return look.typed;
+  };
+  if (!bench::WaitUntil(typed, 30000)) {
+    start.error = QStringLiteral("the typed key brought no search banner");
+    fprintf(stderr, "%s\n", qPrintable(start.error));
+    return result;
+  }
+  // A second key, typed on the banner slid in, most often while the list is
+  // still being read: the typed line grows.
+  const int inkBefore = look.typedInk;
+  const double secondAt = player.Seconds();
+  x.Tap('0');
+  const auto grown = [&] {
+    const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
+    if (!overlay || overlay->y() < 0) return false;
+    look = LookAtBanner(x, *overlay);
+    return look.typedInk > inkBefore + 20;
+  };
+  if (!bench::WaitUntil(grown, 30000)) {
+    start.error = QStringLiteral("the second key did not show");
+    fprintf(stderr, "%s\n", qPrintable(start.error));
+    return result;
+  }
+  result.keyToTyped = player.Seconds() - secondAt;
+  result.typedWhileReading = !look.answered;
+  const auto answered = [&] {
+    const auto overlay = x.WindowOfSize(overlayWidth, overlayHeight);
+    return overlay && overlay->y() >= 0 && LookAtBanner(x, *overlay).answered;
+  };
+  if (!bench::WaitUntil(answered, 60000)) {
+    start.error = QStringLiteral("the typed key got no answer");
+    fprintf(stderr, "%s\n", qPrintable(start.error));
+    return result;
   }
   start.seconds = player.Seconds();
   start.peakMegabytes = player.PeakMegabytes();
-  return start;
+  return result;
 }
 
 // The real start, as a user waits for it: TunoraPlayer spawned on a program
@@ -128,7 +208,7 @@ void BM_RealPlayerStart(benchmark::State& state) {
   const QString home = bench::StartedProgram::ProgramFolder(
       platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
       songs ? BigLibraryFile() : QString());
-  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home); });
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home).answered; });
 }
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
@@ -183,11 +263,40 @@ void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
       failed.error = QStringLiteral("cannot copy ") + library;
       return failed;
     }
-    return StartRealPlayer(x, home);
+    return StartRealPlayer(x, home).answered;
   });
 }
 BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgName("keys")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
+
+// The window live while the song list is read: the same starts, "1" typed
+// the moment the window maps, "0" once the banner has slid in with it; timed
+// from that second key to the typed line grown on the screen (goal under
+// 50 ms). while_reading counts the timed starts whose "10" showed before the
+// search's answer, the list still being read; banner_ms is the median from
+// the first key to the banner mapped, start-up's last steps included.
+void BM_RealPlayerWindowLive(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+  int starts = 0, whileReading = 0;
+  std::vector<double> banner;
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
+    const PlayerStart start = StartRealPlayer(x, home);
+    // The first start, untimed, warms the cache.
+    if (starts++ > 0 && start.answered.error.isEmpty()) {
+      if (start.typedWhileReading) ++whileReading;
+      banner.push_back(start.keyToBanner);
+    }
+    return bench::RealStart{start.keyToTyped, start.answered.peakMegabytes, start.answered.error};
+  });
+  std::sort(banner.begin(), banner.end());
+  if (!banner.empty()) state.counters["banner_ms"] = banner[banner.size() / 2] * 1000.0;
+  state.counters["while_reading"] = whileReading;
+}
+BENCHMARK(BM_RealPlayerWindowLive)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The part of the start the library's size decides: the overlay's song list
 // loaded (every song read, its file looked for, its text packed).

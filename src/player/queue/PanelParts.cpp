@@ -1,5 +1,6 @@
 #include "player/queue/PanelParts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -48,6 +49,10 @@ void PaintPanelBackground(QWidget* panel) {
 
 void GiveFocusToPlayer() {
   if (MenuActive != 0) return;
+  // The timers that hand the focus back (the overlay sliding away, the
+  // load's own grab) may fire while a panel is up: taking the focus from it
+  // would close it.
+  if (QApplication::activeModalWidget()) return;
   if (auto* main = core::Forms::IfLoaded<frmMain>()) {
     main->activateWindow();
     if (main->Command1) main->Command1->setFocus();

@@ -22,7 +22,8 @@ QLabel* CountLabel(QWidget* parent, int left, int top, int width, int height);
 void PaintPanelBackground(QWidget* panel);
 
 // Gives the player window the keyboard focus (its focus button), only while
-// the exit menu is not up; nothing when the player window is not loaded.
+// the exit menu is not up and no modal window (a queue panel, a dialog) is
+// shown; nothing when the player window is not loaded.
 void GiveFocusToPlayer();
 // Parks the pointer on the player window's off-screen focus button.
 void ParkPointerOnPlayer();

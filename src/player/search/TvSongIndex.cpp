@@ -565,8 +565,22 @@ void TvSongIndex::Read(platform::db::Connection& db) {
   }
   // The keys are filled aside for the next start and the list search.
   if (fillKeys) core::schema::FillNameSortKeys(db);
-  // The helpers are ready before the first keystroke.
+  // The helpers are ready before the first keystroke, and so is the room
+  // of the first levels of a search, its pages written once here.
   if (std::size_t(count_) > kSongsPerPart) Pool();
+  PrepareLevels();
+}
+
+void TvSongIndex::PrepareLevels() {
+  spare_.clear();
+  for (std::size_t k = 0; k < kPreparedLevels && count_ > 0; ++k) {
+    LevelPtr level = std::make_shared<Level>();
+    level->ids.resize(std::size_t(count_));
+    level->pos.resize(std::size_t(count_));
+    level->ids.clear();
+    level->pos.clear();
+    spare_.push_back(std::move(level));
+  }
 }
 
 void TvSongIndex::Append(const TvSongIndex& part) {
@@ -611,12 +625,18 @@ QVector<int> TvSongIndex::Find(const QString& text) const {
 }
 
 TvSongIndex::LevelPtr TvSongIndex::SpareLevel() const {
-  // One that no late helper still holds.
+  // The roomiest that no late helper still holds: the first level of a
+  // search is the longest, and a level that outgrows its room takes new
+  // pages from the system, each a page fault when first written.
+  auto roomiest = spare_.end();
   for (auto it = spare_.begin(); it != spare_.end(); ++it) {
     // What the last helper wrote into it comes before what is written now.
     if ((*it)->jobs.load(std::memory_order_acquire) != 0) continue;
-    LevelPtr level = std::move(*it);
-    spare_.erase(it);
+    if (roomiest == spare_.end() || (*it)->ids.capacity() > (*roomiest)->ids.capacity()) roomiest = it;
+  }
+  if (roomiest != spare_.end()) {
+    LevelPtr level = std::move(*roomiest);
+    spare_.erase(roomiest);
     level->needle.clear();
     level->ids.clear();
     level->pos.clear();

@@ -150,7 +150,10 @@ class TvSongIndex {
   // Matches narrowed per part of the work; a list of one part is narrowed
   // on the calling thread alone.
   static constexpr std::size_t kSongsPerPart = 4'096;
-  static constexpr std::size_t kSpareLevels = 4;
+  static constexpr std::size_t kSpareLevels = 10;
+  // Levels made ready, as long as the list, when it has been read.
+  static constexpr std::size_t kPreparedLevels = 6;
+  void PrepareLevels();
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back

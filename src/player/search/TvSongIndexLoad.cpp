@@ -1,11 +1,15 @@
 #include "player/search/TvSongIndexLoad.h"
 
+#include <condition_variable>
 #include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core/ErrorGuard.h"
 #include "platform/basic/Threads.h"
@@ -15,6 +19,8 @@
 namespace player {
 
 namespace {
+
+constexpr int kReadNiceness = 5;
 
 struct Reading {
   QString file;
@@ -36,13 +42,30 @@ Pending& Current() {
   return pending;
 }
 
+struct Hold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool on = false;
+};
+
+Hold& Holding() {
+  static Hold hold;
+  return hold;
+}
+
 std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
+  // The window's thread goes first while the list is read: keys typed
+  // meanwhile show at once. The threads this one starts inherit the niceness.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kReadNiceness);
   auto list = std::make_unique<TvSongIndex>();
   platform::db::Connection db;
   db.OpenFile(file);
   list->Read(db);
   db.Close();
   TvSongIndex::ReleaseFreedMemory();
+  Hold& hold = Holding();
+  std::unique_lock<std::mutex> held(hold.lock);
+  hold.changed.wait(held, [&] { return !hold.on; });
   return list;
 }
 
@@ -89,6 +112,15 @@ bool TvSongIndexLoad::Take(const QString& file, TvSongIndex& into) {
     into = std::move(*list);
   });
   return true;
+}
+
+void TvSongIndexLoad::HoldReads(bool hold) {
+  Hold& h = Holding();
+  {
+    const std::lock_guard<std::mutex> guard(h.lock);
+    h.on = hold;
+  }
+  h.changed.notify_all();
 }
 
 }  // namespace player

@@ -23,6 +23,9 @@ class TvSongIndexLoad {
   // of the read is logged as the overlay's load logs it, leaving the list
   // empty. False when no read of this file was begun (nothing changed).
   static bool Take(const QString& file, TvSongIndex& into);
+  // For tests and benchmarks of the window while a list is read: with hold
+  // on, every read keeps going until hold is switched off again.
+  static void HoldReads(bool hold);
 };
 
 }  // namespace player

@@ -20,6 +20,7 @@
 #include "platform/widgets/ListGrid.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
+#include "platform/window/HeldKey.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/SearchQueueRows.h"
@@ -378,8 +379,10 @@ bool frmFindMusic::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int code = platform::window::ToKeyCode(key).code;
-    // One press, one song: the repeats of a held Enter add nothing more.
+    // One press, one song: the repeats of a held Enter add nothing more (the
+    // list and the box, where Enter adds, each see a key once).
     if (code == 13 && key->isAutoRepeat()) return true;
+    if (code == 13 && (watched == txtFind || watched == grdList) && !platform::window::NewPress(*key)) return true;
     // The window sees every key first (only once: through the control that has the focus).
     if (watched == this || watched == focusWidget()) {
       if (code == 27 || code == 110) {

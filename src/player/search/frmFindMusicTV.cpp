@@ -19,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
+#include "platform/window/HeldKey.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/TvSongIndexLoad.h"
@@ -100,7 +101,9 @@ frmFindMusicTV::frmFindMusicTV()
   indexPoll_ = new QTimer(this);
   indexPoll_->setInterval(20);
   connect(indexPoll_, &QTimer::timeout, this, [this] {
-    if (TvSongIndexLoad::Ready()) TakeIndex();
+    if (!TvSongIndexLoad::Ready()) return;
+    TakeIndex();
+    RunDeferred();
   });
   connect(txtFind, &QLineEdit::textChanged, this, [this] { txtFind_Change(); });
   txtFind->installEventFilter(this);
@@ -113,6 +116,7 @@ void frmFindMusicTV::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
     // The list the player began reading at its start is taken when read
     // (or by the first search, which waits for it); otherwise read now.
+    deferred_.clear();
     if (TvSongIndexLoad::Begun(core::Conn().FilePath())) {                  // 1
       pendingFile_ = core::Conn().FilePath();
       indexPoll_->start();
@@ -139,7 +143,9 @@ void frmFindMusicTV::Form_Load() {
 void frmFindMusicTV::Form_Unload() {
   Timer1->stop();
   Timer2->stop();
-  // A list still being read is not left for another load to take.
+  // A list still being read is not left for another load to take; what was
+  // typed for it goes with the window.
+  deferred_.clear();
   TakeIndex();
 }
 
@@ -151,8 +157,41 @@ void frmFindMusicTV::TakeIndex() {
   if (!TvSongIndexLoad::Take(file, index_)) index_.Load();
 }
 
+bool frmFindMusicTV::ListPending() const {
+  return !pendingFile_.isEmpty() && TvSongIndexLoad::Begun(pendingFile_) && !TvSongIndexLoad::Ready();
+}
+
+bool frmFindMusicTV::MustWait() {
+  if (ListPending()) return true;
+  // The list has come: what waited for it runs before what comes now.
+  if (!deferred_.isEmpty()) {
+    TakeIndex();
+    RunDeferred();
+  }
+  return false;
+}
+
+void frmFindMusicTV::RunDeferred() {
+  const QVector<Deferred> waiting = std::exchange(deferred_, {});
+  for (const Deferred& d : waiting) {
+    switch (d.kind) {
+      case Deferred::kSearch:
+        core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] { Search(d.text); });
+        break;
+      case Deferred::kStep:
+        core::Guard(kObject, QStringLiteral("txtFind_KeyDown"), [&] { StepMatch(d.code); });
+        break;
+      case Deferred::kEnter:
+        // The banner closed when Enter was typed; the song is queued now.
+        AddPlayList(13);
+        break;
+    }
+  }
+}
+
 const TvSongIndex& frmFindMusicTV::index() {
   TakeIndex();
+  RunDeferred();
   return index_;
 }
 
@@ -201,14 +240,24 @@ void frmFindMusicTV::txtFind_Change() {
       return;
     }
     setLabel(lblKey, lblKey2, text);
+    // The text shows at once; its search waits for the list, after those
+    // typed before it.
+    if (MustWait()) {
+      deferred_.push_back({Deferred::kSearch, text});
+      return;
+    }
     TakeIndex();
-    matches_ = index_.FastFind(text);
-    matchPos_ = -1;
-    lastSearchText_ = text;
-    keepArray(0);
-    setLabel(lblKey, lblKey2, lastSearchText_);
-    if (matches_.isEmpty()) setLabel(lblSong, lblSong2, kNotFound);
+    Search(text);
   });
+}
+
+void frmFindMusicTV::Search(const QString& text) {
+  matches_ = index_.FastFind(text);
+  matchPos_ = -1;
+  lastSearchText_ = text;
+  keepArray(0);
+  setLabel(lblKey, lblKey2, lastSearchText_);
+  if (matches_.isEmpty()) setLabel(lblSong, lblSong2, kNotFound);
 }
 
 void frmFindMusicTV::keepArray(int k) {
@@ -262,25 +311,35 @@ void frmFindMusicTV::hideAndFocusPlayer() {
 
 void frmFindMusicTV::txtFind_KeyDown(int KeyCode) {
   core::Guard(kObject, QStringLiteral("txtFind_KeyDown"), [&] {
-    const int count = matches_.size();
-    if (KeyCode == 38) {
-      if (matchPos_ <= 0) matchPos_ = count;
-      --matchPos_;
-    } else if (KeyCode == 40) {
-      if (count == matchPos_ + 1) matchPos_ = -1;
-      ++matchPos_;
-    } else {
+    if (KeyCode != 38 && KeyCode != 40) return;
+    txtFind->setText(QString());
+    if (MustWait()) {
+      deferred_.push_back({Deferred::kStep, QString(), KeyCode});
       return;
     }
-    txtFind->setText(QString());
-    keepArray(matchPos_);
+    StepMatch(KeyCode);
   });
+}
+
+void frmFindMusicTV::StepMatch(int KeyCode) {
+  const int count = matches_.size();
+  if (KeyCode == 38) {
+    if (matchPos_ <= 0) matchPos_ = count;
+    --matchPos_;
+  } else {
+    if (count == matchPos_ + 1) matchPos_ = -1;
+    ++matchPos_;
+  }
+  keepArray(matchPos_);
 }
 
 void frmFindMusicTV::txtFind_KeyPress(int KeyAscii) {
   core::Guard(kObject, QStringLiteral("txtFind_KeyPress"), [&] {
     if (KeyAscii == 13) {
-      AddPlayList(13);
+      // Typed before the list was read: the song shown once the searches
+      // typed before it have run is queued then.
+      if (MustWait()) deferred_.push_back({Deferred::kEnter, QString()});
+      else AddPlayList(13);
       idleTicks_ = 500;
       hideAndFocusPlayer();
     }
@@ -323,8 +382,9 @@ bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (code == 13) {
-    // One press, one song: the repeats of a held Enter queue nothing.
-    if (!key->isAutoRepeat()) txtFind_KeyPress(13);
+    // One press, one song: the repeats of a held Enter queue nothing. A key
+    // the player window passes on was judged there.
+    if (typingKey_ || platform::window::NewPress(*key)) txtFind_KeyPress(13);
     return true;
   }
   if (code == 8 && watched == txtFind) {
@@ -364,6 +424,9 @@ void frmFindMusicTV::Timer1_Timer() {
 
 void frmFindMusicTV::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
+    // A search waiting for the list is not idle time: the banner stays until
+    // it has answered (Esc and Enter still close it).
+    if (!deferred_.isEmpty() && idleTicks_ < 5) return;
     ++idleTicks_;
     if (idleTicks_ >= 5) {
       bScreen = 0;

@@ -6,7 +6,9 @@
 // song to the queue and closes the banner, which otherwise slides away after
 // five idle seconds or on Esc. It searches an in-memory list of the songs
 // whose file exists, read once when it loads, or taken from the read the
-// player began at its start (TvSongIndexLoad) once that ends.
+// player began at its start (TvSongIndexLoad) once that ends. Until then the
+// typed text shows at once and the searches, steps and Enters typed wait, in
+// order, for the list; the window's thread never waits for it.
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -82,6 +84,24 @@ class frmFindMusicTV : public QWidget {
   // Takes the list from the read begun at the start, waiting for it, when
   // it is still pending.
   void TakeIndex();
+  // Whether the list the searches need is still being read.
+  bool ListPending() const;
+  // Whether a search, step or Enter must wait for the list (it is still
+  // being read, or what waited for it has not run yet: that runs first).
+  bool MustWait();
+  // The search for a typed text, and the step of Up or Down (38, 40).
+  void Search(const QString& text);
+  void StepMatch(int KeyCode);
+  // Runs what was typed while the list was read, in order.
+  void RunDeferred();
+
+  // What waits for the list: a search, an Up or Down step, an Enter.
+  struct Deferred {
+    enum Kind { kSearch, kStep, kEnter } kind;
+    QString text;
+    int code = 0;
+  };
+  QVector<Deferred> deferred_;
 
   TvSongIndex index_;
   QString pendingFile_;           // the database whose list is still being read

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/ErrorGuard.h"
+#include "platform/window/HeldKey.h"
 #include "platform/window/Keys.h"
 #include "platform/window/ThaiKeyboard.h"
 #include "core/Flavour.h"
@@ -337,6 +338,8 @@ void frmMain::Timer2_Timer() {
 
 void frmMain::TakeFocus() {
   if (!isVisible()) return;
+  // A panel or dialog up keeps the focus (losing it would close a panel).
+  if (QApplication::activeModalWidget()) return;
   activateWindow();
   Command1->setFocus();
 }
@@ -376,7 +379,7 @@ bool frmMain::HandleKeyEvent(QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     // A held Enter acts once: its repeats neither queue the overlay's song
     // again nor open the overlay anew once the first press has closed it.
-    if (key->isAutoRepeat() && platform::window::KeyAscii(key) == 13) return true;
+    if (vk.code == 13 && !platform::window::NewPress(*key)) return true;
     if (PassKeyToFindTV(*key)) return true;
     // Key down first; then the typed character, once, when there is one.
     if (vk.code != 0) Form_KeyDown(vk.code, vk.shift);

@@ -163,14 +163,18 @@ TEST_F(PreviewMedia, TheVideoIsDrawnInMPshow) {
   Play(0);
   const QRect box(w->MPshow->mapToGlobal(QPoint(0, 0)), w->MPshow->size());
   QImage shot;
+  // The song plays on from its start mark once its first frames are decoded;
+  // a frame shows in MPshow when the X server has drawn it.
+  EXPECT_TRUE(WaitFor([&] { return modKara::GetMusicPos() > 45000; }, 120000)) << "the song plays";
   EXPECT_TRUE(WaitFor(
       [&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         return ColourShare(shot, box.adjusted(8, 8, -8, -8)) > 0.3;
       },
-      8000))
+      120000))
       << "a video frame in MPshow";
-  QTest::qWait(500);  // the window repaints its labels
+  // The labels as the window draws them now.
+  w->repaint();
   shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
   if (!dir.isEmpty()) shot.save(dir + "/manager-main-window.png");

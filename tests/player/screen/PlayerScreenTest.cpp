@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -33,16 +32,40 @@ void Save(const QImage& image, const QString& name) {
   image.save(dir + "/" + name);
 }
 
-// The screen once drawn() holds for it (the X server draws in its own time),
-// or the last picture taken within five seconds.
-QImage GrabScreen(const std::function<bool(const QImage&)>& drawn) {
+// Whether two pictures of one area look the same, give or take a few pixels.
+bool SameLook(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return false;
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24 ||
+          std::abs(qBlue(p) - qBlue(q)) > 24)
+        ++differ;
+    }
+  return differ * 100 <= a.width() * a.height();
+}
+
+// The whole screen, once an area of a window shows there what the window
+// draws now: the X server shows a repaint in its own time, later still on a
+// busy machine, and what was drawn before (an earlier caption or song line)
+// must not be taken for it.
+QImage ScreenShowing(QWidget* window, const QRect& area) {
+  const QRect onScreen(window->mapToGlobal(area.topLeft()), area.size());
   QImage screen;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    QTest::qWait(100);
-    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    if (drawn(screen)) break;
-  }
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        const QImage drawn = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return SameLook(screen.copy(onScreen).convertToFormat(QImage::Format_RGB32), drawn);
+      },
+      60000);
+  EXPECT_TRUE(shown) << "the screen never showed the window's current look";
   return screen;
+}
+QImage ScreenShowing(QWidget* widget) {
+  QWidget* window = widget->window();
+  return ScreenShowing(window, QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
 }
 
 // Rows of an image area holding pixels of the given colour (give or take).
@@ -86,8 +109,7 @@ TEST_F(PlayerScreen, EveryKeyHelpLineShowsAboveTheControlBar) {
     SCOPED_TRACE(expanded ? "bar expanded" : "bar collapsed");
     if (expanded) bar->ctButton1_Click();
     const int barTop = bar->frameGeometry().top();
-    const QImage screen = GrabScreen(
-        [&](const QImage& s) { return !RowsWith(s, QRect(0, 0, bar->x(), 100), qRgb(0xff, 0xff, 0x00)).isEmpty(); });
+    const QImage screen = ScreenShowing(main, QRect(main->mapFromGlobal(QPoint(0, 0)), QSize(bar->x(), barTop)));
     Save(screen, expanded ? "key-help-bar-expanded.png" : "key-help.png");
     // Yellow ink left of the bar: the help text. Its last rows are those of
     // "Ctrl + F1-F12 ...", the 29th line, and lie above the bar.
@@ -121,6 +143,10 @@ TEST_F(PlayerScreen, CommandCaptionsShowWholeAtTheTopRight) {
   for (const Caption& c : captions) {
     SCOPED_TRACE(c.text);
     main->Form_KeyDown(c.key, 0);
+    // The caption stays until it has been looked at (its timer, which keeps
+    // running from an earlier caption, would hide it meanwhile).
+    main->Timer3->stop();
+    main->Timer2->stop();
     ASSERT_EQ(main->lblTitle->text(), QString::fromUtf8(c.text));
     ASSERT_TRUE(main->picTitle->isVisible());
     const QRect frame(main->picTitle->mapToGlobal(QPoint(0, 0)), main->picTitle->size());
@@ -128,8 +154,7 @@ TEST_F(PlayerScreen, CommandCaptionsShowWholeAtTheTopRight) {
     EXPECT_EQ(frame.top(), 0);
     EXPECT_LE(main->lblTitle->fontMetrics().horizontalAdvance(main->lblTitle->text()), main->lblTitle->width());
     // Green ink inside the frame, none in its last columns: nothing is cut.
-    const QImage screen =
-        GrabScreen([&](const QImage& s) { return !RowsWith(s, frame, qRgb(0, 0xff, 0)).isEmpty(); });
+    const QImage screen = ScreenShowing(main->picTitle);
     Save(screen.copy(frame.adjusted(-40, 0, 0, 20)), c.shot);
     EXPECT_FALSE(RowsWith(screen, frame, qRgb(0, 0xff, 0)).isEmpty());
     EXPECT_TRUE(RowsWith(screen, QRect(frame.right() - 2, frame.top(), 3, frame.height()), qRgb(0, 0xff, 0)).isEmpty());
@@ -184,7 +209,7 @@ class OverlaySongLine : public PlayerScreen, public ::testing::WithParamInterfac
     }
     const QList<int> uncutRows = RowsWith(uncut, uncut.rect(), colour);
     const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());
-    const QImage screen = GrabScreen([&](const QImage& s) { return !RowsWith(s, area, colour).isEmpty(); });
+    const QImage screen = ScreenShowing(label);
     const QList<int> rows = RowsWith(screen, area, colour);
     EXPECT_FALSE(uncutRows.isEmpty());
     EXPECT_FALSE(rows.isEmpty());

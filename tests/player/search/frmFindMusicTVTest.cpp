@@ -2,6 +2,7 @@
 // Thai title, stepping through matches and queueing the shown song.
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -269,19 +270,86 @@ TEST_F(OverlayTest, AManyAlbumLibraryLoadsWholeInTitleOrderAndFindsAsThePlainSca
 }
 
 // The list the player begins reading at its start is the list the overlay
-// would read itself, and a search typed before that read ends searches it whole.
-TEST_F(OverlayTest, TheListReadAtTheStartIsTheOverlaysOwnAndTheFirstSearchWaitsForIt) {
+// would read itself, and a search typed before that read ends searches it
+// whole once it has ended.
+TEST_F(OverlayTest, TheListReadAtTheStartIsTheOverlaysOwnAndTheFirstSearchRunsOnItWhole) {
   core::Forms::Unload<frmFindMusicTV>();
   TvSongIndexLoad::Start(core::Conn().FilePath());
   overlay = core::Forms::Load<frmFindMusicTV>();
   Type("เธอ");
-  EXPECT_EQ(overlay->matchCount(), 2);
+  EXPECT_EQ(overlay->lblKey->text(), "เธอ");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->matchCount() == 2; }, 30000));
   TvSongIndex own;
   own.Load();
   const TvSongIndex& taken = overlay->index();
   ASSERT_EQ(taken.size(), own.size());
   for (int i = 0; i < own.size(); ++i) EXPECT_EQ(taken.searchText(i), own.searchText(i));
   EXPECT_FALSE(TvSongIndexLoad::Begun(core::Conn().FilePath()));
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// Keys typed while the list is still being read: the typed text shows at
+// once, and once the list is read the searches, the steps and Enter run in
+// the order typed, ending where the same keys end on a list already read.
+TEST_F(OverlayTest, KeysTypedWhileTheListIsReadEndAsTypedAfterIt) {
+  AddSong("10004", "0001", "เธอคือใคร", "d.dat");
+  struct Keys {
+    const char* name;
+    const char* keys;  // 'v' Down, '^' Up, '\n' Enter, '<' Backspace
+  } const cases[] = {
+      {"a code and Enter", "10001\n"},
+      {"a title, two steps down and Enter", "เธอvv\n"},
+      {"a step up, a new text and Enter", "0^เธอ\n"},
+      {"a text erased to a shorter one", "1000<\n"},
+      {"Enter, then a new search", "10003\nเธอ"},
+  };
+  const auto run = [&](const char* keys, bool whileRead) {
+    core::Forms::Unload<frmFindMusicTV>();
+    Queue()->clearQueue();
+    if (whileRead) {
+      TvSongIndexLoad::HoldReads(true);
+      TvSongIndexLoad::Start(core::Conn().FilePath());
+    }
+    overlay = core::Forms::Load<frmFindMusicTV>();
+    overlay->Timer1->stop();
+    overlay->Timer2->stop();
+    overlay->show();
+    QString typed;
+    for (const QString& key : QString::fromUtf8(keys).split(QString(), Qt::SkipEmptyParts)) {
+      if (!overlay->isVisible()) overlay->show();  // as the player window opens it again
+      if (key == "v") {
+        QTest::keyClick(overlay->txtFind, Qt::Key_Down);
+      } else if (key == "^") {
+        QTest::keyClick(overlay->txtFind, Qt::Key_Up);
+      } else if (key == "\n") {
+        QTest::keyClick(overlay->txtFind, Qt::Key_Return);
+      } else if (key == "<") {
+        QTest::keyClick(overlay->txtFind, Qt::Key_Backspace);
+      } else {
+        // A character as the keyboard layout types it (Thai ones too).
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(overlay->txtFind, &press);
+      }
+      if (whileRead && !overlay->txtFind->text().isEmpty()) {
+        EXPECT_EQ(overlay->lblKey->text(), overlay->txtFind->text()) << "shown at once";
+      }
+    }
+    if (whileRead) {
+      EXPECT_EQ(Queue()->ListCount(), 0) << "nothing queued before the list is read";
+      TvSongIndexLoad::HoldReads(false);
+      EXPECT_TRUE(QTest::qWaitFor([] { return !TvSongIndexLoad::Begun(core::Conn().FilePath()); }, 30000));
+    }
+    QStringList seen{overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()};
+    for (int r = 0; r < Queue()->ListCount(); ++r) seen << Queue()->entry(r).cells.join('|');
+    return seen;
+  };
+  for (const Keys& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList after = run(c.keys, false);
+    const QStringList meanwhile = run(c.keys, true);
+    EXPECT_EQ(meanwhile, after);
+    EXPECT_GE(after.size(), QString(c.keys).contains('\n') ? 4 : 3);
+  }
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
