@@ -81,6 +81,17 @@ class SharedFileDelete : public ManagerTest, public ::testing::WithParamInterfac
     return Column(grid, column).indexOf(text);
   }
 
+  // Ticks the song's row in a most-played or missing-file list and deletes
+  // the ticked rows, answering Yes.
+  template <typename Dialog>
+  static void TickAndDelete(Dialog& d, const QString& songId) {
+    const int row = RowOf(*d.grdMusic, 2, songId);
+    ASSERT_GE(row, 0);
+    d.grdMusic->SetCellCheck(row, 1);
+    for (const char* a : {"Yes", "OK"}) Script::Answer(a);
+    d.cmdDel->click();
+  }
+
   // Deletes the song (or, for the album path, its album) the way a user
   // does, answering Yes to every question.
   void Delete(manager::frmEditList* w, Path path, const QString& songId, const QString& albumId, const QString& title,
@@ -113,11 +124,7 @@ class SharedFileDelete : public ManagerTest, public ::testing::WithParamInterfac
         auto* d = manager::frmHotMusic::IfLoaded();
         ASSERT_NE(d, nullptr);
         d->cmdStart->click();
-        const int row = RowOf(*d->grdMusic, 2, songId);
-        ASSERT_GE(row, 0);
-        d->grdMusic->SetCellCheck(row, 1);
-        for (const char* a : {"Yes", "OK"}) Script::Answer(a);
-        d->cmdDel->click();
+        TickAndDelete(*d, songId);
         break;
       }
       case Path::MissingFile: {
@@ -129,11 +136,7 @@ class SharedFileDelete : public ManagerTest, public ::testing::WithParamInterfac
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([d] { return !d->lblTitle->text().isEmpty(); }, 10000));
         ASSERT_TRUE(QFile::rename(file + ".away", file));
-        const int row = RowOf(*d->grdMusic, 2, songId);
-        ASSERT_GE(row, 0);
-        d->grdMusic->SetCellCheck(row, 1);
-        for (const char* a : {"Yes", "OK"}) Script::Answer(a);
-        d->cmdDel->click();
+        TickAndDelete(*d, songId);
         break;
       }
       case Path::Album: {
