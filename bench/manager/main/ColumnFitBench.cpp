@@ -39,7 +39,12 @@ void BM_FitSongListColumnsOf9999Songs(benchmark::State& state) {
     return;
   }
   manager::parts::ColumnFitter fitter(list, {1, 2, 5, 8, 9}, nullptr, manager::parts::OtherColumns::KeepDesignWidths);
-  for (auto _ : state) fitter.Fit();
+  for (auto _ : state) {
+    // A cell changed, as by a fill: every cell measured again (a refit that
+    // changed no cell reuses the widths).
+    list.SetCellText(0, 1, QStringLiteral("1"));
+    fitter.Fit();
+  }
   state.counters["rows"] = list.ListCount();
   state.counters["numberColumn"] = list.columnWidth(0);
 }

@@ -7,8 +7,8 @@
 //     (goal under 1 s), with the process's peak memory (VmHWM) there;
 //   - the same start inside this process (Main until the window is shown and
 //     answers events), in both shapes;
-//   - opening the album of 9,999 songs from the album list (grdFind_Click),
-//     beside its reference in the same binary: the album's statement run
+//   - opening the album of 9,999 songs from the album list (grdFind_Click,
+//     until the list has its rows, its columns fitted and is drawn), beside its reference in the same binary: the album's statement run
 //     straight on SQLite plus one plain listing of its folder.
 #include <QCoreApplication>
 #include <QImage>
@@ -179,7 +179,10 @@ void BM_OpenAlbumOf9999Songs(benchmark::State& state) {
   for (auto _ : state) {
     w->grdFind->SetSelectedRow(0);
     w->grdFind_Click();
-    if (w->grdList->ListCount() != kBigAlbum || w->grdList->CellPicture(kBigAlbum - 1, 1) != 4) {
+    // As a user waits for it: the rows announced to the list, its columns
+    // fitted to them and the list drawn, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    if (w->grdList->model()->rowCount() != kBigAlbum || w->grdList->ListCount() != kBigAlbum || w->grdList->CellPicture(kBigAlbum - 1, 1) != 4) {
       state.SkipWithError("the album did not open whole, its files found");
       break;
     }

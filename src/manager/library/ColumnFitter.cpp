@@ -22,6 +22,15 @@ ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& 
   later_.setInterval(0);
   connect(&later_, &QTimer::timeout, this, &ColumnFitter::Fit);
   QAbstractItemModel* model = list.model();
+  // Widths of cells measured stay good until a cell or the rows change: a
+  // refit for a size or scroll range reuses them (connected first, so they
+  // are forgotten before the refit a change brings).
+  const auto forget = [this] { widest_.clear(); };
+  connect(model, &QAbstractItemModel::modelReset, this, forget);
+  connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+  connect(model, &QAbstractItemModel::dataChanged, this, forget);
+  connect(model, &QAbstractItemModel::layoutChanged, this, forget);
   // A fill announces its rows in one batch: fitted as they show.
   connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::Fit);
   connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::Fit);
@@ -38,6 +47,8 @@ ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& 
 }
 
 bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &list_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+    widest_.clear();
   if (watched == &list_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Resize ||
                             event->type() == QEvent::Show))
     later_.start();
@@ -58,7 +69,9 @@ int ColumnFitter::Needed(int section, bool whole) const {
     needed = std::max({needed, tick, box_->sizeHint().width() + 8});
   }
   if (!whole) return needed;
-  return std::max(needed, WidestCell(section));
+  auto known = widest_.constFind(section);
+  if (known == widest_.cend()) known = widest_.insert(section, WidestCell(section));
+  return std::max(needed, *known);
 }
 
 int ColumnFitter::WidestCell(int section) const {
@@ -71,7 +84,7 @@ int ColumnFitter::WidestCell(int section) const {
   std::array<int, 128> ascii;
   ascii.fill(-1);
   QHash<char16_t, int> others;
-  const auto sum = [&](const QString& text) {
+  const auto sum = [&](QStringView text) {
     int width = 0;
     for (const QChar c : text) {
       const char16_t code = c.unicode();
@@ -97,7 +110,7 @@ int ColumnFitter::WidestCell(int section) const {
   const int column = section + 1;
   for (int row = 0; row < rows; ++row) {
     Widest& kind = widest[list_.CellPicture(row, column) >= 0 ? 1 : 0];
-    const int width = sum(list_.CellText(row, column));
+    const int width = sum(list_.CellTextView(row, column));
     if (width > kind.sum) kind = {row, width};
   }
   int needed = 0;

@@ -5,6 +5,7 @@
 // keeping their design widths; and a box lying on the first column's heading,
 // that column kept wide enough for it. It refits as rows arrive or the box's
 // caption changes, and a moment after a font, size or cell change.
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,8 @@ class ColumnFitter : public QObject {
   QWidget* box_;
   OtherColumns others_;
   QTimer later_;
+  // The widest cell of each whole section, as measured since the cells last changed.
+  mutable QHash<int, int> widest_;
 };
 
 }  // namespace manager::parts

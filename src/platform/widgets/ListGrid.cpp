@@ -129,6 +129,8 @@ void ListGrid::SetRowText(int row, const QString& rowText) { model_->SetCells(ro
 
 QString ListGrid::CellText(int row, int column) const { return model_->Cell(row, column); }
 
+QStringView ListGrid::CellTextView(int row, int column) const { return model_->CellView(row, column); }
+
 void ListGrid::SetCellText(int row, int column, const QString& text) { model_->SetCell(row, column, text); }
 
 void ListGrid::SetImage(int number, const QPixmap& picture) { model_->SetImage(number, picture); }

@@ -60,6 +60,8 @@ class ListGrid : public QTableView {
   QString RowText(int row) const;  // cells joined by ";", for files
   void SetRowText(int row, const QString& rowText);  // split on ";", rows from files
   QString CellText(int row, int column) const;
+  // The cell's text without a copy, for reading many cells; valid until the rows change.
+  QStringView CellTextView(int row, int column) const;
   void SetCellText(int row, int column, const QString& text);
 
   // Pictures: the image list maps numbers to pictures; a cell names one

@@ -66,6 +66,13 @@ QString ListGridModel::CellOf(const Row& row, int column) const {
   return cell.isEmpty() ? QString() : cell.toString();
 }
 
+QStringView ListGridModel::CellViewOf(const Row& row, int column) const {
+  if (row.block < 0) return column >= 0 && column < row.cells.size() ? QStringView(row.cells[column]) : QStringView();
+  const ListGridRows& block = *blocks_[std::size_t(row.block)];
+  if (column < 0 || column >= block.Columns()) return {};
+  return block.CellView(row.blockRow, column);
+}
+
 int ListGridModel::CellCount(const Row& row) const {
   return row.block < 0 ? int(row.cells.size()) : blocks_[std::size_t(row.block)]->Columns();
 }
@@ -187,6 +194,10 @@ void ListGridModel::SetCells(int row, const QStringList& cells) {
 
 QString ListGridModel::Cell(int row, int column) const {
   return ValidRow(row) && column >= 1 ? CellOf(rows_[row], column - 1) : QString();
+}
+
+QStringView ListGridModel::CellView(int row, int column) const {
+  return ValidRow(row) && column >= 1 ? CellViewOf(rows_[row], column - 1) : QStringView();
 }
 
 void ListGridModel::SetCell(int row, int column, const QString& text) {

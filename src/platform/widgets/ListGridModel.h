@@ -41,6 +41,8 @@ class ListGridModel : public QAbstractTableModel {
   QStringList Cells(int row) const;
   void SetCells(int row, const QStringList& cells);
   QString Cell(int row, int column) const;
+  // The same text without making a QString; valid until the rows change.
+  QStringView CellView(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
   int Picture(int row, int column) const;
   void SetPicture(int row, int column, int index);
@@ -91,6 +93,7 @@ class ListGridModel : public QAbstractTableModel {
   bool ValidRow(int row) const { return row >= 0 && row < rows_.size(); }
   // A cell (from 0) of a row, a null text past its last; and how many it has.
   QString CellOf(const Row& row, int column) const;
+  QStringView CellViewOf(const Row& row, int column) const;
   int CellCount(const Row& row) const;
   int PictureOf(const Row& row, int column) const;
   // A row of a block takes its cells as its own, before one is changed.

@@ -323,6 +323,8 @@ TEST(ListGrid, RowsOfABlockReadShowSortAndChangeAsRowsOfLists) {
       EXPECT_EQ(block.RowText(r), lists.RowText(r)) << step;
       for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(block.CellText(r, c), lists.CellText(r, c)) << step;
+        EXPECT_EQ(block.CellTextView(r, c), lists.CellText(r, c)) << step;
+        EXPECT_EQ(lists.CellTextView(r, c), lists.CellText(r, c)) << step;
         EXPECT_EQ(block.model()->index(r, c).data(), lists.model()->index(r, c).data()) << step;
       }
     }
