@@ -48,6 +48,8 @@ class KeyLog : public QObject {
   int presses(int key) const { return presses_.value(key); }
   int releases(int key) const { return releases_.value(key); }
   int marked(int key) const { return marked_.value(key); }  // presses Qt marked as repeats
+  // The key's last event was a press (a repeat's release not yet followed by its press).
+  bool down(int key) const { return down_.value(key); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -57,14 +59,17 @@ class KeyLog : public QObject {
     if (e->type() == QEvent::KeyPress) {
       ++presses_[key->key()];
       if (key->isAutoRepeat()) ++marked_[key->key()];
+      down_[key->key()] = true;
     } else {
       ++releases_[key->key()];
+      down_[key->key()] = false;
     }
     return false;
   }
 
  private:
   QHash<int, int> presses_, releases_, marked_;
+  QHash<int, bool> down_;
 };
 
 class PlayerUnderLoad : public ::testing::Test {
@@ -126,14 +131,17 @@ class PlayerUnderLoad : public ::testing::Test {
 
   // Enter held two seconds, the window's thread busy all the while. Besides
   // the server's repeats, pairs come as Qt delivers them when it misses one:
-  // a release and a press, one time stamp, neither marked a repeat.
+  // a release and a press, one time stamp, neither marked a repeat. Such a
+  // pair comes only between the server's own: never before the held key's
+  // first press nor between a repeat's release and its press, which Qt
+  // delivers in the server's order.
   void HoldEnterTwoSeconds(KeyLog& log) {
     QTimer unmarked;
     unsigned long stamp = 1;
     const unsigned int enterCode = keys.KeyCodeOf(XK_Return);
     QObject::connect(&unmarked, &QTimer::timeout, [&] {
       QObject* to = QApplication::focusWidget();
-      if (!to) return;
+      if (!to || !log.down(Qt::Key_Return)) return;
       ++stamp;
       for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
         QKeyEvent pair(type, Qt::Key_Return, Qt::NoModifier, enterCode, XK_Return, 0, QStringLiteral("\r"));
