@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -50,6 +51,13 @@ bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title) {
 QByteArray LoggedText(const QString& home) {
   QFile log(home + "/log.txt");
   return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+bool StartPlayer(QProcess& player, const QString& home) {
+  player.setProcessEnvironment(ProgramEnvironment(home));
+  player.setProcessChannelMode(QProcess::ForwardedChannels);
+  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
+  return player.waitForStarted(10000);
 }
 
 }  // namespace tunora::test

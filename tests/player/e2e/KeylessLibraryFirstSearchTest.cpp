@@ -16,7 +16,6 @@
 #include "platform/db/Connection.h"
 #include "setup/ProgramFolderLayout.h"
 #include "EndToEnd.h"
-#include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -59,13 +58,6 @@ QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
   platform::SetProgramFolderOverride({});
   QFile::remove(home + "/log.txt");
   return home;
-}
-
-bool StartPlayer(QProcess& player, const QString& home) {
-  player.setProcessEnvironment(ProgramEnvironment(home));
-  player.setProcessChannelMode(QProcess::ForwardedChannels);
-  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
-  return player.waitForStarted(10000);
 }
 
 TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {

@@ -13,7 +13,6 @@
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
 #include "EndToEnd.h"
-#include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -48,10 +47,7 @@ TEST(PlayerFirstSearch, TypedWithAPauseUnderAWindowManagerPlaysAndCountsTheTyped
   QFile::remove(home + "/log.txt");
 
   QProcess player;
-  player.setProcessEnvironment(ProgramEnvironment(home));
-  player.setProcessChannelMode(QProcess::ForwardedChannels);
-  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
-  ASSERT_TRUE(player.waitForStarted(10000));
+  ASSERT_TRUE(StartPlayer(player, home));
   ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(kScreenWidth, 768).has_value(); }, 30000))
       << "the player window did not come up";
   QThread::msleep(2500);  // the load's own focus grab and the overlay's first ticks

@@ -21,7 +21,6 @@
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
 #include "EndToEnd.h"
-#include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -70,10 +69,7 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
   QFile::remove(home + "/log.txt");
 
   QProcess player;
-  player.setProcessEnvironment(tunora::test::ProgramEnvironment(home));
-  player.setProcessChannelMode(QProcess::ForwardedChannels);
-  player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
-  ASSERT_TRUE(player.waitForStarted(10000));
+  ASSERT_TRUE(tunora::test::StartPlayer(player, home));
 
   QThread::msleep(9000);  // the slideshow starts on the second idle tick, then every five seconds
   Screenshot(keys, "player-slideshow.png");
