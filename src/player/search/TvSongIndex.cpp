@@ -15,6 +15,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Schema.h"
+#include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
@@ -90,6 +91,19 @@ void TvSongIndex::Clear() {
   spare_.clear();
   text_.shrink_to_fit();
   paths_.shrink_to_fit();
+}
+
+void TvSongIndex::ClearKeepingRoom() {
+  Settle();
+  count_ = 0;
+  text_.clear();
+  start_.assign(1, 0);
+  fields_.clear();
+  paths_.clear();
+  pathStart_.assign(1, 0);
+  fallback_.clear();
+  fallbackIds_.clear();
+  for (auto& bits : holds_) std::fill(bits.begin(), bits.end(), 0);
 }
 
 void TvSongIndex::Add(const TvSong& input) {
@@ -207,6 +221,9 @@ void TvSongIndex::Reserve(int songs, std::size_t pathBytes) {
   pathStart_.reserve(n + 1);
   fields_.reserve(n);
   reservedWords_ = n / 64 + 1;
+  // Written once from start to end while the list is read.
+  platform::AdviseLargePages(text_.data(), text_.capacity());
+  platform::AdviseLargePages(paths_.data(), paths_.capacity());
 }
 
 QString TvSongIndex::searchText(int i) const {
@@ -283,6 +300,62 @@ std::string AlbumKey(std::string_view id) {
   return key;
 }
 
+// The songs in title order as copied out of SQLite, a batch of rows at a
+// time, each batch with its rows' cells back to back, each cell's length
+// written before it, seven bits a byte.
+struct TitleRow {
+  std::int64_t rowid;
+  std::uint32_t at;  // where the row's cells begin in its batch's cells
+};
+struct TitleBatch {
+  std::vector<TitleRow> rows;
+  std::string cells;
+};
+constexpr int kTitleCells = 6;  // id, name, namesong, pathFileTo, TimeStart, TimeStop
+
+void PutCell(std::string& cells, std::string_view cell) {
+  std::size_t length = cell.size();
+  while (length >= 0x80) {
+    cells.push_back(char(0x80 | (length & 0x7F)));
+    length >>= 7;
+  }
+  cells.push_back(char(length));
+  cells.append(cell);
+}
+
+std::array<std::string_view, kTitleCells> CellsOf(const TitleBatch& batch, const TitleRow& row) {
+  std::array<std::string_view, kTitleCells> cells;
+  const char* at = batch.cells.data() + row.at;
+  for (std::string_view& cell : cells) {
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*at++);
+      length |= std::size_t(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    cell = std::string_view(at, length);
+    at += length;
+  }
+  return cells;
+}
+
+// Copies the rows of the title statement (its cells as above, the rowid
+// last) into batches of `batchRows` rows.
+void ReadTitleRows(sqlite3* db, const QString& sql, std::size_t batchRows, std::vector<TitleBatch>& into) {
+  into.clear();
+  RawRows rows(db, sql);
+  while (rows.Next()) {
+    if (into.empty() || into.back().rows.size() == batchRows) {
+      into.emplace_back();
+      into.back().rows.reserve(batchRows);
+      into.back().cells.reserve(batchRows * 64);
+    }
+    TitleBatch& batch = into.back();
+    batch.rows.push_back({rows.Int64(kTitleCells), std::uint32_t(batch.cells.size())});
+    for (int c = 0; c < kTitleCells; ++c) PutCell(batch.cells, rows.Utf8(c));
+  }
+}
+
 }  // namespace
 
 void TvSongIndex::Load() {
@@ -323,6 +396,40 @@ void TvSongIndex::Read(platform::db::Connection& db) {
   {
     const bool indexes = core::schema::EnsureSearchIndexes(db);
     const bool titleIndex = indexes && core::schema::NameSortKeysComplete(db);
+    // The songs in title order from the title index alone, which carries
+    // every column read here; while keys are missing, the missing ones are
+    // made for the sort: the same order as the collation's, each title's key
+    // made once. They are copied out on a connection of their own while the
+    // albums are read and the song files looked for; without one (no thread,
+    // no second opening of the file), on this connection afterwards.
+    const QString titleSql =
+        QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid FROM song ") +
+        (titleIndex ? QStringLiteral("INDEXED BY song_name_key ORDER BY nameSortKey, id")
+         : indexes  ? QStringLiteral("ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
+                    : QStringLiteral("ORDER BY thai_sort_key(name), id"));
+    std::vector<TitleBatch> titled;
+    std::exception_ptr titleFailed;
+    std::thread titleReader;
+    const QString file = db.FilePath();
+    const bool titlesAside =
+        !file.isEmpty() && platform::TryStartThread(titleReader, [&titled, &titleFailed, file, titleSql] {
+          try {
+            platform::db::Connection own;
+            own.OpenFile(file);
+            own.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
+            ReadTitleRows(own.Handle(), titleSql, kPackBatch, titled);
+          } catch (...) {
+            titled.clear();
+            titleFailed = std::current_exception();
+          }
+        });
+    // Joined however the rest of the read ends.
+    struct JoinTitles {
+      std::thread& thread;
+      ~JoinTitles() {
+        if (thread.joinable()) thread.join();
+      }
+    } joinTitles{titleReader};
     // Albums once, numbered: a folder and a name per album, not per song.
     struct Album {
       QString name, folder;
@@ -330,6 +437,8 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       int next = -1;  // the next album of the same id
     };
     std::vector<Album> albums;
+    albums.reserve(std::size_t(std::clamp<qint64>(
+        db.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kDenseRows)));
     std::unordered_map<std::string, int> firstAlbum;
     {
       RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
@@ -363,6 +472,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
     std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
     int songs = 0;
+    std::size_t entries = 0;  // songs listed, one per album holding the file
     std::size_t pathBytes = 0;  // the packed paths of the songs found, about
     {
       // The songs to look for: rowid, first album of their album id, file name.
@@ -373,6 +483,12 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       };
       std::vector<Wanted> wanted;
       std::string names;
+      // Room for every song at once: a growing list is copied whole, each
+      // time onto pages never written before.
+      if (dense) {
+        wanted.reserve(std::size_t(lastRow) + 1);
+        names.reserve((std::size_t(lastRow) + 1) * 16);
+      }
       // Every album folder is read once, several at a time, while the songs
       // to look for are read.
       platform::FolderFileIndex files;
@@ -467,12 +583,16 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         const std::int64_t rowid = wanted[w].rowid;
         if (album == kSeveralAlbums)
           for (auto& found : several)
-            if (const auto it = found.find(w); it != found.end()) severalAlbums.emplace(rowid, std::move(it->second));
+            if (const auto it = found.find(w); it != found.end()) {
+              entries += it->second.size() - 1;
+              severalAlbums.emplace(rowid, std::move(it->second));
+            }
         if (dense)
           albumByRow[std::size_t(rowid)] = album;
         else
           albumBySparseRow.emplace(rowid, album);
         ++songs;
+        ++entries;
       }
     }
     const auto albumOf = [&](std::int64_t rowid) -> std::int32_t {
@@ -482,40 +602,41 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     };
     // What the listings left behind goes back before the list is built.
     ReleaseFreedMemory();
-    // The songs in title order from the title index alone, which carries
-    // every column read here.
     Reserve(songs, pathBytes);
-    // While keys are missing, the missing ones are made here for the sort:
-    // the same order as the collation's, each title's key made once.
-    RawRows rows(db.Handle(),
-                 QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid FROM song ") +
-                     (titleIndex ? QStringLiteral("INDEXED BY song_name_key ORDER BY nameSortKey, id")
-                      : indexes  ? QStringLiteral("ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
-                                 : QStringLiteral("ORDER BY thai_sort_key(name), id")));
-    // A batch of rows at a time is copied out of SQLite, its parts packed on
-    // several cores, each into a list of its own, and the parts appended in
-    // order.
-    struct Row {
-      std::int64_t rowid;
-      std::int32_t album;
-      std::array<std::uint32_t, 7> cell;  // id, name, namesong, pathFileTo, TimeStart, TimeStop: bounds in cells
-    };
-    std::vector<Row> batch;
-    std::string cells;
-    const auto pack = [&](std::size_t begin, std::size_t end, TvSongIndex& into) {
+    // The room of the first levels of a search is made meanwhile.
+    std::vector<LevelPtr> levels;
+    std::thread levelMaker;
+    const bool levelsAside = platform::TryStartThread(levelMaker, [&levels, entries] {
+      try {
+        levels = NewLevels(entries);
+      } catch (const std::bad_alloc&) {
+        levels.clear();
+      }
+    });
+    struct JoinLevels {
+      std::thread& thread;
+      ~JoinLevels() {
+        if (thread.joinable()) thread.join();
+      }
+    } joinLevels{levelMaker};
+    // The songs in title order, copied out on the other connection meanwhile
+    // (or on this one now), are packed a round of batches at a time, a batch
+    // per core, each into a list of its own, and the lists appended in order.
+    if (titlesAside) titleReader.join();
+    if (!titlesAside || titleFailed) ReadTitleRows(db.Handle(), titleSql, kPackBatch, titled);
+    const auto pack = [&](const TitleBatch& batch, TvSongIndex& into) {
       std::vector<int> one(1);
-      for (std::size_t r = begin; r < end; ++r) {
-        const Row& row = batch[r];
-        const auto cell = [&](int c) {
-          return std::string_view(cells.data() + row.cell[std::size_t(c)],
-                                  row.cell[std::size_t(c) + 1] - row.cell[std::size_t(c)]);
-        };
+      for (const TitleRow& row : batch.rows) {
+        const std::int32_t album = albumOf(row.rowid);
+        if (album == kNoAlbum) continue;
+        const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, row);
+        const auto cell = [&](int c) { return cells[std::size_t(c)]; };
         const auto text = [&](int c) {
           const std::string_view t = cell(c);
           return QString::fromUtf8(t.data(), qsizetype(t.size()));
         };
-        if (row.album != kSeveralAlbums) one[0] = row.album;
-        const std::vector<int>& in = row.album == kSeveralAlbums ? severalAlbums.at(row.rowid) : one;
+        if (album != kSeveralAlbums) one[0] = album;
+        const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(row.rowid) : one;
         const QString name = text(3).trimmed();
         TvSong s;
         bool read = false;
@@ -536,51 +657,45 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         }
       }
     };
-    const auto packBatch = [&] {
-      const std::size_t parts =
-          std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads),
-                                batch.size() / kSongsPerPackThread + 1);
-      std::vector<TvSongIndex> packed(parts);
+    const std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads);
+    // Each core's list keeps its room from round to round: its pages are
+    // written once. A batch goes back as soon as it is packed.
+    std::vector<TvSongIndex> packed(std::min(threads, titled.size()));
+    for (TvSongIndex& part : packed) part.Reserve(int(kPackBatch));
+    for (std::size_t first = 0; first < titled.size(); first += packed.size()) {
+      const std::size_t parts = std::min(packed.size(), titled.size() - first);
       platform::RunParts(parts, [&](std::size_t p) {
-        pack(batch.size() * p / parts, batch.size() * (p + 1) / parts, packed[p]);
+        packed[p].ClearKeepingRoom();
+        pack(titled[first + p], packed[p]);
+        titled[first + p] = TitleBatch();
       });
-      for (const TvSongIndex& part : packed) Append(part);
-      batch.clear();
-      cells.clear();
-    };
-    while (rows.Next()) {
-      const std::int32_t album = albumOf(rows.Int64(6));
-      if (album == kNoAlbum) continue;
-      Row row{rows.Int64(6), album, {}};
-      for (int c = 0; c < 6; ++c) {
-        row.cell[std::size_t(c)] = std::uint32_t(cells.size());
-        cells.append(rows.Utf8(c));
-      }
-      row.cell[6] = std::uint32_t(cells.size());
-      batch.push_back(row);
-      if (batch.size() == kPackBatch) packBatch();
+      for (std::size_t p = 0; p < parts; ++p) Append(packed[p]);
     }
-    if (!batch.empty()) packBatch();
     fillKeys = !titleIndex;
+    if (levelsAside) levelMaker.join();
+    if (levels.size() == kPreparedLevels && levels.front()->ids.capacity() >= std::size_t(count_))
+      spare_ = std::move(levels);
   }
   // The keys are filled aside for the next start and the list search.
   if (fillKeys) core::schema::FillNameSortKeys(db);
   // The helpers are ready before the first keystroke, and so is the room
-  // of the first levels of a search, its pages written once here.
+  // of the first levels of a search, its pages written once (beside the
+  // packing, or here).
   if (std::size_t(count_) > kSongsPerPart) Pool();
-  PrepareLevels();
+  if (spare_.size() < kPreparedLevels) spare_ = NewLevels(std::size_t(count_));
 }
 
-void TvSongIndex::PrepareLevels() {
-  spare_.clear();
-  for (std::size_t k = 0; k < kPreparedLevels && count_ > 0; ++k) {
+std::vector<TvSongIndex::LevelPtr> TvSongIndex::NewLevels(std::size_t songs) {
+  std::vector<LevelPtr> levels;
+  for (std::size_t k = 0; k < kPreparedLevels && songs > 0; ++k) {
     LevelPtr level = std::make_shared<Level>();
-    level->ids.resize(std::size_t(count_));
-    level->pos.resize(std::size_t(count_));
+    level->ids.resize(songs);
+    level->pos.resize(songs);
     level->ids.clear();
     level->pos.clear();
-    spare_.push_back(std::move(level));
+    levels.push_back(std::move(level));
   }
+  return levels;
 }
 
 void TvSongIndex::Append(const TvSongIndex& part) {

@@ -104,11 +104,10 @@ class TvSongIndex {
   // at least that many songs.
   static constexpr unsigned kMaxLookThreads = 8;
   static constexpr std::size_t kSongsPerLookThread = 8'192;
-  // It packs the songs in title order a batch at a time, on up to this many
-  // cores, each given at least that many songs of the batch.
-  static constexpr std::size_t kPackBatch = 8'192;
+  // It copies the songs in title order out in batches of kPackBatch rows,
+  // then packs them a batch per core on up to this many cores at once.
+  static constexpr std::size_t kPackBatch = 2'048;
   static constexpr unsigned kMaxPackThreads = 8;
-  static constexpr std::size_t kSongsPerPackThread = 1'024;
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
 
   const char* bytes(int i) const { return text_.data() + start_[i]; }
@@ -119,6 +118,8 @@ class TvSongIndex {
   void IndexBytes(int i, std::size_t textBefore);
   // Adds the songs of another list after this one's, in their order.
   void Append(const TvSongIndex& part);
+  // Empties the list, keeping the room it had for the next songs.
+  void ClearKeepingRoom();
  public:
   // A song given as the load reads it: UTF-8 cells and its album's parts
   // already packed. False (nothing added) when a part does not pack.
@@ -153,7 +154,7 @@ class TvSongIndex {
   static constexpr std::size_t kSpareLevels = 10;
   // Levels made ready, as long as the list, when it has been read.
   static constexpr std::size_t kPreparedLevels = 6;
-  void PrepareLevels();
+  static std::vector<LevelPtr> NewLevels(std::size_t songs);
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back

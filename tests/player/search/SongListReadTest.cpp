@@ -27,6 +27,61 @@ class SongListReadTest : public PlayerFixture {
   }
 };
 
+// One album folder of songs, every file present.
+void AddAlbumOfSongs(const QString& album, const QString& folder, const QVector<QPair<QString, QString>>& titlesAndArtists) {
+  ASSERT_TRUE(QDir().mkpath(folder));
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)", {album, "Album " + album, folder});
+  for (int s = 0; s < titlesAndArtists.size(); ++s) {
+    const QString file = QString("T%1.dat").arg(s);
+    core::Conn().Execute(
+        "INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, ?2, ?3, ?4, ?5, 0)",
+        {QString::number(50000 + s), album, titlesAndArtists[s].first, titlesAndArtists[s].second, file});
+    QFile f(folder + "/" + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+}
+
+TEST_F(SongListReadTest, TitlesAndArtistsOfAnyLengthComeBackWhole) {
+  // Lengths around the steps of how the read stores a cell's length.
+  QVector<QPair<QString, QString>> songs;
+  for (const int length : {0, 1, 127, 128, 129, 16383, 16384, 20000})
+    songs.append({QString("ร").repeated(length / 2) + QString("A").repeated(length - length / 2),
+                  QString("b").repeated(length)});
+  AddAlbumOfSongs("7000", home->file("song/7000"), songs);
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  TvSongIndex list;
+  list.Read(db);
+  ASSERT_EQ(list.size(), songs.size());
+  for (int i = 0; i < list.size(); ++i) {
+    const TvSong song = list.song(i);
+    const int s = song.id.toInt() - 50000;
+    ASSERT_GE(s, 0);
+    ASSERT_LT(s, songs.size());
+    EXPECT_EQ(song.title, songs[s].first.toLower()) << s;
+    EXPECT_EQ(song.artist, songs[s].second) << s;
+    EXPECT_EQ(song.path, home->file("song/7000") + QString("/T%1.dat").arg(s));
+  }
+}
+
+TEST_F(SongListReadTest, TheListIsWholeWhenItsFileCannotBeOpenedASecondTime) {
+  AddAlbumOfSongs("7001", home->file("song/7001"), {{"เพลงหนึ่ง", "x"}, {"เพลงสอง", "y"}, {"Another", "z"}});
+  const QString file = core::Conn().FilePath();
+  platform::db::Connection db;
+  db.OpenFile(file);
+  // The open connection reads on; no second one can be opened by the name.
+  ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+  TvSongIndex list;
+  list.Read(db);
+  ASSERT_TRUE(QFile::rename(file + ".moved", file));
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT name FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString().toLower();
+  ASSERT_EQ(list.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.song(i).title, byTitle[i]) << i;
+  EXPECT_EQ(list.FastFind("เพลง").size(), 2);
+}
+
 TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads) {
   // 100 album folders of 100 songs: more folders and songs than one thread reads.
   constexpr int kAlbums = 100, kSongsPerAlbum = 100;
