@@ -472,7 +472,6 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
     std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
     int songs = 0;
-    std::size_t entries = 0;  // songs listed, one per album holding the file
     std::size_t pathBytes = 0;  // the packed paths of the songs found, about
     {
       // The songs to look for: rowid, first album of their album id, file name.
@@ -583,16 +582,12 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         const std::int64_t rowid = wanted[w].rowid;
         if (album == kSeveralAlbums)
           for (auto& found : several)
-            if (const auto it = found.find(w); it != found.end()) {
-              entries += it->second.size() - 1;
-              severalAlbums.emplace(rowid, std::move(it->second));
-            }
+            if (const auto it = found.find(w); it != found.end()) severalAlbums.emplace(rowid, std::move(it->second));
         if (dense)
           albumByRow[std::size_t(rowid)] = album;
         else
           albumBySparseRow.emplace(rowid, album);
         ++songs;
-        ++entries;
       }
     }
     const auto albumOf = [&](std::int64_t rowid) -> std::int32_t {
@@ -603,22 +598,6 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     // What the listings left behind goes back before the list is built.
     ReleaseFreedMemory();
     Reserve(songs, pathBytes);
-    // The room of the first levels of a search is made meanwhile.
-    std::vector<LevelPtr> levels;
-    std::thread levelMaker;
-    const bool levelsAside = platform::TryStartThread(levelMaker, [&levels, entries] {
-      try {
-        levels = NewLevels(entries);
-      } catch (const std::bad_alloc&) {
-        levels.clear();
-      }
-    });
-    struct JoinLevels {
-      std::thread& thread;
-      ~JoinLevels() {
-        if (thread.joinable()) thread.join();
-      }
-    } joinLevels{levelMaker};
     // The songs in title order, copied out on the other connection meanwhile
     // (or on this one now), are packed a round of batches at a time, a batch
     // per core, each into a list of its own, and the lists appended in order.
@@ -672,30 +651,34 @@ void TvSongIndex::Read(platform::db::Connection& db) {
       for (std::size_t p = 0; p < parts; ++p) Append(packed[p]);
     }
     fillKeys = !titleIndex;
-    if (levelsAside) levelMaker.join();
-    if (levels.size() == kPreparedLevels && levels.front()->ids.capacity() >= std::size_t(count_))
-      spare_ = std::move(levels);
   }
   // The keys are filled aside for the next start and the list search.
   if (fillKeys) core::schema::FillNameSortKeys(db);
   // The helpers are ready before the first keystroke, and so is the room
-  // of the first levels of a search, its pages written once (beside the
-  // packing, or here).
+  // of the first levels of a search, its pages written once here, a level
+  // per core.
   if (std::size_t(count_) > kSongsPerPart) Pool();
-  if (spare_.size() < kPreparedLevels) spare_ = NewLevels(std::size_t(count_));
+  PrepareLevels();
 }
 
-std::vector<TvSongIndex::LevelPtr> TvSongIndex::NewLevels(std::size_t songs) {
-  std::vector<LevelPtr> levels;
-  for (std::size_t k = 0; k < kPreparedLevels && songs > 0; ++k) {
-    LevelPtr level = std::make_shared<Level>();
-    level->ids.resize(songs);
-    level->pos.resize(songs);
-    level->ids.clear();
-    level->pos.clear();
-    levels.push_back(std::move(level));
-  }
-  return levels;
+void TvSongIndex::PrepareLevels() {
+  spare_.clear();
+  if (count_ == 0) return;
+  const auto songs = std::size_t(count_);
+  // A short list's levels are made on the calling thread alone.
+  const std::size_t cores = songs > kSongsPerPart ? kPreparedLevels : 1;
+  std::vector<LevelPtr> levels(kPreparedLevels);
+  platform::RunParts(cores, [&](std::size_t core) {
+    for (std::size_t k = core; k < kPreparedLevels; k += cores) {
+      LevelPtr level = std::make_shared<Level>();
+      level->ids.resize(songs);
+      level->pos.resize(songs);
+      level->ids.clear();
+      level->pos.clear();
+      levels[k] = std::move(level);
+    }
+  });
+  spare_ = std::move(levels);
 }
 
 void TvSongIndex::Append(const TvSongIndex& part) {

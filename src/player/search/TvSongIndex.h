@@ -154,7 +154,7 @@ class TvSongIndex {
   static constexpr std::size_t kSpareLevels = 10;
   // Levels made ready, as long as the list, when it has been read.
   static constexpr std::size_t kPreparedLevels = 6;
-  static std::vector<LevelPtr> NewLevels(std::size_t songs);
+  void PrepareLevels();
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back
