@@ -302,16 +302,17 @@ std::string AlbumKey(std::string_view id) {
 
 // The songs in title order as copied out of SQLite, a batch of rows at a
 // time, each batch with its rows' cells back to back, each cell's length
-// written before it, seven bits a byte.
-struct TitleRow {
-  std::int64_t rowid;
-  std::uint32_t at;  // where the row's cells begin in its batch's cells
-};
+// written before it, seven bits a byte; then, per row, the album that holds
+// its file.
 struct TitleBatch {
-  std::vector<TitleRow> rows;
+  std::vector<std::uint32_t> rows;  // where each row's cells begin in cells
   std::string cells;
+  std::vector<std::int32_t> album;  // per row: an album, kNoAlbum or kSeveralAlbums
+  std::unordered_map<std::uint32_t, std::vector<int>> several;  // by row: the albums holding its file
 };
-constexpr int kTitleCells = 6;  // id, name, namesong, pathFileTo, TimeStart, TimeStop
+// id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum
+constexpr int kTitleCells = 7;
+constexpr int kTitleAlbumCell = 6;
 
 void PutCell(std::string& cells, std::string_view cell) {
   std::size_t length = cell.size();
@@ -323,9 +324,9 @@ void PutCell(std::string& cells, std::string_view cell) {
   cells.append(cell);
 }
 
-std::array<std::string_view, kTitleCells> CellsOf(const TitleBatch& batch, const TitleRow& row) {
+std::array<std::string_view, kTitleCells> CellsOf(const TitleBatch& batch, std::size_t row) {
   std::array<std::string_view, kTitleCells> cells;
-  const char* at = batch.cells.data() + row.at;
+  const char* at = batch.cells.data() + batch.rows[row];
   for (std::string_view& cell : cells) {
     std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
@@ -339,8 +340,8 @@ std::array<std::string_view, kTitleCells> CellsOf(const TitleBatch& batch, const
   return cells;
 }
 
-// Copies the rows of the title statement (its cells as above, the rowid
-// last) into batches of `batchRows` rows.
+// Copies the rows of the title statement (its cells as above) into batches
+// of `batchRows` rows.
 void ReadTitleRows(sqlite3* db, const QString& sql, std::size_t batchRows, std::vector<TitleBatch>& into) {
   into.clear();
   RawRows rows(db, sql);
@@ -351,7 +352,7 @@ void ReadTitleRows(sqlite3* db, const QString& sql, std::size_t batchRows, std::
       into.back().cells.reserve(batchRows * 64);
     }
     TitleBatch& batch = into.back();
-    batch.rows.push_back({rows.Int64(kTitleCells), std::uint32_t(batch.cells.size())});
+    batch.rows.push_back(std::uint32_t(batch.cells.size()));
     for (int c = 0; c < kTitleCells; ++c) PutCell(batch.cells, rows.Utf8(c));
   }
 }
@@ -400,13 +401,14 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     // every column read here; while keys are missing, the missing ones are
     // made for the sort: the same order as the collation's, each title's key
     // made once. They are copied out on a connection of their own while the
-    // albums are read and the song files looked for; without one (no thread,
-    // no second opening of the file), on this connection afterwards.
+    // albums are read and their folders listed; without one (no thread, no
+    // second opening of the file), on this connection afterwards.
     const QString titleSql =
-        QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, rowid FROM song ") +
-        (titleIndex ? QStringLiteral("INDEXED BY song_name_key ORDER BY nameSortKey, id")
-         : indexes  ? QStringLiteral("ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
-                    : QStringLiteral("ORDER BY thai_sort_key(name), id"));
+        QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum FROM song ") +
+        (titleIndex ? QStringLiteral("INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id")
+         : indexes
+             ? QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
+             : QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY thai_sort_key(name), id"));
     std::vector<TitleBatch> titled;
     std::exception_ptr titleFailed;
     std::thread titleReader;
@@ -438,7 +440,7 @@ void TvSongIndex::Read(platform::db::Connection& db) {
     };
     std::vector<Album> albums;
     albums.reserve(std::size_t(std::clamp<qint64>(
-        db.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kDenseRows)));
+        db.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kReservedAlbums)));
     std::unordered_map<std::string, int> firstAlbum;
     {
       RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
@@ -448,10 +450,10 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         // Joined the common way (a folder without a closing separator), its
         // name and folder go into every song's text as they are.
         PackedAlbum& p = album.packed;
+        const QString nameLower = album.name.toLower();
         p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
-                  tvpacked::Pack(album.name.toLower(), p.nameLower) && tvpacked::Pack(album.folder, p.folder) &&
-                  tvpacked::Pack(album.folder.toLower(), p.folderLower) &&
-                  album.name.toLower().size() == album.name.size();
+                  nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
+                  tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
         const int number = int(albums.size());
         albums.push_back(std::move(album));
         const auto [first, added] = firstAlbum.emplace(AlbumKey(rows.Utf8(0)), number);
@@ -461,161 +463,83 @@ void TvSongIndex::Read(platform::db::Connection& db) {
         albums[std::size_t(last)].next = number;
       }
     }
-    // The album each song is listed under, found in table order, where the
-    // songs of an album lie together: one album look-up per album. Every
-    // album folder is listed once; the files are then looked for in the
-    // listings on several cores, a part of the table each. The listings go
+    // Every album folder is listed once (several at a time) while the songs
+    // are copied out; then, on several cores, each song's file is looked for
+    // in the listings of the albums of its album id, and the listings go
     // before the list is built.
-    const qint64 lastRow = db.Scalar(QStringLiteral("SELECT max(rowid) FROM song")).toLongLong();
-    const bool dense = lastRow >= 0 && lastRow <= kDenseRows;
-    std::vector<std::int32_t> albumByRow(dense ? std::size_t(lastRow) + 1 : 0, kNoAlbum);
-    std::unordered_map<std::int64_t, std::int32_t> albumBySparseRow;  // rowids beyond kDenseRows
-    std::unordered_map<std::int64_t, std::vector<int>> severalAlbums;  // a file in more than one album
     int songs = 0;
     std::size_t pathBytes = 0;  // the packed paths of the songs found, about
     {
-      // The songs to look for: rowid, first album of their album id, file name.
-      struct Wanted {
-        std::int64_t rowid;
-        int first;
-        std::uint32_t name, nameEnd;  // in names
-      };
-      std::vector<Wanted> wanted;
-      std::string names;
-      // Room for every song at once: a growing list is copied whole, each
-      // time onto pages never written before.
-      if (dense) {
-        wanted.reserve(std::size_t(lastRow) + 1);
-        names.reserve((std::size_t(lastRow) + 1) * 16);
-      }
-      // Every album folder is read once, several at a time, while the songs
-      // to look for are read.
       platform::FolderFileIndex files;
       QStringList folders;
       for (const Album& album : albums) folders << album.folder;
-      std::exception_ptr readFailed;
-      const auto readAhead = [&] {
-        try {
-          files.ReadAhead(folders);
-        } catch (...) {
-          readFailed = std::current_exception();
-        }
-      };
-      // Without a thread of its own, the folders are read after the songs.
-      std::thread reading;
-      const bool readingAside = platform::TryStartThread(reading, readAhead);
-      // Joined however the reading of the songs ends.
-      struct Join {
-        std::thread& thread;
-        ~Join() {
-          if (thread.joinable()) thread.join();
-        }
-      } joinReading{reading};
-      {
-        RawRows rows(db.Handle(), QStringLiteral("SELECT rowid, idAlbum, pathFileTo FROM song"));
-        std::string lastKey;
-        int first = -1;
-        bool any = false;
-        while (rows.Next()) {
-          if (rows.IsNull(1)) continue;
-          const std::string key = AlbumKey(rows.Utf8(1));
-          if (!any || key != lastKey) {
-            const auto found = firstAlbum.find(key);
-            first = found == firstAlbum.end() ? -1 : found->second;
-            lastKey = key;
-            any = true;
-          }
-          if (first < 0) continue;
-          const std::string_view name = rows.Utf8(2);
-          const auto at = std::uint32_t(names.size());
-          wanted.push_back({rows.Int64(0), first, at, std::uint32_t(at + name.size())});
-          names.append(name);
-        }
-      }
-      // What the pass reads of an album, packed close together.
+      files.ReadAhead(folders);
+      // What the look reads of an album, packed close together.
       std::vector<int> nextAlbum(albums.size());
-      std::vector<char> hasFolder(albums.size());
+      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
       for (std::size_t a = 0; a < albums.size(); ++a) {
         nextAlbum[a] = albums[a].next;
-        hasFolder[a] = !albums[a].folder.isEmpty();
+        if (!albums[a].folder.isEmpty()) listings[a] = files.Find(albums[a].folder);
       }
-      if (readingAside)
-        reading.join();
-      else
-        readAhead();
-      if (readFailed) std::rethrow_exception(readFailed);
-      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
-      for (std::size_t a = 0; a < albums.size(); ++a)
-        if (hasFolder[a]) listings[a] = files.Find(albums[a].folder);
-      // Per wanted song, the album holding its file (kNoAlbum: none).
-      std::vector<std::int32_t> holder(wanted.size(), kNoAlbum);
-      const std::size_t parts =
-          std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLookThreads),
-                                wanted.size() / kSongsPerLookThread + 1);
-      std::vector<std::unordered_map<std::size_t, std::vector<int>>> several(parts);
+      if (titlesAside) titleReader.join();
+      if (!titlesAside || titleFailed) ReadTitleRows(db.Handle(), titleSql, kPackBatch, titled);
+      const std::size_t parts = std::min<std::size_t>(
+          std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLookThreads), titled.size());
+      std::vector<int> partSongs(parts, 0);
       std::vector<std::size_t> partPathBytes(parts, 0);
-      const auto look = [&](std::size_t part) {
+      platform::RunParts(parts, [&](std::size_t part) {
         std::vector<int> in;  // the albums holding the song's file
-        const std::size_t end = wanted.size() * (part + 1) / parts;
-        for (std::size_t w = wanted.size() * part / parts; w < end; ++w) {
-          const QString name =
-              QString::fromUtf8(names.data() + wanted[w].name, qsizetype(wanted[w].nameEnd - wanted[w].name))
-                  .trimmed();
-          if (name.isEmpty()) continue;
-          in.clear();
-          for (int a = wanted[w].first; a >= 0; a = nextAlbum[std::size_t(a)]) {
-            if (!hasFolder[std::size_t(a)]) continue;
-            if (files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
+        for (std::size_t b = part; b < titled.size(); b += parts) {
+          TitleBatch& batch = titled[b];
+          batch.album.assign(batch.rows.size(), kNoAlbum);
+          std::string lastKey;
+          int first = -1;
+          for (std::size_t r = 0; r < batch.rows.size(); ++r) {
+            const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, r);
+            std::string key = AlbumKey(cells[kTitleAlbumCell]);
+            if (r == 0 || key != lastKey) {
+              const auto found = firstAlbum.find(key);
+              first = found == firstAlbum.end() ? -1 : found->second;
+              lastKey = std::move(key);
+            }
+            if (first < 0) continue;
+            const QString name = QString::fromUtf8(cells[3].data(), qsizetype(cells[3].size())).trimmed();
+            if (name.isEmpty()) continue;
+            in.clear();
+            for (int a = first; a >= 0; a = nextAlbum[std::size_t(a)])
+              if (listings[std::size_t(a)] && files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
+            if (in.empty()) continue;
+            for (const int a : in)
+              partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
+            ++partSongs[part];
+            batch.album[r] = in.size() == 1 ? in.front() : kSeveralAlbums;
+            if (in.size() > 1) batch.several.emplace(std::uint32_t(r), in);
           }
-          if (in.empty()) continue;
-          for (const int a : in)
-            partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
-          holder[w] = in.size() == 1 ? in.front() : kSeveralAlbums;
-          if (in.size() > 1) several[part].emplace(w, in);
         }
-      };
-      platform::RunParts(parts, look);
-      for (const std::size_t bytes : partPathBytes) pathBytes += bytes;
-      for (std::size_t w = 0; w < wanted.size(); ++w) {
-        const std::int32_t album = holder[w];
-        if (album == kNoAlbum) continue;
-        const std::int64_t rowid = wanted[w].rowid;
-        if (album == kSeveralAlbums)
-          for (auto& found : several)
-            if (const auto it = found.find(w); it != found.end()) severalAlbums.emplace(rowid, std::move(it->second));
-        if (dense)
-          albumByRow[std::size_t(rowid)] = album;
-        else
-          albumBySparseRow.emplace(rowid, album);
-        ++songs;
+      });
+      for (std::size_t part = 0; part < parts; ++part) {
+        songs += partSongs[part];
+        pathBytes += partPathBytes[part];
       }
     }
-    const auto albumOf = [&](std::int64_t rowid) -> std::int32_t {
-      if (dense) return rowid >= 0 && rowid <= lastRow ? albumByRow[std::size_t(rowid)] : kNoAlbum;
-      const auto found = albumBySparseRow.find(rowid);
-      return found == albumBySparseRow.end() ? kNoAlbum : found->second;
-    };
     // What the listings left behind goes back before the list is built.
     ReleaseFreedMemory();
     Reserve(songs, pathBytes);
-    // The songs in title order, copied out on the other connection meanwhile
-    // (or on this one now), are packed a round of batches at a time, a batch
-    // per core, each into a list of its own, and the lists appended in order.
-    if (titlesAside) titleReader.join();
-    if (!titlesAside || titleFailed) ReadTitleRows(db.Handle(), titleSql, kPackBatch, titled);
+    // The songs are packed a round of batches at a time, a batch per core,
+    // each into a list of its own, and the lists appended in order.
     const auto pack = [&](const TitleBatch& batch, TvSongIndex& into) {
       std::vector<int> one(1);
-      for (const TitleRow& row : batch.rows) {
-        const std::int32_t album = albumOf(row.rowid);
+      for (std::size_t r = 0; r < batch.rows.size(); ++r) {
+        const std::int32_t album = batch.album[r];
         if (album == kNoAlbum) continue;
-        const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, row);
+        const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, r);
         const auto cell = [&](int c) { return cells[std::size_t(c)]; };
         const auto text = [&](int c) {
           const std::string_view t = cell(c);
           return QString::fromUtf8(t.data(), qsizetype(t.size()));
         };
         if (album != kSeveralAlbums) one[0] = album;
-        const std::vector<int>& in = album == kSeveralAlbums ? severalAlbums.at(row.rowid) : one;
+        const std::vector<int>& in = album == kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
         const QString name = text(3).trimmed();
         TvSong s;
         bool read = false;

@@ -98,14 +98,12 @@ class TvSongIndex {
     std::atomic<int> jobs{0};
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
-  // The load's album of each song by rowid: an array up to this rowid.
-  static constexpr std::int64_t kDenseRows = 1'000'000;
-  // The load looks for the song files on up to this many cores, each given
-  // at least that many songs.
-  static constexpr unsigned kMaxLookThreads = 8;
-  static constexpr std::size_t kSongsPerLookThread = 8'192;
+  // The load makes room for the albums up to this many at once.
+  static constexpr std::int64_t kReservedAlbums = 1'000'000;
   // It copies the songs in title order out in batches of kPackBatch rows,
-  // then packs them a batch per core on up to this many cores at once.
+  // looks for their files a batch at a time on up to kMaxLookThreads cores,
+  // then packs them a batch per core on up to kMaxPackThreads cores at once.
+  static constexpr unsigned kMaxLookThreads = 8;
   static constexpr std::size_t kPackBatch = 2'048;
   static constexpr unsigned kMaxPackThreads = 8;
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
