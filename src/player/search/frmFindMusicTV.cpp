@@ -98,8 +98,10 @@ frmFindMusicTV::frmFindMusicTV()
   Timer2->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &frmFindMusicTV::Timer1_Timer);
   connect(Timer2, &QTimer::timeout, this, &frmFindMusicTV::Timer2_Timer);
+  // The list is taken within a few milliseconds of being read: the first
+  // search of a start waits for it.
   indexPoll_ = new QTimer(this);
-  indexPoll_->setInterval(20);
+  indexPoll_->setInterval(5);
   connect(indexPoll_, &QTimer::timeout, this, [this] {
     if (!TvSongIndexLoad::Ready()) return;
     TakeIndex();
