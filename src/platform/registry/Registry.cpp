@@ -40,6 +40,13 @@ bool Update(const std::function<bool(RegistryStore&)>& change) {
 bool SetValue(Root root, const QString& key, const RegValue& value) {
   const QString path = FullPath(root, key);
   return Update([&](RegistryStore& store) {
+    // A value that already holds what is set leaves the file as it is: a
+    // program registering itself at each start writes nothing then.
+    if (const RegKey* held = store.Find(path))
+      if (const RegValue* same = RegistryStore::FindValue(*held, value.name);
+          same && same->type == value.type &&
+          (value.type == RegValue::Sz ? same->text == value.text : same->dword == value.dword))
+        return false;
     RegKey& k = store.Ensure(path);
     if (RegValue* existing = RegistryStore::FindValue(k, value.name)) {
       const QString spelling = existing->name;

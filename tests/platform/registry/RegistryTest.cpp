@@ -40,6 +40,30 @@ TEST(Registry, StoresStringAndDwordValuesInTheStoreFile) {
                 "/karaoke.mdb\nDriverId=dword:26\nPWD=sz:\n");
 }
 
+TEST(Registry, AValueSetToWhatItHoldsLeavesTheFileAsItIs) {
+  TempHome home;
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(home.registryFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(SetString(Root::LocalMachine, kVelmo, "DBQ", "/songs/karaoke.mdb"));
+  ASSERT_TRUE(SetDword(Root::LocalMachine, kVelmo, "DriverId", 25));
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t(0));
+  // The same values again: nothing is written (a write puts a new file in place).
+  EXPECT_TRUE(SetString(Root::LocalMachine, kVelmo, "dbq", "/songs/karaoke.mdb"));
+  EXPECT_TRUE(SetDword(Root::LocalMachine, kVelmo, "DRIVERID", 25));
+  EXPECT_EQ(inode(), written);
+  // A change of letter case, of value or of type is written.
+  EXPECT_TRUE(SetString(Root::LocalMachine, kVelmo, "DBQ", "/Songs/karaoke.mdb"));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(QueryString(Root::LocalMachine, kVelmo, "DBQ"), QStringLiteral("/Songs/karaoke.mdb"));
+  EXPECT_TRUE(SetString(Root::LocalMachine, kVelmo, "DriverId", "25"));
+  EXPECT_EQ(QueryString(Root::LocalMachine, kVelmo, "DriverId"), QStringLiteral("25"));
+  EXPECT_TRUE(SetString(Root::LocalMachine, kVelmo + "2", "DBQ", "/Songs/karaoke.mdb"));
+  EXPECT_TRUE(KeyExists(Root::LocalMachine, kVelmo + "2"));
+}
+
 TEST(Registry, ValuesWithSpecialCharactersComeBackUnchanged) {
   TempHome home;
   const QString odd = QStringLiteral("line1\nline2\\tail=x [y]");
