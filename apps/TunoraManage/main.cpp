@@ -8,6 +8,7 @@
 #include "core/Flavour.h"
 #include "manager/library/Main.h"
 #include "manager/library/frmEditList.h"
+#include "platform/mci/MpvLibrary.h"
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Manager);
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  // The media library loads beside the start, after Qt has loaded its own
+  // plugins; the first song or preview waits for it if need be.
+  platform::mci::MpvLibrary::LoadInBackground();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(core::ProgramTitle());
   manager::Main();

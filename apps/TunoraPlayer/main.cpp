@@ -9,6 +9,7 @@
 #include "core/mConfig.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
+#include "platform/mci/MpvLibrary.h"
 #include "player/window/Main.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  // The media library loads beside the start, after Qt has loaded its own
+  // plugins; the first song or preview waits for it if need be.
+  platform::mci::MpvLibrary::LoadInBackground();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(core::ProgramTitle());
   // The session's output level starts from the stored volume step.
