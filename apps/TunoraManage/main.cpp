@@ -3,6 +3,7 @@
 // error log and the song database Karaoke.mdb. TUNORA_UI_SCRIPT answers its
 // message boxes and dialogs; TUNORA_AUDIO picks the audio backend.
 #include <QApplication>
+#include <QTimer>
 #include <clocale>
 
 #include "core/Flavour.h"
@@ -16,14 +17,16 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  // The media library loads beside the start, after Qt has loaded its own
-  // plugins; the first song or preview waits for it if need be.
-  platform::mci::MpvLibrary::LoadInBackground();
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(core::ProgramTitle());
   manager::Main();
   manager::frmEditList* window = manager::frmEditList::IfLoaded();
   if (!window) return 1;  // the start-up failed before its window (logged)
   QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+  // libmpv (some two hundred libraries) is loaded on a thread of its own once
+  // the window is up with its album: the load holds the dynamic loader's lock,
+  // which every thread start and library load of the process waits for. A
+  // preview played before then waits for the load.
+  QTimer::singleShot(0, &app, [] { platform::mci::MpvLibrary::LoadInBackground(); });
   return app.exec();
 }
