@@ -3,7 +3,6 @@
 // error log and the song database Karaoke.mdb. TUNORA_UI_SCRIPT answers its
 // message boxes and dialogs; TUNORA_AUDIO picks the audio backend.
 #include <QApplication>
-#include <QTimer>
 #include <clocale>
 
 #include "core/Flavour.h"
@@ -23,10 +22,7 @@ int main(int argc, char** argv) {
   manager::frmEditList* window = manager::frmEditList::IfLoaded();
   if (!window) return 1;  // the start-up failed before its window (logged)
   QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
-  // libmpv (some two hundred libraries) is loaded on a thread of its own once
-  // the window is up with its album: the load holds the dynamic loader's lock,
-  // which every thread start and library load of the process waits for. A
-  // preview played before then waits for the load.
-  QTimer::singleShot(0, &app, [] { platform::mci::MpvLibrary::LoadInBackground(); });
+  // The media library loads aside once the window is up with its album.
+  platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
   return app.exec();
 }

@@ -3,7 +3,6 @@
 // its error log and the song database. TUNORA_UI_SCRIPT answers its message
 // boxes and dialogs; TUNORA_AUDIO picks the audio backend.
 #include <QApplication>
-#include <QTimer>
 #include <clocale>
 
 #include "core/Conn.h"
@@ -14,27 +13,6 @@
 #include "platform/mci/MpvLibrary.h"
 #include "player/search/TvSongIndexLoad.h"
 #include "player/window/Main.h"
-
-namespace {
-
-// libmpv (some two hundred libraries) is loaded on a thread of its own once
-// the start is over: the song list read and taken by the search overlay, with
-// the keys typed meanwhile answered. The load holds the dynamic loader's lock
-// for its whole length, and every thread start and library load of the
-// process waits for that lock, so begun sooner it would hold up the list's
-// read. A song that plays before then waits for the load.
-void LoadMediaAfterTheStart() {
-  auto* poll = new QTimer(qApp);
-  poll->setInterval(50);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, file = core::Conn().FilePath()] {
-    if (player::TvSongIndexLoad::Begun(file)) return;
-    poll->deleteLater();
-    platform::mci::MpvLibrary::LoadInBackground();
-  });
-  poll->start();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Player);
@@ -47,6 +25,9 @@ int main(int argc, char** argv) {
   // The session's output level starts from the stored volume step.
   modKara::SetVolume(mConfig::ValumeSound());
   modMain::Main();
-  LoadMediaAfterTheStart();
+  // The media library loads aside once the start is over: the song list read
+  // and taken by the search overlay, the keys typed meanwhile answered.
+  platform::mci::MpvLibrary::LoadWhenQuiet(
+      [file = core::Conn().FilePath()] { return !player::TvSongIndexLoad::Begun(file); });
   return app.exec();
 }

@@ -1,5 +1,9 @@
 #include "platform/mci/MpvLibrary.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
 #include <dlfcn.h>
 #include <future>
 #include <mutex>
@@ -74,7 +78,54 @@ Loaded Load(const QString& fileName) {
   return loaded;
 }
 
+// Waits on the event loop for the start to be over and the user to pause.
+class QuietLoad : public QObject {
+ public:
+  explicit QuietLoad(std::function<bool()> startOver)
+      : QObject(QCoreApplication::instance()), startOver_(std::move(startOver)) {
+    QCoreApplication::instance()->installEventFilter(this);
+    quiet_.start();
+    poll_.setInterval(MpvLibrary::kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &QuietLoad::check);
+    poll_.start();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        quiet_.restart();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void check() {
+    if (!startOver_() || quiet_.elapsed() < MpvLibrary::kQuietMs) return;
+    poll_.stop();
+    MpvLibrary::LoadInBackground();
+    deleteLater();
+  }
+
+  std::function<bool()> startOver_;
+  QElapsedTimer quiet_;
+  QTimer poll_;
+};
+
 }  // namespace
+
+void MpvLibrary::LoadWhenQuiet(std::function<bool()> startOver) {
+  if (!QCoreApplication::instance()) return;  // no event loop: the first use loads
+  new QuietLoad(std::move(startOver));
+}
 
 void MpvLibrary::LoadInBackground() {
   Loader& state = loader();

@@ -2,12 +2,19 @@
 // libmpv, loaded when the program runs rather than when it is started: the
 // library brings some two hundred shared libraries with it (FFmpeg's device
 // and filter trees), whose mapping would delay every start before main().
-// The programs begin the load on a thread of its own early in their start
-// (LoadInBackground), so it is usually done before anything plays; the first
-// use waits for it, or loads it itself when no thread could be started.
+// The programs begin the load on a thread of its own once their start is over
+// (LoadWhenQuiet), so it is usually done before anything plays; the first use
+// waits for it, or loads it itself when no thread could be started.
+//
+// The load holds the dynamic loader's lock for its whole length (a few
+// hundred milliseconds on a slow machine), and every thread start and every
+// library load of the process waits for that lock: begun beside the start, it
+// would hold up the start's own threads and conversions.
+//
 // Only MpvPlayer calls mpv, through the functions resolved here; the types
 // and constants still come from <mpv/client.h>.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mpv/client.h>
 
@@ -21,6 +28,14 @@ struct MpvLibrary {
   // happens when a load has begun or ended already, or when the thread cannot
   // be started (the first use then loads the library itself).
   static void LoadInBackground();
+
+  // Begins LoadInBackground() from the event loop of the calling (user-
+  // interface) thread at the first quiet moment once startOver() holds: no
+  // key or mouse button for kQuietMs. startOver is asked every kPollMs until
+  // the load begins.
+  static void LoadWhenQuiet(std::function<bool()> startOver);
+  static constexpr int kQuietMs = 500;
+  static constexpr int kPollMs = 50;
 
   // The loaded library, waiting for a load under way (or loading it on the
   // calling thread when none has begun). nullptr, with the reason in error,

@@ -2,6 +2,10 @@
 // lacks a function the layer calls) fails each open with a reason that names
 // the library, and nothing else breaks; the load also works when no thread
 // can be started for it.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,19 @@ using tunora::test::Media;
 using tunora::test::MediaFile;
 
 namespace {
+
+// Runs the event loop until done() holds (true) or 20 s pass (false).
+template <class Done>
+bool RunUntil(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
 
 class MpvLibraryTest : public ::testing::Test {
  protected:
@@ -82,6 +99,39 @@ TEST_F(MpvLibraryTest, WithoutALoadThreadTheFirstUseLoadsTheLibrary) {
     ASSERT_TRUE(player->load(MediaFile(Media::Wav), 5000, &why)) << why.toStdString();
     EXPECT_GT(player->duration(), 0.5);
   }
+}
+
+TEST_F(MpvLibraryTest, TheQuietLoadBeginsOnceTheStartIsOverAndTheKeysPause) {
+  MpvLibrary::UseFileNameForTests({});
+  // Every attempt to begin the load is counted, and none starts a thread.
+  platform::threads::RefuseStarts(true);
+  int asked = 0;
+  bool startOver = false;
+  MpvLibrary::LoadWhenQuiet([&] {
+    ++asked;
+    return startOver;
+  });
+  // Well past the quiet time, the start still going on: nothing begins.
+  const int ticksPastQuiet = MpvLibrary::kQuietMs / MpvLibrary::kPollMs + 3;
+  ASSERT_TRUE(RunUntil([&] { return asked >= ticksPastQuiet; }));
+  EXPECT_EQ(platform::threads::RefusedStarts(), 0);
+
+  // The start over, but a key comes every tick, for longer than the quiet time.
+  startOver = true;
+  QWidget window;
+  window.show();
+  for (int tick = 0; tick < ticksPastQuiet; ++tick) {
+    QTest::keyClick(&window, Qt::Key_1);
+    const int now = asked;
+    ASSERT_TRUE(RunUntil([&] { return asked > now; }));
+  }
+  EXPECT_EQ(platform::threads::RefusedStarts(), 0) << "the load began while keys were typed";
+
+  // The keys pause: the load begins once, and the first use finds the library.
+  ASSERT_TRUE(RunUntil([] { return platform::threads::RefusedStarts() == 1; }));
+  platform::threads::RefuseStarts(false);
+  QString why;
+  EXPECT_TRUE(MpvPlayer::Create({.video = false}, &why)) << why.toStdString();
 }
 
 }  // namespace
