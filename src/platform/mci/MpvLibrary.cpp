@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <future>
 #include <mutex>
-#include <string>
 #include <thread>
 
 #include "platform/basic/Threads.h"
