@@ -8,6 +8,7 @@
 #include "core/Flavour.h"
 #include "manager/library/Main.h"
 #include "manager/library/frmEditList.h"
+#include "platform/mci/MpvLibrary.h"
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Manager);
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   manager::frmEditList* window = manager::frmEditList::IfLoaded();
   if (!window) return 1;  // the start-up failed before its window (logged)
   QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+  // The media library loads aside once the window is up with its album.
+  platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
   return app.exec();
 }

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <clocale>
 
+#include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "media/modKara.h"
 #include "platform/basic/Basic.h"
+#include "platform/mci/MpvLibrary.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/window/Main.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +25,9 @@ int main(int argc, char** argv) {
   // The session's output level starts from the stored volume step.
   modKara::SetVolume(mConfig::ValumeSound());
   modMain::Main();
+  // The media library loads aside once the start is over: the song list read
+  // and taken by the search overlay, the keys typed meanwhile answered.
+  platform::mci::MpvLibrary::LoadWhenQuiet(
+      [file = core::Conn().FilePath()] { return !player::TvSongIndexLoad::Begun(file); });
   return app.exec();
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <mpv/client.h>
 
+#include "platform/mci/MpvLibrary.h"
+
 namespace platform::mci {
 
 namespace {
@@ -83,15 +85,21 @@ void SetSessionLevel(quint16 level) {
 quint16 SessionLevel() { return sessionLevel(); }
 
 std::unique_ptr<MpvPlayer> MpvPlayer::Create(const Setup& setup, QString* error) {
-  mpv_handle* handle = mpv_create();
+  QString why;
+  std::shared_ptr<const MpvLibrary> mpv = MpvLibrary::Get(&why);
+  if (!mpv) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  mpv_handle* handle = mpv->create();
   if (!handle) {
     if (error) *error = QStringLiteral("mpv could not be created");
     return nullptr;
   }
   auto set = [&](const QByteArray& name, const QByteArray& value) {
-    const int rc = mpv_set_option_string(handle, name.constData(), value.constData());
+    const int rc = mpv->set_option_string(handle, name.constData(), value.constData());
     if (rc < 0 && error && error->isEmpty())
-      *error = QStringLiteral("option %1: %2").arg(QString::fromUtf8(name), QString::fromUtf8(mpv_error_string(rc)));
+      *error = QStringLiteral("option %1: %2").arg(QString::fromUtf8(name), QString::fromUtf8(mpv->error_string(rc)));
   };
   for (const auto& [name, value] : defaultOptions()) set(name, value);
   if (setup.video) {
@@ -106,17 +114,18 @@ std::unique_ptr<MpvPlayer> MpvPlayer::Create(const Setup& setup, QString* error)
   set("volume", QByteArray::number(MpvVolumeFor(setup.volumeFactor, sessionLevel()), 'f', 4));
   for (const auto& [name, value] : extraOptions()) set(name, value);
   if (error) error->clear();  // an unknown option is no reason to play nothing
-  const int rc = mpv_initialize(handle);
+  const int rc = mpv->initialize(handle);
   if (rc < 0) {
-    if (error) *error = QString::fromUtf8(mpv_error_string(rc));
-    mpv_terminate_destroy(handle);
+    if (error) *error = QString::fromUtf8(mpv->error_string(rc));
+    mpv->terminate_destroy(handle);
     return nullptr;
   }
-  std::unique_ptr<MpvPlayer> player(new MpvPlayer(handle, setup.volumeFactor));
+  std::unique_ptr<MpvPlayer> player(new MpvPlayer(std::move(mpv), handle, setup.volumeFactor));
   return player;
 }
 
-MpvPlayer::MpvPlayer(mpv_handle* handle, double volumeFactor) : handle_(handle), volumeFactor_(volumeFactor) {
+MpvPlayer::MpvPlayer(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle, double volumeFactor)
+    : mpv_(std::move(mpv)), handle_(handle), volumeFactor_(volumeFactor) {
   livePlayers().insert(this);
 }
 
@@ -129,7 +138,7 @@ void MpvPlayer::rememberVideoOutput() {
 MpvPlayer::~MpvPlayer() {
   rememberVideoOutput();
   livePlayers().remove(this);
-  mpv_terminate_destroy(handle_);
+  mpv_->terminate_destroy(handle_);
 }
 
 bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error) {
@@ -137,9 +146,9 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
   drainEvents();
   const QByteArray path = absolutePath.toUtf8();
   const char* args[] = {"loadfile", path.constData(), "replace", nullptr};
-  const int rc = mpv_command(handle_, args);
+  const int rc = mpv_->command(handle_, args);
   if (rc < 0) {
-    if (error) *error = QString::fromUtf8(mpv_error_string(rc));
+    if (error) *error = QString::fromUtf8(mpv_->error_string(rc));
     return false;
   }
   QElapsedTimer clock;
@@ -147,7 +156,7 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
   while (true) {
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) break;
-    mpv_event* event = mpv_wait_event(handle_, double(left) / 1000.0);
+    mpv_event* event = mpv_->wait_event(handle_, double(left) / 1000.0);
     if (event->event_id == MPV_EVENT_FILE_LOADED) {
       loaded_ = true;
       rememberVideoOutput();
@@ -156,20 +165,20 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
     if (event->event_id == MPV_EVENT_END_FILE) {
       const auto* end = static_cast<mpv_event_end_file*>(event->data);
       if (error)
-        *error = end && end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_error_string(end->error))
+        *error = end && end->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_->error_string(end->error))
                                                                 : QStringLiteral("no playable stream");
       return false;
     }
   }
   if (error) *error = QStringLiteral("the file did not load in time");
   const char* stop[] = {"stop", nullptr};
-  mpv_command(handle_, stop);
+  mpv_->command(handle_, stop);
   return false;
 }
 
 void MpvPlayer::unload() {
   const char* stop[] = {"stop", nullptr};
-  mpv_command(handle_, stop);
+  mpv_->command(handle_, stop);
   loaded_ = false;
 }
 
@@ -177,7 +186,7 @@ bool MpvPlayer::setPaused(bool paused) { return setFlag("pause", paused); }
 
 bool MpvPlayer::paused() {
   int flag = 0;
-  mpv_get_property(handle_, "pause", MPV_FORMAT_FLAG, &flag);
+  mpv_->get_property(handle_, "pause", MPV_FORMAT_FLAG, &flag);
   return flag != 0;
 }
 
@@ -185,7 +194,7 @@ bool MpvPlayer::seekExact(double seconds, int timeoutMs) {
   drainEvents();
   const QByteArray target = QByteArray::number(seconds, 'f', 3);
   const char* args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-  if (mpv_command(handle_, args) < 0) return false;
+  if (mpv_->command(handle_, args) < 0) return false;
   // A restart that was already on its way belongs to an earlier action: the
   // seek is done at the first restart after mpv announced this seek.
   QElapsedTimer clock;
@@ -199,18 +208,18 @@ double MpvPlayer::timePos() { return getDouble("time-pos"); }
 
 bool MpvPlayer::eofReached() {
   int flag = 0;
-  if (mpv_get_property(handle_, "eof-reached", MPV_FORMAT_FLAG, &flag) < 0) return false;
+  if (mpv_->get_property(handle_, "eof-reached", MPV_FORMAT_FLAG, &flag) < 0) return false;
   return flag != 0;
 }
 
 bool MpvPlayer::hasVideoTrack() {
   int64_t count = 0;
-  mpv_get_property(handle_, "track-list/count", MPV_FORMAT_INT64, &count);
+  mpv_->get_property(handle_, "track-list/count", MPV_FORMAT_INT64, &count);
   for (int64_t i = 0; i < count; ++i) {
     const QByteArray base = "track-list/" + QByteArray::number(qlonglong(i)) + "/";
     if (getString((base + "type").constData()) != QLatin1String("video")) continue;
     int albumArt = 0;
-    mpv_get_property(handle_, (base + "albumart").constData(), MPV_FORMAT_FLAG, &albumArt);
+    mpv_->get_property(handle_, (base + "albumart").constData(), MPV_FORMAT_FLAG, &albumArt);
     if (!albumArt) return true;
   }
   return false;
@@ -220,46 +229,46 @@ int MpvPlayer::audioChannels() {
   // The container's count of the selected audio track is known as soon as the
   // file is loaded, before the output is configured.
   int64_t count = 0;
-  mpv_get_property(handle_, "track-list/count", MPV_FORMAT_INT64, &count);
+  mpv_->get_property(handle_, "track-list/count", MPV_FORMAT_INT64, &count);
   for (int64_t i = 0; i < count; ++i) {
     const QByteArray base = "track-list/" + QByteArray::number(qlonglong(i)) + "/";
     if (getString((base + "type").constData()) != QLatin1String("audio")) continue;
     int selected = 0;
-    mpv_get_property(handle_, (base + "selected").constData(), MPV_FORMAT_FLAG, &selected);
+    mpv_->get_property(handle_, (base + "selected").constData(), MPV_FORMAT_FLAG, &selected);
     int64_t channels = 0;
-    if (selected && mpv_get_property(handle_, (base + "demux-channel-count").constData(), MPV_FORMAT_INT64,
+    if (selected && mpv_->get_property(handle_, (base + "demux-channel-count").constData(), MPV_FORMAT_INT64,
                                      &channels) >= 0)
       return int(channels);
   }
   int64_t channels = 0;
-  if (mpv_get_property(handle_, "audio-params/channel-count", MPV_FORMAT_INT64, &channels) < 0) return 0;
+  if (mpv_->get_property(handle_, "audio-params/channel-count", MPV_FORMAT_INT64, &channels) < 0) return 0;
   return int(channels);
 }
 
 bool MpvPlayer::setString(const char* name, const QString& value) {
-  return mpv_set_property_string(handle_, name, value.toUtf8().constData()) >= 0;
+  return mpv_->set_property_string(handle_, name, value.toUtf8().constData()) >= 0;
 }
 
 bool MpvPlayer::setDouble(const char* name, double value) {
-  return mpv_set_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+  return mpv_->set_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0;
 }
 
 bool MpvPlayer::setFlag(const char* name, bool value) {
   int flag = value ? 1 : 0;
-  return mpv_set_property(handle_, name, MPV_FORMAT_FLAG, &flag) >= 0;
+  return mpv_->set_property(handle_, name, MPV_FORMAT_FLAG, &flag) >= 0;
 }
 
 QString MpvPlayer::getString(const char* name) {
-  char* text = mpv_get_property_string(handle_, name);
+  char* text = mpv_->get_property_string(handle_, name);
   if (!text) return {};
   const QString result = QString::fromUtf8(text);
-  mpv_free(text);
+  mpv_->free(text);
   return result;
 }
 
 double MpvPlayer::getDouble(const char* name, bool* ok) {
   double value = 0;
-  const bool good = mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+  const bool good = mpv_->get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0;
   if (ok) *ok = good;
   return good ? value : 0.0;
 }
@@ -270,14 +279,14 @@ bool MpvPlayer::waitForEvent(int eventId, int timeoutMs) {
   while (true) {
     const qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) return false;
-    mpv_event* event = mpv_wait_event(handle_, double(left) / 1000.0);
+    mpv_event* event = mpv_->wait_event(handle_, double(left) / 1000.0);
     if (event->event_id == eventId) return true;
     if (event->event_id == MPV_EVENT_SHUTDOWN) return false;
   }
 }
 
 void MpvPlayer::drainEvents() {
-  while (mpv_wait_event(handle_, 0)->event_id != MPV_EVENT_NONE) {
+  while (mpv_->wait_event(handle_, 0)->event_id != MPV_EVENT_NONE) {
   }
 }
 

@@ -4,7 +4,8 @@
 // and the synchronous, bounded waits that the MCI layer and the sound-effect
 // player build on. The instance joins the process-wide session volume while
 // it lives. All calls come from the user-interface thread; waiting never runs
-// the Qt event loop.
+// the Qt event loop. libmpv is reached through MpvLibrary, loaded at run time:
+// Create fails with the loader's reason when the library is missing.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,6 +15,8 @@
 struct mpv_handle;
 
 namespace platform::mci {
+
+struct MpvLibrary;
 
 using MpvOptions = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -74,8 +77,9 @@ class MpvPlayer {
   void applySessionVolume();
 
  private:
-  explicit MpvPlayer(mpv_handle* handle, double volumeFactor);
+  MpvPlayer(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle, double volumeFactor);
   void rememberVideoOutput();
+  std::shared_ptr<const MpvLibrary> mpv_;
   mpv_handle* handle_;
   double volumeFactor_;
   bool loaded_ = false;

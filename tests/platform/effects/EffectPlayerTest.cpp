@@ -8,6 +8,7 @@
 #include "media/support/TestMedia.h"
 #include "platform/basic/BasicError.h"
 #include "platform/effects/EffectPlayer.h"
+#include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
 
 using tunora::test::Media;
@@ -79,6 +80,24 @@ TEST_F(EffectPlayerTest, StopWithoutAFileAndUnplayableFilesRaise) {
   }
   EXPECT_THROW(effect.open(tunora::test::ScratchDir() + "/nothing here.wav"), platform::BasicError);
   EXPECT_FALSE(effect.hasFile());
+}
+
+TEST_F(EffectPlayerTest, WithoutTheMediaLibraryAnOpenRaisesWhy) {
+  platform::mci::MpvLibrary::UseFileNameForTests(QStringLiteral("libtunora-no-such-mpv.so.2"));
+  platform::effects::EffectPlayer effect;
+  try {
+    effect.open(MediaFile(Media::Wav));
+    ADD_FAILURE() << "the open raised nothing";
+  } catch (const platform::BasicError& e) {
+    EXPECT_EQ(e.number(), platform::err::InternalError);
+    EXPECT_TRUE(e.description().startsWith("libtunora-no-such-mpv.so.2 could not be loaded: "))
+        << e.description().toStdString();
+  }
+  EXPECT_FALSE(effect.hasFile());
+  EXPECT_FALSE(effect.isSounding());
+  platform::mci::MpvLibrary::UseFileNameForTests({});
+  effect.open(MediaFile(Media::Wav));
+  EXPECT_TRUE(effect.hasFile());
 }
 
 }  // namespace
