@@ -256,4 +256,26 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   return total;
 }
 
+FolderFileIndex::SizeMeasure::SizeMeasure(const FolderFileIndex& index, const Folder* folder)
+    : index_(index), folder_(folder) {
+  started_ = TryStartThread(thread_, [this] {
+    try {
+      total_ = index_.VisibleFilesSize(folder_);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  });
+}
+
+FolderFileIndex::SizeMeasure::~SizeMeasure() {
+  if (thread_.joinable()) thread_.join();
+}
+
+qint64 FolderFileIndex::SizeMeasure::Wait() {
+  if (!started_) return index_.VisibleFilesSize(folder_);
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return total_;
+}
+
 }  // namespace platform

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +44,28 @@ class FolderFileIndex {
   // hidden ones (".name") left out, from the same listing; -1 when the folder
   // could not be read.
   qint64 VisibleFilesSize(const Folder* folder) const;
+
+  // VisibleFilesSize measured on a helper thread from the moment it is made,
+  // while the caller goes on with other work (the listing is only read
+  // meanwhile, so the index may go on answering FileExists); Wait gives the
+  // total. Without a helper thread Wait measures it itself. The index must
+  // outlive it; it is waited for at the latest when destroyed.
+  class SizeMeasure {
+   public:
+    SizeMeasure(const FolderFileIndex& index, const Folder* folder);
+    ~SizeMeasure();
+    SizeMeasure(const SizeMeasure&) = delete;
+    SizeMeasure& operator=(const SizeMeasure&) = delete;
+    qint64 Wait();
+
+   private:
+    const FolderFileIndex& index_;
+    const Folder* folder_;
+    std::thread thread_;
+    qint64 total_ = -1;
+    std::exception_ptr failure_;
+    bool started_ = false;
+  };
 
  private:
   // Hashes a name's (or a folder path's) UTF-16 units with the standard

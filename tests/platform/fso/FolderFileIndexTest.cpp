@@ -142,6 +142,11 @@ TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
     platform::threads::RefuseStarts(threadsRefused);
     platform::FolderFileIndex index;
     EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+    // Measured aside while the same listing answers lookups.
+    platform::FolderFileIndex::SizeMeasure aside(index, index.Find(dir.path()));
+    EXPECT_TRUE(index.FileExists(dir.path(), "2999.dat"));
+    EXPECT_FALSE(index.FileExists(dir.path(), "3000.dat"));
+    EXPECT_EQ(aside.Wait(), expected);
     const int refused = platform::threads::RefusedStarts();
     platform::threads::RefuseStarts(false);
     if (threadsRefused && std::thread::hardware_concurrency() > 1) {
