@@ -69,10 +69,16 @@ const char* const kSearchIndexes[][2] = {
     // The album of each listed song (its name and folder) found in the index
     // alone, without a second look into the album table per song.
     {"album_shown", "CREATE INDEX IF NOT EXISTS album_shown ON album (id, nameAlbum, pathFile)"},
+    // An album's songs in code order with what the main window's song list
+    // shows, read from the index alone.
+    {"song_album_rows", "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, "
+                        "pathFileTo, TimeStart, TimeStop)"},
 };
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =
     "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
+const char* const kOldAlbumRowsIndex =
+    "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, pathFileTo)";
 
 bool HasNameKeyColumn(platform::db::Connection& connection) {
   return connection
@@ -160,8 +166,10 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
     const bool marks = DetectFormat(connection) == Format::Current;
     for (const auto& index : kSearchIndexes) {
       if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
-      const bool oldTitleIndex = !marks && QByteArray(index[0]) == "song_name_key";
-      connection.Execute(QString::fromLatin1(oldTitleIndex ? kOldNameKeyIndex : index[1]));
+      const char* statement = index[1];
+      if (!marks && QByteArray(index[0]) == "song_name_key") statement = kOldNameKeyIndex;
+      if (!marks && QByteArray(index[0]) == "song_album_rows") statement = kOldAlbumRowsIndex;
+      connection.Execute(QString::fromLatin1(statement));
     }
   } catch (const platform::BasicError&) {
     // Busy with the other program, or full: the next search tries again.

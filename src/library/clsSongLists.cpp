@@ -332,6 +332,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
   bool any = false;
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
+    EnsureListIndexes();
     auto rs = core::Conn().Query(
         QStringLiteral("SELECT %1, Song.id AS sId, Song.name, Song.namesong, "
                        "Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid "
