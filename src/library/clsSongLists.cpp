@@ -342,8 +342,11 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         {prmAlbum});
     platform::FolderFileIndex ownFiles;
     platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
-    // The songs of an album share one folder: it is looked up once.
-    QString listedFolder;
+    // The songs of an album share one folder: it is read and looked up
+    // again only when its stored bytes change.
+    QString folder;
+    QByteArray folderBytes;
+    bool folderKept = false;
     const platform::FolderFileIndex::Folder* listing = nullptr;
     NumberCells sizes(QStringLiteral("MB")), marks;
     ListGridRows rows(9, 1024);
@@ -368,10 +371,11 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
       }
-      const QString folder = AsStored(rs, 8);
-      if (!folder.isEmpty() && (!listing || folder != listedFolder)) {
-        listing = files.Find(folder);
-        listedFolder = folder;
+      if (!folderKept || !rs.IsText(8) || rs.Utf8(8) != QByteArrayView(folderBytes)) {
+        folder = AsStored(rs, 8);
+        folderKept = rs.IsText(8);
+        folderBytes = folderKept ? rs.Utf8(8).toByteArray() : QByteArray();
+        if (!folder.isEmpty()) listing = files.Find(folder);
       }
       // A song's file lies in its album folder; without the folder there is no file.
       rows.SetPicture(0, !folder.isEmpty() && files.FileExists(listing, fileName) ? 4 : 5);

@@ -4,6 +4,7 @@
 #include "LibraryFixture.h"
 #include "core/Conn.h"
 #include "core/Flavour.h"
+#include "core/Schema.h"
 #include "library/SizeText.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
@@ -259,6 +260,7 @@ TEST_F(SongListTest, ListsOfAnOlderDatabaseWithoutMarksShowTheMarksUnset) {
        "VALUES ('10001', '0001', 't', 'x', '2', 'a.dat', 3)");
   ASSERT_TRUE(song.GetDataGrd("0001", grid));
   EXPECT_EQ(grid.RowCells(0), (QStringList{"1", "10001", "t", "x", "2MB", "a.dat", albumFolder + "/a.dat", "0", "0"}));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));  // made without the marks
   core::SetFlavour(core::Flavour::Player);
   ASSERT_TRUE(song.GetDataHitMusic(grid));
   EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t", "a.dat", "10001", "", ""}));

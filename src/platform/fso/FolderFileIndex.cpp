@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -139,8 +140,30 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
 void FolderFileIndex::Index(Listing& listing) {
   // A few names are compared one by one; many are hashed.
   if (listing.entries.size() <= kLinearNames) return;
-  listing.byName.reserve(listing.entries.size());
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.emplace(listing.entries[n].name, int(n));
+  const std::size_t size = std::bit_ceil(listing.entries.size() * 2);
+  listing.table.assign(size, 0);
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) {
+    Entry& entry = listing.entries[n];
+    entry.hash = NameHash{}(entry.name);
+    std::size_t slot = entry.hash & (size - 1);
+    while (listing.table[slot] != 0) slot = (slot + 1) & (size - 1);
+    listing.table[slot] = quint32(n + 1);
+  }
+}
+
+const FolderFileIndex::Entry* FolderFileIndex::Named(const Listing& listing, QStringView name) {
+  if (listing.table.empty()) {
+    for (const Entry& e : listing.entries)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  const std::size_t mask = listing.table.size() - 1;
+  const std::size_t hash = NameHash{}(name);
+  for (std::size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& e = listing.entries[listing.table[slot] - 1];
+    if (e.hash == hash && e.name == name) return &e;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -180,13 +203,7 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, QStringView name) {
       folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u"..")
     return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
-  if (listing.entries.size() <= kLinearNames) {
-    for (const Entry& e : listing.entries)
-      if (e.name == name) return IsFile(listing, e);
-  } else {
-    const auto exact = listing.byName.find(name);
-    if (exact != listing.byName.end()) return IsFile(listing, listing.entries[std::size_t(exact->second)]);
-  }
+  if (const Entry* exact = Named(listing, name)) return IsFile(listing, *exact);
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)

@@ -78,6 +78,7 @@ class FolderFileIndex {
   struct Entry {
     QString name;
     unsigned char type;  // dirent d_type
+    std::size_t hash = 0;  // NameHash of the name, in a listing of many names
   };
   struct Listing {
     QString folder;          // as asked for
@@ -85,12 +86,15 @@ class FolderFileIndex {
     QString path;            // as listed (the spelling found on disk)
     QString names;  // the text that the entries' names are views of
     std::vector<Entry> entries;
-    // For folders of many names: each entry by its name (a view of the entry's own text).
-    std::unordered_map<QStringView, int, NameHash> byName;
+    // For folders of many names: each entry's number + 1 by its name's hash,
+    // in a table twice their number probed slot after slot (0: a free slot).
+    std::vector<quint32> table;
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
   static void Index(Listing& listing);
+  // The entry of exactly this name, or null.
+  static const Entry* Named(const Listing& listing, QStringView name);
   // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
   static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
                         const std::vector<unsigned char>& types, std::size_t first, std::size_t end);
