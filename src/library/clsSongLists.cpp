@@ -3,10 +3,12 @@
 // ";" in a title or path never moves a later cell, and a NULL left by an older
 // program reads as an empty value instead of stopping the fill.
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <array>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,13 +39,20 @@ using fields::Guarded;
 using platform::widgets::ListGridRows;
 
 
-// The indexes the lists walk (play counts, titles) are made once per
-// database, at its first list; a read-only one lists without them.
+// The indexes the lists walk (play counts, titles, an album's songs) are
+// made once per database, at its first list; a read-only one lists without
+// them. A database is known by its file: its path and the file there (a
+// library put back from a backup is another file at the same path).
 void EnsureListIndexes() {
   static QString ensured;
   platform::db::Connection& db = core::Conn();
-  if (ensured == db.FilePath()) return;
-  if (core::schema::EnsureSearchIndexes(db)) ensured = db.FilePath();
+  struct stat info;
+  const QString file = db.FilePath();
+  const QString known = ::stat(QFile::encodeName(file).constData(), &info) == 0
+                            ? file + QStringLiteral("|%1:%2").arg(info.st_dev).arg(info.st_ino)
+                            : file;
+  if (ensured == known) return;
+  if (core::schema::EnsureSearchIndexes(db)) ensured = known;
 }
 
 // Columns of kHotColumns read once per album.
