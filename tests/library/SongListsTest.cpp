@@ -1,5 +1,6 @@
 // Song lists and library totals.
 #include <QDir>
+#include <QFile>
 
 #include "LibraryFixture.h"
 #include "core/Conn.h"
@@ -265,6 +266,31 @@ TEST_F(SongListTest, ListsOfAnOlderDatabaseWithoutMarksShowTheMarksUnset) {
   ASSERT_TRUE(song.GetDataHitMusic(grid));
   EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t", "a.dat", "10001", "", ""}));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// A library put in place of the open one (as a backup is put back: another
+// file renamed onto the same path) gets the indexes its lists walk too.
+TEST_F(SongListTest, ALibraryPutInPlaceOfTheOpenOneGetsItsListIndexes) {
+  InsertSong("10001", "0001", "t", "x", "2", "a.dat");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
+  const QString file = core::Conn().FilePath();
+  const QString other = home->file("other.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(other, core::schema::Format::Current));
+  {
+    platform::db::Connection db;
+    db.OpenFile(other);
+    db.Execute("DROP INDEX song_album_rows");
+  }
+  core::Conn().Close();
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(other, file));
+  core::Conn().OpenFile(file);
+  ASSERT_FALSE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
+  InsertAlbum("0001", "A", albumFolder);
+  InsertSong("10001", "0001", "t", "x", "2", "a.dat");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
 }
 
 TEST_F(SongListTest, TypeAheadListStopsAt200AndEndsWithABlankRow) {
