@@ -351,12 +351,14 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         {prmAlbum});
     platform::FolderFileIndex ownFiles;
     platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
-    // The songs of an album share one folder: it is read and looked up
-    // again only when its stored bytes change.
+    // The songs of an album share one folder: it is read again only when its
+    // stored bytes change. Whether each file is there is answered once the
+    // rows are made (the folder may be being read aside meanwhile).
     QString folder;
     QByteArray folderBytes;
     bool folderKept = false;
-    const platform::FolderFileIndex::Folder* listing = nullptr;
+    QStringList folders;          // each folder the rows name, in turn
+    std::vector<int> rowFolders;  // by row: its folder in `folders`, -1 for none
     NumberCells sizes(QStringLiteral("MB")), marks;
     ListGridRows rows(9, 1024);
     int n = 0;
@@ -384,10 +386,9 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         folder = AsStored(rs, 8);
         folderKept = rs.IsText(8);
         folderBytes = folderKept ? rs.Utf8(8).toByteArray() : QByteArray();
-        if (!folder.isEmpty()) listing = files.Find(folder);
+        if (!folder.isEmpty() && (folders.isEmpty() || folders.last() != folder)) folders << folder;
       }
-      // A song's file lies in its album folder; without the folder there is no file.
-      rows.SetPicture(0, !folder.isEmpty() && files.FileExists(listing, fileName) ? 4 : 5);
+      rowFolders.push_back(folder.isEmpty() ? -1 : int(folders.size()) - 1);
       rows.Put(folder);
       rows.Put(u"/");
       rows.Put(rows.LastCell());
@@ -395,6 +396,18 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       marks(rows, rs, 0);
       marks(rows, rs, 1);
       any = true;
+    }
+    // A song's file lies in its album folder; without the folder there is no file.
+    std::vector<const platform::FolderFileIndex::Folder*> listings(std::size_t(folders.size()), nullptr);
+    for (int row = 0; row < rows.Rows(); ++row) {
+      const int place = rowFolders[std::size_t(row)];
+      bool there = false;
+      if (place >= 0) {
+        const platform::FolderFileIndex::Folder*& listing = listings[std::size_t(place)];
+        if (!listing) listing = files.Find(folders[place]);
+        there = files.FileExists(listing, rows.CellView(row, 5));
+      }
+      rows.SetPicture(row, 0, there ? 4 : 5);
     }
     prmGrd.AddRows(std::move(rows));
   });

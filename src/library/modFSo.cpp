@@ -70,7 +70,7 @@ FolderSize::FolderSize(const QString& folder, platform::FolderFileIndex* folderF
   files_ = folderFiles ? folderFiles : ownFiles_.get();
   core::Guard(kObject, QStringLiteral("FolderSizeText"), [&] {
     if (!platform::fso().FolderExists(folder_)) return;
-    measure_ = std::make_unique<platform::FolderFileIndex::SizeMeasure>(*files_, files_->Find(folder_));
+    measure_ = std::make_unique<platform::FolderFileIndex::SizeMeasure>(*files_, folder_);
     there_ = true;
   });
 }

@@ -38,7 +38,7 @@ QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderF
 
 // FolderSizeText measured on a helper thread from the moment it is made, so
 // that the caller's own work (reading the folder's songs) goes on meanwhile;
-// Text() waits for it. The folder is listed at once, into `folderFiles` when
+// Text() waits for it. The folder is read there too, into `folderFiles` when
 // given (which must outlive this), where the caller's lookups find it.
 class FolderSize {
  public:

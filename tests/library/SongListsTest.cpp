@@ -48,6 +48,24 @@ TEST_F(SongListTest, SongListRowsKeepCellsApartAndShowWhetherTheFileIsThere) {
   EXPECT_EQ(grid.ListCount(), 0);
 }
 
+// Two album rows with one id (left by an older program) list each song once
+// per album row: each row's file is looked for in that row's own folder.
+TEST_F(SongListTest, EachRowOfTwinAlbumsLooksForItsFileInItsOwnFolder) {
+  const QString twin = Folder("song/twin");
+  InsertAlbum("0003A", "Twin one", albumFolder);
+  InsertAlbum("0003a", "Twin two", twin);
+  InsertSong("30001", "0003a", "a", "x", "1", "a.dat");
+  InsertSong("30002", "0003a", "b", "x", "1", "b.dat");
+  MakeFile(albumFolder + "/a.dat");
+  MakeFile(twin + "/b.dat");
+  ASSERT_TRUE(song.GetDataGrd("0003a", grid));
+  QStringList shown;
+  for (int r = 0; r < grid.ListCount(); ++r) shown << grid.RowCells(r)[6] + " " + QString::number(grid.CellPicture(r, 1));
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{albumFolder + "/a.dat 4", albumFolder + "/b.dat 5", twin + "/a.dat 5",
+                                twin + "/b.dat 4"}));
+}
+
 TEST_F(SongListTest, SongWithoutFileNameWarnsAndStillGetsItsRow) {
   InsertSong("10001", "0001", "t", "a", QVariant(), QVariant());
   ASSERT_TRUE(song.GetDataGrd("0001", grid));

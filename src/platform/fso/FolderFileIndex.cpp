@@ -30,6 +30,15 @@ bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
 const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
   const auto found = folders_.find(folder);
   if (found != folders_.end()) return *found->second;
+  if (reading_ && reading_->folder_ == folder) {
+    std::shared_ptr<Listing> shared = reading_->TakeListing();
+    reading_ = nullptr;
+    if (shared && shared->read) {
+      folders_.emplace(folder, shared.get());
+      sharedListings_.push_back(shared);
+      return *shared;
+    }
+  }
   std::unique_ptr<Listing> owned = Read(folder);
   Listing& listing = *owned;
   folders_.emplace(folder, owned.get());
@@ -273,26 +282,57 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   return total;
 }
 
-FolderFileIndex::SizeMeasure::SizeMeasure(const FolderFileIndex& index, const Folder* folder)
+FolderFileIndex::SizeMeasure::SizeMeasure(FolderFileIndex& index, const QString& folder)
     : index_(index), folder_(folder) {
-  started_ = TryStartThread(thread_, [this] {
+  // A folder already read, or one another measure is reading, is measured at Wait.
+  if (folder.isEmpty() || index.folders_.count(folder) != 0 || index.reading_) return;
+  listing_ = std::make_shared<Folder>();
+  listing_->folder = folder;
+  const QByteArray path = QFile::encodeName(folder);
+  started_ = TryStartThread(thread_, [this, path] {
     try {
-      total_ = index_.VisibleFilesSize(folder_);
+      // Only as spelt: another spelling is looked for by the caller's thread.
+      RawBatch batch;
+      RawFolder raw;
+      if (ReadRaw(path, batch, raw)) {
+        listing_->read = true;
+        listing_->path = folder_;
+        const DecodedNames names = Decode(batch);
+        TakeNames(*listing_, names.text, names.starts, batch.types, raw.first, raw.end);
+        Index(*listing_);
+      }
+    } catch (...) {
+      listing_->read = false;
+      failure_ = std::current_exception();
+    }
+    listed_.count_down();
+    try {
+      if (listing_->read) total_ = index_.VisibleFilesSize(static_cast<const Folder*>(listing_.get()));
     } catch (...) {
       failure_ = std::current_exception();
     }
   });
+  if (started_) index.reading_ = this;
 }
 
 FolderFileIndex::SizeMeasure::~SizeMeasure() {
+  if (index_.reading_ == this) index_.reading_ = nullptr;
   if (thread_.joinable()) thread_.join();
 }
 
+std::shared_ptr<FolderFileIndex::Listing> FolderFileIndex::SizeMeasure::TakeListing() {
+  if (!started_) return nullptr;
+  listed_.wait();
+  return listing_;
+}
+
 qint64 FolderFileIndex::SizeMeasure::Wait() {
-  if (!started_) return index_.VisibleFilesSize(folder_);
+  if (index_.reading_ == this) index_.reading_ = nullptr;
   if (thread_.joinable()) thread_.join();
   if (failure_) std::rethrow_exception(failure_);
-  return total_;
+  if (started_ && listing_->read) return total_;
+  // Not read aside: as VisibleFilesSize answers for the folder as the index finds it.
+  return index_.VisibleFilesSize(index_.Find(folder_));
 }
 
 }  // namespace platform

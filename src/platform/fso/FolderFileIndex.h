@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -45,22 +46,34 @@ class FolderFileIndex {
   // could not be read.
   qint64 VisibleFilesSize(const Folder* folder) const;
 
-  // VisibleFilesSize measured on a helper thread from the moment it is made,
-  // while the caller goes on with other work (the listing is only read
-  // meanwhile, so the index may go on answering FileExists); Wait gives the
-  // total. Without a helper thread Wait measures it itself. The index must
-  // outlive it; it is waited for at the latest when destroyed.
+ private:
+  struct Listing;
+
+ public:
+  // VisibleFilesSize of a folder measured on a helper thread from the moment
+  // it is made, the folder read there first, while the caller goes on with
+  // other work: the caller's Find of the folder waits only for the listing,
+  // which both then share (and only read). Wait gives the total. Without a
+  // helper thread, or for a folder not there as spelt, the caller's thread
+  // does both. The index must outlive it; it is waited for at the latest when
+  // destroyed.
   class SizeMeasure {
    public:
-    SizeMeasure(const FolderFileIndex& index, const Folder* folder);
+    SizeMeasure(FolderFileIndex& index, const QString& folder);
     ~SizeMeasure();
     SizeMeasure(const SizeMeasure&) = delete;
     SizeMeasure& operator=(const SizeMeasure&) = delete;
     qint64 Wait();
 
    private:
-    const FolderFileIndex& index_;
-    const Folder* folder_;
+    friend class FolderFileIndex;
+    // The listing read aside, once it is there.
+    std::shared_ptr<Listing> TakeListing();
+
+    FolderFileIndex& index_;
+    QString folder_;
+    std::shared_ptr<Listing> listing_;
+    std::latch listed_{1};
     std::thread thread_;
     qint64 total_ = -1;
     std::exception_ptr failure_;
@@ -110,6 +123,10 @@ class FolderFileIndex {
 
   std::unordered_map<QString, Listing*, NameHash> folders_;
   std::vector<std::unique_ptr<Listing>> listings_;
+  // Listings read by a SizeMeasure, shared with it.
+  std::vector<std::shared_ptr<Listing>> sharedListings_;
+  // The folder a SizeMeasure is reading now, if any.
+  SizeMeasure* reading_ = nullptr;
 };
 
 }  // namespace platform

@@ -90,9 +90,9 @@ QStringView ListGridRows::LastCell() const {
   return Text().mid(begin, qsizetype(ends_.back()) - begin);
 }
 
-void ListGridRows::SetPicture(int column, int number) {
-  if (column < 0 || column >= columns_) return;
-  const std::size_t cell = std::size_t(Rows()) * std::size_t(columns_) + std::size_t(column);
+void ListGridRows::SetPicture(int row, int column, int number) {
+  if (row < 0 || row > Rows() || column < 0 || column >= columns_) return;
+  const std::size_t cell = std::size_t(row) * std::size_t(columns_) + std::size_t(column);
   if (pictures_.size() <= cell) pictures_.resize(std::max(cell + 1, 2 * pictures_.size()), -1);
   pictures_[cell] = number;
 }
