@@ -120,7 +120,7 @@ void frmEditList::grdFind_Click() {
     platform::FolderFileIndex folderFiles;  // the album folder listed once for the songs and the size
     setInterface();                                                                   // 1
     g_IDAlbum = albumCell(kAlbumId);                                                  // 2
-    // The folder's size is measured aside while the songs are read.
+    // The folder is read and its size measured aside while the songs are read.
     modFSo::FolderSize folderSize(albumCell(kAlbumFolder), &folderFiles);
     if (ObjAlbum().GetData(g_IDAlbum)) {                                              // 3
       formOption();
