@@ -342,13 +342,24 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
     EnsureListIndexes();
-    auto rs = core::Conn().Query(
-        QStringLiteral("SELECT %1, Song.id AS sId, Song.name, Song.namesong, "
-                       "Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid "
-                       "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
-                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id")
-            .arg(MarkColumns()),
-        {prmAlbum});
+    // Each song once per album row of its album: nearly always one, whose
+    // folder is then bound, so that the songs are read from their index
+    // alone; album rows sharing an id (left by an older program) are joined.
+    QVariantList albumFolders;
+    for (auto album = core::Conn().Query(
+             QStringLiteral("SELECT pathFile FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 2"), {prmAlbum});
+         !album.AtEnd(); album.MoveNext())
+      albumFolders << album.Value(0);
+    const QString columns =
+        QStringLiteral("SELECT %1, Song.id, Song.name, Song.namesong, Song.sizeFile, Song.pathFileTo, ").arg(MarkColumns());
+    auto rs = albumFolders.size() == 1
+                  ? core::Conn().Query(columns + QStringLiteral("?2 FROM Song WHERE Song.idAlbum = ?1 COLLATE NOCASE "
+                                                                "ORDER BY Song.id"),
+                                       {prmAlbum, albumFolders.front()})
+                  : core::Conn().Query(columns + QStringLiteral("Album.pathFile FROM Song INNER JOIN Album ON "
+                                                                "Song.idAlbum = Album.id WHERE Song.idAlbum = ?1 "
+                                                                "COLLATE NOCASE ORDER BY Song.id"),
+                                       {prmAlbum});
     platform::FolderFileIndex ownFiles;
     platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
     // The songs of an album share one folder: it is read again only when its
@@ -370,7 +381,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       GuardedCell(rows, rs, 4);
       sizes(rows, rs, 5);
       // The file name as stored, blanks and all; "-" for NULL or a blank name.
-      PutStored(rows, rs, 7);
+      PutStored(rows, rs, 6);
       if (rows.CellSoFar().trimmed().isEmpty()) {
         rows.KeepOfCell(0, 0);
         rows.Put(u"-");
@@ -382,10 +393,10 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
       }
-      if (!folderKept || !rs.IsText(8) || rs.Utf8(8) != QByteArrayView(folderBytes)) {
-        folder = AsStored(rs, 8);
-        folderKept = rs.IsText(8);
-        folderBytes = folderKept ? rs.Utf8(8).toByteArray() : QByteArray();
+      if (!folderKept || !rs.IsText(7) || rs.Utf8(7) != QByteArrayView(folderBytes)) {
+        folder = AsStored(rs, 7);
+        folderKept = rs.IsText(7);
+        folderBytes = folderKept ? rs.Utf8(7).toByteArray() : QByteArray();
         if (!folder.isEmpty() && (folders.isEmpty() || folders.last() != folder)) folders << folder;
       }
       rowFolders.push_back(folder.isEmpty() ? -1 : int(folders.size()) - 1);

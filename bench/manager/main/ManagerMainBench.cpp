@@ -8,8 +8,9 @@
 //   - the same start inside this process (Main until the window is shown and
 //     answers events), in both shapes;
 //   - opening the album of 9,999 songs from the album list (grdFind_Click,
-//     until the list has its rows, its columns fitted and is drawn), beside its reference in the same binary: the album's statement run
-//     straight on SQLite plus one plain listing of its folder.
+//     until the list has its rows, its columns fitted and is drawn), beside
+//     its reference in the same binary: the album's statements (its folder,
+//     its songs) run straight on SQLite plus one plain listing of its folder.
 #include <QCoreApplication>
 #include <QImage>
 #include <QDir>
@@ -223,7 +224,7 @@ void BM_OpenAlbumOf9999Songs(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAlbumOf9999Songs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The reference: the album's statement and one listing of its folder.
+// The reference: the album's statements and one listing of its folder.
 void BM_OpenAlbumReferenceStatementAndListing(benchmark::State& state) {
   const int shape = int(state.range(0));
   if (!PrepareLibrary(shape)) {
@@ -236,14 +237,17 @@ void BM_OpenAlbumReferenceStatementAndListing(benchmark::State& state) {
     state.SkipWithError("the library is not of this shape");
     return;
   }
-  const QString album = QStringLiteral(
-      "SELECT Song.TimeStart, Song.TimeStop, Song.id AS sId, Song.name, Song.namesong, Song.sizeFile, "
-      "Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON "
-      "Song.idAlbum = Album.id WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id");
+  // The statements the open runs: the album's folder, then its songs with what the list shows.
+  const QString folder = QStringLiteral("SELECT pathFile FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 2");
+  const QString songs = QStringLiteral(
+      "SELECT Song.TimeStart, Song.TimeStop, Song.id, Song.name, Song.namesong, Song.sizeFile, Song.pathFileTo, ?2 "
+      "FROM Song WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id");
+  const QString albumFolder = SongFolder(shape) + QStringLiteral("/0001");
   int rows = 0, names = 0;
   for (auto _ : state) {
-    rows = bench::library::RunBareStatement(core::Conn().Handle(), album, {QStringLiteral("0001")});
-    names = bench::library::ListFolderBare(SongFolder(shape) + QStringLiteral("/0001"));
+    bench::library::RunBareStatement(core::Conn().Handle(), folder, {QStringLiteral("0001")});
+    rows = bench::library::RunBareStatement(core::Conn().Handle(), songs, {QStringLiteral("0001"), albumFolder});
+    names = bench::library::ListFolderBare(albumFolder);
   }
   if (rows != kBigAlbum || names != kBigAlbum) state.SkipWithError("not the whole album");
   state.counters["songs"] = rows;
