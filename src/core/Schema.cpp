@@ -69,14 +69,16 @@ const char* const kSearchIndexes[][2] = {
     // The album of each listed song (its name and folder) found in the index
     // alone, without a second look into the album table per song.
     {"album_shown", "CREATE INDEX IF NOT EXISTS album_shown ON album (id, nameAlbum, pathFile)"},
-    // An album's songs in code order with what the main window's song list
-    // shows, read from the index alone.
-    {"song_album_rows", "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, "
-                        "pathFileTo, TimeStart, TimeStop)"},
 };
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =
     "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
+// The manager's song list of an album: its songs in code order with what the
+// list shows, read from the index alone (made by the manager only: the
+// player never lists an album so).
+const char* const kAlbumRowsIndex =
+    "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, pathFileTo, "
+    "TimeStart, TimeStop)";
 const char* const kOldAlbumRowsIndex =
     "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, pathFileTo)";
 
@@ -114,6 +116,7 @@ QStringList CreateStatements(Format format) {
   if (format == Format::Current) {
     statements << QString::fromLatin1(kNameKeyColumn) << QString::fromLatin1(kNameKeyTrigger);
     for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+    statements << QString::fromLatin1(kAlbumRowsIndex);
   }
   return statements;
 }
@@ -166,14 +169,24 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
     const bool marks = DetectFormat(connection) == Format::Current;
     for (const auto& index : kSearchIndexes) {
       if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
-      const char* statement = index[1];
-      if (!marks && QByteArray(index[0]) == "song_name_key") statement = kOldNameKeyIndex;
-      if (!marks && QByteArray(index[0]) == "song_album_rows") statement = kOldAlbumRowsIndex;
-      connection.Execute(QString::fromLatin1(statement));
+      const bool oldTitleIndex = !marks && QByteArray(index[0]) == "song_name_key";
+      connection.Execute(QString::fromLatin1(oldTitleIndex ? kOldNameKeyIndex : index[1]));
     }
   } catch (const platform::BasicError&) {
     // Busy with the other program, or full: the next search tries again.
     return false;
+  }
+  return true;
+}
+
+bool EnsureAlbumRowsIndex(platform::db::Connection& connection) {
+  if (HasIndex(connection, QStringLiteral("song_album_rows"))) return true;
+  if (IsReadOnly(connection)) return false;
+  try {
+    const bool marks = DetectFormat(connection) == Format::Current;
+    connection.Execute(QString::fromLatin1(marks ? kAlbumRowsIndex : kOldAlbumRowsIndex));
+  } catch (const platform::BasicError&) {
+    return false;  // busy with the other program, or full: the next list tries again
   }
   return true;
 }
@@ -205,6 +218,7 @@ QStringList TitleKeyStatements(bool keyColumnThere) {
              // An earlier title index may lack the marks' columns.
              << QStringLiteral("DROP INDEX IF EXISTS song_name_key");
   for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+  statements << QString::fromLatin1(kAlbumRowsIndex);
   statements << QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name)");
   return statements;
 }

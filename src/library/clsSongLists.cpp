@@ -39,20 +39,30 @@ using fields::Guarded;
 using platform::widgets::ListGridRows;
 
 
-// The indexes the lists walk (play counts, titles, an album's songs) are
-// made once per database, at its first list; a read-only one lists without
-// them. A database is known by its file: its path and the file there (a
-// library put back from a backup is another file at the same path).
+// The open database as its file: its path and the file there (a library put
+// back from a backup is another file at the same path).
+QString DatabaseFile() {
+  const QString path = core::Conn().FilePath();
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return path;
+  return path + QStringLiteral("|%1:%2").arg(info.st_dev).arg(info.st_ino);
+}
+
+// The indexes the lists walk (play counts, titles) are made once per
+// database, at its first list; a read-only one lists without them.
 void EnsureListIndexes() {
   static QString ensured;
-  platform::db::Connection& db = core::Conn();
-  struct stat info;
-  const QString file = db.FilePath();
-  const QString known = ::stat(QFile::encodeName(file).constData(), &info) == 0
-                            ? file + QStringLiteral("|%1:%2").arg(info.st_dev).arg(info.st_ino)
-                            : file;
-  if (ensured == known) return;
-  if (core::schema::EnsureSearchIndexes(db)) ensured = known;
+  const QString file = DatabaseFile();
+  if (ensured == file) return;
+  if (core::schema::EnsureSearchIndexes(core::Conn())) ensured = file;
+}
+
+// The same for the index an album's song list walks.
+void EnsureAlbumRowsIndex() {
+  static QString ensured;
+  const QString file = DatabaseFile();
+  if (ensured == file) return;
+  if (core::schema::EnsureAlbumRowsIndex(core::Conn())) ensured = file;
 }
 
 // Columns of kHotColumns read once per album.
@@ -341,7 +351,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
   bool any = false;
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
-    EnsureListIndexes();
+    EnsureAlbumRowsIndex();
     // Each song once per album row of its album: nearly always one, whose
     // folder is then bound, so that the songs are read from their index
     // alone; album rows sharing an id (left by an older program) are joined.
