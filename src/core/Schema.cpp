@@ -73,6 +73,14 @@ const char* const kSearchIndexes[][2] = {
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =
     "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
+// The manager's song list of an album: its songs in code order with what the
+// list shows, read from the index alone (made by the manager only: the
+// player never lists an album so).
+const char* const kAlbumRowsIndex =
+    "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, pathFileTo, "
+    "TimeStart, TimeStop)";
+const char* const kOldAlbumRowsIndex =
+    "CREATE INDEX IF NOT EXISTS song_album_rows ON song (idAlbum, id, name, namesong, sizeFile, pathFileTo)";
 
 bool HasNameKeyColumn(platform::db::Connection& connection) {
   return connection
@@ -108,6 +116,7 @@ QStringList CreateStatements(Format format) {
   if (format == Format::Current) {
     statements << QString::fromLatin1(kNameKeyColumn) << QString::fromLatin1(kNameKeyTrigger);
     for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+    statements << QString::fromLatin1(kAlbumRowsIndex);
   }
   return statements;
 }
@@ -170,6 +179,18 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
   return true;
 }
 
+bool EnsureAlbumRowsIndex(platform::db::Connection& connection) {
+  if (HasIndex(connection, QStringLiteral("song_album_rows"))) return true;
+  if (IsReadOnly(connection)) return false;
+  try {
+    const bool marks = DetectFormat(connection) == Format::Current;
+    connection.Execute(QString::fromLatin1(marks ? kAlbumRowsIndex : kOldAlbumRowsIndex));
+  } catch (const platform::BasicError&) {
+    return false;  // busy with the other program, or full: the next list tries again
+  }
+  return true;
+}
+
 bool NameSortKeysComplete(platform::db::Connection& connection) {
   // Keys are trusted only while the trigger watches the titles.
   if (!HasIndex(connection, QStringLiteral("song_name_key")) ||
@@ -197,6 +218,7 @@ QStringList TitleKeyStatements(bool keyColumnThere) {
              // An earlier title index may lack the marks' columns.
              << QStringLiteral("DROP INDEX IF EXISTS song_name_key");
   for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
+  statements << QString::fromLatin1(kAlbumRowsIndex);
   statements << QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name)");
   return statements;
 }

@@ -35,6 +35,10 @@ int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
 // fail. True when every index is there; the title order can be walked once
 // no key is missing as well (NameSortKeysComplete).
 bool EnsureSearchIndexes(platform::db::Connection& connection);
+// Creates, when missing, what the manager's song list of one album walks
+// (song_album_rows: an album's songs in code order, with what the list
+// shows). Read-only or busy as above; true when it is there.
+bool EnsureAlbumRowsIndex(platform::db::Connection& connection);
 // Whether the title index is there and no song lacks its title key.
 bool NameSortKeysComplete(platform::db::Connection& connection);
 // NameSortKeysComplete; when keys are missing (songs added or retitled

@@ -3,10 +3,12 @@
 // ";" in a title or path never moves a later cell, and a NULL left by an older
 // program reads as an empty value instead of stopping the fill.
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <array>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,13 +39,30 @@ using fields::Guarded;
 using platform::widgets::ListGridRows;
 
 
+// The open database as its file: its path and the file there (a library put
+// back from a backup is another file at the same path).
+QString DatabaseFile() {
+  const QString path = core::Conn().FilePath();
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return path;
+  return path + QStringLiteral("|%1:%2").arg(info.st_dev).arg(info.st_ino);
+}
+
 // The indexes the lists walk (play counts, titles) are made once per
 // database, at its first list; a read-only one lists without them.
 void EnsureListIndexes() {
   static QString ensured;
-  platform::db::Connection& db = core::Conn();
-  if (ensured == db.FilePath()) return;
-  if (core::schema::EnsureSearchIndexes(db)) ensured = db.FilePath();
+  const QString file = DatabaseFile();
+  if (ensured == file) return;
+  if (core::schema::EnsureSearchIndexes(core::Conn())) ensured = file;
+}
+
+// The same for the index an album's song list walks.
+void EnsureAlbumRowsIndex() {
+  static QString ensured;
+  const QString file = DatabaseFile();
+  if (ensured == file) return;
+  if (core::schema::EnsureAlbumRowsIndex(core::Conn())) ensured = file;
 }
 
 // Columns of kHotColumns read once per album.
@@ -332,18 +351,35 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
   bool any = false;
   core::Guard(kObject, QStringLiteral("GetDataGrd"), [&] {
     prmGrd.Clear();
-    auto rs = core::Conn().Query(
-        QStringLiteral("SELECT %1, Song.id AS sId, Song.name, Song.namesong, "
-                       "Song.sizeFile, Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid "
-                       "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
-                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id")
-            .arg(MarkColumns()),
-        {prmAlbum});
+    EnsureAlbumRowsIndex();
+    // Each song once per album row of its album: nearly always one, whose
+    // folder is then bound, so that the songs are read from their index
+    // alone; album rows sharing an id (left by an older program) are joined.
+    QVariantList albumFolders;
+    for (auto album = core::Conn().Query(
+             QStringLiteral("SELECT pathFile FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 2"), {prmAlbum});
+         !album.AtEnd(); album.MoveNext())
+      albumFolders << album.Value(0);
+    const QString columns =
+        QStringLiteral("SELECT %1, Song.id, Song.name, Song.namesong, Song.sizeFile, Song.pathFileTo, ").arg(MarkColumns());
+    auto rs = albumFolders.size() == 1
+                  ? core::Conn().Query(columns + QStringLiteral("?2 FROM Song WHERE Song.idAlbum = ?1 COLLATE NOCASE "
+                                                                "ORDER BY Song.id"),
+                                       {prmAlbum, albumFolders.front()})
+                  : core::Conn().Query(columns + QStringLiteral("Album.pathFile FROM Song INNER JOIN Album ON "
+                                                                "Song.idAlbum = Album.id WHERE Song.idAlbum = ?1 "
+                                                                "COLLATE NOCASE ORDER BY Song.id"),
+                                       {prmAlbum});
     platform::FolderFileIndex ownFiles;
     platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
-    // The songs of an album share one folder: it is looked up once.
-    QString listedFolder;
-    const platform::FolderFileIndex::Folder* listing = nullptr;
+    // The songs of an album share one folder: it is read again only when its
+    // stored bytes change. Whether each file is there is answered once the
+    // rows are made (the folder may be being read aside meanwhile).
+    QString folder;
+    QByteArray folderBytes;
+    bool folderKept = false;
+    QStringList folders;          // each folder the rows name, in turn
+    std::vector<int> rowFolders;  // by row: its folder in `folders`, -1 for none
     NumberCells sizes(QStringLiteral("MB")), marks;
     ListGridRows rows(9, 1024);
     int n = 0;
@@ -355,7 +391,7 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       GuardedCell(rows, rs, 4);
       sizes(rows, rs, 5);
       // The file name as stored, blanks and all; "-" for NULL or a blank name.
-      PutStored(rows, rs, 7);
+      PutStored(rows, rs, 6);
       if (rows.CellSoFar().trimmed().isEmpty()) {
         rows.KeepOfCell(0, 0);
         rows.Put(u"-");
@@ -367,13 +403,13 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
         platform::ui::MsgBox(QStringLiteral("ไม่พบตำแหน่งไฟล์ ของรหัส ") + songId + QStringLiteral(" กรุณาตรวจสอบ"),
                              platform::ui::vbExclamation | platform::ui::vbOKOnly, core::ProgramTitle());
       }
-      const QString folder = AsStored(rs, 8);
-      if (!folder.isEmpty() && (!listing || folder != listedFolder)) {
-        listing = files.Find(folder);
-        listedFolder = folder;
+      if (!folderKept || !rs.IsText(7) || rs.Utf8(7) != QByteArrayView(folderBytes)) {
+        folder = AsStored(rs, 7);
+        folderKept = rs.IsText(7);
+        folderBytes = folderKept ? rs.Utf8(7).toByteArray() : QByteArray();
+        if (!folder.isEmpty() && (folders.isEmpty() || folders.last() != folder)) folders << folder;
       }
-      // A song's file lies in its album folder; without the folder there is no file.
-      rows.SetPicture(0, !folder.isEmpty() && files.FileExists(listing, fileName) ? 4 : 5);
+      rowFolders.push_back(folder.isEmpty() ? -1 : int(folders.size()) - 1);
       rows.Put(folder);
       rows.Put(u"/");
       rows.Put(rows.LastCell());
@@ -381,6 +417,18 @@ bool clsSong::GetDataGrd(const QString& prmAlbum, platform::widgets::ListGrid& p
       marks(rows, rs, 0);
       marks(rows, rs, 1);
       any = true;
+    }
+    // A song's file lies in its album folder; without the folder there is no file.
+    std::vector<const platform::FolderFileIndex::Folder*> listings(std::size_t(folders.size()), nullptr);
+    for (int row = 0; row < rows.Rows(); ++row) {
+      const int place = rowFolders[std::size_t(row)];
+      bool there = false;
+      if (place >= 0) {
+        const platform::FolderFileIndex::Folder*& listing = listings[std::size_t(place)];
+        if (!listing) listing = files.Find(folders[place]);
+        there = files.FileExists(listing, rows.CellView(row, 5));
+      }
+      rows.SetPicture(row, 0, there ? 4 : 5);
     }
     prmGrd.AddRows(std::move(rows));
   });

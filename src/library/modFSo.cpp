@@ -65,20 +65,30 @@ QString FileLenToMB(double bytes) {
   return text;
 }
 
-QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderFiles) {
+FolderSize::FolderSize(const QString& folder, platform::FolderFileIndex* folderFiles) : folder_(folder) {
+  if (!folderFiles) ownFiles_ = std::make_unique<platform::FolderFileIndex>();
+  files_ = folderFiles ? folderFiles : ownFiles_.get();
+  core::Guard(kObject, QStringLiteral("FolderSizeText"), [&] {
+    if (!platform::fso().FolderExists(folder_)) return;
+    measure_ = std::make_unique<platform::FolderFileIndex::SizeMeasure>(*files_, folder_);
+    there_ = true;
+  });
+}
+
+FolderSize::~FolderSize() = default;
+
+QString FolderSize::Text() {
   QString text;
   core::Guard(kObject, QStringLiteral("FolderSizeText"), [&] {
-    auto& fs = platform::fso();
-    if (!fs.FolderExists(folder)) return;
-    platform::FolderFileIndex ownFiles;
-    platform::FolderFileIndex& files = folderFiles ? *folderFiles : ownFiles;
-    double total = static_cast<double>(files.VisibleFilesSize(files.Find(folder)));
+    if (!there_) return;
+    double total = static_cast<double>(measure_->Wait());
     if (total < 0) {  // not readable as a listing: asked of the file-system service name by name
+      auto& fs = platform::fso();
       total = 0;
-      for (const QString& name : fs.ListFiles(folder)) {
+      for (const QString& name : fs.ListFiles(folder_)) {
         if (name.startsWith(QLatin1Char('.'))) continue;  // hidden
         try {
-          total += static_cast<double>(fs.FileSize(platform::FileSystem::BuildPath(folder, name)));
+          total += static_cast<double>(fs.FileSize(platform::FileSystem::BuildPath(folder_, name)));
         } catch (const platform::BasicError&) {
           // a file whose size cannot be read adds nothing
         }
@@ -87,6 +97,10 @@ QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderF
     if (total > 0) text = library::SizeText(total / 1024 / 1024);
   });
   return text;
+}
+
+QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderFiles) {
+  return FolderSize(folder, folderFiles).Text();
 }
 
 }  // namespace modFSo

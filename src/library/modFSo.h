@@ -3,10 +3,9 @@
 // platform::fso(): create a folder, delete a file, delete the media files of an
 // album, a byte count as a megabyte text, and the size of what a folder holds.
 #include <QString>
+#include <memory>
 
-namespace platform {
-class FolderFileIndex;
-}
+#include "platform/fso/FolderFileIndex.h"
 
 namespace modFSo {
 
@@ -36,5 +35,25 @@ QString FileLenToMB(double bytes);
 // out); "" when the folder is missing or holds nothing.
 // With `folderFiles` the folder's listing is shared with other lookups of it.
 QString FolderSizeText(const QString& folder, platform::FolderFileIndex* folderFiles = nullptr);
+
+// FolderSizeText measured on a helper thread from the moment it is made, so
+// that the caller's own work (reading the folder's songs) goes on meanwhile;
+// Text() waits for it. The folder is read there too, into `folderFiles` when
+// given (which must outlive this), where the caller's lookups find it.
+class FolderSize {
+ public:
+  explicit FolderSize(const QString& folder, platform::FolderFileIndex* folderFiles = nullptr);
+  ~FolderSize();
+  FolderSize(const FolderSize&) = delete;
+  FolderSize& operator=(const FolderSize&) = delete;
+  QString Text();
+
+ private:
+  QString folder_;
+  std::unique_ptr<platform::FolderFileIndex> ownFiles_;
+  platform::FolderFileIndex* files_ = nullptr;
+  std::unique_ptr<platform::FolderFileIndex::SizeMeasure> measure_;
+  bool there_ = false;
+};
 
 }  // namespace modFSo

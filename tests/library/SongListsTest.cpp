@@ -1,9 +1,11 @@
 // Song lists and library totals.
 #include <QDir>
+#include <QFile>
 
 #include "LibraryFixture.h"
 #include "core/Conn.h"
 #include "core/Flavour.h"
+#include "core/Schema.h"
 #include "library/SizeText.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
@@ -44,6 +46,24 @@ TEST_F(SongListTest, SongListRowsKeepCellsApartAndShowWhetherTheFileIsThere) {
   EXPECT_EQ(grid.CellPicture(1, 1), 4);
   EXPECT_FALSE(song.GetDataGrd("0002", grid));
   EXPECT_EQ(grid.ListCount(), 0);
+}
+
+// Two album rows with one id (left by an older program) list each song once
+// per album row: each row's file is looked for in that row's own folder.
+TEST_F(SongListTest, EachRowOfTwinAlbumsLooksForItsFileInItsOwnFolder) {
+  const QString twin = Folder("song/twin");
+  InsertAlbum("0003A", "Twin one", albumFolder);
+  InsertAlbum("0003a", "Twin two", twin);
+  InsertSong("30001", "0003a", "a", "x", "1", "a.dat");
+  InsertSong("30002", "0003a", "b", "x", "1", "b.dat");
+  MakeFile(albumFolder + "/a.dat");
+  MakeFile(twin + "/b.dat");
+  ASSERT_TRUE(song.GetDataGrd("0003a", grid));
+  QStringList shown;
+  for (int r = 0; r < grid.ListCount(); ++r) shown << grid.RowCells(r)[6] + " " + QString::number(grid.CellPicture(r, 1));
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{albumFolder + "/a.dat 4", albumFolder + "/b.dat 5", twin + "/a.dat 5",
+                                twin + "/b.dat 4"}));
 }
 
 TEST_F(SongListTest, SongWithoutFileNameWarnsAndStillGetsItsRow) {
@@ -259,10 +279,36 @@ TEST_F(SongListTest, ListsOfAnOlderDatabaseWithoutMarksShowTheMarksUnset) {
        "VALUES ('10001', '0001', 't', 'x', '2', 'a.dat', 3)");
   ASSERT_TRUE(song.GetDataGrd("0001", grid));
   EXPECT_EQ(grid.RowCells(0), (QStringList{"1", "10001", "t", "x", "2MB", "a.dat", albumFolder + "/a.dat", "0", "0"}));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));  // made without the marks
   core::SetFlavour(core::Flavour::Player);
   ASSERT_TRUE(song.GetDataHitMusic(grid));
   EXPECT_EQ(grid.RowCells(0), (QStringList{"", "t", "a.dat", "10001", "", ""}));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
+// A library put in place of the open one (as a backup is put back: another
+// file renamed onto the same path) gets the indexes its lists walk too.
+TEST_F(SongListTest, ALibraryPutInPlaceOfTheOpenOneGetsItsListIndexes) {
+  InsertSong("10001", "0001", "t", "x", "2", "a.dat");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
+  const QString file = core::Conn().FilePath();
+  const QString other = home->file("other.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(other, core::schema::Format::Current));
+  {
+    platform::db::Connection db;
+    db.OpenFile(other);
+    db.Execute("DROP INDEX song_album_rows");
+  }
+  core::Conn().Close();
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(other, file));
+  core::Conn().OpenFile(file);
+  ASSERT_FALSE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
+  InsertAlbum("0001", "A", albumFolder);
+  InsertSong("10001", "0001", "t", "x", "2", "a.dat");
+  ASSERT_TRUE(song.GetDataGrd("0001", grid));
+  EXPECT_TRUE(core::schema::HasIndex(core::Conn(), "song_album_rows"));
 }
 
 TEST_F(SongListTest, TypeAheadListStopsAt200AndEndsWithABlankRow) {

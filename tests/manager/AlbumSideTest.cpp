@@ -151,6 +151,34 @@ TEST_F(ManagerAlbumSide, OpeningAnAlbumShowsItsSongsTitleFolderAndSize) {
   EXPECT_EQ(w->lblSize->text(), "1.00 Mb.");
 }
 
+// Each open shows the folder as it is then: files added, removed or grown by
+// another program right after the last open show on the next one.
+TEST_F(ManagerAlbumSide, OpeningAgainShowsTheFolderAsOtherProgramsLeftIt) {
+  MakeLibrary();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  const QString folder = AlbumFolder("0001");
+  const auto open = [&] {
+    w->grdFind->SetSelectedRow(0);
+    emit w->grdFind->Click();
+    return QStringList{w->lblSize->text(), QString::number(w->grdList->CellPicture(0, 1)),
+                       QString::number(w->grdList->CellPicture(1, 1))};
+  };
+  const auto write = [&](const QString& name, int bytes) {
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(bytes, 'x'));
+  };
+  EXPECT_EQ(open(), (QStringList{"2.00 Mb.", "4", "4"}));
+  ASSERT_TRUE(QFile::remove(folder + "/b.mp3"));
+  write("a.mp3", 3 * 1024 * 1024);
+  write("c.mp3", 512 * 1024);
+  EXPECT_EQ(open(), (QStringList{"3.50 Mb.", "4", "5"}));
+  write("b.mp3", 1024 * 1024);
+  ASSERT_TRUE(QFile::remove(folder + "/a.mp3"));
+  EXPECT_EQ(open(), (QStringList{"1.50 Mb.", "5", "4"}));
+}
+
 TEST_F(ManagerAlbumSide, AnAlbumGoneSinceTheListWasFilledOpensNothing) {
   MakeLibrary();
   auto* w = StartManager();

@@ -78,7 +78,8 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
     platform::db::Connection db;
     db.OpenFile(target);
     EXPECT_TRUE(core::schema::NameSortKeysComplete(db));
-    for (const char* index : {"song_vote", "song_name_key", "song_vote_played", "song_name_prefix", "album_shown"})
+    for (const char* index :
+         {"song_vote", "song_name_key", "song_vote_played", "song_name_prefix", "album_shown", "song_album_rows"})
       EXPECT_TRUE(core::schema::HasIndex(db, index)) << index;
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 1);
   }

@@ -8,8 +8,9 @@
 //   - the same start inside this process (Main until the window is shown and
 //     answers events), in both shapes;
 //   - opening the album of 9,999 songs from the album list (grdFind_Click,
-//     until the list has its rows, its columns fitted and is drawn), beside its reference in the same binary: the album's statement run
-//     straight on SQLite plus one plain listing of its folder.
+//     until the list has its rows, its columns fitted and is drawn), beside
+//     its reference in the same binary: the album's statements (its folder,
+//     its songs) run straight on SQLite plus one plain listing of its folder.
 #include <QCoreApplication>
 #include <QImage>
 #include <QDir>
@@ -49,25 +50,39 @@ void CloseManager() {
 QString ShapeFile(int shape) { return platform::ProgramFolder() + QStringLiteral("/shape%1.mdb").arg(shape); }
 QString SongFolder(int shape) { return platform::ProgramFolder() + QStringLiteral("/song%1").arg(shape); }
 
+int ShapeAlbums(int shape) { return shape == 0 ? 1 + (kSongs - kBigAlbum) / 12 : 200; }
+
 // The program folder's karaoke.mdb is the generated library of this shape
-// (made once, its files laid out); the other shape waits beside it.
-void PrepareLibrary(int shape) {
+// (made once, its files laid out); the other shape waits beside it. A run
+// before this one left one shape in karaoke.mdb: the shape whose own file is
+// missing. False when the library could not be put in place.
+bool PrepareLibrary(int shape) {
   static int current = -1;
   core::SetFlavour(core::Flavour::Manager);
   platform::ui::Script::Enable();  // never block on a box
   platform::mci::UseRecordingBackend();
-  if (current == shape) return;
+  if (current == shape) return true;
   CloseManager();
   core::Conn().Close();
   const QString db = platform::ProgramFolder() + "/karaoke.mdb";
-  if (current >= 0) QFile::rename(db, ShapeFile(current));
+  if (current < 0 && QFile::exists(db)) {
+    const bool kept[2] = {QFile::exists(ShapeFile(0)), QFile::exists(ShapeFile(1))};
+    if (kept[0] && kept[1]) {
+      if (!QFile::remove(db)) return false;  // a copy of neither shape's own file
+    } else {
+      current = kept[0] ? 1 : 0;
+    }
+  }
+  if (current == shape) return true;
+  if (current >= 0 && !QFile::rename(db, ShapeFile(current))) return false;
+  current = -1;
   if (!QFile::exists(ShapeFile(shape))) {
-    const int albums = shape == 0 ? 1 + (kSongs - kBigAlbum) / 12 : 200;
-    bench::library::GenerateLibrary(ShapeFile(shape), kSongs, albums, SongFolder(shape), kBigAlbum);
+    bench::library::GenerateLibrary(ShapeFile(shape), kSongs, ShapeAlbums(shape), SongFolder(shape), kBigAlbum);
     bench::library::LayOutSongFiles(ShapeFile(shape));
   }
-  QFile::rename(ShapeFile(shape), db);
+  if (!QFile::rename(ShapeFile(shape), db)) return false;
   current = shape;
+  return true;
 }
 
 const char* ShapeLabel(int shape) { return shape == 0 ? "albums of 12" : "200 albums"; }
@@ -78,7 +93,7 @@ QString RealStartFolder(bool songs) {
       platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty"));
   if (!songs) return bench::StartedProgram::ProgramFolder(home, QString());
   if (QFile::exists(home + QStringLiteral("/config.ini"))) return home;
-  PrepareLibrary(0);
+  if (!PrepareLibrary(0)) return QString();
   CloseManager();
   core::Conn().Close();
   return bench::StartedProgram::ProgramFolder(home, platform::ProgramFolder() + QStringLiteral("/karaoke.mdb"));
@@ -143,13 +158,20 @@ bench::RealStart StartRealManager(tunora::test::XDisplay& x, const QString& home
 
 void BM_RealManagerStart(benchmark::State& state) {
   const QString home = RealStartFolder(state.range(0) != 0);
+  if (home.isEmpty()) {
+    state.SkipWithError("the library could not be put in place");
+    return;
+  }
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealManager(x, home); });
 }
 BENCHMARK(BM_RealManagerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
 
 void BM_StartToInteractiveMainWindow(benchmark::State& state) {
-  PrepareLibrary(int(state.range(0)));
+  if (!PrepareLibrary(int(state.range(0)))) {
+    state.SkipWithError("the library could not be put in place");
+    return;
+  }
   for (auto _ : state) {
     manager::Main();
     // Interactive: the window is shown and its queued events are handled.
@@ -169,11 +191,20 @@ void BM_StartToInteractiveMainWindow(benchmark::State& state) {
 BENCHMARK(BM_StartToInteractiveMainWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenAlbumOf9999Songs(benchmark::State& state) {
-  PrepareLibrary(int(state.range(0)));
+  const int shape = int(state.range(0));
+  if (!PrepareLibrary(shape)) {
+    state.SkipWithError("the library could not be put in place");
+    return;
+  }
   manager::Main();
   auto* w = manager::frmEditList::IfLoaded();
   if (!w) {
     state.SkipWithError("no main window");
+    return;
+  }
+  if (w->grdFind->ListCount() != ShapeAlbums(shape)) {
+    state.SkipWithError("the album list is not of this library's shape");
+    CloseManager();
     return;
   }
   for (auto _ : state) {
@@ -188,24 +219,35 @@ void BM_OpenAlbumOf9999Songs(benchmark::State& state) {
     }
   }
   state.counters["songs"] = w->grdList->ListCount();
-  state.SetLabel(ShapeLabel(int(state.range(0))));
+  state.SetLabel(ShapeLabel(shape));
   CloseManager();
 }
 BENCHMARK(BM_OpenAlbumOf9999Songs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The reference: the album's statement and one listing of its folder.
+// The reference: the album's statements and one listing of its folder.
 void BM_OpenAlbumReferenceStatementAndListing(benchmark::State& state) {
   const int shape = int(state.range(0));
-  PrepareLibrary(shape);
+  if (!PrepareLibrary(shape)) {
+    state.SkipWithError("the library could not be put in place");
+    return;
+  }
   if (!core::Conn().IsOpen()) core::Conn().OpenFile(platform::ProgramFolder() + "/karaoke.mdb");
-  const QString album = QStringLiteral(
-      "SELECT Song.TimeStart, Song.TimeStop, Song.id AS sId, Song.name, Song.namesong, Song.sizeFile, "
-      "Album.nameAlbum, Song.pathFileTo, Album.pathFile, Album.id AS Aid FROM Song INNER JOIN Album ON "
-      "Song.idAlbum = Album.id WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id");
+  if (bench::library::RunBareStatement(core::Conn().Handle(), QStringLiteral("SELECT id FROM album")) !=
+      ShapeAlbums(shape)) {
+    state.SkipWithError("the library is not of this shape");
+    return;
+  }
+  // The statements the open runs: the album's folder, then its songs with what the list shows.
+  const QString folder = QStringLiteral("SELECT pathFile FROM album WHERE id = ?1 COLLATE NOCASE LIMIT 2");
+  const QString songs = QStringLiteral(
+      "SELECT Song.TimeStart, Song.TimeStop, Song.id, Song.name, Song.namesong, Song.sizeFile, Song.pathFileTo, ?2 "
+      "FROM Song WHERE Song.idAlbum = ?1 COLLATE NOCASE ORDER BY Song.id");
+  const QString albumFolder = SongFolder(shape) + QStringLiteral("/0001");
   int rows = 0, names = 0;
   for (auto _ : state) {
-    rows = bench::library::RunBareStatement(core::Conn().Handle(), album, {QStringLiteral("0001")});
-    names = bench::library::ListFolderBare(SongFolder(shape) + QStringLiteral("/0001"));
+    bench::library::RunBareStatement(core::Conn().Handle(), folder, {QStringLiteral("0001")});
+    rows = bench::library::RunBareStatement(core::Conn().Handle(), songs, {QStringLiteral("0001"), albumFolder});
+    names = bench::library::ListFolderBare(albumFolder);
   }
   if (rows != kBigAlbum || names != kBigAlbum) state.SkipWithError("not the whole album");
   state.counters["songs"] = rows;

@@ -120,6 +120,8 @@ void frmEditList::grdFind_Click() {
     platform::FolderFileIndex folderFiles;  // the album folder listed once for the songs and the size
     setInterface();                                                                   // 1
     g_IDAlbum = albumCell(kAlbumId);                                                  // 2
+    // The folder is read and its size measured aside while the songs are read.
+    modFSo::FolderSize folderSize(albumCell(kAlbumFolder), &folderFiles);
     if (ObjAlbum().GetData(g_IDAlbum)) {                                              // 3
       formOption();
       GetGrd(g_IDAlbum, &folderFiles);
@@ -129,7 +131,7 @@ void frmEditList::grdFind_Click() {
     const QString firstPath = grdList->ListCount() > 0 ? grdList->CellText(0, kSongPath) : QString();
     const QString folderText = FirstSongFolderText(firstPath);                       // 4
     jcTitleAlbum->setText(AlbumTitleText(g_IDAlbum, albumCell(kAlbumName), folderText));  // 5
-    lblSize->setText(modFSo::FolderSizeText(albumCell(kAlbumFolder), &folderFiles));  // 6
+    lblSize->setText(folderSize.Text());                                              // 6
     ClosePreview();                                                                   // 7
     SetPlaying(false);
     const int song = grdList->SelectedRow();                                          // 8

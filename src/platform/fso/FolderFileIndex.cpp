@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -29,6 +30,15 @@ bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
 const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
   const auto found = folders_.find(folder);
   if (found != folders_.end()) return *found->second;
+  if (reading_ && reading_->folder_ == folder) {
+    std::shared_ptr<Listing> shared = reading_->TakeListing();
+    reading_ = nullptr;
+    if (shared && shared->read) {
+      folders_.emplace(folder, shared.get());
+      sharedListings_.push_back(shared);
+      return *shared;
+    }
+  }
   std::unique_ptr<Listing> owned = Read(folder);
   Listing& listing = *owned;
   folders_.emplace(folder, owned.get());
@@ -139,8 +149,30 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
 void FolderFileIndex::Index(Listing& listing) {
   // A few names are compared one by one; many are hashed.
   if (listing.entries.size() <= kLinearNames) return;
-  listing.byName.reserve(listing.entries.size());
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) listing.byName.emplace(listing.entries[n].name, int(n));
+  const std::size_t size = std::bit_ceil(listing.entries.size() * 2);
+  listing.table.assign(size, 0);
+  for (std::size_t n = 0; n < listing.entries.size(); ++n) {
+    Entry& entry = listing.entries[n];
+    entry.hash = NameHash{}(entry.name);
+    std::size_t slot = entry.hash & (size - 1);
+    while (listing.table[slot] != 0) slot = (slot + 1) & (size - 1);
+    listing.table[slot] = quint32(n + 1);
+  }
+}
+
+const FolderFileIndex::Entry* FolderFileIndex::Named(const Listing& listing, QStringView name) {
+  if (listing.table.empty()) {
+    for (const Entry& e : listing.entries)
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  const std::size_t mask = listing.table.size() - 1;
+  const std::size_t hash = NameHash{}(name);
+  for (std::size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& e = listing.entries[listing.table[slot] - 1];
+    if (e.hash == hash && e.name == name) return &e;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
@@ -180,13 +212,7 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, QStringView name) {
       folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u"..")
     return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
-  if (listing.entries.size() <= kLinearNames) {
-    for (const Entry& e : listing.entries)
-      if (e.name == name) return IsFile(listing, e);
-  } else {
-    const auto exact = listing.byName.find(name);
-    if (exact != listing.byName.end()) return IsFile(listing, listing.entries[std::size_t(exact->second)]);
-  }
+  if (const Entry* exact = Named(listing, name)) return IsFile(listing, *exact);
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)
@@ -254,6 +280,59 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
   qint64 total = 0;
   for (const qint64 part : totals) total += part;
   return total;
+}
+
+FolderFileIndex::SizeMeasure::SizeMeasure(FolderFileIndex& index, const QString& folder)
+    : index_(index), folder_(folder) {
+  // A folder already read, or one another measure is reading, is measured at Wait.
+  if (folder.isEmpty() || index.folders_.count(folder) != 0 || index.reading_) return;
+  listing_ = std::make_shared<Folder>();
+  listing_->folder = folder;
+  const QByteArray path = QFile::encodeName(folder);
+  started_ = TryStartThread(thread_, [this, path] {
+    try {
+      // Only as spelt: another spelling is looked for by the caller's thread.
+      RawBatch batch;
+      RawFolder raw;
+      if (ReadRaw(path, batch, raw)) {
+        listing_->read = true;
+        listing_->path = folder_;
+        const DecodedNames names = Decode(batch);
+        TakeNames(*listing_, names.text, names.starts, batch.types, raw.first, raw.end);
+        Index(*listing_);
+      }
+    } catch (...) {
+      listing_->read = false;
+      failure_ = std::current_exception();
+    }
+    listed_.count_down();
+    try {
+      if (listing_->read) total_ = index_.VisibleFilesSize(static_cast<const Folder*>(listing_.get()));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  });
+  if (started_) index.reading_ = this;
+}
+
+FolderFileIndex::SizeMeasure::~SizeMeasure() {
+  if (index_.reading_ == this) index_.reading_ = nullptr;
+  if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<FolderFileIndex::Listing> FolderFileIndex::SizeMeasure::TakeListing() {
+  if (!started_) return nullptr;
+  listed_.wait();
+  return listing_;
+}
+
+qint64 FolderFileIndex::SizeMeasure::Wait() {
+  if (index_.reading_ == this) index_.reading_ = nullptr;
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  if (started_ && listing_->read) return total_;
+  // Not read aside: as VisibleFilesSize answers for the folder as the index finds it.
+  return index_.VisibleFilesSize(index_.Find(folder_));
 }
 
 }  // namespace platform

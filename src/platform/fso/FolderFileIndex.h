@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <exception>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +47,40 @@ class FolderFileIndex {
   qint64 VisibleFilesSize(const Folder* folder) const;
 
  private:
+  struct Listing;
+
+ public:
+  // VisibleFilesSize of a folder measured on a helper thread from the moment
+  // it is made, the folder read there first, while the caller goes on with
+  // other work: the caller's Find of the folder waits only for the listing,
+  // which both then share (and only read). Wait gives the total. Without a
+  // helper thread, or for a folder not there as spelt, the caller's thread
+  // does both. The index must outlive it; it is waited for at the latest when
+  // destroyed.
+  class SizeMeasure {
+   public:
+    SizeMeasure(FolderFileIndex& index, const QString& folder);
+    ~SizeMeasure();
+    SizeMeasure(const SizeMeasure&) = delete;
+    SizeMeasure& operator=(const SizeMeasure&) = delete;
+    qint64 Wait();
+
+   private:
+    friend class FolderFileIndex;
+    // The listing read aside, once it is there.
+    std::shared_ptr<Listing> TakeListing();
+
+    FolderFileIndex& index_;
+    QString folder_;
+    std::shared_ptr<Listing> listing_;
+    std::latch listed_{1};
+    std::thread thread_;
+    qint64 total_ = -1;
+    std::exception_ptr failure_;
+    bool started_ = false;
+  };
+
+ private:
   // Hashes a name's (or a folder path's) UTF-16 units with the standard
   // library's string hash, far quicker per name than qHash's.
   struct NameHash {
@@ -54,6 +91,7 @@ class FolderFileIndex {
   struct Entry {
     QString name;
     unsigned char type;  // dirent d_type
+    std::size_t hash = 0;  // NameHash of the name, in a listing of many names
   };
   struct Listing {
     QString folder;          // as asked for
@@ -61,12 +99,15 @@ class FolderFileIndex {
     QString path;            // as listed (the spelling found on disk)
     QString names;  // the text that the entries' names are views of
     std::vector<Entry> entries;
-    // For folders of many names: each entry by its name (a view of the entry's own text).
-    std::unordered_map<QStringView, int, NameHash> byName;
+    // For folders of many names: each entry's number + 1 by its name's hash,
+    // in a table twice their number probed slot after slot (0: a free slot).
+    std::vector<quint32> table;
   };
   const Listing& ListingOf(const QString& folder);
   static std::unique_ptr<Listing> Read(const QString& folder);
   static void Index(Listing& listing);
+  // The entry of exactly this name, or null.
+  static const Entry* Named(const Listing& listing, QStringView name);
   // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
   static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
                         const std::vector<unsigned char>& types, std::size_t first, std::size_t end);
@@ -82,6 +123,10 @@ class FolderFileIndex {
 
   std::unordered_map<QString, Listing*, NameHash> folders_;
   std::vector<std::unique_ptr<Listing>> listings_;
+  // Listings read by a SizeMeasure, shared with it.
+  std::vector<std::shared_ptr<Listing>> sharedListings_;
+  // The folder a SizeMeasure is reading now, if any.
+  SizeMeasure* reading_ = nullptr;
 };
 
 }  // namespace platform

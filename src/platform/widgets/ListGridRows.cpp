@@ -56,6 +56,15 @@ void ListGridRows::Put(QStringView part) {
 void ListGridRows::PutUtf8(QByteArrayView utf8) {
   if (utf8.isEmpty()) return;
   const std::size_t at = text_.size();
+  // Plain ASCII (codes, sizes, file names, marks) is widened unit by unit;
+  // anything else goes to the decoder from its start.
+  const std::size_t count = std::size_t(utf8.size());
+  text_.resize(at + count);
+  char16_t* out = text_.data() + at;
+  std::size_t n = 0;
+  for (const auto* in = reinterpret_cast<const unsigned char*>(utf8.data()); n < count && in[n] < 0x80; ++n)
+    out[n] = char16_t(in[n]);
+  if (n == count) return;
   text_.resize(at + std::size_t(utf8_.requiredSpace(utf8.size())));
   auto* begin = reinterpret_cast<QChar*>(text_.data() + at);
   QChar* end = utf8_.appendToBuffer(begin, utf8);
@@ -81,9 +90,9 @@ QStringView ListGridRows::LastCell() const {
   return Text().mid(begin, qsizetype(ends_.back()) - begin);
 }
 
-void ListGridRows::SetPicture(int column, int number) {
-  if (column < 0 || column >= columns_) return;
-  const std::size_t cell = std::size_t(Rows()) * std::size_t(columns_) + std::size_t(column);
+void ListGridRows::SetPicture(int row, int column, int number) {
+  if (row < 0 || row > Rows() || column < 0 || column >= columns_) return;
+  const std::size_t cell = std::size_t(row) * std::size_t(columns_) + std::size_t(column);
   if (pictures_.size() <= cell) pictures_.resize(std::max(cell + 1, 2 * pictures_.size()), -1);
   pictures_[cell] = number;
 }

@@ -31,7 +31,9 @@ class ListGridRows {
   // The cell ended last; valid until the next change.
   QStringView LastCell() const;
   // The picture (its number in the grid's image list) of a cell of the row being made.
-  void SetPicture(int column, int number);
+  void SetPicture(int column, int number) { SetPicture(Rows(), column, number); }
+  // The picture of a cell of a complete row.
+  void SetPicture(int row, int column, int number);
   void Cell(QStringView text) {
     Put(text);
     EndCell();

@@ -50,8 +50,9 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
   Connection c;
   c.OpenFile(current);
   EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
-  EXPECT_EQ(Names(c, "index"), QStringList({"album_id", "album_shown", "song_id", "song_idAlbum", "song_name_key",
-                                            "song_name_prefix", "song_pathFileTo", "song_vote", "song_vote_played"}));
+  EXPECT_EQ(Names(c, "index"),
+            QStringList({"album_id", "album_shown", "song_album_rows", "song_id", "song_idAlbum", "song_name_key",
+                         "song_name_prefix", "song_pathFileTo", "song_vote", "song_vote_played"}));
   EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
   // No temporary file is left beside the new databases.
   EXPECT_EQ(QDir(home->path()).entryList({".*mdb*"}, QDir::Files | QDir::Hidden), QStringList());

@@ -126,6 +126,15 @@ TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
   EXPECT_TRUE(index.FileExists(folder, "A.DAT"));  // the same listing answers lookups
   EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/ALBUM")), expected);  // another letter case
   EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path() + "/missing")), -1);
+  // The same measured aside, the folder read there (or, spelt otherwise, by the caller).
+  const std::pair<QString, qint64> aside[] = {
+      {folder, expected}, {dir.path() + "/ALBUM", expected}, {dir.path() + "/missing", -1}};
+  for (const auto& [path, total] : aside) {
+    platform::FolderFileIndex other;
+    platform::FolderFileIndex::SizeMeasure measure(other, path);
+    EXPECT_EQ(other.FileExists(path, "เพลง.mp3"), total > 0) << path.toStdString();
+    EXPECT_EQ(measure.Wait(), total) << path.toStdString();
+  }
 }
 
 TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
@@ -142,6 +151,13 @@ TEST(FolderFileIndexTest, VisibleFilesSizeOfALargeFolderCountsEveryFile) {
     platform::threads::RefuseStarts(threadsRefused);
     platform::FolderFileIndex index;
     EXPECT_EQ(index.VisibleFilesSize(index.Find(dir.path())), expected);
+    // Read and measured aside while the same listing answers lookups.
+    platform::FolderFileIndex aside;
+    platform::FolderFileIndex::SizeMeasure measure(aside, dir.path());
+    EXPECT_TRUE(aside.FileExists(dir.path(), "2999.dat"));
+    EXPECT_TRUE(aside.FileExists(dir.path(), ".0.dat"));
+    EXPECT_FALSE(aside.FileExists(dir.path(), "3000.dat"));
+    EXPECT_EQ(measure.Wait(), expected);
     const int refused = platform::threads::RefusedStarts();
     platform::threads::RefuseStarts(false);
     if (threadsRefused && std::thread::hardware_concurrency() > 1) {
