@@ -77,7 +77,11 @@ TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
   return *this;
 }
 
-void TvSongIndex::Clear() {
+void TvSongIndex::Clear() { Empty(false); }
+
+void TvSongIndex::ClearKeepingRoom() { Empty(true); }
+
+void TvSongIndex::Empty(bool keepRoom) {
   Settle();
   count_ = 0;
   text_.clear();
@@ -87,23 +91,16 @@ void TvSongIndex::Clear() {
   pathStart_.assign(1, 0);
   fallback_.clear();
   fallbackIds_.clear();
-  for (auto& bits : holds_) bits.clear();
+  for (auto& bits : holds_) {
+    if (keepRoom)
+      std::fill(bits.begin(), bits.end(), 0);
+    else
+      bits.clear();
+  }
+  if (keepRoom) return;
   spare_.clear();
   text_.shrink_to_fit();
   paths_.shrink_to_fit();
-}
-
-void TvSongIndex::ClearKeepingRoom() {
-  Settle();
-  count_ = 0;
-  text_.clear();
-  start_.assign(1, 0);
-  fields_.clear();
-  paths_.clear();
-  pathStart_.assign(1, 0);
-  fallback_.clear();
-  fallbackIds_.clear();
-  for (auto& bits : holds_) std::fill(bits.begin(), bits.end(), 0);
 }
 
 void TvSongIndex::Add(const TvSong& input) {

@@ -118,6 +118,7 @@ class TvSongIndex {
   void Append(const TvSongIndex& part);
   // Empties the list, keeping the room it had for the next songs.
   void ClearKeepingRoom();
+  void Empty(bool keepRoom);
  public:
   // A song given as the load reads it: UTF-8 cells and its album's parts
   // already packed. False (nothing added) when a part does not pack.
