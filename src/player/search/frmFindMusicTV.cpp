@@ -403,16 +403,24 @@ void frmFindMusicTV::Timer1_Timer() {
     // a window itself when it first maps it.
     const int topTwips = y() * 15;
     if (bScreen == -1) {
-      if (0.0005 * kHeightTwips > topTwips) {
-        move(CentredLeft(this), Twips(topTwips + 200));
+      // The slide-in goes on from where it began, a step a tick, whatever
+      // the window system reports meanwhile: a window manager adopting the
+      // banner may report it elsewhere for a moment.
+      if (!slideInTwips_) slideInTwips_ = topTwips;
+      if (0.0005 * kHeightTwips > *slideInTwips_) {
+        *slideInTwips_ += 200;
+        move(CentredLeft(this), Twips(*slideInTwips_));
       } else {
-        move(CentredLeft(this), y());
+        move(CentredLeft(this), Twips(*slideInTwips_));
+        slideInTwips_.reset();
         Timer1->stop();
         getCountMusicList();
         if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = -1;
       }
       return;
     }
+    // Sliding out: a later slide-in begins where the banner is then.
+    slideInTwips_.reset();
     if (topTwips > -1500) {
       move(CentredLeft(this), Twips(slideStep_));
       slideStep_ -= 500;

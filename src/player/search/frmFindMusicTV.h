@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
 #include "player/search/TvSongIndex.h"
 
@@ -112,6 +113,7 @@ class frmFindMusicTV : public QWidget {
   QString lastSearchText_;
   int idleTicks_ = 0;
   int slideStep_ = 0;
+  std::optional<int> slideInTwips_;  // where the slide-in has brought the banner, in twips
   bool typingKey_ = false;  // TypeKey is delivering a key to txtFind
 };
 

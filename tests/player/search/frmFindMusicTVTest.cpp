@@ -186,6 +186,36 @@ TEST_F(OverlayTest, EnterRefreshesEveryQueueCountLabel) {
   EXPECT_EQ(QueueKeys(), QStringList({folder + "b.dat", folder + "c.mp3"}));
 }
 
+// A window manager adopting the banner while it slides in may report it
+// elsewhere for a moment: the slide goes on a step a tick from where it
+// began and ends where an undisturbed slide ends.
+TEST_F(OverlayTest, TheSlideInEndsInPlaceWhateverPositionIsReportedMeanwhile) {
+  const auto slideIn = [&](int reportAt, int reportedY) {
+    overlay->Timer1->stop();
+    overlay->bScreen = 0;
+    overlay->move(overlay->x(), -333);  // parked above the screen
+    overlay->Timer1_Timer();            // the parked banner goes from the screen
+    overlay->bScreen = -1;
+    overlay->Timer1->start();
+    int ticks = 0;
+    while (overlay->Timer1->isActive() && ticks < 200) {
+      overlay->Timer1_Timer();
+      if (++ticks == reportAt) overlay->move(overlay->x(), reportedY);
+    }
+    overlay->Timer1->stop();
+    return std::make_pair(overlay->y(), ticks);
+  };
+  const auto [undisturbedY, undisturbedTicks] = slideIn(-1, 0);
+  EXPECT_GE(undisturbedY, 0);
+  EXPECT_LT(undisturbedY, 20);
+  for (const int reported : {5, -63, 40}) {
+    SCOPED_TRACE(reported);
+    const auto [y, ticks] = slideIn(10, reported);
+    EXPECT_EQ(y, undisturbedY);
+    EXPECT_EQ(ticks, undisturbedTicks);
+  }
+}
+
 TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {
   overlay->AddPlayList(13);
   EXPECT_EQ(Queue()->ListCount(), 0);
