@@ -1,0 +1,75 @@
+#include "core/BusyLoop.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+namespace core {
+
+BusyLoop::BusyLoop(QWidget* window) : QObject(window), window_(window) {
+  if (window) window->installEventFilter(this);
+}
+
+BusyLoop::Scope::Scope(BusyLoop& owner) : owner_(owner) { ++owner_.depth_; }
+
+BusyLoop::Scope::~Scope() { owner_.Leave(); }
+
+bool BusyLoop::Yield() {
+  QCoreApplication::processEvents();
+  return !Closing();
+}
+
+void BusyLoop::WhenIdle(std::function<void()> command) {
+  if (!command || Closing()) return;
+  if (!Busy() && waiting_.isEmpty()) {
+    command();
+    return;
+  }
+  waiting_.append(std::move(command));
+}
+
+bool BusyLoop::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_ || !Busy()) return false;
+  if (event->type() == QEvent::Close) {
+    // Refused for now: the window closes when the loop has ended.
+    event->ignore();
+    closeHeld_ = true;
+    return true;
+  }
+  if (event->type() == QEvent::DeferredDelete) {
+    deleteHeld_ = true;
+    return true;
+  }
+  return false;
+}
+
+void BusyLoop::Leave() {
+  if (--depth_ > 0) return;
+  // Settled from the message loop, once the loop's own code has returned.
+  QMetaObject::invokeMethod(this, &BusyLoop::Settle, Qt::QueuedConnection);
+}
+
+void BusyLoop::Settle() {
+  if (Busy() || settling_) return;
+  if (deleteHeld_) {
+    waiting_.clear();
+    deleteHeld_ = false;
+    closeHeld_ = false;
+    if (window_) QCoreApplication::postEvent(window_, new QDeferredDeleteEvent());
+    return;
+  }
+  if (closeHeld_) {
+    waiting_.clear();
+    closeHeld_ = false;
+    if (window_) window_->close();
+    return;
+  }
+  settling_ = true;
+  QPointer<BusyLoop> alive(this);
+  while (alive && !Busy() && !Closing() && !waiting_.isEmpty()) {
+    const std::function<void()> command = waiting_.takeFirst();
+    command();
+  }
+  if (alive) settling_ = false;
+}
+
+}  // namespace core

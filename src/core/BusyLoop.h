@@ -1,0 +1,63 @@
+#pragma once
+// Keeps a window whole while one of its loops yields to the message loop.
+//
+// A window owns one BusyLoop; each loop that calls Yield runs inside a Scope.
+// While a Scope lives, a close of the window (title bar, its own close
+// button, an unload that deletes it) is held: the next Yield answers false so
+// that the loop ends, and the window closes (or goes away) once the last loop
+// has ended. Commands that must not act on a half-done list go through
+// WhenIdle: they run at once when no loop runs, otherwise in the order given
+// after the loop, and not at all when the window closes meanwhile.
+//
+//   core::BusyLoop::Scope running(busy_);
+//   for (...) { if (!busy_.Yield()) break; ... }
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace core {
+
+class BusyLoop : public QObject {
+ public:
+  // window may be nullptr: Yield then only yields.
+  explicit BusyLoop(QWidget* window);
+
+  // One loop of the window runs while a Scope lives (scopes may nest).
+  class Scope {
+   public:
+    explicit Scope(BusyLoop& owner);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    BusyLoop& owner_;
+  };
+
+  bool Busy() const { return depth_ > 0; }
+  // A close or unload of the window waits for the running loop to end.
+  bool Closing() const { return closeHeld_ || deleteHeld_; }
+  // Lets the message loop run; false once the loop should end.
+  bool Yield();
+  // Runs the command now when no loop runs, else after the loops end.
+  void WhenIdle(std::function<void()> command);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Leave();
+  // After the last loop ended: the held close first, else the waiting commands.
+  void Settle();
+
+  QPointer<QWidget> window_;
+  int depth_ = 0;
+  bool closeHeld_ = false;
+  bool deleteHeld_ = false;
+  bool settling_ = false;
+  QList<std::function<void()>> waiting_;
+};
+
+}  // namespace core
