@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
@@ -64,12 +65,15 @@ frmExportMusic::frmExportMusic(QWidget* owner)
   setWindowTitle(QStringLiteral("นำออกไฟล์"));
   setFont(QFont(QStringLiteral("Loma"), 9));
   setFixedSize(platform::window::TwipsToPixels(11115), platform::window::TwipsToPixels(8040));
+  busy_ = new core::BusyLoop(this);
   BuildSearchPanel();
   BuildSidePanels();
   Form_Load();
 }
 
 frmExportMusic::~frmExportMusic() = default;
+
+bool frmExportMusic::Busy() const { return busy_->Busy(); }
 
 void frmExportMusic::BuildSearchPanel() {
   auto* GradientFrame1 = parts::Panel(this, QStringLiteral("เลือกรายการเพลงที่ต้องการคัดลอก"), 75, 105, 7125, 7725);
@@ -258,7 +262,8 @@ bool frmExportMusic::eventFilter(QObject* watched, QEvent* event) {
 void frmExportMusic::cmdFind_Click() {
   core::Guard(kObject, QStringLiteral("cmdFind_Click"), [&] {
     const QString text = txtFind->text().trimmed();
-    if (text.isEmpty() || searching_) return;
+    // Refused while the lists are being filled or a run goes on.
+    if (text.isEmpty() || busy_->Busy()) return;
     GetGrdList(text, *grdList, g_FindType);
   });
 }
@@ -301,6 +306,7 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
   if (findType < 1 || findType > 4) return false;
   // A cancel pressed while no search ran must not stop this one.
   g_V = 0;
+  core::BusyLoop::Scope running(*busy_);
   searching_ = true;
   SetSearchEnabled(false);
   const QString savedCaption = windowTitle();
@@ -314,8 +320,7 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
     QElapsedTimer sinceCaption;
     sinceCaption.start();
     for (; !rs.AtEnd(); rs.MoveNext()) {
-      if (g_V == -1) break;
-      QCoreApplication::processEvents();
+      if (g_V == -1 || !busy_->Yield()) break;
       if (rs.IsNull(5)) platform::Raise(platform::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
       const QString stored = rs.Value(5).toString();
       auto known = folders.find(stored);
@@ -364,12 +369,12 @@ void frmExportMusic::AddListLoop() {
   core::Guard(kObject, QStringLiteral("AddListLoop"), [&] {
     picShowFile->show();
     picShowFile->raise();
+    core::BusyLoop::Scope running(*busy_);
     pgShowFile->setRange(0, grdList->ListCount());
     QSet<QString> listed;
     for (int row = 0; row < grdMusic->ListCount(); ++row) listed.insert(grdMusic->CellText(row, 2));
     for (int row = 0; row < grdList->ListCount(); ++row) {
-      QCoreApplication::processEvents();
-      if (g_CancelAdd == -1) break;
+      if (!busy_->Yield() || g_CancelAdd == -1) break;
       QStringList cells = grdList->RowCells(row);
       if (listed.contains(cells.value(1))) continue;
       cells[0] = QString::number(grdMusic->ListCount() + 1);
@@ -398,40 +403,48 @@ void frmExportMusic::VCountFile() {
 }
 
 void frmExportMusic::cmdOk_Click() {
-  core::Guard(kObject, QStringLiteral("cmdOk_Click"), [&] {
-    AddList();
-    VSizeFile();
-    VCountFile();
-    SortNum();
+  busy_->WhenIdle([this] {
+    core::Guard(kObject, QStringLiteral("cmdOk_Click"), [&] {
+      AddList();
+      VSizeFile();
+      VCountFile();
+      SortNum();
+    });
   });
 }
 
 void frmExportMusic::cmdAddAll_Click() {
-  core::Guard(kObject, QStringLiteral("cmdAddAll_Click"), [&] {
-    g_CancelAdd = 0;
-    AddListLoop();
-    VSizeFile();
-    VCountFile();
-    SortNum();
+  busy_->WhenIdle([this] {
+    core::Guard(kObject, QStringLiteral("cmdAddAll_Click"), [&] {
+      g_CancelAdd = 0;
+      AddListLoop();
+      VSizeFile();
+      VCountFile();
+      SortNum();
+    });
   });
 }
 
 void frmExportMusic::cmdDel_Click() {
-  core::Guard(kObject, QStringLiteral("cmdDel_Click"), [&] {
-    const int selected = grdMusic->SelectedRow();
-    if (selected >= 0) grdMusic->RemoveRow(selected);
-    VSizeFile();
-    VCountFile();
-    SortNum();
+  busy_->WhenIdle([this] {
+    core::Guard(kObject, QStringLiteral("cmdDel_Click"), [&] {
+      const int selected = grdMusic->SelectedRow();
+      if (selected >= 0) grdMusic->RemoveRow(selected);
+      VSizeFile();
+      VCountFile();
+      SortNum();
+    });
   });
 }
 
 void frmExportMusic::cmdDelall_Click() {
-  core::Guard(kObject, QStringLiteral("cmdDelall_Click"), [&] {
-    grdMusic->Clear();
-    VSizeFile();
-    VCountFile();
-    SortNum();
+  busy_->WhenIdle([this] {
+    core::Guard(kObject, QStringLiteral("cmdDelall_Click"), [&] {
+      grdMusic->Clear();
+      VSizeFile();
+      VCountFile();
+      SortNum();
+    });
   });
 }
 
@@ -450,21 +463,24 @@ void frmExportMusic::grdMusic_ColumnSorted() {
 }
 
 void frmExportMusic::grdMusic_DropList(platform::widgets::ListGrid* source, int sourceRow, int index) {
-  core::Guard(kObject, QStringLiteral("grdMusic_DropList"), [&] {
-    if (source == grdMusic) {
-      if (sourceRow < 0 || sourceRow >= grdMusic->ListCount()) return;
-      const QStringList cells = grdMusic->RowCells(sourceRow);
-      grdMusic->RemoveRow(sourceRow);
-      if (index > sourceRow) --index;
-      grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
-    } else if (source == grdList) {
-      if (sourceRow < 0 || sourceRow >= grdList->ListCount()) return;
-      const QStringList cells = grdList->RowCells(sourceRow);
-      if (!AlreadyListed(cells.value(1))) grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
-    }
-    SortNum();
-    VCountFile();
-    VSizeFile();
+  // A row dropped during a search or fill is taken once it has ended.
+  busy_->WhenIdle([=, this]() mutable {
+    core::Guard(kObject, QStringLiteral("grdMusic_DropList"), [&] {
+      if (source == grdMusic) {
+        if (sourceRow < 0 || sourceRow >= grdMusic->ListCount()) return;
+        const QStringList cells = grdMusic->RowCells(sourceRow);
+        grdMusic->RemoveRow(sourceRow);
+        if (index > sourceRow) --index;
+        grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
+      } else if (source == grdList) {
+        if (sourceRow < 0 || sourceRow >= grdList->ListCount()) return;
+        const QStringList cells = grdList->RowCells(sourceRow);
+        if (!AlreadyListed(cells.value(1))) grdMusic->InsertRow(qBound(0, index, grdMusic->ListCount()), cells);
+      }
+      SortNum();
+      VCountFile();
+      VSizeFile();
+    });
   });
 }
 

@@ -22,6 +22,10 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 
+namespace core {
+class BusyLoop;
+}
+
 namespace platform::widgets {
 class ListGrid;
 class PictureButton;
@@ -48,6 +52,8 @@ class frmExportMusic : public QDialog {
   bool GetGrdList(const QString& text, platform::widgets::ListGrid& grid, int findType);
   QString GetPath(const QString& songId);
   bool Searching() const { return searching_; }
+  // True while a search, an add-all fill, a list load or a run goes on.
+  bool Busy() const;
 
   // --- export list --------------------------------------------------------
   void cmdOk_Click();
@@ -133,9 +139,14 @@ class frmExportMusic : public QDialog {
   void BuildSearchPanel();
   void BuildSidePanels();
   void SetSearchEnabled(bool on);
+  void RunExport();
+  void SaveListAs();
+  void LoadListFrom();
   void SetPlayPicture(int picture);
   bool AlreadyListed(const QString& songId) const;
 
+  // Holds a close and the list commands while a loop yields (see BusyLoop).
+  core::BusyLoop* busy_ = nullptr;
   bool searching_ = false;
   int playing_ = 0;
   int previewRow_ = 0;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
@@ -66,7 +67,13 @@ void frmExportMusic::cmdpathFile_Click() {
   });
 }
 
+// Pressed during a search or an add-all fill, the run starts once the list is
+// whole: it never copies a list that is still being filled.
 void frmExportMusic::cmdStart_Click() {
+  busy_->WhenIdle([this] { RunExport(); });
+}
+
+void frmExportMusic::RunExport() {
   const QString job = txtJob->text();
   const QString folder = txtPathFile->text();
   if (grdMusic->ListCount() == 0 || job.trimmed().isEmpty() || folder.trimmed().isEmpty()) return;
@@ -88,6 +95,7 @@ void frmExportMusic::cmdStart_Click() {
 }
 
 void frmExportMusic::StartCopy() {
+  core::BusyLoop::Scope running(*busy_);
   const bool finished = core::Guard(kObject, QStringLiteral("StartCopy"), [&] {
     setCursor(Qt::WaitCursor);
     const int count = grdMusic->ListCount();
@@ -96,8 +104,13 @@ void frmExportMusic::StartCopy() {
     auto& fs = platform::fso();
     // Partial copies that runs killed earlier left in the job folder.
     platform::FileSystem::RemovePartialCopies(jobFolder);
-    QStringList ids;
-    for (int row = 0; row < count; ++row) ids << grdMusic->CellText(row, 2);
+    // The list as it stands now: rows edited during the run change nothing of it.
+    QStringList ids, titles, artists;
+    for (int row = 0; row < count; ++row) {
+      ids << grdMusic->CellText(row, 2);
+      titles << grdMusic->CellText(row, 3);
+      artists << grdMusic->CellText(row, 4);
+    }
     // Each song's file, looked up by its id for the whole list at once.
     const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
     bool copied = false;
@@ -109,8 +122,8 @@ void frmExportMusic::StartCopy() {
     hooks.group = &group;
     try {
       for (int row = 0; row < count; ++row) {
-        const QString title = grdMusic->CellText(row, 3);
-        const QString artist = grdMusic->CellText(row, 4);
+        const QString& title = titles[row];
+        const QString& artist = artists[row];
         // The label and the bar follow the run a few times a second: redrawing
         // them for every small file would cost more than the copies.
         if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
@@ -118,7 +131,8 @@ void frmExportMusic::StartCopy() {
           lblFileCopy->setText(title + QLatin1Char('_') + artist);
           sinceShown.start();
         }
-        QCoreApplication::processEvents();
+        // A close of the window ends the run here; the songs copied whole keep their names.
+        if (!busy_->Yield()) break;
         const QString id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
         const QString source = sources.value(id.trimmed().toLower(), id);
@@ -145,7 +159,7 @@ void frmExportMusic::StartCopy() {
     if (copied) group.Publish();
     unsetCursor();
     lblFileCopy->clear();
-    platform::shell::OpenFolder(jobFolder.chopped(1));
+    if (!busy_->Closing()) platform::shell::OpenFolder(jobFolder.chopped(1));
   });
   if (!finished) {
     unsetCursor();
@@ -157,6 +171,10 @@ void frmExportMusic::StartCopy() {
 // --- list files ------------------------------------------------------------------
 
 void frmExportMusic::cmdSave_Click() {
+  busy_->WhenIdle([this] { SaveListAs(); });
+}
+
+void frmExportMusic::SaveListAs() {
   dialogTitle_ = QStringLiteral("บันทึกรายการนำออก");
   const QString fileName = platform::ui::GetSaveFileName(dialogTitle_, kListFilter, {}, this);
   if (fileName.trimmed().isEmpty()) return;
@@ -188,6 +206,10 @@ int frmExportMusic::saveData(platform::widgets::ListGrid& grid, const QString& f
 }
 
 void frmExportMusic::cmdLoad_Click() {
+  busy_->WhenIdle([this] { LoadListFrom(); });
+}
+
+void frmExportMusic::LoadListFrom() {
   const QString fileName = platform::ui::GetOpenFileName(dialogTitle_, kListFilter, {}, this);
   if (fileName.trimmed().isEmpty()) return;
   LoadFile(fileName);
@@ -207,11 +229,12 @@ void frmExportMusic::LoadFile(const QString& fileName) {
                          platform::ui::vbExclamation, core::ProgramTitle(), this);
     return;
   }
+  core::BusyLoop::Scope running(*busy_);
   for (const QStringList& cells : DecodeExportList(bytes)) {
-    QCoreApplication::processEvents();
+    if (!busy_->Yield()) break;
     grdMusic->AddRow(cells);
   }
-  QCoreApplication::processEvents();
+  busy_->Yield();
   VCountFile();
   VSizeFile();
 }

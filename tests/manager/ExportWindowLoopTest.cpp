@@ -1,0 +1,210 @@
+// The export window opened from the main window over a library of a few
+// hundred songs with their files, closed and commanded while its search, its
+// add-all fill or its run still yields to the message loop.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <functional>
+
+#include "ManagerFixture.h"
+#include "core/Conn.h"
+#include "manager/library/frmEditList.h"
+#include "manager/transfer/ExportTargets.h"
+#include "manager/transfer/frmExportMusic.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ListGrid.h"
+
+namespace tunora::test {
+
+// Receives the folders the window hands to the file manager.
+class JobFolderCatcher : public QObject {
+  Q_OBJECT
+ public slots:
+  void Open(const QUrl& url) { folders << url.toLocalFile(); }
+
+ public:
+  QStringList folders;
+};
+
+namespace {
+
+constexpr int kAddedSongs = 300;
+constexpr int kFoundSongs = kAddedSongs + 3;  // with the fixture's songs whose code holds a "0"
+
+class ExportWindowLoops : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    MakeLibrary();
+    main = StartManager();
+    ASSERT_NE(main, nullptr);
+    AddSongsWithFiles();
+    Open();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  }
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (window) window->close();
+    Settle();
+    ManagerTest::TearDown();
+  }
+
+  // The export window as the main window's command opens it, set to search by code "0".
+  void Open() {
+    main->PanelCommand("M3(0)")->click();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* e = qobject_cast<manager::frmExportMusic*>(w); e && e->isVisible()) window = e;
+    ASSERT_TRUE(window);
+    window->optFind2_Click(3);
+    window->txtFind->setText("0");
+  }
+
+  void AddSongsWithFiles() {
+    const QString folder = AlbumFolder("0001") + "/";
+    platform::db::Transaction adding(core::Conn());
+    for (int n = 0; n < kAddedSongs; ++n) {
+      const QString id = QString("6%1").arg(n, 4, 10, QChar('0'));
+      const QString file = "loop" + id + ".dat";
+      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                           "VALUES (?, '0001', ?, 'b', '1', ?, 0)",
+                           {id, "t" + id, file});
+      QFile f(folder + file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(id.toUtf8());
+    }
+    adding.Commit();
+  }
+
+  // Runs the step at the loop's first turn of the message loop.
+  void AtFirstYield(std::function<void()> step) {
+    QMetaObject::invokeMethod(window, std::move(step), Qt::QueuedConnection);
+  }
+  // Held closes, waiting commands and deletions run.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void PrepareRun(const QTemporaryDir& out) {
+    window->txtPathFile->setText(out.path());
+    window->txtJob->setText("J");
+    platform::ui::Script::Answer("Yes");
+  }
+  QStringList Exported(const QTemporaryDir& out) const { return QDir(out.path() + "/J").entryList(QDir::Files); }
+
+  manager::frmEditList* main = nullptr;
+  QPointer<manager::frmExportMusic> window;
+  JobFolderCatcher catcher;
+};
+
+// Closed by the title bar or by "ปิดหน้าต่าง" while the search checks the
+// songs' files or the add-all fill runs: the loop ends, then the window goes.
+TEST_F(ExportWindowLoops, ClosingDuringASearchOrAFillEndsTheLoopAndThenTheWindow) {
+  enum class Loop { Search, Fill };
+  enum class Close { TitleBar, Button };
+  for (const Loop loop : {Loop::Search, Loop::Fill}) {
+    for (const Close how : {Close::TitleBar, Close::Button}) {
+      SCOPED_TRACE(int(loop) * 2 + int(how));
+      if (!window) Open();
+      if (loop == Loop::Fill) Click(window->cmdFind);
+      ASSERT_EQ(window->grdList->ListCount(), loop == Loop::Fill ? kFoundSongs : 0);
+      bool closedMidway = false;
+      AtFirstYield([&] {
+        closedMidway = loop == Loop::Search ? window->Searching() : window->grdMusic->ListCount() < kFoundSongs;
+        if (how == Close::TitleBar)
+          window->windowHandle()->close();
+        else
+          Click(window->isButton9);
+      });
+      Click(loop == Loop::Search ? window->cmdFind : window->cmdAddAll);
+      EXPECT_TRUE(closedMidway);
+      Settle();
+      EXPECT_TRUE(window.isNull());
+      EXPECT_TRUE(main->isVisible());
+      EXPECT_EQ(Log(), "");
+    }
+  }
+}
+
+// "เพิ่มทั้งหมด" and "เริ่มคัดลอกไฟล์" pressed during the search: the list
+// is filled once the search has found every song, and the run copies all of it.
+TEST_F(ExportWindowLoops, AddAllAndStartPressedDuringTheSearchExportEverySongFound) {
+  QTemporaryDir out;
+  PrepareRun(out);
+  int listedAtPress = -1;
+  AtFirstYield([&] {
+    listedAtPress = window->grdList->ListCount();
+    Click(window->cmdAddAll);
+    Click(window->cmdStart);
+    EXPECT_TRUE(platform::ui::Script::Asked().isEmpty());  // no question before the list is whole
+  });
+  Click(window->cmdFind);
+  Settle();
+  ASSERT_TRUE(window);
+  EXPECT_LT(listedAtPress, kFoundSongs);
+  EXPECT_EQ(window->grdList->ListCount(), kFoundSongs);
+  EXPECT_EQ(window->grdMusic->ListCount(), kFoundSongs);
+  EXPECT_EQ(Exported(out).size(), kFoundSongs);
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? ")});
+  EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
+  EXPECT_EQ(Log(), "");
+}
+
+// "เริ่มคัดลอกไฟล์" pressed while "เพิ่มทั้งหมด" still fills the export
+// list: the run waits for the whole list.
+TEST_F(ExportWindowLoops, StartPressedDuringTheAddAllFillExportsTheWholeList) {
+  QTemporaryDir out;
+  PrepareRun(out);
+  Click(window->cmdFind);
+  int exportRowsAtPress = -1;
+  AtFirstYield([&] {
+    exportRowsAtPress = window->grdMusic->ListCount();
+    Click(window->cmdStart);
+  });
+  Click(window->cmdAddAll);
+  Settle();
+  EXPECT_LT(exportRowsAtPress, kFoundSongs);
+  EXPECT_EQ(window->grdMusic->ListCount(), kFoundSongs);
+  EXPECT_EQ(Exported(out).size(), kFoundSongs);
+  EXPECT_EQ(AskedPrompts().size(), 1);
+}
+
+// Closed during the run: the run stops after the song it was copying, the
+// songs copied keep their names and bytes, nothing opens, the window goes.
+TEST_F(ExportWindowLoops, ClosingDuringTheRunStopsItWithWholeSongsAndClosesTheWindow) {
+  QTemporaryDir out;
+  PrepareRun(out);
+  Click(window->cmdFind);
+  Click(window->cmdAddAll);
+  int yields = 0;
+  // The close comes a few songs into the run.
+  std::function<void()> step = [&] {
+    if (++yields < 5) return AtFirstYield(step);
+    window->windowHandle()->close();
+  };
+  AtFirstYield(step);
+  Click(window->cmdStart);
+  Settle();
+  EXPECT_TRUE(window.isNull());
+  const QStringList copied = Exported(out);
+  EXPECT_GT(copied.size(), 0);
+  EXPECT_LT(copied.size(), kFoundSongs);
+  EXPECT_EQ(QDir(out.path() + "/J").entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_TRUE(catcher.folders.isEmpty());
+}
+
+}  // namespace
+}  // namespace tunora::test
+
+#include "ExportWindowLoopTest.moc"
