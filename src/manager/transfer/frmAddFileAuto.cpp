@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
@@ -128,6 +129,7 @@ void frmAddFileAuto::Unload() {
 frmAddFileAuto::frmAddFileAuto() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(kObject);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  busy_ = new core::BusyLoop(this);
   setFixedSize(TwipsRect(0, 0, 10380, 8010).size());
   setFont(QFont(QStringLiteral("Loma"), 9));
   setWindowTitle(QStringLiteral("เพิ่มเพลง"));
@@ -338,6 +340,11 @@ void frmAddFileAuto::Form_Unload() {
 void frmAddFileAuto::cmdCancle_Click() {
   core::Guard(kObject, QStringLiteral("cmdCancle_Click"), [&] {
     if (running_ || unloading_) return;
+    // During a listing the window closes once the listing has stopped.
+    if (busy_->Busy()) {
+      close();
+      return;
+    }
     WriteKey();                                                               // 1
     modKara::CloseMusic();                                                    // 2
     UnloadEditDialog();                                                       // 3

@@ -37,6 +37,10 @@ namespace platform::widgets {
 class ListGrid;
 }
 
+namespace core {
+class BusyLoop;
+}
+
 namespace manager::transfer {
 
 class frmAddFileAuto : public QWidget {
@@ -197,6 +201,8 @@ class frmAddFileAuto : public QWidget {
   QStringList file1Names_;
   QStringList file1Skipped_;
   bool skippedReported_ = false;  // the unreadable names of a folder read are said once
+  // Holds a close and the import command while a listing or run yields.
+  core::BusyLoop* busy_ = nullptr;
   int listingGeneration_ = 0;  // a new listing stops one that yields
   bool running_ = false;
   bool unloading_ = false;

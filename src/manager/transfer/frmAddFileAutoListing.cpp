@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 #include <cmath>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
@@ -132,13 +132,12 @@ void frmAddFileAuto::TextChangReplace() {
     core::Guard(kObject, QStringLiteral("GetDataSongReplaceFile"), [&] { saved.Load(folder); });
     const QStringList names = file1Names_;
     const int n = static_cast<int>(names.size());
-    QPointer<frmAddFileAuto> alive(this);
+    core::BusyLoop::Scope listing(*busy_);
     if (!folder.isEmpty()) {
       for (const QString& name : names) {
-        QCoreApplication::processEvents();
-        // Another listing (or the window's close) started meanwhile: it
-        // replaced this one, which stops here.
-        if (!alive || generation != listingGeneration_) return;
+        // The window's close, or another listing started meanwhile (it
+        // replaced this one), stops this one here.
+        if (!busy_->Yield() || generation != listingGeneration_) return;
         if (saved.IsRegistered(folder + name)) continue;
         const SplitName split = SplitFileName(name, separator, order);
         AddListedRow(ImportRowCells(folder, name, split));

@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/modMain.h"
@@ -198,7 +198,6 @@ void frmAddFileAuto::showMovie(const QString& file) {
 void frmAddFileAuto::Timer1_Timer() {
   if (timerBusy_) return;
   timerBusy_ = true;
-  QPointer<frmAddFileAuto> alive(this);
   core::Guard(kObject, QStringLiteral("Timer1_Timer"), [&] {
     const qint64 position = modKara::GetMusicPos();
     if (position <= 0) return;
@@ -207,15 +206,15 @@ void frmAddFileAuto::Timer1_Timer() {
     if (position < g_MusicLength) return;
     Timer1->stop();
     modKara::SetMusicPos(0);
+    core::BusyLoop::Scope marking(*busy_);
     for (int row = 0; row < grdMusic->ListCount(); ++row) {
-      QCoreApplication::processEvents();
-      if (!alive) return;
+      if (!busy_->Yield()) break;
       if (row >= grdMusic->ListCount()) break;
       grdMusic->SetCellPicture(row, 2, grdMusic->CellPicture(row, 2) == 1 ? 3 : 2);
     }
     SetPlayButton(1);
   });
-  if (alive) timerBusy_ = false;
+  timerBusy_ = false;
 }
 
 void frmAddFileAuto::sldTime_MouseDown() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
@@ -49,13 +50,18 @@ void ShowAlbum(const QString& albumId) {
 
 }  // namespace
 
+// Pressed during a listing, the import waits for the whole list; during a
+// run it does nothing.
 void frmAddFileAuto::cmdOK_Click() {
-  core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
-    if (running_) return;
-    if (chkPathRedata())
-      CopyFileData();
-    else
-      Copy_No_FileData();
+  if (running_) return;
+  busy_->WhenIdle([this] {
+    core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
+      if (running_) return;
+      if (chkPathRedata())
+        CopyFileData();
+      else
+        Copy_No_FileData();
+    });
   });
 }
 
@@ -71,7 +77,8 @@ static bool KeepDuplicate(library::clsSong& songs, const KnownSongs& known, cons
 }
 
 void frmAddFileAuto::Copy_No_FileData() {
-  QPointer<frmAddFileAuto> alive(this);
+  // A close during the run waits for it: the window closes once it has ended.
+  core::BusyLoop::Scope running(*busy_);
   core::Guard(kObject, QStringLiteral("Copy_No_FileData"), [&] {
     WriteKey();                                                                // 1
     modKara::CloseMusic();
@@ -96,8 +103,7 @@ void frmAddFileAuto::Copy_No_FileData() {
       ImportBatch batch(OBJSong());
       const int n = grdMusic->ListCount();
       for (int r = 0; r < n; ++r) {                                            // 3
-        QCoreApplication::processEvents();
-        if (!alive) return;
+        busy_->Yield();
         if (r >= grdMusic->ListCount()) break;  // a listing replaced the rows
         if (grdMusic->CellCheck(r) == 1) {
           const QString title = grdMusic->CellText(r, 3);
@@ -127,11 +133,10 @@ void frmAddFileAuto::Copy_No_FileData() {
     if (!failed.isEmpty())
       summary += QLatin1Char('\r') + QStringLiteral("ไม่ได้บันทึก %1 ไฟล์ : ").arg(failed.size()) + NamesText(failed);
     ui::MsgBox(summary, ui::vbOKOnly, core::ProgramTitle(), this);
-    if (!alive) return;
     ShowAlbum(albumId);                                                        // 6
     finish();                                                                  // 7
   });
-  if (alive && running_) {
+  if (running_) {
     ProgressBar->hide();
     Label16->show();
     SetRunning(false);

@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "ImportFixture.h"
@@ -139,6 +141,50 @@ TEST_F(ImportWindowTest, StartCloseAndTheAlbumPanelWaitWhileARegisterRunGoesOn) 
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0004'")), 5);
   EXPECT_TRUE(w->cmdOk->isEnabled());
   EXPECT_TRUE(w->GradientFrame3->isEnabled());
+}
+
+// The window's close box during a listing or a register run: the listing
+// stops and the window goes; the run registers every ticked row first.
+TEST_F(ImportWindowTest, ACloseDuringAListingStopsItAndOneDuringARunWaitsForIt) {
+  OpenLibrary();
+  for (int i = 0; i < 40; ++i) PutSource(QStringLiteral("t%1-a.mp3").arg(i, 2, 10, QLatin1Char('0')), 10);
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run);
+    QPointer<frmAddFileAuto> w = Open();
+    w->show();
+    ASSERT_EQ(w->grdMusic->ListCount(), 40);
+    if (run) w->txtNameAlbum->setEditText(QStringLiteral("ใหม่"));
+    TickAll(w);
+    int rowsAtClose = -1;
+    QMetaObject::invokeMethod(
+        w,
+        [&] {
+          rowsAtClose = w->grdMusic->ListCount();
+          w->windowHandle()->close();
+        },
+        Qt::QueuedConnection);
+    if (run) {
+      ui::Script::Answer(QStringLiteral("OK"));  // the run's summary
+      w->cmdOK_Click();
+    } else {
+      w->OptShowFile[1]->click();  // lists again: only files not yet saved
+    }
+    ASSERT_FALSE(w.isNull());  // whole until its loop has returned
+    EXPECT_EQ(w->Running(), false);
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(frmAddFileAuto::IfLoaded(), nullptr);
+    if (run) {
+      EXPECT_EQ(rowsAtClose, 40);
+      EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0004'")), 40);
+    } else {
+      EXPECT_LT(rowsAtClose, 40);
+    }
+  }
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(ImportWindowTest, AFailedAlbumWriteStopsTheRunBeforeAnySong) {
