@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -145,6 +147,36 @@ TEST_F(AlbumRelocationDialog, MainWindowReloadsItsAlbumsAfterTheDialogCloses) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QStringList folders = Column(*main->grdFind, 3);
   EXPECT_TRUE(folders.contains("/new/place")) << folders.join('|').toStdString();
+}
+
+// Closed by its title bar while the genre list of a label still fills: the
+// fill stops and the dialog goes; the main window is left whole.
+TEST_F(AlbumRelocationDialog, ClosingWhileTheGenreListFillsEndsTheFillThenTheDialog) {
+  for (int i = 4; i <= 9; ++i)
+    core::Conn().Execute(
+        "INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+        "VALUES (?1, 'อัลบั้ม', '2024-05-01 10:00:00', ?2, 'ค่ายเพลง', '-', '/srv/k')",
+        {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("แนว %1").arg(i)});
+  auto* main = manager::frmEditList::IfLoaded();
+  ASSERT_NE(main, nullptr);
+  main->PanelCommand("M2(4)")->click();
+  QPointer<manager::frmAlbumChangDrive> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<manager::frmAlbumChangDrive*>(w); d && d->isVisible() && d != dialog) shown = d;
+  ASSERT_TRUE(shown);
+  QMetaObject::invokeMethod(shown, [&] { shown->windowHandle()->close(); }, Qt::QueuedConnection);
+  const int label = shown->cboGroupSong->findText(QStringLiteral("ค่ายเพลง"));
+  ASSERT_GT(label, 0);
+  shown->cboGroupSong->setCurrentIndex(label);
+  emit shown->cboGroupSong->activated(label);
+  ASSERT_FALSE(shown.isNull());
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(Log(), "");
 }
 
 // With more albums than the list shows, the list scrolls both ways; the

@@ -1,7 +1,6 @@
 #include "manager/transfer/AlbumRelocation.h"
 
-#include <QCoreApplication>
-
+#include "core/BusyLoop.h"
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "platform/db/Connection.h"
@@ -13,13 +12,15 @@ const QString kObject = QStringLiteral("frmAlbumChangDrive");
 
 bool IsFilter(const QString& value) { return !value.isEmpty() && value != AllValuesText(); }
 
-QStringList DistinctValues(const QString& procedure, const QString& sql, const QVariantList& params) {
+QStringList DistinctValues(const QString& procedure, const QString& sql, const QVariantList& params,
+                           core::BusyLoop& busy) {
   QStringList values{AllValuesText()};
+  core::BusyLoop::Scope filling(busy);
   core::Guard(kObject, procedure, [&] {
     for (auto rs = core::Conn().Query(sql, params); !rs.AtEnd(); rs.MoveNext()) {
       const QVariant value = rs.Value(0);
       if (!value.isNull() && !value.toString().trimmed().isEmpty()) values << value.toString();
-      QCoreApplication::processEvents();
+      if (!busy.Yield()) break;
     }
   });
   return values;
@@ -37,18 +38,18 @@ QString RelocatedFolder(const QString& storedFolder, const QString& driveOfStore
   return folder + rest;
 }
 
-QStringList AlbumRelocation::GetDataGroupSong() {
+QStringList AlbumRelocation::GetDataGroupSong(core::BusyLoop& busy) {
   return DistinctValues(QStringLiteral("GetDataGroupSong"),
-                        QStringLiteral("SELECT DISTINCT groupSong FROM album ORDER BY groupSong"), {});
+                        QStringLiteral("SELECT DISTINCT groupSong FROM album ORDER BY groupSong"), {}, busy);
 }
 
-QStringList AlbumRelocation::GetDataTypeSong(const QString& label) {
+QStringList AlbumRelocation::GetDataTypeSong(const QString& label, core::BusyLoop& busy) {
   if (IsFilter(label))
     return DistinctValues(
         QStringLiteral("GetDataTypeSong"),
-        QStringLiteral("SELECT DISTINCT typeSong FROM album WHERE groupSong = ?1 ORDER BY typeSong"), {label});
+        QStringLiteral("SELECT DISTINCT typeSong FROM album WHERE groupSong = ?1 ORDER BY typeSong"), {label}, busy);
   return DistinctValues(QStringLiteral("GetDataTypeSong"),
-                        QStringLiteral("SELECT DISTINCT typeSong FROM album ORDER BY typeSong"), {});
+                        QStringLiteral("SELECT DISTINCT typeSong FROM album ORDER BY typeSong"), {}, busy);
 }
 
 QList<AlbumDriveRow> AlbumRelocation::GetData(const QString& label, const QString& genre) {

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace core {
+class BusyLoop;
+}
+
 namespace manager {
 
 struct AlbumDriveRow {
@@ -27,8 +31,10 @@ QString RelocatedFolder(const QString& storedFolder, const QString& driveOfStore
 class AlbumRelocation {
  public:
   // "ทั้งหมด" first, then each label (genre) once; blank labels are left out.
-  static QStringList GetDataGroupSong();
-  static QStringList GetDataTypeSong(const QString& label);
+  // The read yields to the message loop through the window's busy loop and
+  // stops early when the window is being closed.
+  static QStringList GetDataGroupSong(core::BusyLoop& busy);
+  static QStringList GetDataTypeSong(const QString& label, core::BusyLoop& busy);
   // Every album with an id, narrowed by label and genre unless they are empty
   // or "ทั้งหมด".
   static QList<AlbumDriveRow> GetData(const QString& label, const QString& genre);

@@ -19,6 +19,7 @@
 #include "core/GridStyle.h"
 #include "core/modMain.h"
 #include "manager/library/DialogParts.h"
+#include "core/BusyLoop.h"
 #include "manager/transfer/AlbumRelocation.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
@@ -43,6 +44,7 @@ frmAlbumChangDrive::frmAlbumChangDrive(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(kObject);
   setAttribute(Qt::WA_DeleteOnClose);
+  busy_ = new core::BusyLoop(this);
   setFont(QFont(QStringLiteral("Loma"), 9));
   setFixedSize(platform::window::TwipsToPixels(11220), platform::window::TwipsToPixels(7110));
 
@@ -117,14 +119,14 @@ frmAlbumChangDrive::frmAlbumChangDrive(QWidget* owner)
 void frmAlbumChangDrive::Form_Load() {
   setWindowTitle(core::ProgramTitle());
   core::LoadDataGrdEffect(*grdFind);
-  Refill(cboGroupSong, AlbumRelocation::GetDataGroupSong());
-  Refill(cboTypeSong, AlbumRelocation::GetDataTypeSong(cboGroupSong->currentText()));
+  Refill(cboGroupSong, AlbumRelocation::GetDataGroupSong(*busy_));
+  Refill(cboTypeSong, AlbumRelocation::GetDataTypeSong(cboGroupSong->currentText(), *busy_));
 }
 
 void frmAlbumChangDrive::cboGroupSong_Click() {
   core::Guard(kObject, QStringLiteral("cboGroupSong_Click"), [&] {
     const QString label = cboGroupSong->currentText();
-    Refill(cboTypeSong, AlbumRelocation::GetDataTypeSong(label));
+    Refill(cboTypeSong, AlbumRelocation::GetDataTypeSong(label, *busy_));
   });
 }
 

@@ -7,6 +7,10 @@
 // its stored folder and is named in the closing message.
 #include <QDialog>
 
+namespace core {
+class BusyLoop;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -47,6 +51,9 @@ class frmAlbumChangDrive : public QDialog {
 
  private:
   void PlaceCheck2();
+
+  // Holds a close while the label or genre list fills.
+  core::BusyLoop* busy_ = nullptr;
 };
 
 }  // namespace manager
