@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/Conn.h"
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
@@ -109,6 +110,7 @@ frmFileCopy::frmFileCopy(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
   grdMusic = new platform::widgets::ListGrid(this);
   grdMusic->setObjectName(QStringLiteral("grdMusic"));
   grdMusic->hide();
+  busy_ = new core::BusyLoop(this);
   Form_Load();
 }
 
@@ -190,12 +192,9 @@ qint64 frmFileCopy::CopyFile(const QString& source, const QString& target) {
       if (ui::MsgBox(answerText, ui::vbYesNo + ui::vbQuestion, QStringLiteral("Tunora"), this) != ui::vbYes) return;
       overwrite = true;
     }
-    QPointer<frmFileCopy> alive(this);
     platform::FileSystem::CopyHooks hooks;
-    hooks.cancelled = [this, alive] {
-      QCoreApplication::processEvents();
-      return !alive || CancleFile;
-    };
+    // An unload of the window cancels the file being copied, as the cancel button does.
+    hooks.cancelled = [this] { return !busy_->Yield() || CancleFile; };
     hooks.progress = [this](qint64 done, qint64 total) {
       const int percent = total <= 0 ? 100 : static_cast<int>(100 - ((total - done) * 100) / total);
       ProgressBar->setValue(percent);
@@ -207,7 +206,7 @@ qint64 frmFileCopy::CopyFile(const QString& source, const QString& target) {
     } catch (const platform::BasicError&) {
       CopyError();
     }
-    if (alive) ProgressBar->setValue(0);
+    ProgressBar->setValue(0);
   });
   return copied;
 }
@@ -257,7 +256,7 @@ void frmFileCopy::CopyFileSong() {
     copied_ = 0;
     notCopied_.clear();
     QStringList notReached;
-    QPointer<frmFileCopy> alive(this);
+    core::BusyLoop::Scope copying(*busy_);
     // Song rows are committed every second, not after every file: each
     // commit flushes the files copied so far to the disk, which one flush
     // at the end does for the whole run.
@@ -266,8 +265,7 @@ void frmFileCopy::CopyFileSong() {
     platform::FileSystem::RemovePartialCopies(modMain::GetDataPathAlbum(IdAlbum));
     const int rows = grdMusic->ListCount();
     for (int i = 0; i < rows; ++i) {
-      QCoreApplication::processEvents();
-      if (!alive) return;
+      if (!busy_->Yield()) break;
       if (CancelRun) {
         CommitRows();
         if (ui::MsgBox(QStringLiteral("คุณต้องการยกเลิกการคัดลองไฟล์ใช่หรือไม่ !"), ui::vbYesNo + ui::vbCritical,
@@ -276,8 +274,7 @@ void frmFileCopy::CopyFileSong() {
         CancelRun = false;
         CancleFile = false;
       }
-      QCoreApplication::processEvents();
-      if (!alive) return;
+      if (!busy_->Yield()) break;
       if (grdMusic->CellText(i, 7).isEmpty()) continue;
       Label5->setText(CopyRowCounter(i + 1, rows));
       Label1->setText(CopySongLine(grdMusic->CellText(i, 3), grdMusic->CellText(i, 4)));

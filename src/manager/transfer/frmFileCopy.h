@@ -9,7 +9,6 @@
 // was. The run starts once, after the window is first shown; at its end the
 // file system is flushed once, the summary counts the files copied and names
 // the others, offers to open the CD tray, and the main window comes back.
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +18,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace core {
+class BusyLoop;
+}
 namespace library {
 class clsSong;
 }
@@ -81,6 +83,8 @@ class frmFileCopy : public QWidget {
   std::unique_ptr<library::clsSong> objSong_;
   std::unique_ptr<ImportBatch> batch_;
   bool started_ = false;
+  // Holds an unload of the window while the run yields.
+  core::BusyLoop* busy_ = nullptr;
   bool running_ = false;
   int copied_ = 0;
   QStringList notCopied_;

@@ -176,6 +176,33 @@ TEST_F(CopierTest, CancelLeavesNoFileNoRowAndTheQuestionEndsTheRun) {
                                                         "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? ")}));
 }
 
+// Unloaded (as when the manager quits) while the first file copies: that copy
+// is cancelled, the run stops, and the window goes only once the run has ended.
+TEST_F(CopierTest, AnUnloadDuringACopyCancelsThatFileAndTheWindowGoesAfterTheRun) {
+  PutSource(QStringLiteral("one.mp3"), (9 << 20));
+  PutSource(QStringLiteral("two.mp3"), 10);
+  QPointer<frmFileCopy> copier = new frmFileCopy;
+  copier->grdMusic->AddRow(Row(QStringLiteral("หนึ่ง"), QStringLiteral("ก"), QStringLiteral("one.mp3")));
+  copier->grdMusic->AddRow(Row(QStringLiteral("สอง"), QStringLiteral("ก"), QStringLiteral("two.mp3")));
+  copier->IdAlbum = QStringLiteral("0007");
+  ClickAfterFirstChunk disk([copier] {
+    QMetaObject::invokeMethod(copier, [copier] { copier->deleteLater(); }, Qt::QueuedConnection);
+  });
+  platform::SetFileSystem(&disk);
+  ui::Script::Answer(QStringLiteral("No"));  // eject?
+  // The run starts from the message loop, as after the window's first showing.
+  QMetaObject::invokeMethod(copier, &frmFileCopy::CopyFileSong, Qt::QueuedConnection);
+  QCoreApplication::sendPostedEvents();
+  platform::SetFileSystem(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(copier.isNull());
+  EXPECT_TRUE(AlbumEntries().isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+}
+
 TEST_F(CopierTest, RowsWithoutFolderRunNumberOrWithTheSourceAsTargetAreRefused) {
   // The source lies in the album folder under the very name it would get.
   home->write(QStringLiteral("song/0007/ก-ข.MP3"), "mine");
