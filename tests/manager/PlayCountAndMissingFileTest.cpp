@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -165,6 +167,34 @@ TEST_F(ManagerUtilities, MostPlayedDeletesTickedSongsAndOnlyTheirOwnFiles) {
   EXPECT_TRUE(QFile::exists(AlbumFolder("0001") + "/b.mp3"));
   EXPECT_EQ(Ids(*d->grdMusic), QStringList{"30001"});  // listed again
   EXPECT_TRUE(d->Check2->isChecked() == false);
+  EXPECT_EQ(Log(), "");
+}
+
+// Closed by its title bar while the ticked songs are being deleted: every
+// ticked song still goes (the user said yes to all), then the dialog closes.
+TEST_F(ManagerUtilities, ClosingDuringTheDeleteOfTickedSongsWaitsForTheLastOne) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  Set("10001", 4, "5");
+  Set("20001", 3, "4");
+  Set("30001", 2, "2");
+  QPointer<manager::frmHotMusic> d = OpenHot(w);
+  ASSERT_TRUE(d);
+  d->cmdStart->click();
+  for (int row = 0; row < d->grdMusic->ListCount(); ++row) d->grdMusic->SetCellCheck(row, 1);
+  Script::Reset();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  QMetaObject::invokeMethod(d, [&] { d->windowHandle()->close(); }, Qt::QueuedConnection);
+  QTest::mouseClick(d->cmdDel, Qt::LeftButton);
+  ASSERT_FALSE(d.isNull());
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(d.isNull());
+  EXPECT_EQ(Count("SELECT count(*) FROM song WHERE id IN ('10001', '20001', '30001')"), 0);
+  EXPECT_EQ(AskedPrompts(), (QStringList{kWarning, "ลบรายการเสร็จสมบูรณ์"}));
   EXPECT_EQ(Log(), "");
 }
 

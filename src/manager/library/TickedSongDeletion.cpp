@@ -1,7 +1,6 @@
 #include "manager/library/TickedSongDeletion.h"
 
-#include <QCoreApplication>
-
+#include "core/BusyLoop.h"
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
@@ -19,14 +18,16 @@ QString DeleteTickedWarning() {
                         " คุณต้องการลบรายการ ปัจจุบันที่เลือก ออกจากระบบ ใช่หรือไม่ ?");
 }
 
-TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song) {
+TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
+                                 core::BusyLoop& busy) {
   TickedDeletion result;
   // A library that takes no writes refuses every row alike: it is said once
   // (ShowTickedDeletion), not once per row.
   result.readOnly = core::Conn().IsOpen() && core::Conn().IsReadOnly();
   QStringList files;  // of the rows that went
+  core::BusyLoop::Scope deleting(busy);
   for (int row = 0; row < list.ListCount(); ++row) {
-    QCoreApplication::processEvents();
+    busy.Yield();  // the user asked for every ticked row: a close waits
     if (list.CellCheck(row) != 1) continue;
     ++result.ticked;
     if (result.readOnly) continue;

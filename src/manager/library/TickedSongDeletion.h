@@ -7,6 +7,9 @@
 #include <QString>
 
 class QWidget;
+namespace core {
+class BusyLoop;
+}
 namespace library {
 class clsSong;
 }
@@ -25,13 +28,15 @@ struct TickedDeletion {
   bool readOnly = false;  // the library takes no writes: no row was tried
 };
 
-// For every row in order, letting waiting events run once per row: when it is
+// For every row in order, letting waiting events run once per row (a close of
+// the window waits for the last row, see core::BusyLoop): when it is
 // ticked, removes the song row whose id is in cell idColumn; once the rows
 // went, deletes the own files of those that went when they exist and no
 // remaining row names them (the outcome ignored). A row the database refuses
 // keeps its file; its failure is logged by clsSong and the run goes on. On a
 // read-only library no row is tried: every ticked row counts as refused.
-TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song);
+TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
+                                 core::BusyLoop& busy);
 
 // The closing box of a run with ticked rows, after one refusal box when the
 // library is read-only: "ลบรายการเสร็จสมบูรณ์" when every

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
@@ -32,6 +33,7 @@ constexpr int kIdCell = 2, kSizeCell = 7;
 }  // namespace
 
 frmHotMusic::frmHotMusic(QWidget* owner) : QDialog(owner) {
+  busy_ = new core::BusyLoop(this);
   parts::SetUpDialog(this, kObject, 8775, 7245);
   QGroupBox* panel = parts::Panel(this, QStringLiteral("จัดอันดับเพลงยอดนิยม"), 60, 60, 7815, 750);
   const QString captions[2] = {QStringLiteral("จากมากไปหาน้อย"), QStringLiteral("จากน้อยไปหามาก")};
@@ -132,7 +134,7 @@ void frmHotMusic::cmdDel_Click() {
     if (platform::ui::MsgBox(DeleteTickedWarning(), platform::ui::vbYesNo | platform::ui::vbExclamation,
                              core::ProgramTitle(), this) != platform::ui::vbYes)
       return;
-    const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song());
+    const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song(), *busy_);
     if (result.ticked == 0) return;
     FindData();
     ShowTickedDeletion(result, this);

@@ -12,6 +12,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace core {
+class BusyLoop;
+}
 namespace library {
 class clsSong;
 }
@@ -58,6 +61,8 @@ class frmHotMusic : public QDialog {
   library::clsSong& Song();
   int orderMode_ = 0;
   std::unique_ptr<library::clsSong> song_;
+  // Holds a close while the ticked songs are deleted.
+  core::BusyLoop* busy_ = nullptr;
 };
 
 }  // namespace manager

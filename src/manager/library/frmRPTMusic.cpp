@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/WindowHelpers.h"
@@ -41,6 +42,7 @@ QString ReportFailure(const platform::BasicError& e, int kind) {
 
 frmRPTMusic::frmRPTMusic(QWidget* owner) : QDialog(owner) {
   parts::SetUpDialog(this, kObject, 5295, 2970);
+  busy_ = new core::BusyLoop(this);
   GradientFrame3 = parts::Panel(this, QString(), 45, 45, 5205, 2835);
   GradientFrame3->setObjectName(QStringLiteral("GradientFrame3"));
   const std::pair<const char*, int> rows[] = {
@@ -86,8 +88,9 @@ void frmRPTMusic::closeEvent(QCloseEvent* event) {
 void frmRPTMusic::Fill(QComboBox* combo, const QStringList& entries) {
   const QString typed = combo->currentText();
   combo->clear();
+  core::BusyLoop::Scope filling(*busy_);
   for (const QString& entry : entries) {
-    QCoreApplication::processEvents();
+    if (!busy_->Yield()) break;
     combo->addItem(entry);
   }
   combo->setCurrentIndex(-1);

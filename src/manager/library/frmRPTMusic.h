@@ -10,6 +10,10 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 
+namespace core {
+class BusyLoop;
+}
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -63,8 +67,10 @@ class frmRPTMusic : public QDialog {
  private:
   enum class Destination { Window, Printer };
   void GenReport(Destination destination);
-  static void Fill(QComboBox* combo, const QStringList& entries);
+  void Fill(QComboBox* combo, const QStringList& entries);
 
+  // Holds a close while a list fills.
+  core::BusyLoop* busy_ = nullptr;
   QString windowTitle_;
   QPointer<platform::report::ReportPreview> preview_;
 };

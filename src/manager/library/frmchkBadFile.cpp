@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
@@ -30,6 +31,7 @@ constexpr int kIdCell = 2;
 }  // namespace
 
 frmchkBadFile::frmchkBadFile(QWidget* owner) : QDialog(owner) {
+  busy_ = new core::BusyLoop(this);
   parts::SetUpDialog(this, kObject, 11010, 7260);
   QGroupBox* panel = parts::Panel(this, QStringLiteral("ตรวจสอบรายการที่ไม่พบไฟล์"), 60, 60, 10875, 6510);
   grdMusic = parts::List(panel,
@@ -100,7 +102,7 @@ void frmchkBadFile::cmdDel_Click() {
     if (platform::ui::MsgBox(DeleteTickedWarning(), platform::ui::vbYesNo | platform::ui::vbExclamation,
                              core::ProgramTitle(), this) != platform::ui::vbYes)
       return;
-    const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song());
+    const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song(), *busy_);
     if (result.ticked == 0) return;
     FindData();
     ShowTickedDeletion(result, this);

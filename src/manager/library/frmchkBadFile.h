@@ -11,6 +11,9 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace core {
+class BusyLoop;
+}
 namespace library {
 class clsSong;
 }
@@ -50,6 +53,8 @@ class frmchkBadFile : public QDialog {
  private:
   library::clsSong& Song();
   std::unique_ptr<library::clsSong> song_;
+  // Holds a close while the ticked songs are deleted.
+  core::BusyLoop* busy_ = nullptr;
   bool scanned_ = false;
 };
 
