@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QWindow>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -127,6 +129,25 @@ TEST_F(ManagerReports, FiltersBeginWithAllAndNarrowByBoundValues) {
   EXPECT_EQ(Ids(d->CurrentReport()), (QStringList{"10001", "10002", "30001"}));
   d->cboGroupSong->setEditText("' OR 1=1 --");
   EXPECT_TRUE(Ids(d->CurrentReport()).isEmpty());
+  EXPECT_EQ(Log(), "");
+}
+
+// Closed by its title bar while a clicked label fills the genre and album
+// lists: the fill stops and the dialog goes, never under its loop.
+TEST_F(ManagerReports, ClosingWhileALabelFillsItsListsEndsTheFillThenTheDialog) {
+  QPointer<manager::frmRPTMusic> d = Open(1);
+  ASSERT_TRUE(d);
+  d->cboGroupSong->setCurrentIndex(2);
+  QMetaObject::invokeMethod(d, [&] { d->windowHandle()->close(); }, Qt::QueuedConnection);
+  d->cboGroupSong_Click();
+  ASSERT_FALSE(d.isNull());
+  EXPECT_LT(d->cboTypeSong->count(), 2);  // "ทั้งหมด", "Rock" when the fill had run
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(d.isNull());
+  EXPECT_EQ(manager::frmRPTMusic::IfLoaded(), nullptr);
   EXPECT_EQ(Log(), "");
 }
 
