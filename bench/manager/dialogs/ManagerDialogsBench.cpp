@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QFileInfo>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -68,6 +70,12 @@ const QString kHotColumns = QStringLiteral(
 const QString kMostPlayedStatement =
     kHotColumns + QStringLiteral("WHERE NOT (Song.vote = 0) ORDER BY Song.vote DESC, Song.id");
 const QString kAllSongsStatement = kHotColumns + QStringLiteral("ORDER BY Song.id");
+// The missing-file check's own statements: the album folders, then every song
+// in the table's order.
+const QString kMissingFileStatements = QStringLiteral(
+    "SELECT pathFile FROM album; "
+    "SELECT Song.id, Song.name, Song.sizeFile, Song.namesong, Album.nameAlbum, Song.vote, Album.pathFile, "
+    "Song.pathFileTo, Album.rowid, Song.rowid FROM Song CROSS JOIN Album ON Song.idAlbum = Album.id;");
 
 void BM_FindKeystrokeTitlePrefix(benchmark::State& state) {
   Use(int(state.range(0)));
@@ -195,11 +203,14 @@ void BM_MissingFileStatementInShellCold(benchmark::State& state) {
     dropped = DropCaches() && dropped;
     state.ResumeTiming();
     QProcess sqlite;
-    sqlite.start(shell, {QStringLiteral("-readonly"), file, kAllSongsStatement});
+    // The rows are written to /dev/null: the check lists none of them either.
+    sqlite.start(shell, {QStringLiteral("-readonly"), QStringLiteral("-cmd"), QStringLiteral(".output /dev/null"),
+                         file, kMissingFileStatements, QStringLiteral(".output stdout"),
+                         QStringLiteral("SELECT count(*) FROM song;")});
     sqlite.waitForFinished(-1);
-    lines = int(sqlite.readAllStandardOutput().count('\n'));
+    lines = sqlite.readAllStandardOutput().trimmed().toInt();
   }
-  if (lines != kSongs) state.SkipWithError("the shell did not list every song");
+  if (lines != kSongs) state.SkipWithError("the shell did not read every song");
   core::Conn().OpenFile(file);
   state.counters["songs"] = lines;
   state.SetLabel(ColdLabel(shape, dropped));
@@ -215,5 +226,28 @@ void BM_CompactDB(benchmark::State& state) {
   state.counters["songs"] = core::Conn().Scalar(QStringLiteral("SELECT count(*) FROM song")).toDouble();
 }
 BENCHMARK(BM_CompactDB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference for the compaction, in the same run: SQLite's own VACUUM of a
+// copy of the same library, on a connection of its own.
+void BM_CompactReferenceVacuum(benchmark::State& state) {
+  Shared();
+  const QString library = core::Conn().FilePath();
+  const QString copy = QFileInfo(library).absolutePath() + QStringLiteral("/vacuum-reference.mdb");
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(copy);
+    if (!QFile::copy(library, copy)) state.SkipWithError("the library could not be copied");
+    ::sync();
+    state.ResumeTiming();
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(handle, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+      state.SkipWithError("VACUUM failed");
+    sqlite3_close_v2(handle);
+  }
+  QFile::remove(copy);
+  state.counters["songs"] = core::Conn().Scalar(QStringLiteral("SELECT count(*) FROM song")).toDouble();
+}
+BENCHMARK(BM_CompactReferenceVacuum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "library/FieldValues.h"
 #include "library/Identifiers.h"
 #include "library/SongFileRenamer.h"
 #include "library/clsSong.h"
@@ -88,9 +89,12 @@ bool ImportBatch::SaveSongAll(const QString& albumId, const QString& folderWithS
     if (run.isEmpty()) return false;
     const QString id = library::ComposeSongId(albumId, run);
     songs_.SaveRunsong(albumId, run);
-    return songs_.saveDataAll(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
-                              MarkMilliseconds(song.start), MarkMilliseconds(song.stop)) &&
-           songs_.saveDataPathFile(id, song.fileName);  // exactly as listed, blanks and all
+    if (!songs_.saveDataAll(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
+                            MarkMilliseconds(song.start), MarkMilliseconds(song.stop)))
+      return false;
+    // The row holds the name as text is stored (trimmed); the file's name is
+    // kept exactly as listed, blanks and all, written again only when the two differ.
+    return library::fields::Normalised(song.fileName) == song.fileName || songs_.saveDataPathFile(id, song.fileName);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
+#include "platform/basic/Threads.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/HotJournal.h"
@@ -58,6 +59,18 @@ QString QuickCheck(const RawHandle& handle) {
   sqlite3_finalize(probe);
   if (rc != SQLITE_OK) handle.Fail(rc, QStringLiteral("quick_check"));
   return verdict;
+}
+
+// Whether the database file reads through and through; false for a damaged
+// file, or one that is no database at all.
+bool ReadsWhole(const QString& file) {
+  try {
+    // Read-write: a read-only handle cannot roll back a journal left beside it.
+    RawHandle handle(file, SQLITE_OPEN_READWRITE);
+    return QuickCheck(handle) == QLatin1String("ok");
+  } catch (const BasicError&) {
+    return false;
+  }
 }
 
 // One step of a backup, repeated while a program that ignores the lock file
@@ -174,6 +187,11 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
     Raise(err::FileAlreadyExists, DefaultDescription(err::FileAlreadyExists) + QStringLiteral(": ") + copyFile);
   RawHandle source(file_, SQLITE_OPEN_READWRITE);
   const qint64 before = ChangeCounter(file_);
+  // VACUUM INTO writes the copy with the source connection's sync level. The
+  // copy is only read back by the write-back, which journals and syncs the
+  // database itself, and a run killed before it removes the copy: syncing
+  // the copy to the disk would only cost time.
+  sqlite3_exec(source.get(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
@@ -206,19 +224,18 @@ void DatabaseReplacement::ReplaceWith(const QString& sourceFile) { Replace(sourc
 
 void DatabaseReplacement::Replace(const QString& sourceFile, qint64 expectedCounter) {
   RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
-  // The source must be readable through and through before the target is touched.
-  const QString verdict = QuickCheck(source);
+  // The source must be readable through and through before the target is
+  // touched; the target is checked at the same time, each file on a thread.
+  QString verdict;
+  bool intact = true;
+  RunParts(2, [&](std::size_t part) {
+    if (part == 0)
+      verdict = QuickCheck(source);
+    else
+      intact = ReadsWhole(file_);
+  });
   if (verdict != QLatin1String("ok"))
     Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
-
-  bool intact = true;
-  try {
-    // Read-write: a read-only handle cannot roll back a journal left beside it.
-    RawHandle target(file_, SQLITE_OPEN_READWRITE);
-    intact = QuickCheck(target) == QLatin1String("ok");
-  } catch (const BasicError&) {
-    intact = false;
-  }
   if (intact) {
     RawHandle target(file_, SQLITE_OPEN_READWRITE);
     CopyContent(source, target, file_, expectedCounter);
