@@ -276,7 +276,15 @@ void PdfWriter::UnseenClusters(const ShapedText& text, const QPointF& topLeft) {
   qreal baseline = -1;
   qreal penX = 0;
   content_.append("q BT /F" + QByteArray::number(font->resource) + " 1 Tf ");
-  for (const UncoveredCluster& cluster : text.uncovered) {
+  for (const UncoveredCluster& whole : text.uncovered) {
+   // Each character of the cluster on its own code, the cluster's reach
+   // shared among them: readers that take one character to a code (as
+   // Ghostscript does) read them too.
+   const QList<uint> characters = whole.text.toUcs4();
+   for (qsizetype c = 0; c < characters.size(); ++c) {
+    UncoveredCluster cluster{QString::fromUcs4(reinterpret_cast<const char32_t*>(&characters[c]), 1),
+                             whole.origin + QPointF(whole.advance * c / characters.size(), 0),
+                             whole.advance / characters.size()};
     const QPointF at = topLeft + cluster.origin * unit;
     const int advance = qRound(cluster.advance * unit * 1000 / size);
     const quint32 code = font->file.StandIn(cluster.text, advance);
@@ -295,6 +303,7 @@ void PdfWriter::UnseenClusters(const ShapedText& text, const QPointF& topLeft) {
     Hex4(content_, code);
     content_.append('>');
     penX = at.x() + font->file.Width(code) * size / 1000;
+   }
   }
   content_.append("] TJ ET Q\n");
 }
