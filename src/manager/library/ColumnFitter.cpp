@@ -62,7 +62,8 @@ int ColumnFitter::Needed(int section, bool whole) const {
   const QString heading = list_.model()->headerData(section, Qt::Horizontal).toString();
   const int headingMargin = list_.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   int needed = std::max(header->sectionSizeHint(section),
-                        QFontMetrics(header->font()).horizontalAdvance(heading) + 2 * headingMargin + 8);
+                        QFontMetrics(header->font()).horizontalAdvance(heading) + 2 * headingMargin + 8) +
+               indents_.value(section);
   if (section == 0 && box_) {
     // The tick drawn in the column's cells, and the box with its caption above them.
     const int tick = list_.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list_) + 12;
@@ -124,6 +125,11 @@ int ColumnFitter::WidestCell(int section) const {
     needed = std::max(needed, std::max(kind.sum, exact) + std::max(around, margin) + 6);
   }
   return needed;
+}
+
+void ColumnFitter::SetHeadingIndent(int column, int pixels) {
+  indents_.insert(column - 1, pixels);
+  Fit();
 }
 
 void ColumnFitter::Fit() {

@@ -32,6 +32,9 @@ class ColumnFitter : public QObject {
                OtherColumns others = OtherColumns::ShareTheWidth);
 
   void Fit();
+  // Room a control lying at the left of a column's heading (from 1) takes:
+  // the column keeps its heading whole beside it.
+  void SetHeadingIndent(int column, int pixels);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +54,7 @@ class ColumnFitter : public QObject {
   QTimer later_;
   // The widest cell of each whole section, as measured since the cells last changed.
   mutable QHash<int, int> widest_;
+  QHash<int, int> indents_;  // by section
 };
 
 }  // namespace manager::parts

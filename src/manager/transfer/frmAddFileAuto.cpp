@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 
 #include "core/BusyLoop.h"
@@ -262,18 +264,15 @@ void frmAddFileAuto::BuildGrid() {
   Check2->setGeometry(4, 2, 18, 18);
   cmdSPName = Button(header, "cmdSPName", QStringLiteral("..."), QRect(0, 1, 22, 20));
   cmdSPSName = Button(header, "cmdSPSName", QStringLiteral("..."), QRect(0, 1, 22, 20));
-  isButton2 = Button(header, "isButton2", QStringLiteral("Refresh"), QRect(0, 1, 70, 20));
+  isButton2 = Button(grdMusic, "isButton2", QStringLiteral("Refresh"), QRect(0, 1, 70, 20));
   isButton2->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(Css(16384), Css(65535)));
-  const auto place = [this, header] {
-    const int titleEnd = header->sectionViewportPosition(2) + header->sectionSize(2);
-    const int artistEnd = header->sectionViewportPosition(3) + header->sectionSize(3);
-    cmdSPName->move(titleEnd - cmdSPName->width() - 1, 1);
-    cmdSPSName->move(artistEnd - cmdSPSName->width() - 1, 1);
-    isButton2->move(header->width() - isButton2->width() - 2, 1);
-  };
-  connect(header, &QHeaderView::sectionResized, this, place);
-  connect(header, &QHeaderView::geometriesChanged, this, place);
-  QTimer::singleShot(0, this, place);
+  FitHeadingControls();
+  connect(header, &QHeaderView::sectionResized, this, &frmAddFileAuto::PlaceHeadingControls);
+  connect(header, &QHeaderView::geometriesChanged, this, &frmAddFileAuto::PlaceHeadingControls);
+  header->installEventFilter(this);
+  // The heading scrolls with the rows: the box and the "..." buttons go with it.
+  connect(grdMusic->horizontalScrollBar(), &QScrollBar::valueChanged, this, &frmAddFileAuto::PlaceHeadingControls);
+  QTimer::singleShot(0, this, &frmAddFileAuto::PlaceHeadingControls);
   connect(Check2, &QCheckBox::clicked, this, &frmAddFileAuto::Check2_Click);
   connect(cmdSPName, &QPushButton::clicked, this, &frmAddFileAuto::cmdSPName_Click);
   connect(cmdSPSName, &QPushButton::clicked, this, &frmAddFileAuto::cmdSPSName_Click);
@@ -290,6 +289,30 @@ void frmAddFileAuto::BuildGrid() {
   cmdCancle = Button(this, "cmdCancle", QStringLiteral("ปิดหน้าต่าง"), TwipsRect(9285, 7530, 1065, 435));
   cmdCancle->setStyleSheet(QStringLiteral("background: %1;").arg(Css(33023)));
   connect(cmdCancle, &QPushButton::clicked, this, &frmAddFileAuto::cmdCancle_Click);
+}
+
+void frmAddFileAuto::FitHeadingControls() {
+  // Every heading whole at the list's font, the columns at least as
+  // designed (the list scrolls sideways); "#" at the tick column's right
+  // end, past the box.
+  grdMusic->SetCaptionAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  auto* fitter = new parts::ColumnFitter(*grdMusic, {}, nullptr, parts::OtherColumns::KeepDesignWidths);
+  fitter->SetHeadingIndent(1, Check2->geometry().right() + 1);
+  grdMusic->SetHeadingEndRoom(isButton2->width() + 4);
+}
+
+void frmAddFileAuto::PlaceHeadingControls() {
+  QHeaderView* header = grdMusic->horizontalHeader();
+  const int tickStart = header->sectionViewportPosition(0);
+  Check2->move(tickStart + 4, Check2->y());
+  Check2->setVisible(tickStart + 4 >= 0);
+  const int titleEnd = header->sectionViewportPosition(2) + header->sectionSize(2);
+  const int artistEnd = header->sectionViewportPosition(3) + header->sectionSize(3);
+  cmdSPName->move(titleEnd - cmdSPName->width() - 1, 1);
+  cmdSPSName->move(artistEnd - cmdSPSName->width() - 1, 1);
+  const QRect end = grdMusic->HeadingEndRect();
+  isButton2->move(end.right() - isButton2->width() - 1, end.top() + 1);
+  isButton2->raise();
 }
 
 library::clsAlbum& frmAddFileAuto::ObjAlbum() {
@@ -366,6 +389,10 @@ void frmAddFileAuto::mousePressEvent(QMouseEvent* event) {
 }
 
 bool frmAddFileAuto::eventFilter(QObject* watched, QEvent* event) {
+  if (grdMusic && watched == grdMusic->horizontalHeader()) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::FontChange)
+      PlaceHeadingControls();
+  }
   if (event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat()) {

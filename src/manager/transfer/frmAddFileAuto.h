@@ -182,6 +182,11 @@ class frmAddFileAuto : public QWidget {
   void BuildPanels();
   void BuildPreview();
   void BuildGrid();
+  // The small controls on the heading row: the select-all box with the "#"
+  // beside it, the "..." buttons at the ends of their headings, "Refresh"
+  // at the row's right end, in room no heading runs under.
+  void FitHeadingControls();
+  void PlaceHeadingControls();
   void GetDataToCbo(const QString& prmS, QComboBox* prmCbo);
   // Adds a listed file's row (state picture 2).
   void AddListedRow(const QStringList& cells);

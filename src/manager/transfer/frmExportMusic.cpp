@@ -201,6 +201,9 @@ void frmExportMusic::BuildSidePanels() {
   txtPathFile->setReadOnly(true);
   txtPathFile->setStyleSheet(QStringLiteral("background: #e0e0e0;"));
   cmdPathFile = parts::Button(GradientFrame2, "cmdPathFile", QStringLiteral("..."), 3180, 810, 540, 315);
+  // The Thai captions run wider than the design's font: each whole, the
+  // fields beside them narrowed from the left.
+  parts::FitCaptions({jobLabel, pathLabel}, {txtJob, txtPathFile});
 
   auto* GradientFrame3 = parts::Panel(this, QStringLiteral("ข้อมูลไฟล์"), 7215, 5700, 3825, 1470);
   lblFileCount = new QLabel(QStringLiteral("จำนวนไฟล์:"), GradientFrame3);

@@ -1,6 +1,7 @@
 #include "platform/report/PainterCanvas.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace platform::report {
 
@@ -27,7 +28,15 @@ void PainterCanvas::Text(const ShapedText& text, const QPointF& topLeft, const Q
   painter_.translate(topLeft);
   painter_.scale(1.0 / TextShaper::kUnitsPerPoint, 1.0 / TextShaper::kUnitsPerPoint);
   painter_.setPen(Qt::black);
-  for (const QGlyphRun& run : text.runs) painter_.drawGlyphRun(QPointF(0, 0), run);
+  for (const QGlyphRun& run : text.runs) {
+    if (!TextShaper::DrawnAsBoxes(run.rawFont())) {
+      painter_.drawGlyphRun(QPointF(0, 0), run);
+      continue;
+    }
+    // Boxes for characters no font has: the outlines the PDF draws.
+    for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+      painter_.fillPath(TextShaper::GlyphOutline(run, i), Qt::black);
+  }
   painter_.restore();
 }
 

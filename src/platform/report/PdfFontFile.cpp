@@ -144,6 +144,8 @@ PdfFontFile::PdfFontFile(const QRawFont& font) {
   font_.setPixelSize(unitsPerEm_);
   ascent_ = qRound(font_.ascent() * 1000 / unitsPerEm_);
   descent_ = -qRound(font_.descent() * 1000 / unitsPerEm_);
+  const QByteArray maxp = font.fontTable("maxp");
+  if (maxp.size() >= 6) glyphCount_ = qFromBigEndian<quint16>(maxp.constData() + 4);
   embeddable_ = !font.fontTable("glyf").isEmpty() && !font.fontTable("loca").isEmpty();
   name_ = embeddable_ ? PostScriptNameOf(FaceOf(font_).get()) : QStringLiteral("Font");
 }
@@ -157,6 +159,36 @@ int PdfFontFile::Advance(quint32 glyph, const QString& text) {
   return width;
 }
 
+quint32 PdfFontFile::StandIn(const QString& text, int advance) {
+  auto it = standInOf_.constFind(text);
+  if (it != standInOf_.constEnd()) return it.value();
+  // Two-byte codes: past the last one, further texts share the last.
+  // They show the blank, which the subset then holds.
+  if (standIns_.isEmpty()) {
+    blank_ = GlyphOf(QLatin1Char(' '));
+    if (blank_ != 0) Advance(blank_, QStringLiteral(" "));
+  }
+  const quint32 code = quint32(qMin(glyphCount_ + int(standIns_.size()), 0xFFFF));
+  if (!standIns_.contains(code)) standIns_.insert(code, Glyph{advance, text});
+  standInOf_.insert(text, code);
+  return code;
+}
+
+int PdfFontFile::Width(quint32 code) const {
+  auto it = used_.constFind(code);
+  return it != used_.constEnd() ? it.value().advance : standIns_.value(code).advance;
+}
+
+QByteArray PdfFontFile::CodesToGlyphs() const {
+  if (standIns_.isEmpty()) return {};
+  const quint32 codes = standIns_.lastKey() + 1;
+  QByteArray map(qsizetype(codes) * 2, '\0');
+  // The font's glyphs under their own ids; the stand-ins show the blank.
+  for (quint32 code = 0; code < codes; ++code)
+    qToBigEndian<quint16>(quint16(code < quint32(glyphCount_) ? code : blank_), map.data() + code * 2);
+  return map;
+}
+
 QList<quint32> PdfFontFile::UsedGlyphs() const {
   QList<quint32> glyphs = used_.keys();
   std::sort(glyphs.begin(), glyphs.end());
@@ -165,7 +197,7 @@ QList<quint32> PdfFontFile::UsedGlyphs() const {
 
 QMap<quint32, QString> PdfFontFile::Characters() const {
   QMap<quint32, QString> characters;
-  if (!embeddable_ || used_.isEmpty()) return characters;
+  if (!embeddable_ || (used_.isEmpty() && standIns_.isEmpty())) return characters;
   const Face face = FaceOf(font_);
   const HbFont font(hb_font_create(face.get()));
   const QList<quint32> glyphs = UsedGlyphs();
@@ -182,6 +214,7 @@ QMap<quint32, QString> PdfFontFile::Characters() const {
     const QString letters = ShapedFrom(font.get(), g, used_.value(g).text, characters);
     if (!letters.isEmpty()) characters.insert(g, letters);
   }
+  for (auto it = standIns_.cbegin(); it != standIns_.cend(); ++it) characters.insert(it.key(), it.value().text);
   return characters;
 }
 

@@ -29,15 +29,24 @@ class PdfFontFile {
   // glyph remembers it and the text it was drawn in.
   int Advance(quint32 glyph, const QString& text);
   QList<quint32> UsedGlyphs() const;  // in order
-  int Width(quint32 glyph) const { return used_.value(glyph).advance; }
+  // A code that stands for characters the page draws another way (boxes for
+  // characters no font has): it shows the font's blank (else its missing
+  // glyph) over the boxes, and the ToUnicode map gives those characters to readers that
+  // look at nothing else. Codes follow the font's own glyph ids; one per
+  // text, as wide (thousandths of an em) as first asked.
+  quint32 StandIn(const QString& text, int advance);
+  QList<quint32> StandIns() const { return standIns_.keys(); }  // in order
+  // The glyph each code shows, two bytes a code, when there are stand-ins.
+  QByteArray CodesToGlyphs() const;
+  int Width(quint32 code) const;
   // The glyph the font's character map gives a character (0 for none).
   quint32 GlyphOf(QChar c) const { return font_.glyphIndexesForString(QString(c)).value(0); }
 
   // The characters each glyph used stands for: what the font's character
   // map gives (Thai marks the font keeps under private-use code points as
   // those marks, compatibility ligatures as their letters), else the letters
-  // its text shaped into it. Glyphs that stand for nothing known (the
-  // missing glyph) are left out.
+  // its text shaped into it; a stand-in for its text. Glyphs that stand for
+  // nothing known (the missing glyph drawn by a font) are left out.
   QMap<quint32, QString> Characters() const;
   // The font program holding only the used glyphs, under their own ids
   // (subset true), else the whole font; empty for a font not embeddable.
@@ -55,6 +64,10 @@ class PdfFontFile {
   int ascent_ = 800;
   int descent_ = -200;
   QHash<quint32, Glyph> used_;
+  int glyphCount_ = 0;
+  quint32 blank_ = 0;                 // the glyph the stand-ins show                // the font's glyphs: the first stand-in code
+  QMap<quint32, Glyph> standIns_;     // by code
+  QHash<QString, quint32> standInOf_;  // by text
 };
 
 }  // namespace platform::report

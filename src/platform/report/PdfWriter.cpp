@@ -156,16 +156,12 @@ PdfWriter::Font& PdfWriter::FontOf(const QRawFont& raw) {
 
 // A run in a font that cannot be embedded: its glyphs' outlines.
 void PdfWriter::Outlines(const QGlyphRun& run, const QPointF& origin) {
-  const QRawFont raw = run.rawFont();
-  const QList<quint32> glyphs = run.glyphIndexes();
-  const QList<QPointF> positions = run.positions();
   const qreal scale = 1.0 / TextShaper::kUnitsPerPoint;
-  for (qsizetype i = 0; i < glyphs.size(); ++i) {
-    const QPainterPath path = raw.pathForGlyph(glyphs[i]);
-    const QPointF at = origin + positions[i] * scale;
+  for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) {
+    const QPainterPath path = TextShaper::GlyphOutline(run, i);
     for (int e = 0; e < path.elementCount(); ++e) {
       const QPainterPath::Element el = path.elementAt(e);
-      const QPointF p = at + QPointF(el.x, el.y) * scale;
+      const QPointF p = origin + QPointF(el.x, el.y) * scale;
       if (el.isMoveTo()) {
         Numbers(content_, {p.x(), p.y()});
         content_.append("m ");
@@ -174,7 +170,7 @@ void PdfWriter::Outlines(const QGlyphRun& run, const QPointF& origin) {
         content_.append("l ");
       } else if (el.type == QPainterPath::CurveToElement && e + 2 < path.elementCount()) {
         const QPainterPath::Element c2 = path.elementAt(e + 1), end = path.elementAt(e + 2);
-        const QPointF q2 = at + QPointF(c2.x, c2.y) * scale, q3 = at + QPointF(end.x, end.y) * scale;
+        const QPointF q2 = origin + QPointF(c2.x, c2.y) * scale, q3 = origin + QPointF(end.x, end.y) * scale;
         Numbers(content_, {p.x(), p.y(), q2.x(), q2.y(), q3.x(), q3.y()});
         content_.append("c ");
         e += 2;
@@ -238,13 +234,15 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
     content_.append(" ET\n");
   }
   // Readers take the marked characters only in place of characters shown:
-  // a text drawn as outlines alone gets an invisible blank to stand for it.
-  if (!shown) HiddenBlank(text, topLeft);
+  // boxes get their characters unseen, and a text drawn as outlines alone
+  // an invisible blank to stand for it.
+  UnseenClusters(text, topLeft);
+  if (!shown && text.uncovered.isEmpty()) HiddenBlank(text, topLeft);
   if (cut) content_.append("Q\n");
   content_.append("EMC\n");
 }
 
-void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
+PdfWriter::Font* PdfWriter::UnseenTextFont() {
   Font* font = nullptr;
   for (const auto& f : fonts_)
     if (f->file.Embeddable()) {
@@ -252,8 +250,13 @@ void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
       break;
     }
   if (!font) font = &FontOf(QRawFont::fromFont(QGuiApplication::font()));
-  const quint32 blank = font->file.GlyphOf(QLatin1Char(' '));
-  if (!font->file.Embeddable() || blank == 0) return;
+  return font->file.Embeddable() ? font : nullptr;
+}
+
+void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
+  Font* font = UnseenTextFont();
+  const quint32 blank = font ? font->file.GlyphOf(QLatin1Char(' ')) : 0;
+  if (blank == 0) return;
   font->file.Advance(blank, QStringLiteral(" "));
   const qreal size = qMax<qreal>(1, text.height / qMax(1, text.lines));
   content_.append("q BT 3 Tr /F" + QByteArray::number(font->resource) + " 1 Tf ");
@@ -261,6 +264,48 @@ void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
   content_.append("Tm <");
   Hex4(content_, blank);
   content_.append("> Tj ET Q\n");
+}
+
+void PdfWriter::UnseenClusters(const ShapedText& text, const QPointF& topLeft) {
+  Font* font = text.uncovered.isEmpty() ? nullptr : UnseenTextFont();
+  if (!font) return;
+  const qreal unit = 1.0 / TextShaper::kUnitsPerPoint;
+  const qreal size = qMax<qreal>(1, text.fontSize * unit);
+  // One line of text at a time, as the runs are written: readers join the
+  // clusters of a line into its words.
+  qreal baseline = -1;
+  qreal penX = 0;
+  content_.append("q BT /F" + QByteArray::number(font->resource) + " 1 Tf ");
+  for (const UncoveredCluster& whole : text.uncovered) {
+   // Each character of the cluster on its own code, the cluster's reach
+   // shared among them: readers that take one character to a code (as
+   // Ghostscript does) read them too.
+   const QList<uint> characters = whole.text.toUcs4();
+   for (qsizetype c = 0; c < characters.size(); ++c) {
+    UncoveredCluster cluster{QString::fromUcs4(reinterpret_cast<const char32_t*>(&characters[c]), 1),
+                             whole.origin + QPointF(whole.advance * c / characters.size(), 0),
+                             whole.advance / characters.size()};
+    const QPointF at = topLeft + cluster.origin * unit;
+    const int advance = qRound(cluster.advance * unit * 1000 / size);
+    const quint32 code = font->file.StandIn(cluster.text, advance);
+    if (std::abs(at.y() - baseline) > 1e-3) {
+      if (baseline >= 0) content_.append("] TJ ");
+      Numbers(content_, {size, 0, 0, -size, at.x(), at.y()});
+      content_.append("Tm [");
+      baseline = at.y();
+      penX = at.x();
+    }
+    if (const qreal shift = at.x() - penX; std::abs(shift) > 1e-3) {
+      Number(content_, -shift * 1000 / size);
+      content_.append(' ');
+    }
+    content_.append('<');
+    Hex4(content_, code);
+    content_.append('>');
+    penX = at.x() + font->file.Width(code) * size / 1000;
+   }
+  }
+  content_.append("] TJ ET Q\n");
 }
 
 namespace {
@@ -320,11 +365,19 @@ void PdfWriter::WriteFont(const Font& font, int type0) {
        " /StemV 80 /FontFile2 " + Ref(file) + " >>";
   WriteObject(descriptor, d);
   QByteArray widths = "[";
-  for (const quint32 g : used) widths += QByteArray::number(g) + " [" + QByteArray::number(f.Width(g)) + "] ";
+  for (const quint32 g : used + f.StandIns())
+    widths += QByteArray::number(g) + " [" + QByteArray::number(f.Width(g)) + "] ";
   widths += "]";
+  // Stand-ins show the missing glyph; every other code is its glyph's id.
+  QByteArray codesToGlyphs = "/Identity";
+  if (const QByteArray map = f.CodesToGlyphs(); !map.isEmpty()) {
+    const int stream = Reserve();
+    WriteStream(stream, "<< >>", map);
+    codesToGlyphs = Ref(stream);
+  }
   WriteObject(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
                            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                           " /FontDescriptor " + Ref(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " +
+                           " /FontDescriptor " + Ref(descriptor) + " /CIDToGIDMap " + codesToGlyphs + " /DW 1000 /W " +
                            widths + " >>");
   WriteStream(toUnicode, "<< >>", ToUnicode(f.Characters()));
   WriteObject(type0, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts [" +

@@ -47,7 +47,12 @@ class PdfWriter : public PageCanvas {
   void WriteStream(int number, QByteArray dictionary, const QByteArray& data);
   Font& FontOf(const QRawFont& raw);
   void Outlines(const QGlyphRun& run, const QPointF& origin);
+  // The font that carries unseen text: the first one embedded, else the
+  // program's; nullptr when none can be embedded.
+  Font* UnseenTextFont();
   void HiddenBlank(const ShapedText& text, const QPointF& topLeft);
+  // Over the boxes of characters no font has, those characters unseen.
+  void UnseenClusters(const ShapedText& text, const QPointF& topLeft);
   void WriteFont(const Font& font, int type0);
 
   QIODevice& out_;

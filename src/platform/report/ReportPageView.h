@@ -13,13 +13,13 @@ class ReportPageView : public QWidget {
 
   void Show(int page, qreal zoom);
   int Drawn() const { return drawn_; }
+  // The screen's pixels in a point of the page at the zoom shown.
+  qreal PixelsPerPoint() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  qreal PixelsPerPoint() const;
-
   ReportPages& pages_;
   int page_ = 0;
   qreal zoom_ = 1;

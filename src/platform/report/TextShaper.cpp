@@ -1,6 +1,7 @@
 #include "platform/report/TextShaper.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -18,7 +19,49 @@ QString OneParagraph(const QString& text) {
   return out;
 }
 
+// The grapheme clusters of a laid-out text that came out as boxes, each with
+// the place and reach of its boxes.
+QList<UncoveredCluster> UncoveredClusters(const QTextLayout& layout) {
+  QList<UncoveredCluster> clusters;
+  const QString text = layout.text();
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  const auto next = [&] {
+    qsizetype to = graphemes.toNextBoundary();
+    // A character beyond the first plane is one cluster, both its halves.
+    while (to > 0 && to < text.size() && text.at(to).isLowSurrogate()) to = graphemes.toNextBoundary();
+    return to;
+  };
+  for (qsizetype from = 0, to = next(); to > from; from = to, to = next()) {
+    UncoveredCluster cluster;
+    bool boxes = false;
+    for (const QGlyphRun& run : layout.glyphRuns(int(from), int(to - from))) {
+      if (!TextShaper::DrawnAsBoxes(run.rawFont()) || run.glyphIndexes().isEmpty()) continue;
+      const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype i = 0; i < positions.size(); ++i) {
+        const qreal left = positions[i].x(), right = left + advances.value(i).x();
+        if (!boxes || left < cluster.origin.x()) cluster.origin = positions[i];
+        cluster.advance = boxes ? qMax(cluster.advance, right - cluster.origin.x()) : right - left;
+        boxes = true;
+      }
+    }
+    if (!boxes) continue;
+    cluster.text = text.mid(from, to - from);
+    clusters << cluster;
+  }
+  return clusters;
+}
+
 }  // namespace
+
+bool TextShaper::DrawnAsBoxes(const QRawFont& font) { return font.fontTable("cmap").isEmpty(); }
+
+QPainterPath TextShaper::GlyphOutline(const QGlyphRun& run, qsizetype glyph) {
+  QPainterPath path = run.rawFont().pathForGlyph(run.glyphIndexes().value(glyph));
+  path.translate(run.positions().value(glyph));
+  path.setFillRule(Qt::WindingFill);
+  return path;
+}
 
 TextShaper::TextShaper(int cachedTexts) : cache_(cachedTexts) {}
 
@@ -68,6 +111,12 @@ ShapedText TextShaper::Layout(const QString& text, const QFont& font, qreal widt
   }
   layout.endLayout();
   shaped.runs = layout.glyphRuns();
+  shaped.fontSize = font.pixelSize();
+  for (const QGlyphRun& run : shaped.runs)
+    if (DrawnAsBoxes(run.rawFont())) {
+      shaped.uncovered = UncoveredClusters(layout);
+      break;
+    }
   shaped.lines = qMax(shaped.lines, 1);
   shaped.height = (y > 0 ? y : LineHeight(font) * kUnitsPerPoint) / kUnitsPerPoint;
   return shaped;

@@ -6,11 +6,21 @@
 #include <QCache>
 #include <QFont>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QList>
 #include <QRawFont>
 #include <QString>
 
 namespace platform::report {
+
+// A cluster of characters no installed font has, drawn as boxes: its
+// characters, and where its boxes start on their baseline and how far they
+// reach (layout units).
+struct UncoveredCluster {
+  QString text;
+  QPointF origin;
+  qreal advance = 0;
+};
 
 // A shaped text: its runs placed from the top left corner of its box.
 struct ShapedText {
@@ -18,6 +28,8 @@ struct ShapedText {
   QList<QGlyphRun> runs;    // positions in layout units (kUnitsPerPoint of a point)
   int lines = 0;
   qreal height = 0;         // points
+  qreal fontSize = 0;       // layout units
+  QList<UncoveredCluster> uncovered;  // in the order of the text
 };
 
 class TextShaper {
@@ -38,6 +50,14 @@ class TextShaper {
   int LineCount(const QString& text, const QFont& font, qreal width, Qt::Alignment align);
   // The height of one line of a font, in points.
   static qreal LineHeight(const QFont& font);
+
+  // Whether a run stands for characters no installed font has: its font has
+  // no font file behind it, and its glyphs are boxes.
+  static bool DrawnAsBoxes(const QRawFont& font);
+  // The outline of a run's glyph at its place in the run (layout units),
+  // filled by the non-zero rule: how every page (preview, printer, PDF)
+  // draws a glyph it cannot draw from a font file.
+  static QPainterPath GlyphOutline(const QGlyphRun& run, qsizetype glyph);
 
  private:
   static ShapedText Layout(const QString& text, const QFont& font, qreal width, Qt::Alignment align);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 
 #include "platform/widgets/ListGridModel.h"
@@ -91,6 +92,34 @@ void ListGrid::SortByColumn(int column, bool ascending) {
 
 void ListGrid::SetColumnCaption(int column, const QString& caption) { model_->SetColumnCaption(column, caption); }
 
+void ListGrid::SetCaptionAlignment(int column, Qt::Alignment alignment) {
+  model_->SetCaptionAlignment(column, alignment);
+}
+
+void ListGrid::SetHeadingEndRoom(int pixels) {
+  headingEndRoom_ = qMax(0, pixels);
+  updateGeometries();
+}
+
+QRect ListGrid::HeadingEndRect() const {
+  if (headingEndRoom_ == 0 || horizontalHeader()->isHidden()) return {};
+  const QRect heading = horizontalHeader()->geometry();
+  return QRect(heading.right() + 1, heading.top(), headingEndRoom_, heading.height());
+}
+
+void ListGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  if (headingEndRoom_ == 0 || horizontalHeader()->isHidden()) return;
+  // The heading row spans the rows' width less the room (the table may have
+  // placed it already, or not, when this runs again).
+  QHeaderView* header = horizontalHeader();
+  const QRect rows = viewport()->geometry();
+  header->setGeometry(rows.left(), header->y(), qMax(0, rows.width() - headingEndRoom_), header->height());
+  // The rows scroll as far as the headings need.
+  const int shown = viewport()->width() - headingEndRoom_;
+  if (header->length() > shown) horizontalScrollBar()->setRange(0, header->length() - shown);
+}
+
 void ListGrid::SetColumnWidth(int column, int pixels) {
   if (column >= 1) setColumnWidth(column - 1, pixels);
 }
@@ -161,6 +190,15 @@ void ListGrid::SetSelectedRow(int row) {
   const QModelIndex index = model_->index(row, 0);
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
+}
+
+void ListGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return QTableView::scrollTo(index, hint);
+  const int left = columnViewportPosition(index.column());
+  const bool partlyShown = left + columnWidth(index.column()) > 0 && left < viewport()->width();
+  const int sideways = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  if (partlyShown) horizontalScrollBar()->setValue(sideways);
 }
 
 int ListGrid::CurrentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }

@@ -32,6 +32,15 @@ class ListGrid : public QTableView {
   // widest row.
   void AddColumn(const QString& caption, int widthPixels = -1);
   void SetColumnCaption(int column, const QString& caption);
+  // Where a heading's text sits in its section (centred unless set).
+  void SetCaptionAlignment(int column, Qt::Alignment alignment);
+  // Leaves room at the right end of the heading row for a control lying
+  // there: the headings end short of it, and the list scrolls sideways that
+  // much further, so that its last heading too can be read whole.
+  void SetHeadingEndRoom(int pixels);
+  // The rectangle of the heading row's right end left free, in the grid's
+  // coordinates (empty without room).
+  QRect HeadingEndRect() const;
   void SetColumnWidth(int column, int pixels);
   void SetHeaderVisible(bool visible);
 
@@ -101,6 +110,11 @@ class ListGrid : public QTableView {
   // Reports a drop of a row of source at a point of this grid's viewport.
   void DropRowFrom(ListGrid* source, int sourceRow, const QPoint& point);
 
+  // Brings a row into view. The list selects whole rows, so it scrolls
+  // sideways only to a column of which nothing shows: a click on a cell
+  // partly shown leaves the headings where they were.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  signals:
   void Click();
   void ItemClick(int row, int column);  // column from 1
@@ -118,6 +132,7 @@ class ListGrid : public QTableView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void updateGeometries() override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -136,7 +151,8 @@ class ListGrid : public QTableView {
   QPixmap background_;
   QColor backColour_ = Qt::white;
   QPoint dropPoint_;
-  int dropIndicator_ = -1;  // row before which a dragged row would land
+  int dropIndicator_ = -1;
+  int headingEndRoom_ = 0;  // row before which a dragged row would land
   bool sortOnHeading_ = false;
   int sortedColumn_ = 0;
   bool sortedAscending_ = false;

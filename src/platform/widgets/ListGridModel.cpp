@@ -27,6 +27,12 @@ void ListGridModel::SetColumnCaption(int column, const QString& caption) {
   emit headerDataChanged(Qt::Horizontal, column - 1, column - 1);
 }
 
+void ListGridModel::SetCaptionAlignment(int column, Qt::Alignment alignment) {
+  if (column < 1) return;
+  captionAlignments_.insert(column - 1, alignment);
+  if (column <= captions_.size()) emit headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+}
+
 // Without captions, the grid shows as many columns as its widest row.
 void ListGridModel::GrowColumns(int cells) {
   if (!captions_.isEmpty() || cells <= shownColumns_) return;
@@ -316,6 +322,8 @@ QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) return captions_.value(section);
   if (role == Qt::ForegroundRole && headerColour_.isValid()) return headerColour_;
+  if (role == Qt::TextAlignmentRole && captionAlignments_.contains(section))
+    return int(captionAlignments_.value(section));
   return {};
 }
 

@@ -25,6 +25,7 @@ class ListGridModel : public QAbstractTableModel {
   // Columns, numbered from 1 for callers (0 in the model).
   void AddColumn(const QString& caption);
   void SetColumnCaption(int column, const QString& caption);
+  void SetCaptionAlignment(int column, Qt::Alignment alignment);
   int DefinedColumns() const { return captions_.size(); }
 
   int Count() const { return rows_.size(); }
@@ -111,6 +112,7 @@ class ListGridModel : public QAbstractTableModel {
   int announced_ = 0;      // rows the view knows of
   bool flushQueued_ = false;
   QStringList captions_;
+  QHash<int, Qt::Alignment> captionAlignments_;  // by section; centred otherwise
   int shownColumns_ = 0;   // columns the view knows of
   bool checkable_ = false;
   int checkColumn_ = 0;

@@ -4,10 +4,15 @@
 // where it was. Pictures of the screen are saved, named with the font size and
 // the screen's size, when TUNORA_SCREENSHOT_DIR names a folder.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -20,6 +25,7 @@
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFileAuto.h"
 #include "manager/transfer/frmAlbumChangDrive.h"
+#include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/ListGrid.h"
@@ -29,6 +35,34 @@ namespace tunora::test {
 namespace {
 
 using platform::window::TwipsRect;
+
+// Where a list draws a heading's text, in the list's coordinates: centred in
+// its section unless the list sets it elsewhere, within the heading margins.
+QRect HeadingText(const platform::widgets::ListGrid& list, int section) {
+  QHeaderView* header = list.horizontalHeader();
+  const QString text = list.model()->headerData(section, Qt::Horizontal).toString();
+  const int width = header->fontMetrics().horizontalAdvance(text);
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int left = header->sectionViewportPosition(section);
+  const int size = header->sectionSize(section);
+  const Qt::Alignment align(list.model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+  const int x = align & Qt::AlignRight ? left + size - margin - width : left + (size - width) / 2;
+  return QRect(header->mapTo(&list, QPoint(x, 0)), QSize(width, header->height()));
+}
+
+// Whether a heading's text shows whole: inside the visible heading row and
+// clear of every control lying on it.
+QStringList HeadingCovered(const platform::widgets::ListGrid& list, int section, const QList<QWidget*>& controls) {
+  QStringList faults;
+  const QRect text = HeadingText(list, section);
+  const QRect row = list.horizontalHeader()->geometry();
+  if (text.left() < row.left() || text.right() > row.right()) faults << QStringLiteral("beyond the heading row");
+  for (QWidget* control : controls) {
+    const QRect place(control->parentWidget()->mapTo(&list, control->pos()), control->size());
+    if (control->isVisible() && place.intersects(text)) faults << QStringLiteral("under ") + control->objectName();
+  }
+  return faults;
+}
 
 class WindowTexts : public ManagerTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -179,7 +213,94 @@ TEST_P(WindowTexts, TheImportWindowsCaptionsShowWhole) {
   Keep(QStringLiteral("manager-import"));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListFontSizes, WindowTexts, ::testing::Values(8, 14),
+// Every heading of the import list can be read whole: "#" beside the select-all
+// box, and each other heading, with the list scrolled to it, clear of the
+// "..." buttons and of "Refresh" at the row's right end.
+TEST_P(WindowTexts, TheImportListsHeadingsShowClearOfTheControlsOnThem) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+  auto* w = manager::transfer::frmAddFileAuto::Load();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  platform::widgets::ListGrid& list = *w->grdMusic;
+  const QList<QWidget*> controls{w->Check2, w->cmdSPName, w->cmdSPSName, w->isButton2};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->isButton2->isVisible() && list.horizontalHeader()->width() > 0; }));
+  ExpectWhole(list, {}, "import list");
+  Keep(QStringLiteral("manager-import-list"));
+  QScrollBar* sideways = list.horizontalScrollBar();
+  for (int section = 0; section < list.horizontalHeader()->count(); ++section) {
+    const QString heading = list.model()->headerData(section, Qt::Horizontal).toString();
+    SCOPED_TRACE(heading.toStdString());
+    // Scrolled so the section starts at the left, or as far as the list goes.
+    sideways->setValue(std::min(sideways->maximum(), list.horizontalHeader()->sectionPosition(section)));
+    QApplication::processEvents();
+    const QStringList faults = HeadingCovered(list, section, controls);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral(", ")).toStdString();
+    if (section == 5) Keep(QStringLiteral("manager-import-list-size"));
+  }
+  // The boxes keep their design: "Refresh" at the heading row's right end.
+  const QRect refresh(w->isButton2->pos(), w->isButton2->size());
+  EXPECT_TRUE(list.HeadingEndRect().contains(refresh));
+  EXPECT_GE(refresh.right(), list.viewport()->geometry().right() - 4);
+}
+
+// The export window's captions whole, clear of the fields beside them,
+// which keep their right edges.
+TEST_P(WindowTexts, TheExportWindowsPathCaptionShowsWhole) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+  manager::frmExportMusic window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect designedPath = TwipsRect(1230, 810, 1920, 315);
+  EXPECT_EQ(window.txtPathFile->geometry().right(), designedPath.right());
+  EXPECT_EQ(window.txtJob->geometry().right(), TwipsRect(1230, 360, 1920, 315).right());
+  int captions = 0;
+  for (QLabel* caption : window.txtPathFile->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QString text = caption->text();
+    if (text.isEmpty() || !caption->isVisible()) continue;
+    ++captions;
+    SCOPED_TRACE(text.toStdString());
+    const int ink = caption->fontMetrics().horizontalAdvance(text);
+    EXPECT_GE(caption->contentsRect().width(), ink);
+    const QRect shown(caption->pos(), QSize(ink, caption->height()));
+    for (QWidget* field : {static_cast<QWidget*>(window.txtJob), static_cast<QWidget*>(window.txtPathFile)})
+      EXPECT_FALSE(shown.intersects(field->geometry())) << field->objectName().toStdString();
+  }
+  EXPECT_EQ(captions, 2);
+  EXPECT_GE(window.txtPathFile->width(), designedPath.width() * 3 / 4);
+  Keep(QStringLiteral("manager-export"));
+  window.close();
+}
+
+// A click on an album row leaves the album list where it was sideways: its
+// headings stay whole, "ลำดับ" included.
+TEST_P(WindowTexts, AClickOnAnAlbumRowLeavesTheAlbumListsHeadingsWhole) {
+  MakeLongLists();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  platform::widgets::ListGrid& albums = *w->grdFind;
+  ExpectWhole(albums, {1, 6}, "albums before the click");
+  QHeaderView* header = albums.horizontalHeader();
+  // A cell of the column the list's right edge cuts through, on the third row.
+  int section = header->logicalIndexAt(albums.viewport()->width() - 2);
+  ASSERT_GE(section, 0);
+  const int x = std::max(header->sectionViewportPosition(section) + 4, 0);
+  const QPoint cell(std::min(x, albums.viewport()->width() - 3), albums.rowViewportPosition(2) + 3);
+  const int before = albums.horizontalScrollBar()->value();
+  QTest::mouseClick(albums.viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return albums.CurrentRow() == 2; }));
+  // What the list does a moment after a click: scroll to the clicked cell.
+  albums.scrollTo(albums.currentIndex());
+  QApplication::processEvents();
+  EXPECT_EQ(albums.horizontalScrollBar()->value(), before);
+  EXPECT_TRUE(CutTexts(albums, {1, 6}).isEmpty()) << CutTexts(albums, {1, 6}).join(QLatin1Char('\n')).toStdString();
+  Keep(QStringLiteral("manager-albums-after-click"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListFontSizes, WindowTexts, ::testing::Values(8, 11, 14),
                          [](const ::testing::TestParamInfo<int>& info) { return "Font" + std::to_string(info.param); });
 
 }  // namespace

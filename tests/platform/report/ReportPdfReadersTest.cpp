@@ -4,6 +4,10 @@
 // the source fonts' outlines; texts in scripts no installed font has; the
 // preview's printing through the print dialog.
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QFile>
 #include <QPainterPath>
 #include <QPrinter>
@@ -17,6 +21,9 @@
 #include <limits>
 
 #include "platform/report/PdfWriter.h"
+#include "platform/report/PainterCanvas.h"
+#include "platform/report/ReportPageView.h"
+#include "platform/report/ReportPages.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/TextShaper.h"
@@ -368,6 +375,146 @@ TEST(ReportPdf, FontCharactersGiveTheThaiFormsTheirLetters) {
     const QMap<quint32, QString> characters = file.Characters();
     EXPECT_EQ(characters.value(glyph), QString::fromUtf8(c.letters));
     EXPECT_FALSE(characters.contains(0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels with ink on them (thin lines come out light grey).
+int DarkPixels(const QImage& image) {
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+  int dark = 0;
+  for (int y = 0; y < grey.height(); ++y) {
+    const uchar* line = grey.constScanLine(y);
+    for (int x = 0; x < grey.width(); ++x) dark += line[x] < 250 ? 1 : 0;
+  }
+  return dark;
+}
+
+// A page of the PDF as Poppler draws it at a resolution.
+QImage PdfPage(const QString& pdf, qreal dpi) {
+  const QString stem = pdf + QStringLiteral("-page");
+  Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("1"), pdf, stem});
+  return QImage(stem + QStringLiteral(".png"));
+}
+
+// The ink a Khmer title adds to its page, beside the same page with an
+// empty title: in the preview, the saved PDF and the PDF the printer path
+// (Qt's print engine, which CUPS prints) makes, the same thin boxes: neither
+// nothing nor solid bars.
+TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrinter) {
+  QTemporaryDir dir;
+  const QString khmer = QStringLiteral("ស្រឡាញ់");
+  const int characters = int(khmer.size());
+  struct Ink {
+    int preview = 0, pdf = 0, printed = 0;
+  } ink[2];
+  qreal boxSide = 0;  // pixels
+  for (int withTitle = 0; withTitle < 2; ++withTitle) {
+    const QString title = withTitle ? khmer : QString();
+    Report report(TitlesLayout(QStringLiteral("Loma")));
+    report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
+    report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
+    report.AppendRecord({QStringLiteral("0001"), title});
+    ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
+    ReportPageView* page = nullptr;
+    for (QWidget* child : preview->findChildren<QWidget*>())
+      if (auto* view = dynamic_cast<ReportPageView*>(child)) page = view;
+    ASSERT_NE(page, nullptr);
+    const QImage shown = page->grab().toImage();
+    const qreal dpi = page->PixelsPerPoint() * 72;
+    boxSide = TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
+    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+      shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-preview.png")));
+    preview->close();
+    ink[withTitle].preview = DarkPixels(shown);
+
+    const QString pdf = dir.filePath(QStringLiteral("saved%1.pdf").arg(withTitle));
+    report.WritePdf(pdf);
+    const QImage saved = PdfPage(pdf, dpi);
+    ASSERT_FALSE(saved.isNull());
+    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+      saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-pdf.png")));
+    ink[withTitle].pdf = DarkPixels(saved);
+
+    // A printer's job: the report drawn through QPainter on Qt's print
+    // engine (a PDF that CUPS prints), kept in a file in place of the
+    // spooler. Without a print engine for printers here, the same pages
+    // drawn as Report::Print draws them on Qt's PDF engine.
+    const QString job = dir.filePath(QStringLiteral("job%1.prn").arg(withTitle));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(job);
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+      report.Print(printer);
+    } else {
+      QPdfWriter writer(job);
+      writer.setResolution(1200);
+      writer.setPageSize(QPageSize(QPageSize::A4));
+      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      ReportPages pages(report, QPageSize(QPageSize::A4).sizePoints(), ReportPages::Margins());
+      QPainter painter(&writer);
+      PainterCanvas canvas(painter, writer.resolution() / 72.0);
+      pages.Paint(0, canvas);
+    }
+    const QImage printed = PdfPage(job, dpi);
+    ASSERT_FALSE(printed.isNull());
+    ink[withTitle].printed = DarkPixels(printed);
+  }
+  const int solid = int(characters * boxSide * boxSide);
+  const struct {
+    const char* where;
+    int added;
+  } added[] = {{"preview", ink[1].preview - ink[0].preview},
+               {"pdf", ink[1].pdf - ink[0].pdf},
+               {"printer", ink[1].printed - ink[0].printed}};
+  for (const auto& a : added) {
+    SCOPED_TRACE(a.where);
+    EXPECT_GT(a.added, characters * boxSide) << "boxes drawn";
+    EXPECT_LT(a.added, solid / 2) << "boxes, not bars";
+  }
+  // The same boxes: the preview's ink within a fifth of the PDF's.
+  EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
+  EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
+}
+
+// MuPDF, Ghostscript and pdfminer read only the fonts' ToUnicode maps:
+// titles in scripts no installed font has, an emoji among them and one
+// beside Thai, come back from them, their characters in order (Ghostscript
+// takes no character beyond the first plane from a map).
+TEST(ReportPdf, ReadersOfTheToUnicodeMapsGiveBackTitlesNoFontCovers) {
+  QTemporaryDir dir;
+  const QString emoji = QStringLiteral("😀");
+  const QStringList titles{QStringLiteral("ស្រឡាញ់"), emoji, QStringLiteral("नमस्ते"), QStringLiteral("ร้าน ស្រឡាញ់")};
+  const QString pdf = WriteTitles(dir, QStringLiteral("unicode.pdf"), QStringLiteral("Loma"), titles);
+  EXPECT_TRUE(QpdfClean(pdf));
+  const struct {
+    const char* reader;
+    pdfcheck::Run run;
+  } readers[] = {
+      {"mutool", Tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                                 QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf})},
+      {"gs", Tool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                         QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-sOutputFile=-"), pdf})},
+      {"pdfminer", Tool(QStringLiteral("pdf2txt"), {pdf})},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    // The letters in order, whatever lines and blanks the reader puts between.
+    QString letters;
+    for (const QChar c : Text(r.run))
+      if (!c.isSpace()) letters += c;
+    for (const QString& title : titles) {
+      if (title == emoji && QByteArray(r.reader) == "gs") continue;
+      QString expected;
+      for (const QChar c : title)
+        if (!c.isSpace()) expected += c;
+      EXPECT_TRUE(letters.contains(expected)) << title.toStdString() << "\n" << Text(r.run).toStdString();
+    }
   }
 }
 

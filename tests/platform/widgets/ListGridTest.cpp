@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -372,3 +373,55 @@ TEST(ListGridRows, TextsReadAsFromUtf8AndCellsRepeatedFromTheBlock) {
   block.EndCell();
   EXPECT_EQ(block.LastCell().toString(), "trimmed");
 }
+
+namespace {
+
+ListGrid* WideList(QWidget& window) {
+  auto* grid = new ListGrid(&window);
+  for (int c = 1; c <= 4; ++c) grid->AddColumn(QStringLiteral("คอลัมน์ %1").arg(c), 150);
+  for (int r = 0; r < 5; ++r) grid->AddRow({"a", "b", "c", "d"});
+  grid->setGeometry(0, 0, 320, 200);
+  window.resize(320, 200);
+  window.show();
+  QApplication::processEvents();
+  return grid;
+}
+
+// The list selects whole rows: bringing a row into view scrolls sideways
+// only to a column of which nothing shows, never for a column partly shown
+// (a click there leaves the headings where they were).
+TEST(ListGrid, BringingARowIntoViewKeepsTheListSidewaysWhenItsColumnShowsInPart) {
+  QWidget window;
+  ListGrid* grid = WideList(window);
+  QScrollBar* sideways = grid->horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 0);
+  ASSERT_LT(grid->columnViewportPosition(2), grid->viewport()->width());  // column 3 shows in part
+  grid->scrollTo(grid->model()->index(3, 2));
+  EXPECT_EQ(sideways->value(), 0);
+  grid->scrollTo(grid->model()->index(3, 3));  // column 4 does not show at all
+  EXPECT_GT(sideways->value(), 0);
+}
+
+// Room kept at the heading row's right end: the headings end short of it and
+// the list scrolls so much further that its last heading reaches that end.
+TEST(ListGrid, HeadingEndRoomKeepsHeadingsClearOfItAndLetsTheLastOneShow) {
+  QWidget window;
+  ListGrid* grid = WideList(window);
+  QScrollBar* sideways = grid->horizontalScrollBar();
+  const int plainMaximum = sideways->maximum();
+  grid->SetHeadingEndRoom(70);
+  QApplication::processEvents();
+  QHeaderView* header = grid->horizontalHeader();
+  EXPECT_EQ(header->width(), grid->viewport()->width() - 70);
+  EXPECT_EQ(grid->HeadingEndRect().left(), header->geometry().right() + 1);
+  EXPECT_EQ(grid->HeadingEndRect().width(), 70);
+  EXPECT_EQ(sideways->maximum(), plainMaximum + 70);
+  sideways->setValue(sideways->maximum());
+  EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3), header->width());
+  // Resized, it keeps the room.
+  grid->resize(400, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(header->width(), grid->viewport()->width() - 70);
+}
+
+}  // namespace
