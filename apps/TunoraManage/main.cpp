@@ -6,12 +6,18 @@
 #include <clocale>
 
 #include "core/Flavour.h"
+#include "core/mConfig.h"
 #include "manager/library/Main.h"
 #include "manager/library/frmEditList.h"
+#include "platform/app/OpenFileLimit.h"
 #include "platform/mci/MpvLibrary.h"
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Manager);
+  // All the open files the system allows: a long run (an export of thousands
+  // of songs) may need more than a session gives at start.
+  platform::RaiseOpenFileLimit();
+  mConfig::LogLateFileFailures();
   // Dragging the borderless window and placing dialogs need X11.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "media/modKara.h"
+#include "platform/app/OpenFileLimit.h"
 #include "platform/basic/Basic.h"
 #include "platform/mci/MpvLibrary.h"
 #include "player/search/TvSongIndexLoad.h"
@@ -16,6 +17,10 @@
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Player);
+  // All the open files the system allows: a long run (an export of thousands
+  // of songs) may need more than a session gives at start.
+  platform::RaiseOpenFileLimit();
+  mConfig::LogLateFileFailures();
   // Placing windows and parking the pointer need X11.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);

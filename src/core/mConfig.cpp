@@ -76,11 +76,12 @@ QString LoggedText(const QString& text) {
   return text.left(keep) + QStringLiteral("...");
 }
 
-void msgErrLog(const QString& object, const QString& procedure, const QString& fullText) {
-  if (t_logging) return;
-  const QString text = LoggedText(fullText);
-  t_logging = true;
+namespace {
+
+// Writes one entry; the log file's path, "" when it could not be found.
+QString WriteLogEntry(const QString& object, const QString& procedure, const QString& text) {
   QString path;
+  t_logging = true;
   try {
     // One reading of the clock, so an entry at midnight keeps its day and time together.
     const QDateTime now = QDateTime::currentDateTime();
@@ -95,6 +96,15 @@ void msgErrLog(const QString& object, const QString& procedure, const QString& f
     // A logger that fails has nowhere to report to: the entry is lost, the program goes on.
   }
   t_logging = false;
+  return path;
+}
+
+}  // namespace
+
+void msgErrLog(const QString& object, const QString& procedure, const QString& fullText) {
+  if (t_logging) return;
+  const QString text = LoggedText(fullText);
+  QString path = WriteLogEntry(object, procedure, text);
   if (core::IsManager()) {
     try {
       if (path.isEmpty()) path = platform::ProgramFolder() + QStringLiteral("/log.txt");
@@ -107,6 +117,17 @@ void msgErrLog(const QString& object, const QString& procedure, const QString& f
     } catch (...) {
     }
   }
+}
+
+void LogQuietly(const QString& object, const QString& procedure, const QString& text) {
+  if (t_logging) return;
+  WriteLogEntry(object, procedure, LoggedText(text));
+}
+
+void LogLateFileFailures() {
+  platform::SetLateFailureLog([](const QString& procedure, const platform::BasicError& error) {
+    LogQuietly(QStringLiteral("fso"), procedure, error.text());
+  });
 }
 
 int changMode() {

@@ -23,6 +23,12 @@ bool write_ini(const QString& section, const QString& key, const QString& value)
 // characters is cut there (LoggedText), so that no outside text, however
 // long, fills the log.
 void msgErrLog(const QString& object, const QString& procedure, const QString& text);
+// The same entry without the manager's box: for a failure that comes once
+// the work it concerns is done, which the user has nothing to answer to.
+void LogQuietly(const QString& object, const QString& procedure, const QString& text);
+// From now on the file layer's late failures (platform::ReportLateFailure: a
+// folder's sync after a copy took its name) are logged quietly under "fso".
+void LogLateFileFailures();
 constexpr int kMaxLoggedText = 300;
 // The text as an entry holds it: the first kMaxLoggedText characters and
 // "..." when it is longer.

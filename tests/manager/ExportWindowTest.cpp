@@ -32,6 +32,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/Slider.h"
+#include "support/OpenFileLimit.h"
 
 namespace tunora::test {
 
@@ -68,6 +69,29 @@ class ExportWindow : public ManagerTest {
   }
   QString SongFile(const QString& album, const QString& name) const {
     return AlbumFolder(album) + QLatin1Char('/') + name;
+  }
+  // count songs of album 0001, ids 50000 on, each file holding its id.
+  QStringList AddSongsWithFiles(int count) {
+    const QString folder = AlbumFolder("0001") + "/";
+    QStringList ids;
+    platform::db::Transaction adding(core::Conn());
+    for (int n = 0; n < count; ++n) {
+      ids << QString("5%1").arg(n, 4, 10, QChar('0'));
+      const QString file = "batch" + ids.last() + ".dat";
+      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                           "VALUES (?, '0001', ?, 'b', '1', ?, 0)",
+                           {ids.last(), "t" + ids.last(), file});
+      QFile f(folder + file);
+      EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(ids.last().toUtf8());
+    }
+    adding.Commit();
+    return ids;
+  }
+  void ListForExport(const QStringList& ids) {
+    window->grdMusic->Clear();
+    for (int n = 0; n < ids.size(); ++n)
+      window->grdMusic->AddRow({QString::number(n + 1), ids[n], "t" + ids[n], "b", "0MB.", AlbumFolder("0001") + "/x"});
   }
   std::unique_ptr<manager::frmExportMusic> window;
 };
@@ -227,31 +251,14 @@ TEST_F(ExportWindow, RunClearsPartialCopiesOfKilledRunsButNotOneStillBeingWritte
 // The run looks the songs' files up in batches of 500: lists just below, at
 // and above a batch, and of three batches, copy every song.
 TEST_F(ExportWindow, RunCopiesEverySongOfListsAroundTheLookupBatch) {
-  const QString folder = AlbumFolder("0001") + "/";
-  QStringList ids;
-  {
-    platform::db::Transaction adding(core::Conn());
-    for (int n = 0; n < 1001; ++n) {
-      ids << QString("5%1").arg(n, 4, 10, QChar('0'));
-      const QString file = "batch" + ids.last() + ".dat";
-      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
-                           "VALUES (?, '0001', ?, 'b', '1', ?, 0)",
-                           {ids.last(), "t" + ids.last(), file});
-      QFile f(folder + file);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(ids.last().toUtf8());
-    }
-    adding.Commit();
-  }
+  const QStringList ids = AddSongsWithFiles(1001);
   QTemporaryDir out;
   FolderCatcher catcher;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
   for (const int count : {499, 500, 501, 1001}) {
     SCOPED_TRACE(count);
     platform::ui::Script::Reset();
-    window->grdMusic->Clear();
-    for (int n = 0; n < count; ++n)
-      window->grdMusic->AddRow({QString::number(n + 1), ids[n], "t" + ids[n], "b", "0MB.", folder + "x"});
+    ListForExport(ids.mid(0, count));
     window->txtPathFile->setText(out.path());
     window->txtJob->setText(QString::number(count));
     platform::ui::Script::Answer("Yes");
@@ -307,6 +314,104 @@ TEST_F(ExportWindow, NoSongIsNamedBeforeTheDiskHasItsBytes) {
     EXPECT_TRUE(Log().contains("frmExportMusic.StartCopy")) << Log().toStdString();
   }
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// A desktop session gives a program 1,024 open files (hard as well here, so
+// that nothing raises it): an export of 1,500 songs, more than one group of
+// songs waiting for their names, copies every song.
+TEST_F(ExportWindow, RunCopiesMoreSongsThanADesktopsOpenFileLimit) {
+  const QStringList ids = AddSongsWithFiles(1500);
+  ListForExport(ids);
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  {
+    const tunora::test::LoweredOpenFileLimit desktop(1024);
+    window->cmdStart_Click();
+  }
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(AskedPrompts().size(), 1) << AskedPrompts().value(1).toStdString();
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+  const QDir job(out.path() + "/J");
+  EXPECT_EQ(job.entryList(QDir::Files | QDir::Hidden).size(), 1500);
+  QFile last(job.filePath(manager::ExportTargetName(1500, "t" + ids[1499], "b")));
+  ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+  EXPECT_EQ(last.readAll(), ids[1499].toUtf8());
+  EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
+}
+
+// A disk on which a folder appears under a song's target name while the
+// song waits for it: that song cannot take its name.
+class FolderInTheWay : public platform::FileSystem {
+ public:
+  FolderInTheWay(QString whenCopying, QString folder) : whenCopying_(std::move(whenCopying)), folder_(std::move(folder)) {}
+
+ protected:
+  void AfterChunk(const QString& target, qint64) override {
+    if (target.contains(whenCopying_)) QDir().mkpath(folder_);
+  }
+
+ private:
+  QString whenCopying_, folder_;
+};
+
+// One song of a group that cannot take its name: the songs after it still
+// take theirs, and the failure's box names the song left out.
+TEST_F(ExportWindow, ASongThatCannotTakeItsNameIsNamedInTheFailureAndTheOthersAreCopied) {
+  const QStringList ids = AddSongsWithFiles(3);
+  ListForExport(ids);
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  const QString job = out.path() + "/J/";
+  const QString blocked = job + manager::ExportTargetName(1, "t" + ids[0], "b");
+  FolderInTheWay disk("/" + manager::ExportTargetName(2, "t" + ids[1], "b"), blocked + "/inside");
+  platform::SetFileSystem(&disk);
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  platform::ui::Script::Answer("OK");  // the failure's box
+  window->cmdStart_Click();
+  platform::SetFileSystem(nullptr);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  EXPECT_EQ(QDir(job).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{manager::ExportTargetName(2, "t" + ids[1], "b"), manager::ExportTargetName(3, "t" + ids[2], "b")}));
+  const QStringList asked = AskedPrompts();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(asked[1].contains("not copied: " + blocked)) << asked[1].toStdString();
+  EXPECT_TRUE(Log().contains("frmExportMusic.StartCopy")) << Log().toStdString();
+  EXPECT_TRUE(catcher.folders.isEmpty());
+}
+
+// The job folder's sync failing once the songs have their names ends no run:
+// the songs are there, the failure goes to the log without a box.
+TEST_F(ExportWindow, AFolderSyncFailingAfterTheSongsAreNamedIsLoggedOnly) {
+  Search(3, "0");
+  window->cmdAddAll_Click();
+  window->grdMusic->RemoveRow(2);  // the song without its file
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  mConfig::LogLateFileFailures();
+  platform::FaultyFileSystem faulty;
+  faulty.Fail("SyncFolder", "/J", platform::err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  platform::SetFileSystem(nullptr);
+  platform::SetLateFailureLog(nullptr);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  EXPECT_EQ(QDir(out.path() + "/J").entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_EQ(AskedPrompts().size(), 1);
+  EXPECT_TRUE(Log().contains("fso.SyncFolder=75 '  Path/File access error: " + out.path() + "/J")) << Log().toStdString();
+  EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
 }
 
 TEST_F(ExportWindow, RunRefusesABadJobNameAndStartsAgainAfterwards) {

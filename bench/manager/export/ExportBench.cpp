@@ -1,7 +1,8 @@
 // Benchmarks of the export window: a "contains" search of the generated
-// 100,000-song library with every file laid out (warm cache), and the export
-// of 10,000 songs of 256 KiB each beside `cp` and `sync` on the same files and disk,
-// and the target name of a row with a very long title.
+// 100,000-song library with every file laid out (warm cache), the export of
+// 10,000 songs of 256 KiB each and of 10,000 songs of 4 KiB each, each beside
+// `cp` and `sync` on the same files and disk, and the target name of a row
+// with a very long title.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kSongs = 100000;
 constexpr int kAlbums = 100;
 constexpr int kExported = 10000;
-constexpr int kFileBytes = 256 * 1024;
 
 // The generated library with an (empty) file for every song.
 struct Library {
@@ -62,9 +62,10 @@ void BM_ExportContainsSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportContainsSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 10,000 songs of the first album with real bytes, exported by the window,
-// against cp of the same files followed by sync.
+// 10,000 songs of the first album with real bytes (the argument: bytes per
+// song), exported by the window, against cp of the same files followed by sync.
 void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
+  const int fileBytes = static_cast<int>(state.range(0));
   Library& library = Shared();
   (void)library;
   manager::frmExportMusic window;
@@ -72,7 +73,7 @@ void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
   window.g_CancelAdd = 0;
   window.AddListLoop();
   while (window.grdMusic->ListCount() > kExported) window.grdMusic->RemoveRow(window.grdMusic->ListCount() - 1);
-  const QByteArray bytes(kFileBytes, 'k');
+  const QByteArray bytes(fileBytes, 'k');
   for (int row = 0; row < window.grdMusic->ListCount(); ++row) {
     QFile f(window.grdMusic->CellText(row, 6));
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
@@ -105,7 +106,12 @@ void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
   state.counters["cp_sync_s"] = copySeconds / state.iterations();
   state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
 }
-BENCHMARK(BM_ExportRunAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportRunAgainstCopyAndSync)
+    ->ArgName("bytes")
+    ->Arg(256 * 1024)
+    ->Arg(4 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The target name of one export row whose title is 100,000 characters (Thai,
 // three UTF-8 bytes each), cut to fit a file name.

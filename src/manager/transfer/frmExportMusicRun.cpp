@@ -40,6 +40,20 @@ const QString kObject = QStringLiteral("frmExportMusic");
 constexpr int kSongsPerFlush = 2048;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
 
+// After a copy failed, the songs copied whole before it still take their
+// names; the failure is raised again, naming beside it the songs that could
+// not take theirs.
+[[noreturn]] void PublishCopiedBeforeFailure(platform::CopyGroup& group, const platform::BasicError& failure) {
+  QString unnamed;
+  try {
+    group.Publish();
+  } catch (const platform::BasicError& e) {
+    unnamed = e.description();
+  }
+  if (unnamed.isEmpty()) throw failure;
+  platform::Raise(failure.number(), failure.description() + QStringLiteral("; ") + unnamed);
+}
+
 bool SameFile(const QString& a, const QString& b) {
   const QFileInfo first(a), second(b);
   if (!first.exists() || !second.exists()) return false;
@@ -148,13 +162,8 @@ void frmExportMusic::StartCopy() {
         copied = true;
         if (group.Size() >= kSongsPerFlush) group.Publish();
       }
-    } catch (const platform::BasicError&) {
-      // The songs copied whole before the failure still take their names.
-      try {
-        group.Publish();
-      } catch (const platform::BasicError&) {
-      }
-      throw;
+    } catch (const platform::BasicError& failure) {
+      PublishCopiedBeforeFailure(group, failure);
     }
     if (copied) group.Publish();
     unsetCursor();

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/basic/BasicError.h"
+#include "platform/fso/FolderLock.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
 #include "platform/fso/SystemError.h"
@@ -22,7 +24,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t{8} << 20;
+constexpr qint64 kChunkBytes = qint64{8} << 20;
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 const char kPartialPrefix[] = ".tunora-copy-";
 
@@ -95,6 +97,49 @@ bool CopyRangeUnsupported(int code) {
          code == ETXTBSY || code == EPERM;
 }
 
+// The chunks of one copy: copy_file_range while the kernel copies between
+// the two files, reads and writes through a buffer of the file's size (at
+// most kChunkBytes, made only when needed) after that.
+class ChunkSource {
+ public:
+  ChunkSource(int in, int out, qint64 expected) : in_(in), out_(out), expected_(expected) {}
+  // Bytes copied by one chunk; 0 at the end of the source.
+  qint64 CopyNext() {
+    for (;;) {
+      if (!useCopyRange_) return ReadAndWrite();
+      const ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, kChunkBytes, 0);
+      if (n > 0) return n;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !CopyRangeUnsupported(errno)) RaiseErrno();
+      // Some file systems (procfs, some network ones) answer 0 before the
+      // end: plain reads decide where the end is.
+      useCopyRange_ = false;
+    }
+  }
+
+ private:
+  qint64 ReadAndWrite() {
+    if (!buffer_) {
+      size_ = static_cast<size_t>(std::clamp<qint64>(expected_, kSmallestBuffer, kChunkBytes));
+      buffer_.reset(new char[size_]);
+    }
+    for (;;) {
+      const ssize_t n = ::read(in_, buffer_.get(), size_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) RaiseErrno();
+      WriteAll(out_, buffer_.get(), static_cast<size_t>(n));
+      return n;
+    }
+  }
+
+  static constexpr qint64 kSmallestBuffer = qint64{64} << 10;
+  int in_, out_;
+  qint64 expected_;
+  bool useCopyRange_ = true;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 bool FileSystem::IsPartialCopyName(const QString& fileName) {
@@ -145,35 +190,15 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
   auto lastReport = Clock::now();
   if (hooks.progress) hooks.progress(0, total);
 
-  std::vector<char> buffer;
-  bool useCopyRange = true;
+  // A regular file's size says where its end is; one that reports no size
+  // (procfs) is read until a read finds nothing.
+  const bool sizeKnown = S_ISREG(sourceStat.st_mode) && total > 0;
+  ChunkSource chunks(in.get(), out.fd(), sizeKnown ? total : 0);
   qint64 copied = 0;
   for (;;) {
     if (hooks.cancelled && hooks.cancelled()) return CopyOutcome::Cancelled;
-    ssize_t n = 0;
-    if (useCopyRange) {
-      n = ::copy_file_range(in.get(), nullptr, out.fd(), nullptr, kChunkBytes, 0);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (!CopyRangeUnsupported(errno)) RaiseErrno();
-        useCopyRange = false;
-        continue;
-      }
-      // Some file systems (procfs, some network ones) answer 0 before the
-      // end: plain reads decide where the end is.
-      if (n == 0) {
-        useCopyRange = false;
-        continue;
-      }
-    } else {
-      if (buffer.empty()) buffer.resize(kChunkBytes);
-      n = ::read(in.get(), buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno();
-      }
-      if (n > 0) WriteAll(out.fd(), buffer.data(), static_cast<size_t>(n));
-    }
+    if (sizeKnown && copied >= total) break;
+    const qint64 n = chunks.CopyNext();
     if (n == 0) break;
     copied += n;
     AfterChunk(target, copied);
@@ -204,7 +229,21 @@ CopyGroup::~CopyGroup() = default;
 int CopyGroup::Size() const { return static_cast<int>(waiting_.size()); }
 
 void CopyGroup::Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite) {
+  HoldFolderOf(*file);
   waiting_.push_back({std::move(file), target, overwrite});
+}
+
+// The copy's own lock goes once its folder is held; where the folder cannot
+// be locked, the copy keeps its lock.
+void CopyGroup::HoldFolderOf(TemporaryFile& file) {
+  const QString folder = QFileInfo(file.path()).absolutePath();
+  const bool held = std::any_of(held_.begin(), held_.end(), [&](const FolderLock& l) { return l.folder() == folder; });
+  if (!held) {
+    std::optional<FolderLock> lock = FolderLock::Shared(folder);
+    if (!lock) return;
+    held_.push_back(std::move(*lock));
+  }
+  file.ReleaseLock();
 }
 
 void CopyGroup::Publish() {
@@ -215,10 +254,26 @@ void CopyGroup::Publish() {
     if (!folders.contains(folder)) folders << folder;
   }
   for (const QString& folder : folders) fso().SyncFileSystem(folder);
-  const std::vector<Waiting> waiting = std::move(waiting_);
+  std::vector<Waiting> waiting = std::move(waiting_);
   waiting_.clear();
-  for (const Waiting& w : waiting) w.file->PublishFlushed(w.target, w.overwrite);
-  for (const QString& folder : folders) TemporaryFile::SyncFolder(folder);
+  QStringList unnamed;
+  long firstNumber = 0;
+  QString firstDescription;
+  for (const Waiting& w : waiting) {
+    try {
+      w.file->PublishFlushed(w.target, w.overwrite);
+    } catch (const BasicError& e) {
+      if (unnamed.isEmpty()) firstNumber = e.number(), firstDescription = e.description();
+      unnamed << w.target;
+    }
+  }
+  // The copies that could not take their names go while their folders are
+  // still held; then nothing waits there any more.
+  waiting.clear();
+  held_.clear();
+  for (const QString& folder : folders) TemporaryFile::SyncNewNames(folder);
+  if (!unnamed.isEmpty())
+    Raise(firstNumber, firstDescription + QStringLiteral(": not copied: ") + unnamed.join(QStringLiteral("; ")));
 }
 
 void FileSystem::SyncFile(int fd, const QString&) {
@@ -227,6 +282,12 @@ void FileSystem::SyncFile(int fd, const QString&) {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) RaiseErrno();
+}
+
+void FileSystem::SyncFolder(const QString& folder) {
+  Fd fd(::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) RaiseErrno();
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) RaiseErrno();  // EINVAL: a folder that cannot be synced
 }
 
 void FileSystem::SyncFileSystem(const QString& path) {

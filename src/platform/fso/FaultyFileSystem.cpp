@@ -115,6 +115,11 @@ void FaultyFileSystem::SyncFileSystem(const QString& path) {
   FileSystem::SyncFileSystem(path);
 }
 
+void FaultyFileSystem::SyncFolder(const QString& folder) {
+  Check(QStringLiteral("SyncFolder"), folder);
+  FileSystem::SyncFolder(folder);
+}
+
 void FaultyFileSystem::SyncFile(int fd, const QString& finalName) {
   Check(QStringLiteral("SyncFile"), finalName);
   FileSystem::SyncFile(fd, finalName);

@@ -19,16 +19,21 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fso/FolderLock.h"
+
 namespace platform {
 
+class BasicError;
 class TemporaryFile;
 
 // Whole copies that take their names together (a run of many small files):
 // syncing each file before its own rename would cost the disk one journal
-// commit per file. Each copy waits under its hidden name; Publish flushes
-// their file systems once (SyncFileSystem), so that every file's bytes are on
-// the disk before any of them is renamed, then renames them in order and
-// syncs their folders. Copies not published are removed with the group.
+// commit per file. Each copy waits under its hidden name without a
+// descriptor of its own: the group holds each of their folders (FolderLock),
+// so that no clean-up removes them meanwhile. Publish flushes their file
+// systems once (SyncFileSystem), so that every file's bytes are on the disk
+// before any of them is renamed, then renames them in order and syncs their
+// folders. Copies not published are removed with the group.
 class CopyGroup {
  public:
   CopyGroup();
@@ -37,14 +42,19 @@ class CopyGroup {
   CopyGroup& operator=(const CopyGroup&) = delete;
 
   int Size() const;
-  // Raises on the first failure: the flush failing leaves every copy
-  // hidden; a rename failing leaves those before it published.
+  // The flush failing raises and leaves every copy hidden, waiting. A
+  // rename failing stops no other: every copy that can take its name takes
+  // it; then the first failure's number is raised, its description naming
+  // each target left without its copy, whose hidden file is removed.
   void Publish();
 
  private:
   friend class FileSystem;
   struct Waiting;
   void Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite);
+  void HoldFolderOf(TemporaryFile& file);
+  // Declared before the copies, so that these go before the folders' locks.
+  std::vector<FolderLock> held_;
   std::vector<Waiting> waiting_;
 };
 
@@ -132,6 +142,9 @@ class FileSystem {
   // Flushes one open file's bytes to the disk (fsync) before it takes the
   // name finalName (TemporaryFile::Publish).
   virtual void SyncFile(int fd, const QString& finalName);
+  // Flushes a folder's entries (its new names) to the disk; a folder that
+  // cannot be synced (EINVAL) counts as synced.
+  virtual void SyncFolder(const QString& folder);
   // The hidden temporary name a chunked copy writes before its rename.
   static bool IsPartialCopyName(const QString& fileName);
   // Removes the temporary files of chunked copies that killed runs left in
@@ -177,7 +190,7 @@ class FaultyFileSystem : public FileSystem {
 
   // "CopyChunk" rules fail a chunked copy after its first chunk is written;
   // "Sync" rules fail SyncFileSystem; "SyncFile" rules fail the sync of a
-  // file about to take a matching name.
+  // file about to take a matching name; "SyncFolder" rules fail SyncFolder.
 
   void CreateFolder(const QString& path) override;
   void CopyFile(const QString& source, const QString& destination, bool overwrite) override;
@@ -201,6 +214,7 @@ class FaultyFileSystem : public FileSystem {
                               const CopyHooks& hooks = {}) override;
   void SyncFileSystem(const QString& path) override;
   void SyncFile(int fd, const QString& finalName) override;
+  void SyncFolder(const QString& folder) override;
 
  protected:
   void AfterChunk(const QString& target, qint64 copied) override;
@@ -214,6 +228,13 @@ class FaultyFileSystem : public FileSystem {
 FileSystem& fso();
 // Swaps the backend (tests); nullptr restores the real one. Not owned.
 void SetFileSystem(FileSystem* backend);
+
+// Failures that come once the work they concern is done (a folder's sync
+// after the new names are in place): the files are whole under their names,
+// so nothing raises; the programs log these. Dropped until a log is set.
+using LateFailureLog = std::function<void(const QString& procedure, const BasicError& error)>;
+void SetLateFailureLog(LateFailureLog log);
+void ReportLateFailure(const QString& procedure, const BasicError& error);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool NewFolder(const QString& path);

@@ -1,5 +1,6 @@
 // The shared file-system object and the programs' NewFolder and DelFile.
 #include <atomic>
+#include <mutex>
 
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
@@ -13,7 +14,20 @@ FileSystem& RealFileSystem() {
   static FileSystem real;
   return real;
 }
+
+std::mutex g_lateLogMutex;
+LateFailureLog g_lateLog;
 }  // namespace
+
+void SetLateFailureLog(LateFailureLog log) {
+  const std::lock_guard<std::mutex> lock(g_lateLogMutex);
+  g_lateLog = std::move(log);
+}
+
+void ReportLateFailure(const QString& procedure, const BasicError& error) {
+  const std::lock_guard<std::mutex> lock(g_lateLogMutex);
+  if (g_lateLog) g_lateLog(procedure, error);
+}
 
 FileSystem& fso() {
   FileSystem* backend = g_backend.load();

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/basic/BasicError.h"
+#include "platform/fso/FolderLock.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/SystemError.h"
 
@@ -94,7 +95,12 @@ TemporaryFile::~TemporaryFile() {
     ::unlink(JournalOf(name).constData());
     ::unlink(name.constData());
   }
-  ::close(lockFd_);
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void TemporaryFile::ReleaseLock() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 void TemporaryFile::Publish(const QString& target, bool overwrite) {
@@ -103,16 +109,15 @@ void TemporaryFile::Publish(const QString& target, bool overwrite) {
   fso().SyncFile(lockFd_, target);
   PublishFlushed(target, overwrite);
   // And the new name itself survives a power cut once this returns.
-  SyncFolder(QFileInfo(target).absolutePath());
+  SyncNewNames(QFileInfo(target).absolutePath());
 }
 
-void TemporaryFile::SyncFolder(const QString& folder) {
-  const int fd = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RaiseErrno();
-  const int synced = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (synced != 0 && error != EINVAL) Raise(NumberOfErrno(error));  // EINVAL: a folder that cannot be synced
+void TemporaryFile::SyncNewNames(const QString& folder) {
+  try {
+    fso().SyncFolder(folder);
+  } catch (const BasicError& e) {
+    ReportLateFailure(QStringLiteral("SyncFolder"), BasicError(e.number(), e.description() + QStringLiteral(": ") + folder));
+  }
 }
 
 void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
@@ -140,6 +145,10 @@ void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
 
 int TemporaryFile::RemoveLeftovers(const QString& folder, const std::function<bool(const QString&)>& isOurs) {
   if (folder.isEmpty()) return 0;
+  // Held while the files go: a run that keeps files waiting here unlocked
+  // holds the folder, and one that starts now waits for the clean-up to end.
+  const std::optional<FolderLock> held = FolderLock::TryExclusive(folder);
+  if (!held) return 0;
   const QDir dir(folder);
   int removed = 0;
   for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {

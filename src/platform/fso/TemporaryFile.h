@@ -7,8 +7,9 @@
 // creation until it is renamed into place or removed. The lock sits on a
 // descriptor of its own, so the writer may open, write and close the file
 // any way it likes meanwhile (SQLite included). RemoveLeftovers, in any
-// process, removes only files whose lock is free: a file that another run
-// is still writing stays.
+// process, removes only files whose lock is free, and nothing from a folder
+// that a run holds (FolderLock): a file that another run is still writing,
+// or that waits there for its name, stays.
 #include <QString>
 #include <functional>
 
@@ -28,22 +29,30 @@ class TemporaryFile {
 
   // Renames the whole file to target, the lock held until it is there: its
   // bytes are synced to the disk first (FileSystem::SyncFile; a failure
-  // leaves the name untouched), the folder after the rename. Without
-  // overwrite a target that exists (or appears meanwhile) is never
-  // replaced: 58. Other failures raise the system's number.
+  // leaves the name untouched), the folder after the rename (SyncNewNames).
+  // Without overwrite a target that exists (or appears meanwhile) is never
+  // replaced: 58. Other failures raise the system's number. Not for a file
+  // whose lock was released.
   void Publish(const QString& target, bool overwrite);
   // Publish for a file whose bytes a flush of its whole file system has
   // already taken to the disk (CopyGroup): the rename alone; the caller
   // syncs the folder.
   void PublishFlushed(const QString& target, bool overwrite);
 
+  // Lets the lock go while the file stays, for a file that waits whole for
+  // its name in a folder its writer holds (FolderLock, CopyGroup): such a
+  // file keeps no descriptor open.
+  void ReleaseLock();
+
   // Removes from folder every file whose name is one of ours and whose lock
   // nobody holds, with the journal beside it, and a journal whose file is
   // gone. Returns how many files went.
   static int RemoveLeftovers(const QString& folder, const std::function<bool(const QString& name)>& isOurs);
 
-  // Syncs a folder's entries (its new names) to the disk.
-  static void SyncFolder(const QString& folder);
+  // Syncs a folder's entries (its new names) to the disk once they are in
+  // place: a failure then is reported (ReportLateFailure), not raised, since
+  // the files are whole under their names.
+  static void SyncNewNames(const QString& folder);
 
  private:
   QString path_;

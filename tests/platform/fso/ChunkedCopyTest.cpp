@@ -7,6 +7,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
+#include "support/OpenFileLimit.h"
 
 using platform::BasicError;
 using platform::FaultyFileSystem;
@@ -181,6 +182,99 @@ TEST_F(ChunkedCopyTest, FaultAfterOneChunkAndFailedSyncsAreReported) {
   EXPECT_EQ(Entries(QStringLiteral("unsynced")), QStringList{QStringLiteral("big.DAT")});
   EXPECT_EQ(Read(QStringLiteral("ok.DAT")), bytes);
   EXPECT_TRUE(FileSystem::IsPartialCopyName(QStringLiteral(".tunora-copy-Ab12Cd")));
+}
+
+// Copies waiting in a group keep no descriptor each: far more copies than
+// the open-file limit allows wait together and all take their names.
+TEST_F(ChunkedCopyTest, AGroupHoldsFarMoreCopiesThanTheOpenFileLimit) {
+  const QString source = Write(QStringLiteral("in/song.dat"), "bytes of a song");
+  QDir().mkpath(Path(QStringLiteral("out")));
+  platform::CopyGroup group;
+  FileSystem::CopyHooks hooks;
+  hooks.group = &group;
+  const int copies = 400;
+  {
+    const tunora::test::LoweredOpenFileLimit limit(tunora::test::LoweredOpenFileLimit::OpenDescriptors() + 64);
+    for (int i = 0; i < copies; ++i) {
+      ASSERT_EQ(ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("out/%1.dat").arg(i)), true, hooks); }), 0)
+          << i;
+    }
+    EXPECT_EQ(group.Size(), copies);
+    group.Publish();
+  }
+  const QStringList entries = Entries(QStringLiteral("out"));
+  EXPECT_EQ(entries.size(), copies);
+  EXPECT_TRUE(entries.filter(QStringLiteral(".tunora-copy-")).isEmpty());
+  EXPECT_EQ(Read(QStringLiteral("out/399.dat")), QByteArray("bytes of a song"));
+}
+
+// A folder that appears under one target's name while its copy waits: that
+// copy cannot take its name; the copies after it still take theirs, and the
+// failure names the one left out, whose hidden file goes.
+class FolderInTheWay : public FileSystem {
+ public:
+  FolderInTheWay(QString whenCopying, QString folder) : whenCopying_(std::move(whenCopying)), folder_(std::move(folder)) {}
+
+ protected:
+  void AfterChunk(const QString& target, qint64) override {
+    if (target.endsWith(whenCopying_)) QDir().mkpath(folder_);
+  }
+
+ private:
+  QString whenCopying_, folder_;
+};
+
+TEST_F(ChunkedCopyTest, ARenameFailingInAGroupLeavesTheOthersNamedAndNamesItsTarget) {
+  const QString source = Write(QStringLiteral("in/song.dat"), "whole song");
+  QDir().mkpath(Path(QStringLiteral("out")));
+  FolderInTheWay disk(QStringLiteral("/3.dat"), Path(QStringLiteral("out/2.dat/inside")));
+  platform::CopyGroup group;
+  FileSystem::CopyHooks hooks;
+  hooks.group = &group;
+  for (int i = 1; i <= 4; ++i) disk.CopyFileChunked(source, Path(QStringLiteral("out/%1.dat").arg(i)), true, hooks);
+  QString description;
+  long number = 0;
+  try {
+    group.Publish();
+  } catch (const BasicError& e) {
+    number = e.number();
+    description = e.description();
+  }
+  EXPECT_NE(number, 0);
+  EXPECT_TRUE(description.endsWith(QStringLiteral(": not copied: ") + Path(QStringLiteral("out/2.dat"))))
+      << description.toStdString();
+  EXPECT_EQ(Entries(QStringLiteral("out")), (QStringList{QStringLiteral("1.dat"), QStringLiteral("3.dat"), QStringLiteral("4.dat")}));
+  for (const char* name : {"out/1.dat", "out/3.dat", "out/4.dat"}) EXPECT_EQ(Read(QString::fromLatin1(name)), QByteArray("whole song"));
+  EXPECT_EQ(group.Size(), 0);
+}
+
+// The folder's sync failing once the new names are in place is a late
+// failure: the copies count as done, and the failure is reported for the log.
+TEST_F(ChunkedCopyTest, AFolderSyncFailingAfterTheRenameIsReportedNotRaised) {
+  const QString source = Write(QStringLiteral("in/song.dat"), "whole song");
+  QDir().mkpath(Path(QStringLiteral("out")));
+  QStringList reported;
+  platform::SetLateFailureLog(
+      [&](const QString& procedure, const BasicError& e) { reported << procedure + QLatin1Char('=') + e.text(); });
+  FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("SyncFolder"), QStringLiteral("/out"), err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+  const long alone = ErrorOf([&] { fso().CopyFileChunked(source, Path(QStringLiteral("out/alone.dat")), false); });
+  platform::CopyGroup group;
+  FileSystem::CopyHooks hooks;
+  hooks.group = &group;
+  const long grouped = ErrorOf([&] {
+    fso().CopyFileChunked(source, Path(QStringLiteral("out/grouped.dat")), false, hooks);
+    group.Publish();
+  });
+  platform::SetFileSystem(nullptr);
+  platform::SetLateFailureLog(nullptr);
+  EXPECT_EQ(alone, 0);
+  EXPECT_EQ(grouped, 0);
+  EXPECT_EQ(Read(QStringLiteral("out/alone.dat")), QByteArray("whole song"));
+  EXPECT_EQ(Read(QStringLiteral("out/grouped.dat")), QByteArray("whole song"));
+  const QString expected = QStringLiteral("SyncFolder=75 '  Path/File access error: ") + Path(QStringLiteral("out"));
+  EXPECT_EQ(reported, (QStringList{expected, expected}));
 }
 
 }  // namespace

@@ -89,6 +89,50 @@ TEST(PartialCopyLeftovers, AKilledCopysFileGoesAndOneStillBeingWrittenStays) {
   EXPECT_EQ(Hidden(folder), others);
 }
 
+// Copies waiting in a group for their names hold no lock of their own: the
+// group holds their folder, and a clean-up in another process then removes
+// nothing there, not even a killed run's leftover, until the group is done.
+TEST(PartialCopyLeftovers, CopiesWaitingInAGroupOfAnotherProcessStay) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/job");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString source = dir.path() + QStringLiteral("/song.dat");
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a whole song");
+  }
+  ASSERT_TRUE(tunora::test::KilledInChild([&] {
+    SignallingDisk disk(SIGKILL);
+    disk.CopyFileChunked(source, folder + QStringLiteral("/killed.dat"), false);
+  }));
+  const QStringList killed = Hidden(folder);
+  ASSERT_EQ(killed.size(), 1);
+
+  tunora::test::PausedChild exporting([&] {
+    platform::CopyGroup group;
+    FileSystem::CopyHooks hooks;
+    hooks.group = &group;
+    for (int i = 1; i <= 3; ++i)
+      platform::fso().CopyFileChunked(source, folder + QStringLiteral("/%1.dat").arg(i), true, hooks);
+    ::raise(SIGSTOP);
+    group.Publish();
+  });
+  ASSERT_TRUE(exporting.paused());
+  const QStringList waiting = Hidden(folder);
+  ASSERT_EQ(waiting.size(), 4);
+
+  FileSystem::RemovePartialCopies(folder);
+  EXPECT_EQ(Hidden(folder), waiting);
+
+  ASSERT_TRUE(exporting.Resume());
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(Read(folder + QStringLiteral("/%1.dat").arg(i)), QByteArray("a whole song"));
+  EXPECT_EQ(Hidden(folder), killed);
+  // Once the group is done, the next clean-up takes the killed run's file.
+  FileSystem::RemovePartialCopies(folder);
+  EXPECT_TRUE(Hidden(folder).isEmpty());
+}
+
 // A file made by TemporaryFile keeps its lock until it goes: the clean-up
 // spares it, and it is gone once the object is, journal included.
 TEST(PartialCopyLeftovers, ATemporaryFileIsSparedWhileItLivesAndRemovedWithItsJournal) {
