@@ -3,7 +3,8 @@
 // order, whether the library has its title keys or none yet (keys made for
 // the sort, then filled aside), and whether or not the system lets the read
 // start its helper threads (a thread limit runs the parts on the calling
-// thread instead of ending the program).
+// thread instead of ending the program); cut into more batches than cores;
+// joined to its album whatever the letter case of the album id.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListRead.h"
 #include "player/window/PlayerFixture.h"
 
 namespace player::test {
@@ -144,6 +146,74 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
     }
   }
   EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// The songs as the read listed them, "id@album" each, one a line.
+std::string Listed(const TvSongIndex& list, bool sorted = false) {
+  QStringList listed;
+  for (int i = 0; i < list.size(); ++i) listed << list.song(i).id + "@" + list.song(i).album;
+  if (sorted) listed.sort();
+  return listed.join('\n').toStdString();
+}
+
+TEST_F(SongListReadTest, EverySongListedWhenTheBatchesOutnumberTheCores) {
+  // 40 albums of 9 songs: 360 rows, cut into batches of a few rows each, so
+  // that the last round of batches finds fewer batches than cores.
+  {
+    platform::db::Transaction tx(core::Conn());
+    for (int a = 0; a < 40; ++a) {
+      QVector<QPair<QString, QString>> songs;
+      for (int s = 0; s < 9; ++s) songs.append({QString("เพลง %1").arg((a * 9 + s) * 7919 % 1000), "x"});
+      const QString album = QString::number(2000 + a);
+      ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs(album, home->file("song/" + album), songs));
+    }
+    // AddAlbumOfSongs numbers the songs of every album alike: codes apart.
+    core::Conn().Execute("UPDATE song SET id = id || '-' || idAlbum");
+    tx.Commit();
+  }
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query(
+           "SELECT s.id, a.nameAlbum FROM song s JOIN album a ON a.id = s.idAlbum ORDER BY s.name COLLATE THAI, s.id");
+       !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@" + rs.Value(1).toString().toLower();
+  ASSERT_EQ(byTitle.size(), 360);
+  struct Cut {
+    std::size_t batchRows;
+    unsigned lookCores, packCores;
+  };
+  // 52 batches on 3 cores, 73 on 4 and 2, 360 on 8 and 7, 1 on 8.
+  for (const Cut cut : {Cut{7, 3, 3}, Cut{5, 4, 2}, Cut{1, 8, 7}, Cut{2048, 8, 8}}) {
+    SCOPED_TRACE(::testing::Message() << cut.batchRows << " rows a batch, " << cut.lookCores << "/"
+                                      << cut.packCores << " cores");
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    TvSongIndex list;
+    TvSongListRead(list, db, {cut.batchRows, cut.lookCores, cut.packCores}).Run();
+    EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+    EXPECT_EQ(list.FastFind("เพลง 1"), list.Find("เพลง 1"));
+  }
+}
+
+TEST_F(SongListReadTest, SongsJoinTheirAlbumWhateverTheLetterCaseOfItsId) {
+  // Album rows and song rows written by different tools: "AbC" and "abc" are
+  // one album id, as the database compares it (NOCASE). An id held by two
+  // album rows lists the song in each folder that holds its file.
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("AbC", home->file("song/abc"), {{"หนึ่ง", "x"}, {"สอง", "y"}, {"สาม", "z"}}));
+  core::Conn().Execute("UPDATE song SET idAlbum = 'abc' WHERE id = '50000'");
+  core::Conn().Execute("UPDATE song SET idAlbum = 'ABC' WHERE id = '50001'");
+  core::Conn().Execute("UPDATE song SET id = 'c' || id");
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("Dx", home->file("song/dx1"), {{"Dance", "x"}}));
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("dX", home->file("song/dx2"), {}));
+  ASSERT_TRUE(QFile(home->file("song/dx2/T0.dat")).open(QIODevice::WriteOnly));
+  core::Conn().Execute("UPDATE song SET idAlbum = 'DX' WHERE idAlbum = 'Dx'");
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  for (const std::size_t batchRows : {std::size_t(1), std::size_t(2048)}) {
+    TvSongIndex list;
+    TvSongListRead(list, db, {batchRows, 2, 2}).Run();
+    EXPECT_EQ(Listed(list, true), "50000@album dx\n50000@album dx\nc50000@album abc\nc50001@album abc\nc50002@album abc")
+        << batchRows;
+  }
 }
 
 }  // namespace
