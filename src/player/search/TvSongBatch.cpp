@@ -1,11 +1,20 @@
 #include "player/search/TvSongBatch.h"
 
+#include <vector>
+
 namespace player {
 
 void TvSongBatch::Reserve(std::size_t rows) {
   rows_.reserve(rows);
   cells_.reserve(rows * 64);
 }
+
+void TvSongBatch::MakeSlots(std::size_t rows) {
+  Reserve(rows);
+  rows_.assign(rows, kEmptySlot);
+}
+
+void TvSongBatch::DropEmptySlots() { std::erase(rows_, kEmptySlot); }
 
 void TvSongBatch::PutCell(std::string_view cell) {
   std::size_t length = cell.size();

@@ -374,7 +374,7 @@ void TvSongIndex::KeepSpare(LevelPtr level) const {
 
 TvSearchPool* TvSongIndex::Pool() const {
   if (!pool_) {
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
+    const unsigned cores = std::min(platform::UsableCores(), kMaxNarrowThreads);
     if (cores > 1) pool_ = std::make_unique<TvSearchPool>(cores - 1);
   }
   return pool_.get();

@@ -8,6 +8,7 @@
 #include "platform/fso/Fso.h"
 #include "player/search/TvPackedText.h"
 #include "player/search/TvSqlRows.h"
+#include "player/search/TvTitleRead.h"
 
 namespace player {
 
@@ -30,25 +31,12 @@ std::string AlbumKey(std::string_view id) {
   return key;
 }
 
-// Copies the rows of the title statement into batches of `batchRows` rows.
-void ReadTitleRows(sqlite3* db, const QString& sql, std::size_t batchRows, std::vector<TvSongBatch>& into) {
-  into.clear();
-  TvSqlRows rows(db, sql);
-  while (rows.Next()) {
-    if (into.empty() || into.back().size() == batchRows) {
-      into.emplace_back();
-      into.back().Reserve(batchRows);
-    }
-    into.back().AddRow([&](int c) { return rows.Utf8(c); });
-  }
-}
-
 QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), qsizetype(cell.size())); }
 
 }  // namespace
 
 TvSongListRead::Shape TvSongListRead::DefaultShape() {
-  const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+  const unsigned cores = platform::UsableCores();
   return {kBatchRows, std::min(cores, kMaxLookThreads), std::min(cores, kMaxPackThreads)};
 }
 
@@ -63,7 +51,7 @@ TvSongListRead::~TvSongListRead() {
 void TvSongListRead::Run() {
   list_.Clear();
   db_.Execute(QString::fromLatin1(kSmallCache));
-  ChooseTitleStatement();
+  ChooseTitleOrder();
   StartTitlesAside();
   ReadAlbums();
   ListFolders();
@@ -73,19 +61,19 @@ void TvSongListRead::Run() {
   FinishList();
 }
 
-void TvSongListRead::ChooseTitleStatement() {
-  // The songs in title order from the title index alone, which carries
-  // every column read here; while keys are missing, the missing ones are
-  // made for the sort: the same order as the collation's, each title's key
-  // made once.
+void TvSongListRead::ChooseTitleOrder() {
+  // The title index walked when every key is there; otherwise the missing
+  // keys are made for the sort: the same order as the collation's.
   const bool indexes = core::schema::EnsureSearchIndexes(db_);
-  titleIndex_ = indexes && core::schema::NameSortKeysComplete(db_);
-  titleSql_ =
-      QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum FROM song ") +
-      (titleIndex_ ? QStringLiteral("INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id")
-       : indexes
-           ? QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
-           : QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY thai_sort_key(name), id"));
+  titleKeys_ = !indexes                                   ? TvTitleRead::Keys::None
+               : core::schema::NameSortKeysComplete(db_) ? TvTitleRead::Keys::All
+                                                         : TvTitleRead::Keys::Some;
+}
+
+void TvSongListRead::ReadTitles(sqlite3* db) {
+  TvTitleRead read(db, titleKeys_, shape_.batchRows, shape_.chunkRows);
+  read.AfterEachChunk(shape_.afterEachChunk);
+  read.Read(titled_);
 }
 
 void TvSongListRead::StartTitlesAside() {
@@ -99,7 +87,7 @@ void TvSongListRead::StartTitlesAside() {
       platform::db::Connection own;
       own.OpenFile(file);
       own.Execute(QString::fromLatin1(kSmallCache));
-      ReadTitleRows(own.Handle(), titleSql_, shape_.batchRows, titled_);
+      ReadTitles(own.Handle());
     } catch (...) {
       titled_.clear();
       titleFailed_ = std::current_exception();
@@ -152,7 +140,7 @@ void TvSongListRead::ListFolders() {
 
 void TvSongListRead::TakeTitles() {
   if (titlesAside_) titleReader_.join();
-  if (!titlesAside_ || titleFailed_) ReadTitleRows(db_.Handle(), titleSql_, shape_.batchRows, titled_);
+  if (!titlesAside_ || titleFailed_) ReadTitles(db_.Handle());
 }
 
 void TvSongListRead::LookForFiles() {
@@ -257,7 +245,7 @@ void TvSongListRead::FinishList() {
   albums_ = {};
   firstAlbum_ = {};
   // The keys are filled aside for the next start and the list search.
-  if (!titleIndex_) core::schema::FillNameSortKeys(db_);
+  if (titleKeys_ != TvTitleRead::Keys::All) core::schema::FillNameSortKeys(db_);
   // The helpers are ready before the first keystroke, and so is the room
   // of the first levels of a search, its pages written once here, a level
   // per core.

@@ -1,7 +1,8 @@
 #pragma once
 // The read of the overlay's song list (TvSongIndex::Read), a step each:
 //   - the titles read aside: the songs in title order copied out into
-//     batches (TvSongBatch) on a connection and thread of their own;
+//     batches (TvSongBatch, TvTitleRead) on a connection and thread of
+//     their own, in short read transactions;
 //   - meanwhile the albums read, numbered once, and their folders listed;
 //   - each song's file looked for in the listings of its album id's albums,
 //     a batch at a time on several cores;
@@ -13,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,17 +24,22 @@
 #include "platform/fso/FolderFileIndex.h"
 #include "player/search/TvSongBatch.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvTitleRead.h"
 
 namespace player {
 
 class TvSongListRead {
  public:
-  // How the read cuts its work: rows per batch and the cores it runs on.
+  // How the read cuts its work: rows per batch, the cores it runs on and
+  // the rows each read transaction copies out; for tests, a call after
+  // each such transaction of the title read.
   struct Shape {
     std::size_t batchRows;
     unsigned lookCores, packCores;
+    std::size_t chunkRows = TvTitleRead::kChunkRows;
+    std::function<void()> afterEachChunk = {};
   };
-  // 2,048 rows a batch, the machine's cores up to eight.
+  // 2,048 rows a batch, the cores the process may run on up to eight.
   static Shape DefaultShape();
 
   TvSongListRead(TvSongIndex& into, platform::db::Connection& db, Shape shape = DefaultShape());
@@ -51,7 +58,8 @@ class TvSongListRead {
     int next = -1;  // the next album of the same id
   };
 
-  void ChooseTitleStatement();
+  void ChooseTitleOrder();
+  void ReadTitles(sqlite3* db);
   void StartTitlesAside();
   void ReadAlbums();
   void AddAlbum(const std::string& key, Album album);
@@ -66,8 +74,7 @@ class TvSongListRead {
   TvSongIndex& list_;
   platform::db::Connection& db_;
   const Shape shape_;
-  bool titleIndex_ = false;
-  QString titleSql_;
+  TvTitleRead::Keys titleKeys_ = TvTitleRead::Keys::None;
   std::vector<TvSongBatch> titled_;
   std::exception_ptr titleFailed_;
   std::thread titleReader_;

@@ -13,6 +13,18 @@ TvSqlRows::TvSqlRows(sqlite3* db, const QString& sql) : db_(db) {
 
 TvSqlRows::~TvSqlRows() { sqlite3_finalize(statement_); }
 
+void TvSqlRows::Bind(int index, std::int64_t value) {
+  const int rc = sqlite3_bind_int64(statement_, index, value);
+  if (rc != SQLITE_OK) platform::db::RaiseSqlite(db_, rc);
+}
+
+void TvSqlRows::Bind(int index, const sqlite3_value* value) {
+  const int rc = sqlite3_bind_value(statement_, index, value);
+  if (rc != SQLITE_OK) platform::db::RaiseSqlite(db_, rc);
+}
+
+void TvSqlRows::Reset() { sqlite3_reset(statement_); }
+
 bool TvSqlRows::Next() {
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return true;
@@ -28,6 +40,17 @@ std::string_view TvSqlRows::Utf8(int c) const {
 }
 
 std::int64_t TvSqlRows::Int64(int c) const { return sqlite3_column_int64(statement_, c); }
+
+double TvSqlRows::Double(int c) const { return sqlite3_column_double(statement_, c); }
+
+int TvSqlRows::Type(int c) const { return sqlite3_column_type(statement_, c); }
+
+std::string_view TvSqlRows::Bytes(int c) const {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, c));
+  return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
+}
+
+sqlite3_value* TvSqlRows::Value(int c) const { return sqlite3_column_value(statement_, c); }
 
 QString TvSqlRows::Text(int c) const {
   const std::string_view t = Utf8(c);

@@ -8,6 +8,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace player {
 
@@ -18,10 +19,19 @@ class TvSqlRows {
   TvSqlRows(const TvSqlRows&) = delete;
   TvSqlRows& operator=(const TvSqlRows&) = delete;
 
+  // Binds parameter `index` (from 1), before the first Next or after Reset.
+  void Bind(int index, std::int64_t value);
+  void Bind(int index, const sqlite3_value* value);
   bool Next();
+  // Ends the statement (and the read transaction it began); bindings stay.
+  void Reset();
   bool IsNull(int c) const;
   std::string_view Utf8(int c) const;
   std::int64_t Int64(int c) const;
+  double Double(int c) const;
+  int Type(int c) const;  // SQLITE_NULL, SQLITE_INTEGER...
+  std::string_view Bytes(int c) const;  // a blob's bytes, or the text's
+  sqlite3_value* Value(int c) const;
   QString Text(int c) const;
 
  private:

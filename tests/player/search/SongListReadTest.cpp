@@ -4,9 +4,13 @@
 // the sort, then filled aside), and whether or not the system lets the read
 // start its helper threads (a thread limit runs the parts on the calling
 // thread instead of ending the program); cut into more batches than cores;
-// joined to its album whatever the letter case of the album id.
+// joined to its album whatever the letter case of the album id; read a
+// short transaction at a time, so that another program's write goes
+// through while the list is read.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
@@ -213,6 +217,56 @@ TEST_F(SongListReadTest, SongsJoinTheirAlbumWhateverTheLetterCaseOfItsId) {
     TvSongListRead(list, db, {batchRows, 2, 2}).Run();
     EXPECT_EQ(Listed(list, true), "50000@album dx\n50000@album dx\nc50000@album abc\nc50001@album abc\nc50002@album abc")
         << batchRows;
+  }
+}
+
+// Another program's write: the stock sqlite3 shell, waiting up to 3 s for
+// the lock as a program with a busy timeout does. "" when it went through.
+QString ShellWrite(const QString& file, const QString& sql) {
+  const QString shell = QStandardPaths::findExecutable("sqlite3");
+  if (shell.isEmpty()) return "no sqlite3 shell installed";
+  QProcess p;
+  p.start(shell, {"-bail", "-cmd", ".timeout 3000", file, sql});
+  if (!p.waitForFinished(60000)) return "sqlite3 did not finish";
+  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  if (p.exitCode() != 0 || !err.isEmpty()) return "failed: " + err;
+  return "";
+}
+
+TEST_F(SongListReadTest, AnotherProgramWritesWhileTheListIsRead) {
+  // 40 songs, a dozen of them titled alike: more than one read transaction
+  // copies out, whose last key the next one goes on from.
+  QVector<QPair<QString, QString>> songs;
+  for (int s = 0; s < 40; ++s) songs.append({s % 3 == 0 ? QString("ซ้ำกัน") : QString("เพลง %1").arg(s * 7 % 40), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8000", home->file("song/8000"), songs));
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@album 8000";
+  const QString file = core::Conn().FilePath();
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "keys" : "no keys");
+    core::schema::NameKeyFill::Stop();
+    core::Conn().Execute(keys ? "UPDATE song SET nameSortKey = thai_sort_key(name)" : "UPDATE song SET nameSortKey = NULL");
+    core::Conn().Execute("UPDATE song SET vote = 0");
+    int chunks = 0, writes = 0;
+    QStringList failed;
+    // After every other transaction of the read, a write, waited for.
+    const auto write = [&] {
+      if (chunks++ % 2 != 0) return;
+      const QString why = ShellWrite(file, "UPDATE song SET vote = vote + 1 WHERE id = '50001';");
+      if (why.isEmpty())
+        ++writes;
+      else
+        failed << why;
+    };
+    platform::db::Connection db;
+    db.OpenFile(file);
+    TvSongIndex list;
+    TvSongListRead(list, db, {4, 2, 2, 5, write}).Run();
+    EXPECT_EQ(failed.join("; ").toStdString(), "");
+    EXPECT_GE(writes, 4);
+    EXPECT_EQ(core::Conn().Scalar("SELECT vote FROM song WHERE id = '50001'").toInt(), writes);
+    EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
   }
 }
 
