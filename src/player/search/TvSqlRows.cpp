@@ -18,8 +18,17 @@ void TvSqlRows::Bind(int index, std::int64_t value) {
   if (rc != SQLITE_OK) platform::db::RaiseSqlite(db_, rc);
 }
 
-void TvSqlRows::Bind(int index, const sqlite3_value* value) {
-  const int rc = sqlite3_bind_value(statement_, index, value);
+void TvSqlRows::Bind(int index, int type, std::string_view bytes, double number) {
+  int rc;
+  switch (type) {
+    case SQLITE_NULL: rc = sqlite3_bind_null(statement_, index); break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: rc = sqlite3_bind_double(statement_, index, number); break;
+    case SQLITE_TEXT:
+      rc = sqlite3_bind_text(statement_, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+      break;
+    default: rc = sqlite3_bind_blob(statement_, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+  }
   if (rc != SQLITE_OK) platform::db::RaiseSqlite(db_, rc);
 }
 
@@ -49,8 +58,6 @@ std::string_view TvSqlRows::Bytes(int c) const {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, c));
   return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
 }
-
-sqlite3_value* TvSqlRows::Value(int c) const { return sqlite3_column_value(statement_, c); }
 
 QString TvSqlRows::Text(int c) const {
   const std::string_view t = Utf8(c);

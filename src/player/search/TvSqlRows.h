@@ -8,7 +8,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_value;
 
 namespace player {
 
@@ -21,7 +20,9 @@ class TvSqlRows {
 
   // Binds parameter `index` (from 1), before the first Next or after Reset.
   void Bind(int index, std::int64_t value);
-  void Bind(int index, const sqlite3_value* value);
+  // A value of SQLite's type `type` (SQLITE_NULL...): the bytes of a text or
+  // blob, copied, or the number.
+  void Bind(int index, int type, std::string_view bytes, double number);
   bool Next();
   // Ends the statement (and the read transaction it began); bindings stay.
   void Reset();
@@ -31,7 +32,6 @@ class TvSqlRows {
   double Double(int c) const;
   int Type(int c) const;  // SQLITE_NULL, SQLITE_INTEGER...
   std::string_view Bytes(int c) const;  // a blob's bytes, or the text's
-  sqlite3_value* Value(int c) const;
   QString Text(int c) const;
 
  private:

@@ -6,7 +6,6 @@
 #include <limits>
 #include <numeric>
 #include <sqlite3.h>
-#include <unordered_set>
 
 #include "player/search/TvSqlRows.h"
 
@@ -16,20 +15,6 @@ namespace {
 
 // The cells of a batch row, after the columns the read orders by.
 const char* const kRowColumns = "id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum";
-
-struct ValueFree {
-  void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
-};
-using ValuePtr = std::unique_ptr<sqlite3_value, ValueFree>;
-
-bool SameValue(sqlite3_value* a, sqlite3_value* b) {
-  const int type = sqlite3_value_type(a);
-  if (type != sqlite3_value_type(b)) return false;
-  if (type == SQLITE_NULL) return true;
-  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_value_double(a) == sqlite3_value_double(b);
-  const int bytes = sqlite3_value_bytes(a);
-  return bytes == sqlite3_value_bytes(b) && std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), std::size_t(bytes)) == 0;
-}
 
 // Where the rows go as they come, in order: batches of batchRows rows.
 void AppendRow(std::vector<TvSongBatch>& into, std::size_t batchRows, const TvSqlRows& rows, int firstCell) {
@@ -101,6 +86,24 @@ void TvTitleRead::ChunkDone() {
   if (afterChunk_) afterChunk_();
 }
 
+bool TvTitleRead::LastKey::Is(const TvSqlRows& rows, int c) const {
+  const int t = rows.Type(c);
+  if (t != type) return false;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return rows.Double(c) == number;
+  return rows.Bytes(c) == bytes;
+}
+
+void TvTitleRead::LastKey::Take(const TvSqlRows& rows, int c) {
+  type = rows.Type(c);
+  number = rows.Double(c);
+  const std::string_view b = type == SQLITE_TEXT || type == SQLITE_BLOB ? rows.Bytes(c) : std::string_view();
+  bytes.assign(b.data(), b.size());
+  rowids.clear();
+}
+
+void TvTitleRead::LastKey::BindTo(TvSqlRows& rows, int index) const { rows.Bind(index, type, bytes, number); }
+
 void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
   // Each chunk goes on at the last key read; the rows of that key read
   // already (by rowid) are passed over.
@@ -108,25 +111,22 @@ void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
                          QStringLiteral(" FROM song INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ");
   const QString order = QStringLiteral(" ORDER BY nameSortKey, id LIMIT ?1");
   TvSqlRows first(db_, select + order), next(db_, select + QStringLiteral("AND nameSortKey >= ?2") + order);
-  ValuePtr lastKey;
-  std::unordered_set<std::int64_t> lastKeyRows;
+  LastKey last;
   for (bool more = true, started = false; more; started = true) {
     TvSqlRows& rows = started ? next : first;
-    const std::size_t limit = chunkRows_ + lastKeyRows.size();
+    const std::size_t limit = chunkRows_ + last.rowids.size();
     rows.Bind(1, std::int64_t(limit));
-    if (started) rows.Bind(2, lastKey.get());
+    if (started) last.BindTo(rows, 2);
     std::size_t stepped = 0;
     while (rows.Next()) {
       ++stepped;
       const std::int64_t rowid = rows.Int64(1);
-      const bool sameKey = lastKey && SameValue(rows.Value(0), lastKey.get());
-      if (sameKey && lastKeyRows.count(rowid)) continue;
-      if (!sameKey) {
-        lastKey.reset(sqlite3_value_dup(rows.Value(0)));
-        if (!lastKey) throw std::bad_alloc();
-        lastKeyRows.clear();
+      if (!last.Is(rows, 0)) {
+        last.Take(rows, 0);
+      } else if (std::find(last.rowids.begin(), last.rowids.end(), rowid) != last.rowids.end()) {
+        continue;
       }
-      lastKeyRows.insert(rowid);
+      last.rowids.push_back(rowid);
       AppendRow(into, batchRows_, rows, 2);
     }
     rows.Reset();

@@ -24,6 +24,8 @@ struct sqlite3;
 
 namespace player {
 
+class TvSqlRows;
+
 class TvTitleRead {
  public:
   enum class Keys {
@@ -48,6 +50,17 @@ class TvTitleRead {
     double keyNumber;
     std::uint8_t keyType;       // SQLite's order of types: null, number, text, blob
     bool idNull;
+  };
+
+  // The key the title index walk read last, and the rows of it read.
+  struct LastKey {
+    int type = 0;  // SQLITE_NULL...; 0 before the first row
+    std::string bytes;
+    double number = 0;
+    std::vector<std::int64_t> rowids;
+    bool Is(const TvSqlRows& rows, int c) const;
+    void Take(const TvSqlRows& rows, int c);  // a new key: no row of it read yet
+    void BindTo(TvSqlRows& rows, int index) const;
   };
 
   void WalkTitleIndex(std::vector<TvSongBatch>& into);
