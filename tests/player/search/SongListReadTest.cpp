@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
@@ -268,6 +269,26 @@ TEST_F(SongListReadTest, AnotherProgramWritesWhileTheListIsRead) {
     EXPECT_EQ(core::Conn().Scalar("SELECT vote FROM song WHERE id = '50001'").toInt(), writes);
     EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
   }
+}
+
+TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
+  // Pinned to 2 CPUs (taskset, a container's CPU set), as on a 2-core
+  // machine: the read cuts its work for 2 cores, not for the machine's.
+  cpu_set_t before, two;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) < 3) GTEST_SKIP() << "fewer than 3 CPUs to choose from";
+  CPU_ZERO(&two);
+  for (int c = 0, taken = 0; taken < 2; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &two);
+      ++taken;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const TvSongListRead::Shape shape = TvSongListRead::DefaultShape();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(shape.lookCores, 2u);
+  EXPECT_EQ(shape.packCores, 2u);
+  EXPECT_EQ(TvSongListRead::DefaultShape().packCores, std::min(unsigned(CPU_COUNT(&before)), 8u));
 }
 
 }  // namespace
