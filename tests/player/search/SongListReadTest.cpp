@@ -271,6 +271,31 @@ TEST_F(SongListReadTest, AnotherProgramWritesWhileTheListIsRead) {
   }
 }
 
+TEST_F(SongListReadTest, AReadOnlyLibraryWithoutTitleKeysIsListedInTitleOrder) {
+  // A library another tool left without the trigger that keeps the keys
+  // true, on a file the player may not write: every key is made for the
+  // sort, a few rows a transaction.
+  QVector<QPair<QString, QString>> songs;
+  for (int s = 0; s < 23; ++s) songs.append({s % 4 == 0 ? QString("ซ้ำกัน") : QString("Song %1").arg(s * 5 % 23), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8100", home->file("song/8100"), songs));
+  core::Conn().Execute("DROP TRIGGER song_name_sort_key_stale");
+  core::Conn().Execute("UPDATE song SET nameSortKey = x'00'");  // untrusted without the trigger
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@album 8100";
+  const QString file = core::Conn().FilePath();
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  platform::db::Connection db;
+  db.OpenFile(file);
+  ASSERT_TRUE(db.IsReadOnly());
+  TvSongIndex list;
+  int chunks = 0;
+  TvSongListRead(list, db, {4, 2, 2, 5, [&] { ++chunks; }}).Run();
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_GE(chunks, 8);
+  EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+}
+
 TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
   // Pinned to 2 CPUs (taskset, a container's CPU set), as on a 2-core
   // machine: the read cuts its work for 2 cores, not for the machine's.
