@@ -1,7 +1,8 @@
 #pragma once
-// The songs of the library in title order (title key, then song code, then
-// the order the rows were added), copied out into batches of the song
-// list's rows (TvSongBatch), each batch a run of that order. The rows are
+// The songs of the library in title order (title key, then song code; songs
+// alike in both in the title index's order, or, while keys are missing, in
+// the order they were added), copied out into batches of the song list's
+// rows (TvSongBatch), each batch a run of that order. The rows are
 // read a chunk at a time, each chunk a statement and read transaction of
 // its own, so that another program's write waits for one chunk at most,
 // never for the whole read:
