@@ -26,7 +26,7 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
     if (const RealStart warm = start(x); !warm.error.isEmpty()) error = QStringLiteral("warm start: ") + warm.error;
   }
   std::vector<double> seconds;
-  double peak = 0;
+  double peak = 0, settledPeak = 0;
   for (auto _ : state) {
     if (error.isEmpty()) {
       const RealStart timed = start(x);
@@ -35,6 +35,7 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
         state.SetIterationTime(timed.seconds);
         seconds.push_back(timed.seconds);
         peak = std::max(peak, timed.peakMegabytes);
+        settledPeak = std::max(settledPeak, timed.settledPeakMegabytes);
         continue;
       }
     }
@@ -45,6 +46,7 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
   std::sort(seconds.begin(), seconds.end());
   state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
   state.counters["peak_MB"] = peak;
+  if (settledPeak > 0) state.counters["settled_peak_MB"] = settledPeak;
 }
 
 }  // namespace bench

@@ -4,7 +4,8 @@
 // cache, then one timed start per iteration, each measured by the caller from
 // the spawn of the real program to its interactive window. Reported as manual
 // time with the median start (median_ms) and the highest peak memory of the
-// process (peak_MB, its VmHWM when interactive).
+// process (peak_MB, its VmHWM when interactive) and, where the caller waits
+// for the start's work aside to end, the highest peak then (settled_peak_MB).
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -17,6 +18,7 @@ struct RealStart {
   double seconds = 0;
   double peakMegabytes = 0;
   QString error;  // why the start did not become interactive
+  double settledPeakMegabytes = 0;  // once the work aside has ended; 0: not waited for
 };
 
 void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start);

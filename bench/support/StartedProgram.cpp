@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sched.h>
 #include <stdexcept>
 
 #include "setup/ProgramFolderLayout.h"
@@ -9,8 +10,30 @@
 
 namespace bench {
 
-StartedProgram::StartedProgram(const QString& program, const QString& home) {
+namespace {
+
+// The first `cpus` CPUs of this process's set.
+cpu_set_t FirstCpus(int cpus) {
+  cpu_set_t all, first;
+  CPU_ZERO(&first);
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return first;
+  for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cpus; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &first);
+      ++taken;
+    }
+  return first;
+}
+
+}  // namespace
+
+StartedProgram::StartedProgram(const QString& program, const QString& home, int cpus) {
   process_.setProcessEnvironment(tunora::test::ProgramEnvironment(home));
+  if (cpus > 0) {
+    const cpu_set_t pinned = FirstCpus(cpus);
+    // In the child, before the program runs: its threads inherit the set.
+    process_.setChildProcessModifier([pinned] { sched_setaffinity(0, sizeof pinned, &pinned); });
+  }
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.setStandardOutputFile(QProcess::nullDevice());
   clock_.start();

@@ -15,8 +15,10 @@ namespace bench {
 class StartedProgram {
  public:
   // Spawns `program` (a file name in the build's bin folder, or in
-  // $TUNORA_BENCH_BIN_DIR when set) on `home`.
-  StartedProgram(const QString& program, const QString& home);
+  // $TUNORA_BENCH_BIN_DIR when set) on `home`; with `cpus` above 0, pinned
+  // to the first that many CPUs this process may run on (as `taskset`
+  // pins it), a machine of that many cores.
+  StartedProgram(const QString& program, const QString& home, int cpus = 0);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;

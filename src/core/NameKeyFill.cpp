@@ -127,6 +127,9 @@ class Filler {
       db.OpenFile(file);
       if (!db.IsReadOnly()) {
         sqlite3_busy_handler(db.Handle(), nullptr, nullptr);
+        // Room for a step's pages, not for every page the fill passes: the
+        // fill runs beside the player's start and must not raise its peak.
+        db.Execute(QStringLiteral("PRAGMA cache_size = -8192"));
         Clock::time_point lastProgress = Clock::now();
         for (bool more = true; more;) {
           const Clock::time_point began = Clock::now();

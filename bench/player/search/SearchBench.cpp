@@ -11,8 +11,10 @@
 //     every song's search text for the same texts;
 //   - each list-search statement to its first rows, a prefix in each mode
 //     and the all-songs list at opening (under 50 ms);
+//   - the same start with the player on 2 CPUs beside the empty library on 2
+//     (goal under 1 s, within 3x);
 //   - the real start on 100,000 songs without title keys beside the same
-//     library with them (within 1.5x).
+//     library with them (within 1.5x), and its peak once the keys are filled.
 // TUNORA_BENCH_LIBRARY names a library made beforehand; otherwise one is
 // generated into the benchmark's own folder first (about a minute).
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <vector>
 #include <algorithm>
+#include <functional>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include "core/Conn.h"
@@ -32,6 +36,7 @@
 #include "core/modODBC.h"
 #include "library/generator/LibraryGenerator.h"
 #include "platform/app/ProgramFolder.h"
+#include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/widgets/ListGrid.h"
@@ -124,7 +129,10 @@ struct PlayerStart {
 // Returns the seconds from the spawn to the answer, the process's VmHWM
 // then, and the seconds from the key to the typed text on the screen; or
 // the error.
-PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
+// With `cpus` above 0 the player runs on that many CPUs; with `settled`,
+// the peak is read again once settled() holds (the start's work aside done).
+PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int cpus = 0,
+                            const std::function<bool()>& settled = {}) {
   core::SetFlavour(core::Flavour::Player);
   const QByteArray title = core::ProgramTitle().toLocal8Bit();
   const QSize screen = x.ScreenSize();
@@ -133,7 +141,7 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
   PlayerStart result;
   bench::RealStart& start = result.answered;
-  bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home);
+  bench::StartedProgram player(QStringLiteral("TunoraPlayer"), home, cpus);
   // Mapped: a window of the screen's size, and the player's window viewable
   // (a window manager maps its frame and the window one after the other).
   const auto mapped = [&] {
@@ -196,6 +204,14 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home) {
   }
   start.seconds = player.Seconds();
   start.peakMegabytes = player.PeakMegabytes();
+  if (settled) {
+    if (!bench::WaitUntil([&] { return !player.running() || settled(); }, 300000) || !player.running()) {
+      start.error = QStringLiteral("the start's work aside did not end");
+      fprintf(stderr, "%s\n", qPrintable(start.error));
+      return result;
+    }
+    start.settledPeakMegabytes = player.PeakMegabytes();
+  }
   return result;
 }
 
@@ -212,6 +228,20 @@ void BM_RealPlayerStart(benchmark::State& state) {
 }
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
+
+// The same starts on a machine of 2 cores, as many karaoke rooms have: the
+// player (and every thread it starts) pinned to 2 CPUs, the empty library
+// (library:0) pinned alike as its reference. Goals: under 1 s, within 3x of
+// the empty library.
+void BM_RealPlayerStartTwoCores(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home, 2).answered; });
+}
+BENCHMARK(BM_RealPlayerStartTwoCores)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // A library of 100,000 songs in 8,334 albums of 12, its files laid out, and
 // the same library without a single title key, as the earlier version,
@@ -243,11 +273,27 @@ QString Library100k(bool keys) {
   return keys ? keyed : keyless;
 }
 
+// Whether no song of the file lacks its title key, asked at most every
+// 100 ms (each look holds off the fill's next write for a moment).
+bool EveryTitleKeyIn(const QString& file) {
+  QThread::msleep(100);
+  try {
+    platform::db::Connection db;
+    db.OpenFile(file);
+    return db.Scalar(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM song WHERE nameSortKey IS NULL)")).toLongLong() != 0;
+  } catch (const platform::BasicError&) {
+    return false;  // busy with the fill's write: asked again
+  }
+}
+
 // The real start on a library without title keys (keys:0) beside the same
 // library with them (keys:1), 100,000 songs: "1" typed the moment the window
 // maps, answered by the banner. Every start gets a fresh copy of the library
 // (before the clock runs), since a start fills the keys it finds missing.
-// Goal: the keyless start within 1.5x of the keyed one.
+// Goal: the keyless start within 1.5x of the keyed one. Its peak is read at
+// the answer (peak_MB) and again once every title key is in the file
+// (settled_peak_MB, the keys filled aside; at once for the keyed library):
+// goal under 150 MB.
 void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
   const bool keys = state.range(0) != 0;
   const QString library = Library100k(keys);
@@ -263,7 +309,7 @@ void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
       failed.error = QStringLiteral("cannot copy ") + library;
       return failed;
     }
-    return StartRealPlayer(x, home).answered;
+    return StartRealPlayer(x, home, 0, [&] { return EveryTitleKeyIn(db); }).answered;
   });
 }
 BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgName("keys")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)

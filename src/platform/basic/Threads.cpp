@@ -1,6 +1,19 @@
 #include "platform/basic/Threads.h"
 
+#include <algorithm>
 #include <atomic>
+#include <sched.h>
+
+namespace platform {
+
+unsigned UsableCores() {
+  // std::thread::hardware_concurrency counts the machine's cores, pinned or not.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+}  // namespace platform
 
 namespace platform::threads {
 namespace {

@@ -23,6 +23,10 @@ bool TryStartThread(std::thread& thread, F&& f);
 template <class Work>
 void RunParts(std::size_t parts, const Work& work);
 
+// The cores this process may run on: the machine's, or fewer when it is
+// pinned to some (taskset, a container's CPU set). At least 1.
+unsigned UsableCores();
+
 namespace threads {
 // For tests: every thread start after this call is refused, as a thread
 // limit refuses it, until RefuseStarts(false). The refusals are counted.

@@ -1,11 +1,9 @@
 #include "player/search/TvSongIndex.h"
 
-#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string_view>
-#include <exception>
 #include <thread>
 #include <sqlite3.h>
 #ifdef __GLIBC__
@@ -14,15 +12,12 @@
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
-#include "core/Schema.h"
 #include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/fso/Fso.h"
-#include "platform/fso/FolderFileIndex.h"
 #include "player/search/TvByteSearch.h"
 #include "player/search/TvPackedText.h"
 #include "player/search/TvSearchPool.h"
+#include "player/search/TvSongListRead.h"
 
 namespace player {
 
@@ -254,108 +249,6 @@ TvSong TvSongIndex::song(int i) const {
   return s;
 }
 
-namespace {
-
-// One statement read straight from SQLite: 200,000 rows without a QVariant
-// per cell.
-class RawRows {
- public:
-  RawRows(sqlite3* db, const QString& sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement_, nullptr);
-    if (rc != SQLITE_OK) platform::db::RaiseSqlite(db, rc, sql);
-  }
-  ~RawRows() { sqlite3_finalize(statement_); }
-  RawRows(const RawRows&) = delete;
-  RawRows& operator=(const RawRows&) = delete;
-  bool Next() {
-    const int rc = sqlite3_step(statement_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) platform::db::RaiseSqlite(db_, rc);
-    return false;
-  }
-  bool IsNull(int c) const { return sqlite3_column_type(statement_, c) == SQLITE_NULL; }
-  std::string_view Utf8(int c) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
-    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement_, c))) : std::string_view();
-  }
-  std::int64_t Int64(int c) const { return sqlite3_column_int64(statement_, c); }
-  QString Text(int c) const {
-    const std::string_view t = Utf8(c);
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-// The album key of the join: album ids compare without regard to ASCII case.
-std::string AlbumKey(std::string_view id) {
-  std::string key(id);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return key;
-}
-
-// The songs in title order as copied out of SQLite, a batch of rows at a
-// time, each batch with its rows' cells back to back, each cell's length
-// written before it, seven bits a byte; then, per row, the album that holds
-// its file.
-struct TitleBatch {
-  std::vector<std::uint32_t> rows;  // where each row's cells begin in cells
-  std::string cells;
-  std::vector<std::int32_t> album;  // per row: an album, kNoAlbum or kSeveralAlbums
-  std::unordered_map<std::uint32_t, std::vector<int>> several;  // by row: the albums holding its file
-};
-// id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum
-constexpr int kTitleCells = 7;
-constexpr int kTitleAlbumCell = 6;
-
-void PutCell(std::string& cells, std::string_view cell) {
-  std::size_t length = cell.size();
-  while (length >= 0x80) {
-    cells.push_back(char(0x80 | (length & 0x7F)));
-    length >>= 7;
-  }
-  cells.push_back(char(length));
-  cells.append(cell);
-}
-
-std::array<std::string_view, kTitleCells> CellsOf(const TitleBatch& batch, std::size_t row) {
-  std::array<std::string_view, kTitleCells> cells;
-  const char* at = batch.cells.data() + batch.rows[row];
-  for (std::string_view& cell : cells) {
-    std::size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(*at++);
-      length |= std::size_t(byte & 0x7F) << shift;
-      if (byte < 0x80) break;
-    }
-    cell = std::string_view(at, length);
-    at += length;
-  }
-  return cells;
-}
-
-// Copies the rows of the title statement (its cells as above) into batches
-// of `batchRows` rows.
-void ReadTitleRows(sqlite3* db, const QString& sql, std::size_t batchRows, std::vector<TitleBatch>& into) {
-  into.clear();
-  RawRows rows(db, sql);
-  while (rows.Next()) {
-    if (into.empty() || into.back().rows.size() == batchRows) {
-      into.emplace_back();
-      into.back().rows.reserve(batchRows);
-      into.back().cells.reserve(batchRows * 64);
-    }
-    TitleBatch& batch = into.back();
-    batch.rows.push_back(std::uint32_t(batch.cells.size()));
-    for (int c = 0; c < kTitleCells; ++c) PutCell(batch.cells, rows.Utf8(c));
-  }
-}
-
-}  // namespace
-
 void TvSongIndex::Load() {
   Clear();
   QVariant cacheSize;
@@ -386,198 +279,9 @@ void TvSongIndex::KeepLargeBlocksApart() {
 #endif
 }
 
-void TvSongIndex::Read(platform::db::Connection& db) {
-  Clear();
-  // Every page is read once: a small page cache keeps the start's peak down.
-  db.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
-  bool fillKeys = false;
-  {
-    const bool indexes = core::schema::EnsureSearchIndexes(db);
-    const bool titleIndex = indexes && core::schema::NameSortKeysComplete(db);
-    // The songs in title order from the title index alone, which carries
-    // every column read here; while keys are missing, the missing ones are
-    // made for the sort: the same order as the collation's, each title's key
-    // made once. They are copied out on a connection of their own while the
-    // albums are read and their folders listed; without one (no thread, no
-    // second opening of the file), on this connection afterwards.
-    const QString titleSql =
-        QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum FROM song ") +
-        (titleIndex ? QStringLiteral("INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id")
-         : indexes
-             ? QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY coalesce(nameSortKey, thai_sort_key(name)), id")
-             : QStringLiteral("WHERE idAlbum IS NOT NULL ORDER BY thai_sort_key(name), id"));
-    std::vector<TitleBatch> titled;
-    std::exception_ptr titleFailed;
-    std::thread titleReader;
-    const QString file = db.FilePath();
-    const bool titlesAside =
-        !file.isEmpty() && platform::TryStartThread(titleReader, [&titled, &titleFailed, file, titleSql] {
-          try {
-            platform::db::Connection own;
-            own.OpenFile(file);
-            own.Execute(QStringLiteral("PRAGMA cache_size = -2048"));
-            ReadTitleRows(own.Handle(), titleSql, kPackBatch, titled);
-          } catch (...) {
-            titled.clear();
-            titleFailed = std::current_exception();
-          }
-        });
-    // Joined however the rest of the read ends.
-    struct JoinTitles {
-      std::thread& thread;
-      ~JoinTitles() {
-        if (thread.joinable()) thread.join();
-      }
-    } joinTitles{titleReader};
-    // Albums once, numbered: a folder and a name per album, not per song.
-    struct Album {
-      QString name, folder;
-      PackedAlbum packed;
-      int next = -1;  // the next album of the same id
-    };
-    std::vector<Album> albums;
-    albums.reserve(std::size_t(std::clamp<qint64>(
-        db.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kReservedAlbums)));
-    std::unordered_map<std::string, int> firstAlbum;
-    {
-      RawRows rows(db.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
-      while (rows.Next()) {
-        if (rows.IsNull(0)) continue;
-        Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
-        // Joined the common way (a folder without a closing separator), its
-        // name and folder go into every song's text as they are.
-        PackedAlbum& p = album.packed;
-        const QString nameLower = album.name.toLower();
-        p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
-                  nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
-                  tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
-        const int number = int(albums.size());
-        albums.push_back(std::move(album));
-        const auto [first, added] = firstAlbum.emplace(AlbumKey(rows.Utf8(0)), number);
-        if (added) continue;
-        int last = first->second;
-        while (albums[std::size_t(last)].next >= 0) last = albums[std::size_t(last)].next;
-        albums[std::size_t(last)].next = number;
-      }
-    }
-    // Every album folder is listed once (several at a time) while the songs
-    // are copied out; then, on several cores, each song's file is looked for
-    // in the listings of the albums of its album id, and the listings go
-    // before the list is built.
-    int songs = 0;
-    std::size_t pathBytes = 0;  // the packed paths of the songs found, about
-    {
-      platform::FolderFileIndex files;
-      QStringList folders;
-      for (const Album& album : albums) folders << album.folder;
-      files.ReadAhead(folders);
-      // What the look reads of an album, packed close together.
-      std::vector<int> nextAlbum(albums.size());
-      std::vector<const platform::FolderFileIndex::Folder*> listings(albums.size(), nullptr);
-      for (std::size_t a = 0; a < albums.size(); ++a) {
-        nextAlbum[a] = albums[a].next;
-        if (!albums[a].folder.isEmpty()) listings[a] = files.Find(albums[a].folder);
-      }
-      if (titlesAside) titleReader.join();
-      if (!titlesAside || titleFailed) ReadTitleRows(db.Handle(), titleSql, kPackBatch, titled);
-      const std::size_t parts = std::min<std::size_t>(
-          std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLookThreads), titled.size());
-      std::vector<int> partSongs(parts, 0);
-      std::vector<std::size_t> partPathBytes(parts, 0);
-      platform::RunParts(parts, [&](std::size_t part) {
-        std::vector<int> in;  // the albums holding the song's file
-        for (std::size_t b = part; b < titled.size(); b += parts) {
-          TitleBatch& batch = titled[b];
-          batch.album.assign(batch.rows.size(), kNoAlbum);
-          std::string lastKey;
-          int first = -1;
-          for (std::size_t r = 0; r < batch.rows.size(); ++r) {
-            const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, r);
-            std::string key = AlbumKey(cells[kTitleAlbumCell]);
-            if (r == 0 || key != lastKey) {
-              const auto found = firstAlbum.find(key);
-              first = found == firstAlbum.end() ? -1 : found->second;
-              lastKey = std::move(key);
-            }
-            if (first < 0) continue;
-            const QString name = QString::fromUtf8(cells[3].data(), qsizetype(cells[3].size())).trimmed();
-            if (name.isEmpty()) continue;
-            in.clear();
-            for (int a = first; a >= 0; a = nextAlbum[std::size_t(a)])
-              if (listings[std::size_t(a)] && files.FileExists(listings[std::size_t(a)], name)) in.push_back(a);
-            if (in.empty()) continue;
-            for (const int a : in)
-              partPathBytes[part] += albums[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
-            ++partSongs[part];
-            batch.album[r] = in.size() == 1 ? in.front() : kSeveralAlbums;
-            if (in.size() > 1) batch.several.emplace(std::uint32_t(r), in);
-          }
-        }
-      });
-      for (std::size_t part = 0; part < parts; ++part) {
-        songs += partSongs[part];
-        pathBytes += partPathBytes[part];
-      }
-    }
-    // What the listings left behind goes back before the list is built.
-    ReleaseFreedMemory();
-    Reserve(songs, pathBytes);
-    // The songs are packed a round of batches at a time, a batch per core,
-    // each into a list of its own, and the lists appended in order.
-    const auto pack = [&](const TitleBatch& batch, TvSongIndex& into) {
-      std::vector<int> one(1);
-      for (std::size_t r = 0; r < batch.rows.size(); ++r) {
-        const std::int32_t album = batch.album[r];
-        if (album == kNoAlbum) continue;
-        const std::array<std::string_view, kTitleCells> cells = CellsOf(batch, r);
-        const auto cell = [&](int c) { return cells[std::size_t(c)]; };
-        const auto text = [&](int c) {
-          const std::string_view t = cell(c);
-          return QString::fromUtf8(t.data(), qsizetype(t.size()));
-        };
-        if (album != kSeveralAlbums) one[0] = album;
-        const std::vector<int>& in = album == kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
-        const QString name = text(3).trimmed();
-        TvSong s;
-        bool read = false;
-        for (const int a : in) {
-          const Album& listed = albums[std::size_t(a)];
-          if (into.AddPacked(cell(0), cell(1), cell(2), cell(4), cell(5), listed.packed, name)) continue;
-          if (!read) {
-            s.id = text(0);
-            s.title = text(1);
-            s.artist = text(2);
-            s.timeStart = text(4);
-            s.timeStop = text(5);
-            read = true;
-          }
-          s.album = listed.name;
-          s.path = platform::FileSystem::BuildPath(listed.folder, name);
-          into.Add(s);
-        }
-      }
-    };
-    const std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPackThreads);
-    // Each core's list keeps its room from round to round: its pages are
-    // written once. A batch goes back as soon as it is packed.
-    std::vector<TvSongIndex> packed(std::min(threads, titled.size()));
-    for (TvSongIndex& part : packed) part.Reserve(int(kPackBatch));
-    for (std::size_t first = 0; first < titled.size(); first += packed.size()) {
-      const std::size_t parts = std::min(packed.size(), titled.size() - first);
-      platform::RunParts(parts, [&](std::size_t p) {
-        packed[p].ClearKeepingRoom();
-        pack(titled[first + p], packed[p]);
-        titled[first + p] = TitleBatch();
-      });
-      for (std::size_t p = 0; p < parts; ++p) Append(packed[p]);
-    }
-    fillKeys = !titleIndex;
-  }
-  // The keys are filled aside for the next start and the list search.
-  if (fillKeys) core::schema::FillNameSortKeys(db);
-  // The helpers are ready before the first keystroke, and so is the room
-  // of the first levels of a search, its pages written once here, a level
-  // per core.
+void TvSongIndex::Read(platform::db::Connection& db) { TvSongListRead(*this, db).Run(); }
+
+void TvSongIndex::PrepareSearch() {
   if (std::size_t(count_) > kSongsPerPart) Pool();
   PrepareLevels();
 }
@@ -670,7 +374,7 @@ void TvSongIndex::KeepSpare(LevelPtr level) const {
 
 TvSearchPool* TvSongIndex::Pool() const {
   if (!pool_) {
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxNarrowThreads);
+    const unsigned cores = std::min(platform::UsableCores(), kMaxNarrowThreads);
     if (cores > 1) pool_ = std::make_unique<TvSearchPool>(cores - 1);
   }
   return pool_.get();

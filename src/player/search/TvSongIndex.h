@@ -82,6 +82,8 @@ class TvSongIndex {
   static QString SearchText(const TvSong& song);
 
  private:
+  // Reads the list through the members below.
+  friend class TvSongListRead;
   // Field lengths in bytes of a packed song; the artist takes the rest.
   struct Fields {
     std::uint16_t id, album, path, start, stop, title;
@@ -98,16 +100,6 @@ class TvSongIndex {
     std::atomic<int> jobs{0};
   };
   static constexpr std::uint16_t kUnknown = 0xFFFF;
-  // The load makes room for the albums up to this many at once.
-  static constexpr std::int64_t kReservedAlbums = 1'000'000;
-  // It copies the songs in title order out in batches of kPackBatch rows,
-  // looks for their files a batch at a time on up to kMaxLookThreads cores,
-  // then packs them a batch per core on up to kMaxPackThreads cores at once.
-  static constexpr unsigned kMaxLookThreads = 8;
-  static constexpr std::size_t kPackBatch = 2'048;
-  static constexpr unsigned kMaxPackThreads = 8;
-  static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
-
   const char* bytes(int i) const { return text_.data() + start_[i]; }
   std::size_t length(int i) const { return start_[i + 1] - start_[i]; }
   bool packed(int i) const { return fallback_.find(i) == fallback_.end(); }
@@ -154,6 +146,8 @@ class TvSongIndex {
   // Levels made ready, as long as the list, when it has been read.
   static constexpr std::size_t kPreparedLevels = 6;
   void PrepareLevels();
+  // The helpers and the first levels made ready, once the list is read.
+  void PrepareSearch();
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back

@@ -3,16 +3,23 @@
 // order, whether the library has its title keys or none yet (keys made for
 // the sort, then filled aside), and whether or not the system lets the read
 // start its helper threads (a thread limit runs the parts on the calling
-// thread instead of ending the program).
+// thread instead of ending the program); cut into more batches than cores;
+// joined to its album whatever the letter case of the album id; read a
+// short transaction at a time, so that another program's write goes
+// through while the list is read.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListRead.h"
 #include "player/window/PlayerFixture.h"
 
 namespace player::test {
@@ -144,6 +151,169 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
     }
   }
   EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// The songs as the read listed them, "id@album" each, one a line.
+std::string Listed(const TvSongIndex& list, bool sorted = false) {
+  QStringList listed;
+  for (int i = 0; i < list.size(); ++i) listed << list.song(i).id + "@" + list.song(i).album;
+  if (sorted) listed.sort();
+  return listed.join('\n').toStdString();
+}
+
+TEST_F(SongListReadTest, EverySongListedWhenTheBatchesOutnumberTheCores) {
+  // 40 albums of 9 songs: 360 rows, cut into batches of a few rows each, so
+  // that the last round of batches finds fewer batches than cores.
+  {
+    platform::db::Transaction tx(core::Conn());
+    for (int a = 0; a < 40; ++a) {
+      QVector<QPair<QString, QString>> songs;
+      for (int s = 0; s < 9; ++s) songs.append({QString("เพลง %1").arg((a * 9 + s) * 7919 % 1000), "x"});
+      const QString album = QString::number(2000 + a);
+      ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs(album, home->file("song/" + album), songs));
+    }
+    // AddAlbumOfSongs numbers the songs of every album alike: codes apart.
+    core::Conn().Execute("UPDATE song SET id = id || '-' || idAlbum");
+    tx.Commit();
+  }
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query(
+           "SELECT s.id, a.nameAlbum FROM song s JOIN album a ON a.id = s.idAlbum ORDER BY s.name COLLATE THAI, s.id");
+       !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@" + rs.Value(1).toString().toLower();
+  ASSERT_EQ(byTitle.size(), 360);
+  struct Cut {
+    std::size_t batchRows;
+    unsigned lookCores, packCores;
+  };
+  // 52 batches on 3 cores, 73 on 4 and 2, 360 on 8 and 7, 1 on 8.
+  for (const Cut cut : {Cut{7, 3, 3}, Cut{5, 4, 2}, Cut{1, 8, 7}, Cut{2048, 8, 8}}) {
+    SCOPED_TRACE(::testing::Message() << cut.batchRows << " rows a batch, " << cut.lookCores << "/"
+                                      << cut.packCores << " cores");
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    TvSongIndex list;
+    TvSongListRead(list, db, {cut.batchRows, cut.lookCores, cut.packCores}).Run();
+    EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+    EXPECT_EQ(list.FastFind("เพลง 1"), list.Find("เพลง 1"));
+  }
+}
+
+TEST_F(SongListReadTest, SongsJoinTheirAlbumWhateverTheLetterCaseOfItsId) {
+  // Album rows and song rows written by different tools: "AbC" and "abc" are
+  // one album id, as the database compares it (NOCASE). An id held by two
+  // album rows lists the song in each folder that holds its file.
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("AbC", home->file("song/abc"), {{"หนึ่ง", "x"}, {"สอง", "y"}, {"สาม", "z"}}));
+  core::Conn().Execute("UPDATE song SET idAlbum = 'abc' WHERE id = '50000'");
+  core::Conn().Execute("UPDATE song SET idAlbum = 'ABC' WHERE id = '50001'");
+  core::Conn().Execute("UPDATE song SET id = 'c' || id");
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("Dx", home->file("song/dx1"), {{"Dance", "x"}}));
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("dX", home->file("song/dx2"), {}));
+  ASSERT_TRUE(QFile(home->file("song/dx2/T0.dat")).open(QIODevice::WriteOnly));
+  core::Conn().Execute("UPDATE song SET idAlbum = 'DX' WHERE idAlbum = 'Dx'");
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  for (const std::size_t batchRows : {std::size_t(1), std::size_t(2048)}) {
+    TvSongIndex list;
+    TvSongListRead(list, db, {batchRows, 2, 2}).Run();
+    EXPECT_EQ(Listed(list, true), "50000@album dx\n50000@album dx\nc50000@album abc\nc50001@album abc\nc50002@album abc")
+        << batchRows;
+  }
+}
+
+// Another program's write: the stock sqlite3 shell, waiting up to 3 s for
+// the lock as a program with a busy timeout does. "" when it went through.
+QString ShellWrite(const QString& file, const QString& sql) {
+  const QString shell = QStandardPaths::findExecutable("sqlite3");
+  if (shell.isEmpty()) return "no sqlite3 shell installed";
+  QProcess p;
+  p.start(shell, {"-bail", "-cmd", ".timeout 3000", file, sql});
+  if (!p.waitForFinished(60000)) return "sqlite3 did not finish";
+  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  if (p.exitCode() != 0 || !err.isEmpty()) return "failed: " + err;
+  return "";
+}
+
+TEST_F(SongListReadTest, AnotherProgramWritesWhileTheListIsRead) {
+  // 40 songs, a dozen of them titled alike: more than one read transaction
+  // copies out, whose last key the next one goes on from.
+  QVector<QPair<QString, QString>> songs;
+  for (int s = 0; s < 40; ++s) songs.append({s % 3 == 0 ? QString("ซ้ำกัน") : QString("เพลง %1").arg(s * 7 % 40), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8000", home->file("song/8000"), songs));
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@album 8000";
+  const QString file = core::Conn().FilePath();
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "keys" : "no keys");
+    core::schema::NameKeyFill::Stop();
+    core::Conn().Execute(keys ? "UPDATE song SET nameSortKey = thai_sort_key(name)" : "UPDATE song SET nameSortKey = NULL");
+    core::Conn().Execute("UPDATE song SET vote = 0");
+    int chunks = 0, writes = 0;
+    QStringList failed;
+    // After every other transaction of the read, a write, waited for.
+    const auto write = [&] {
+      if (chunks++ % 2 != 0) return;
+      const QString why = ShellWrite(file, "UPDATE song SET vote = vote + 1 WHERE id = '50001';");
+      if (why.isEmpty())
+        ++writes;
+      else
+        failed << why;
+    };
+    platform::db::Connection db;
+    db.OpenFile(file);
+    TvSongIndex list;
+    TvSongListRead(list, db, {4, 2, 2, 5, write}).Run();
+    EXPECT_EQ(failed.join("; ").toStdString(), "");
+    EXPECT_GE(writes, 4);
+    EXPECT_EQ(core::Conn().Scalar("SELECT vote FROM song WHERE id = '50001'").toInt(), writes);
+    EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+  }
+}
+
+TEST_F(SongListReadTest, AReadOnlyLibraryWithoutTitleKeysIsListedInTitleOrder) {
+  // A library another tool left without the trigger that keeps the keys
+  // true, on a file the player may not write: every key is made for the
+  // sort, a few rows a transaction.
+  QVector<QPair<QString, QString>> songs;
+  for (int s = 0; s < 23; ++s) songs.append({s % 4 == 0 ? QString("ซ้ำกัน") : QString("Song %1").arg(s * 5 % 23), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8100", home->file("song/8100"), songs));
+  core::Conn().Execute("DROP TRIGGER song_name_sort_key_stale");
+  core::Conn().Execute("UPDATE song SET nameSortKey = x'00'");  // untrusted without the trigger
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@album 8100";
+  const QString file = core::Conn().FilePath();
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  platform::db::Connection db;
+  db.OpenFile(file);
+  ASSERT_TRUE(db.IsReadOnly());
+  TvSongIndex list;
+  int chunks = 0;
+  TvSongListRead(list, db, {4, 2, 2, 5, [&] { ++chunks; }}).Run();
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_GE(chunks, 8);
+  EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+}
+
+TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
+  // Pinned to 2 CPUs (taskset, a container's CPU set), as on a 2-core
+  // machine: the read cuts its work for 2 cores, not for the machine's.
+  cpu_set_t before, two;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) < 3) GTEST_SKIP() << "fewer than 3 CPUs to choose from";
+  CPU_ZERO(&two);
+  for (int c = 0, taken = 0; taken < 2; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &two);
+      ++taken;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const TvSongListRead::Shape shape = TvSongListRead::DefaultShape();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(shape.lookCores, 2u);
+  EXPECT_EQ(shape.packCores, 2u);
+  EXPECT_EQ(TvSongListRead::DefaultShape().packCores, std::min(unsigned(CPU_COUNT(&before)), 8u));
 }
 
 }  // namespace

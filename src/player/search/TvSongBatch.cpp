@@ -1,0 +1,45 @@
+#include "player/search/TvSongBatch.h"
+
+#include <vector>
+
+namespace player {
+
+void TvSongBatch::Reserve(std::size_t rows) {
+  rows_.reserve(rows);
+  cells_.reserve(rows * 64);
+}
+
+void TvSongBatch::MakeSlots(std::size_t rows) {
+  Reserve(rows);
+  rows_.assign(rows, kEmptySlot);
+}
+
+void TvSongBatch::DropEmptySlots() { std::erase(rows_, kEmptySlot); }
+
+void TvSongBatch::PutCell(std::string_view cell) {
+  std::size_t length = cell.size();
+  while (length >= 0x80) {
+    cells_.push_back(char(0x80 | (length & 0x7F)));
+    length >>= 7;
+  }
+  cells_.push_back(char(length));
+  cells_.append(cell);
+}
+
+TvSongBatch::Cells TvSongBatch::CellsOf(std::size_t row) const {
+  Cells cells;
+  const char* at = cells_.data() + rows_[row];
+  for (std::string_view& cell : cells) {
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*at++);
+      length |= std::size_t(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    cell = std::string_view(at, length);
+    at += length;
+  }
+  return cells;
+}
+
+}  // namespace player

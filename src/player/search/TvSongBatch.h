@@ -1,0 +1,56 @@
+#pragma once
+// A batch of the song list's rows as copied out of SQLite, in title order:
+// each row's cells (id, name, namesong, pathFileTo, TimeStart, TimeStop,
+// idAlbum) back to back, each cell's length written before it, seven bits a
+// byte; then, once the files have been looked for, per row the album that
+// holds its file (kNoAlbum: none; kSeveralAlbums: the albums in several).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace player {
+
+class TvSongBatch {
+ public:
+  static constexpr int kCells = 7;
+  static constexpr int kIdCell = 0, kTitleCell = 1, kArtistCell = 2, kFileCell = 3, kStartCell = 4, kStopCell = 5,
+                       kAlbumCell = 6;
+  static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
+  using Cells = std::array<std::string_view, kCells>;
+
+  // Room for that many rows of a usual length.
+  void Reserve(std::size_t rows);
+  // Adds a row; cell(c) gives its cell c.
+  template <class Cell>
+  void AddRow(const Cell& cell) {
+    rows_.push_back(std::uint32_t(cells_.size()));
+    for (int c = 0; c < kCells; ++c) PutCell(cell(c));
+  }
+  // Room for `rows` rows put in any order (PutRow), a slot each.
+  void MakeSlots(std::size_t rows);
+  template <class Cell>
+  void PutRow(std::size_t slot, const Cell& cell) {
+    rows_[slot] = std::uint32_t(cells_.size());
+    for (int c = 0; c < kCells; ++c) PutCell(cell(c));
+  }
+  // Drops the slots no row was put in, the others keeping their order.
+  void DropEmptySlots();
+  std::size_t size() const { return rows_.size(); }
+  Cells CellsOf(std::size_t row) const;
+
+  // Where each row's file is: the look's answer, row by row.
+  std::vector<std::int32_t> album;
+  std::unordered_map<std::uint32_t, std::vector<int>> several;
+
+ private:
+  void PutCell(std::string_view cell);
+  static constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
+
+  std::vector<std::uint32_t> rows_;  // where each row's cells begin in cells_
+  std::string cells_;
+};
+
+}  // namespace player

@@ -1,0 +1,255 @@
+#include "player/search/TvSongListRead.h"
+
+#include <algorithm>
+
+#include "core/Schema.h"
+#include "platform/basic/Threads.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+#include "player/search/TvPackedText.h"
+#include "player/search/TvSqlRows.h"
+#include "player/search/TvTitleRead.h"
+
+namespace player {
+
+namespace {
+
+constexpr std::size_t kBatchRows = 2'048;
+// Cores the files are looked for on, and the batches packed on.
+constexpr unsigned kMaxLookThreads = 8;
+constexpr unsigned kMaxPackThreads = 8;
+// Room made for the albums up to this many at once.
+constexpr std::int64_t kReservedAlbums = 1'000'000;
+// Every page is read once: a small page cache keeps the start's peak down.
+const char* const kSmallCache = "PRAGMA cache_size = -2048";
+
+// The album key of the join: album ids compare without regard to ASCII case.
+std::string AlbumKey(std::string_view id) {
+  std::string key(id);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return key;
+}
+
+QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), qsizetype(cell.size())); }
+
+}  // namespace
+
+TvSongListRead::Shape TvSongListRead::DefaultShape() {
+  const unsigned cores = platform::UsableCores();
+  return {kBatchRows, std::min(cores, kMaxLookThreads), std::min(cores, kMaxPackThreads)};
+}
+
+TvSongListRead::TvSongListRead(TvSongIndex& into, platform::db::Connection& db, Shape shape)
+    : list_(into), db_(db), shape_(shape) {}
+
+TvSongListRead::~TvSongListRead() {
+  // Joined however the read ends.
+  if (titleReader_.joinable()) titleReader_.join();
+}
+
+void TvSongListRead::Run() {
+  list_.Clear();
+  db_.Execute(QString::fromLatin1(kSmallCache));
+  ChooseTitleOrder();
+  StartTitlesAside();
+  ReadAlbums();
+  ListFolders();
+  TakeTitles();
+  LookForFiles();
+  PackBatches();
+  FinishList();
+}
+
+void TvSongListRead::ChooseTitleOrder() {
+  // The title index walked when every key is there; otherwise the missing
+  // keys are made for the sort: the same order as the collation's.
+  const bool indexes = core::schema::EnsureSearchIndexes(db_);
+  titleKeys_ = !indexes                                   ? TvTitleRead::Keys::None
+               : core::schema::NameSortKeysComplete(db_) ? TvTitleRead::Keys::All
+                                                         : TvTitleRead::Keys::Some;
+}
+
+void TvSongListRead::ReadTitles(sqlite3* db) {
+  TvTitleRead read(db, titleKeys_, shape_.batchRows, shape_.chunkRows);
+  read.AfterEachChunk(shape_.afterEachChunk);
+  read.Read(titled_);
+}
+
+void TvSongListRead::StartTitlesAside() {
+  // Copied out on a connection of their own while the albums are read and
+  // their folders listed; without one (no thread, no second opening of the
+  // file), on this connection afterwards (TakeTitles).
+  const QString file = db_.FilePath();
+  if (file.isEmpty()) return;
+  titlesAside_ = platform::TryStartThread(titleReader_, [this, file] {
+    try {
+      platform::db::Connection own;
+      own.OpenFile(file);
+      own.Execute(QString::fromLatin1(kSmallCache));
+      ReadTitles(own.Handle());
+    } catch (...) {
+      titled_.clear();
+      titleFailed_ = std::current_exception();
+    }
+  });
+}
+
+void TvSongListRead::ReadAlbums() {
+  albums_.reserve(std::size_t(std::clamp<qint64>(
+      db_.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kReservedAlbums)));
+  TvSqlRows rows(db_.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
+  while (rows.Next()) {
+    if (rows.IsNull(0)) continue;
+    Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
+    // Joined the common way (a folder without a closing separator), its
+    // name and folder go into every song's text as they are.
+    TvSongIndex::PackedAlbum& p = album.packed;
+    const QString nameLower = album.name.toLower();
+    p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
+              nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
+              tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
+    AddAlbum(AlbumKey(rows.Utf8(0)), std::move(album));
+  }
+}
+
+void TvSongListRead::AddAlbum(const std::string& key, Album album) {
+  const int number = int(albums_.size());
+  albums_.push_back(std::move(album));
+  const auto [first, added] = firstAlbum_.emplace(key, number);
+  if (added) return;
+  int last = first->second;
+  while (albums_[std::size_t(last)].next >= 0) last = albums_[std::size_t(last)].next;
+  albums_[std::size_t(last)].next = number;
+}
+
+void TvSongListRead::ListFolders() {
+  // Every album folder is listed once, several at a time, while the songs
+  // are copied out.
+  files_ = std::make_unique<platform::FolderFileIndex>();
+  QStringList folders;
+  for (const Album& album : albums_) folders << album.folder;
+  files_->ReadAhead(folders);
+  nextAlbum_.resize(albums_.size());
+  listings_.assign(albums_.size(), nullptr);
+  for (std::size_t a = 0; a < albums_.size(); ++a) {
+    nextAlbum_[a] = albums_[a].next;
+    if (!albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
+  }
+}
+
+void TvSongListRead::TakeTitles() {
+  if (titlesAside_) titleReader_.join();
+  if (!titlesAside_ || titleFailed_) ReadTitles(db_.Handle());
+}
+
+void TvSongListRead::LookForFiles() {
+  // On several cores, each song's file is looked for in the listings of the
+  // albums of its album id; the listings go before the list is built.
+  const std::size_t parts = std::min<std::size_t>(std::max(shape_.lookCores, 1u), titled_.size());
+  std::vector<int> partSongs(parts, 0);
+  std::vector<std::size_t> partPathBytes(parts, 0);
+  platform::RunParts(parts, [&](std::size_t part) {
+    std::vector<int> in;  // the albums holding the song's file
+    for (std::size_t b = part; b < titled_.size(); b += parts)
+      LookForFilesOfBatch(titled_[b], in, partSongs[part], partPathBytes[part]);
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    songs_ += partSongs[part];
+    pathBytes_ += partPathBytes[part];
+  }
+  listings_ = {};
+  nextAlbum_ = {};
+  files_.reset();
+}
+
+void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs,
+                                         std::size_t& pathBytes) const {
+  batch.album.assign(batch.size(), TvSongBatch::kNoAlbum);
+  std::string lastKey;
+  int first = -1;
+  for (std::size_t r = 0; r < batch.size(); ++r) {
+    const TvSongBatch::Cells cells = batch.CellsOf(r);
+    std::string key = AlbumKey(cells[TvSongBatch::kAlbumCell]);
+    if (r == 0 || key != lastKey) {
+      const auto found = firstAlbum_.find(key);
+      first = found == firstAlbum_.end() ? -1 : found->second;
+      lastKey = std::move(key);
+    }
+    if (first < 0) continue;
+    const QString name = CellText(cells[TvSongBatch::kFileCell]).trimmed();
+    if (name.isEmpty()) continue;
+    in.clear();
+    for (int a = first; a >= 0; a = nextAlbum_[std::size_t(a)])
+      if (listings_[std::size_t(a)] && files_->FileExists(listings_[std::size_t(a)], name)) in.push_back(a);
+    if (in.empty()) continue;
+    for (const int a : in) pathBytes += albums_[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
+    ++songs;
+    batch.album[r] = in.size() == 1 ? in.front() : TvSongBatch::kSeveralAlbums;
+    if (in.size() > 1) batch.several.emplace(std::uint32_t(r), in);
+  }
+}
+
+void TvSongListRead::PackBatches() {
+  // What the listings left behind goes back before the list is built.
+  TvSongIndex::ReleaseFreedMemory();
+  list_.Reserve(songs_, pathBytes_);
+  // Each core's list keeps its room from round to round: its pages are
+  // written once. A batch goes back as soon as it is packed.
+  std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), titled_.size()));
+  for (TvSongIndex& part : packed) part.Reserve(int(shape_.batchRows));
+  for (std::size_t first = 0; first < titled_.size(); first += packed.size()) {
+    const std::size_t parts = std::min(packed.size(), titled_.size() - first);
+    platform::RunParts(parts, [&](std::size_t p) {
+      packed[p].ClearKeepingRoom();
+      PackBatch(titled_[first + p], packed[p]);
+      titled_[first + p] = TvSongBatch();
+    });
+    for (std::size_t p = 0; p < parts; ++p) list_.Append(packed[p]);
+  }
+}
+
+void TvSongListRead::PackBatch(const TvSongBatch& batch, TvSongIndex& list) const {
+  std::vector<int> one(1);
+  for (std::size_t r = 0; r < batch.size(); ++r) {
+    const std::int32_t album = batch.album[r];
+    if (album == TvSongBatch::kNoAlbum) continue;
+    const TvSongBatch::Cells cells = batch.CellsOf(r);
+    if (album != TvSongBatch::kSeveralAlbums) one[0] = album;
+    const std::vector<int>& in = album == TvSongBatch::kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
+    const QString name = CellText(cells[TvSongBatch::kFileCell]).trimmed();
+    TvSong s;
+    bool read = false;
+    for (const int a : in) {
+      const Album& listed = albums_[std::size_t(a)];
+      if (list.AddPacked(cells[TvSongBatch::kIdCell], cells[TvSongBatch::kTitleCell], cells[TvSongBatch::kArtistCell],
+                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name))
+        continue;
+      // A song whose texts do not pack is kept as text.
+      if (!read) {
+        s.id = CellText(cells[TvSongBatch::kIdCell]);
+        s.title = CellText(cells[TvSongBatch::kTitleCell]);
+        s.artist = CellText(cells[TvSongBatch::kArtistCell]);
+        s.timeStart = CellText(cells[TvSongBatch::kStartCell]);
+        s.timeStop = CellText(cells[TvSongBatch::kStopCell]);
+        read = true;
+      }
+      s.album = listed.name;
+      s.path = platform::FileSystem::BuildPath(listed.folder, name);
+      list.Add(s);
+    }
+  }
+}
+
+void TvSongListRead::FinishList() {
+  albums_ = {};
+  firstAlbum_ = {};
+  // The keys are filled aside for the next start and the list search.
+  if (titleKeys_ != TvTitleRead::Keys::All) core::schema::FillNameSortKeys(db_);
+  // The helpers are ready before the first keystroke, and so is the room
+  // of the first levels of a search, its pages written once here, a level
+  // per core.
+  list_.PrepareSearch();
+}
+
+}  // namespace player

@@ -1,0 +1,92 @@
+#pragma once
+// The read of the overlay's song list (TvSongIndex::Read), a step each:
+//   - the titles read aside: the songs in title order copied out into
+//     batches (TvSongBatch, TvTitleRead) on a connection and thread of
+//     their own, in short read transactions;
+//   - meanwhile the albums read, numbered once, and their folders listed;
+//   - each song's file looked for in the listings of its album id's albums,
+//     a batch at a time on several cores;
+//   - the batches packed, a round of one batch per core, each into a list
+//     of its own, and the lists appended in title order;
+//   - the title keys found missing filled aside, the search's helpers and
+//     first levels made ready.
+// A failure throws platform::BasicError, the list then partial.
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fso/FolderFileIndex.h"
+#include "player/search/TvSongBatch.h"
+#include "player/search/TvSongIndex.h"
+#include "player/search/TvTitleRead.h"
+
+namespace player {
+
+class TvSongListRead {
+ public:
+  // How the read cuts its work: rows per batch, the cores it runs on and
+  // the rows each read transaction copies out; for tests, a call after
+  // each such transaction of the title read.
+  struct Shape {
+    std::size_t batchRows;
+    unsigned lookCores, packCores;
+    std::size_t chunkRows = TvTitleRead::kChunkRows;
+    std::function<void()> afterEachChunk = {};
+  };
+  // 2,048 rows a batch, the cores the process may run on up to eight.
+  static Shape DefaultShape();
+
+  TvSongListRead(TvSongIndex& into, platform::db::Connection& db, Shape shape = DefaultShape());
+  ~TvSongListRead();
+  TvSongListRead(const TvSongListRead&) = delete;
+  TvSongListRead& operator=(const TvSongListRead&) = delete;
+
+  void Run();
+
+ private:
+  // An album row, numbered in rowid order: a folder and a name per album,
+  // not per song.
+  struct Album {
+    QString name, folder;
+    TvSongIndex::PackedAlbum packed;
+    int next = -1;  // the next album of the same id
+  };
+
+  void ChooseTitleOrder();
+  void ReadTitles(sqlite3* db);
+  void StartTitlesAside();
+  void ReadAlbums();
+  void AddAlbum(const std::string& key, Album album);
+  void ListFolders();
+  void TakeTitles();
+  void LookForFiles();
+  void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs, std::size_t& pathBytes) const;
+  void PackBatches();
+  void PackBatch(const TvSongBatch& batch, TvSongIndex& list) const;
+  void FinishList();
+
+  TvSongIndex& list_;
+  platform::db::Connection& db_;
+  const Shape shape_;
+  TvTitleRead::Keys titleKeys_ = TvTitleRead::Keys::None;
+  std::vector<TvSongBatch> titled_;
+  std::exception_ptr titleFailed_;
+  std::thread titleReader_;
+  bool titlesAside_ = false;
+  std::vector<Album> albums_;
+  std::unordered_map<std::string, int> firstAlbum_;  // by album key
+  // What the look reads of an album, packed close together.
+  std::vector<int> nextAlbum_;
+  std::unique_ptr<platform::FolderFileIndex> files_;
+  std::vector<const platform::FolderFileIndex::Folder*> listings_;
+  int songs_ = 0;
+  std::size_t pathBytes_ = 0;  // the packed paths of the songs found, about
+};
+
+}  // namespace player

@@ -1,0 +1,224 @@
+#include "player/search/TvTitleRead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <limits>
+#include <numeric>
+#include <sqlite3.h>
+
+#include "player/search/TvSqlRows.h"
+
+namespace player {
+
+namespace {
+
+// The cells of a batch row, after the columns the read orders by.
+const char* const kRowColumns = "id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum";
+
+// Where the rows go as they come, in order: batches of batchRows rows.
+void AppendRow(std::vector<TvSongBatch>& into, std::size_t batchRows, const TvSqlRows& rows, int firstCell) {
+  if (into.empty() || into.back().size() == batchRows) {
+    into.emplace_back();
+    into.back().Reserve(batchRows);
+  }
+  into.back().AddRow([&](int c) { return rows.Utf8(firstCell + c); });
+}
+
+// SQLite's order of the types of a value: NULL, numbers, text, blobs.
+std::uint8_t TypeOrder(int type) {
+  switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+  }
+}
+
+// Bytes compared as memcmp compares them, the shorter first when one begins the other.
+int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
+  const int c = std::memcmp(a, b, std::min(na, nb));
+  if (c != 0) return c;
+  return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// The NOCASE collation: ASCII letters without regard to case.
+int CompareNoCase(const char* a, std::size_t na, const char* b, std::size_t nb) {
+  const std::size_t n = std::min(na, nb);
+  for (std::size_t k = 0; k < n; ++k) {
+    unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// The first 8 bytes, as a number that orders as the bytes do.
+std::uint64_t Prefix(std::string_view bytes) {
+  std::uint64_t prefix = 0;
+  for (std::size_t k = 0; k < 8; ++k)
+    prefix = prefix << 8 | (k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0u);
+  return prefix;
+}
+
+}  // namespace
+
+TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows)
+    : db_(db), keys_(keys), batchRows_(std::max<std::size_t>(batchRows, 1)),
+      chunkRows_(std::max<std::size_t>(chunkRows, 1)) {}
+
+void TvTitleRead::Read(std::vector<TvSongBatch>& into) {
+  into.clear();
+  if (keys_ == Keys::All) {
+    WalkTitleIndex(into);
+    return;
+  }
+  ReadKeys();
+  const std::vector<std::uint32_t> ranks = Ranks();
+  text_ = {};
+  PlaceRows(ranks, into);
+  entries_ = {};
+}
+
+void TvTitleRead::ChunkDone() {
+  if (afterChunk_) afterChunk_();
+}
+
+bool TvTitleRead::LastKey::Is(const TvSqlRows& rows, int c) const {
+  const int t = rows.Type(c);
+  if (t != type) return false;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return rows.Double(c) == number;
+  return rows.Bytes(c) == bytes;
+}
+
+void TvTitleRead::LastKey::Take(const TvSqlRows& rows, int c) {
+  type = rows.Type(c);
+  number = rows.Double(c);
+  const std::string_view b = type == SQLITE_TEXT || type == SQLITE_BLOB ? rows.Bytes(c) : std::string_view();
+  bytes.assign(b.data(), b.size());
+  rowids.clear();
+}
+
+void TvTitleRead::LastKey::BindTo(TvSqlRows& rows, int index) const { rows.Bind(index, type, bytes, number); }
+
+void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
+  // Each chunk goes on at the last key read; the rows of that key read
+  // already (by rowid) are passed over.
+  const QString select = QStringLiteral("SELECT nameSortKey, rowid, ") + QString::fromLatin1(kRowColumns) +
+                         QStringLiteral(" FROM song INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ");
+  const QString order = QStringLiteral(" ORDER BY nameSortKey, id LIMIT ?1");
+  TvSqlRows first(db_, select + order), next(db_, select + QStringLiteral("AND nameSortKey >= ?2") + order);
+  LastKey last;
+  for (bool more = true, started = false; more; started = true) {
+    TvSqlRows& rows = started ? next : first;
+    const std::size_t limit = chunkRows_ + last.rowids.size();
+    rows.Bind(1, std::int64_t(limit));
+    if (started) last.BindTo(rows, 2);
+    std::size_t stepped = 0;
+    while (rows.Next()) {
+      ++stepped;
+      const std::int64_t rowid = rows.Int64(1);
+      if (!last.Is(rows, 0)) {
+        last.Take(rows, 0);
+      } else if (std::find(last.rowids.begin(), last.rowids.end(), rowid) != last.rowids.end()) {
+        continue;
+      }
+      last.rowids.push_back(rowid);
+      AppendRow(into, batchRows_, rows, 2);
+    }
+    rows.Reset();
+    more = stepped == limit;
+    ChunkDone();
+  }
+}
+
+void TvTitleRead::ReadKeys() {
+  // Every song's key (the stored one, or made) and code, in rowid chunks.
+  const QString key = keys_ == Keys::Some ? QStringLiteral("coalesce(nameSortKey, thai_sort_key(name))")
+                                          : QStringLiteral("thai_sort_key(name)");
+  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + key +
+                          QStringLiteral(", id FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
+                                         "ORDER BY rowid LIMIT ?2"));
+  rows.Bind(2, std::int64_t(chunkRows_));
+  std::int64_t after = std::numeric_limits<std::int64_t>::min();
+  for (bool more = true; more;) {
+    rows.Bind(1, after);
+    std::size_t stepped = 0;
+    while (rows.Next()) {
+      ++stepped;
+      Entry e{};
+      e.rowid = after = rows.Int64(0);
+      e.keyType = TypeOrder(rows.Type(1));
+      const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
+      e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
+      e.prefix = Prefix(keyBytes);
+      e.keyAt = text_.size();
+      e.keyLength = std::uint32_t(keyBytes.size());
+      text_.append(keyBytes);
+      e.idNull = rows.IsNull(2);
+      const std::string_view id = rows.Utf8(2);
+      e.idAt = text_.size();
+      e.idLength = std::uint32_t(id.size());
+      text_.append(id);
+      entries_.push_back(e);
+    }
+    rows.Reset();
+    more = stepped == chunkRows_;
+    ChunkDone();
+  }
+}
+
+bool TvTitleRead::Before(const Entry& a, const Entry& b) const {
+  if (a.keyType != b.keyType) return a.keyType < b.keyType;
+  if (a.keyType == 1 && a.keyNumber != b.keyNumber) return a.keyNumber < b.keyNumber;
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (int c = CompareBytes(text_.data() + a.keyAt, a.keyLength, text_.data() + b.keyAt, b.keyLength)) return c < 0;
+  if (a.idNull != b.idNull) return a.idNull;
+  if (int c = CompareNoCase(text_.data() + a.idAt, a.idLength, text_.data() + b.idAt, b.idLength)) return c < 0;
+  return a.rowid < b.rowid;
+}
+
+std::vector<std::uint32_t> TvTitleRead::Ranks() const {
+  std::vector<std::uint32_t> order(entries_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return Before(entries_[a], entries_[b]); });
+  std::vector<std::uint32_t> ranks(entries_.size());
+  for (std::size_t k = 0; k < order.size(); ++k) ranks[order[k]] = std::uint32_t(k);
+  return ranks;
+}
+
+void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into) {
+  const std::size_t songs = entries_.size();
+  into.resize((songs + batchRows_ - 1) / batchRows_);
+  for (std::size_t b = 0; b < into.size(); ++b) into[b].MakeSlots(std::min(batchRows_, songs - b * batchRows_));
+  // The rows again in rowid order, each put in its place; a row added since
+  // the first pass has none.
+  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + QString::fromLatin1(kRowColumns) +
+                          QStringLiteral(" FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL ORDER BY rowid LIMIT ?2"));
+  rows.Bind(2, std::int64_t(chunkRows_));
+  std::int64_t after = std::numeric_limits<std::int64_t>::min();
+  std::size_t e = 0;
+  for (bool more = true; more;) {
+    rows.Bind(1, after);
+    std::size_t stepped = 0;
+    while (rows.Next()) {
+      ++stepped;
+      after = rows.Int64(0);
+      while (e < songs && entries_[e].rowid < after) ++e;
+      if (e == songs || entries_[e].rowid != after) continue;
+      const std::uint32_t rank = ranks[e];
+      into[rank / batchRows_].PutRow(rank % batchRows_, [&](int c) { return rows.Utf8(1 + c); });
+    }
+    rows.Reset();
+    more = stepped == chunkRows_;
+    ChunkDone();
+  }
+  // A row removed since the first pass leaves its place empty.
+  for (TvSongBatch& batch : into) batch.DropEmptySlots();
+}
+
+}  // namespace player

@@ -1,0 +1,82 @@
+#pragma once
+// The songs of the library in title order (title key, then song code; songs
+// alike in both in the title index's order, or, while keys are missing, in
+// the order they were added), copied out into batches of the song list's
+// rows (TvSongBatch), each batch a run of that order. The rows are
+// read a chunk at a time, each chunk a statement and read transaction of
+// its own, so that another program's write waits for one chunk at most,
+// never for the whole read:
+//   - with every title key there, the title index is walked chunk after
+//     chunk, each going on from the last key read;
+//   - with keys missing, a first pass reads each song's key (made where
+//     missing) and code in rowid chunks and sorts them here, and a second
+//     pass reads the rows in rowid chunks into their places.
+// A song added or removed while the read runs may be left out; no song is
+// listed twice. A failure throws platform::BasicError.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "player/search/TvSongBatch.h"
+
+struct sqlite3;
+
+namespace player {
+
+class TvSqlRows;
+
+class TvTitleRead {
+ public:
+  enum class Keys {
+    All,      // every title key there, the title index walked
+    Some,     // the keys there used, the others made
+    None      // no key column to trust: every key made
+  };
+  // Rows per chunk.
+  static constexpr std::size_t kChunkRows = 4'096;
+
+  TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows = kChunkRows);
+  // Called after each chunk's transaction has ended (for tests).
+  void AfterEachChunk(std::function<void()> call) { afterChunk_ = std::move(call); }
+  void Read(std::vector<TvSongBatch>& into);
+
+ private:
+  // A song's place in title order, as the first pass reads it.
+  struct Entry {
+    std::int64_t rowid;
+    std::uint64_t prefix;       // the key's first bytes, most keys told apart by them
+    std::uint32_t keyAt, keyLength, idAt, idLength;  // in text_
+    double keyNumber;
+    std::uint8_t keyType;       // SQLite's order of types: null, number, text, blob
+    bool idNull;
+  };
+
+  // The key the title index walk read last, and the rows of it read.
+  struct LastKey {
+    int type = 0;  // SQLITE_NULL...; 0 before the first row
+    std::string bytes;
+    double number = 0;
+    std::vector<std::int64_t> rowids;
+    bool Is(const TvSqlRows& rows, int c) const;
+    void Take(const TvSqlRows& rows, int c);  // a new key: no row of it read yet
+    void BindTo(TvSqlRows& rows, int index) const;
+  };
+
+  void WalkTitleIndex(std::vector<TvSongBatch>& into);
+  void ReadKeys();
+  std::vector<std::uint32_t> Ranks() const;
+  bool Before(const Entry& a, const Entry& b) const;
+  void PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into);
+  void ChunkDone();
+
+  sqlite3* db_;
+  const Keys keys_;
+  const std::size_t batchRows_, chunkRows_;
+  std::function<void()> afterChunk_;
+  std::vector<Entry> entries_;  // in rowid order
+  std::string text_;            // the entries' keys and codes
+};
+
+}  // namespace player
