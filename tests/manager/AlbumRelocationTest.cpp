@@ -191,16 +191,26 @@ TEST_F(AlbumRelocationDialog, TheSelectAllBoxStaysInItsHeadingWhereverTheListScr
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   dialog->cmdFind_Click();
-  QTest::qWait(30);
   ASSERT_EQ(dialog->grdFind->ListCount(), 30);
-  ASSERT_TRUE(dialog->grdFind->verticalScrollBar()->isVisible());
   QScrollBar* across = dialog->grdFind->horizontalScrollBar();
+  // The list lays itself out and fits its columns on the next turns of the
+  // event loop, however late a busy machine runs them.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return dialog->grdFind->verticalScrollBar()->isVisible() && across->maximum() > 0; }, 10000));
+  ASSERT_TRUE(dialog->grdFind->verticalScrollBar()->isVisible());
   ASSERT_GT(across->maximum(), 0);
 
   QHeaderView* header = dialog->grdFind->horizontalHeader();
+  const auto inItsHeading = [&] {
+    const QRect box = dialog->Check2->geometry();
+    const int left = header->sectionViewportPosition(2);
+    return dialog->Check2->isVisible() && header->rect().contains(box) && box.left() >= left &&
+           box.right() <= left + header->sectionSize(2) &&
+           dialog->childAt(dialog->Check2->mapTo(dialog, dialog->Check2->rect().center())) == dialog->Check2;
+  };
   auto expectInItsHeading = [&](const char* where) {
     SCOPED_TRACE(where);
-    QTest::qWait(20);
+    QTest::qWaitFor(inItsHeading, 10000);
     const QRect box = dialog->Check2->geometry();
     EXPECT_TRUE(dialog->Check2->isVisible());
     EXPECT_TRUE(header->rect().contains(box)) << box.x() << "+" << box.width() << " of " << header->width();

@@ -58,6 +58,17 @@ void XDisplay::PressReal(unsigned long keysym, bool down) {
   XFlush(display_);
 }
 
+void XDisplay::TapReal(unsigned long keysym) {
+  for (const bool down : {true, false}) {
+    PressReal(keysym, down);
+    if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
+  }
+}
+
+void XDisplay::TypeReal(const char* text) {
+  for (const char* c = text; *c; ++c) TapReal(static_cast<KeySym>(*c));
+}
+
 unsigned int XDisplay::KeyCodeOf(unsigned long keysym) { return XKeysymToKeycode(display_, keysym); }
 
 void XDisplay::SyncThisProgram() {

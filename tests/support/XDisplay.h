@@ -35,6 +35,11 @@ class XDisplay {
   // Puts a key down or up as the keyboard does (XTest): the server sees it
   // held, repeats it while it is down and reports it in the key map.
   void PressReal(unsigned long keysym, bool down);
+  // Presses and releases keys as the keyboard does (XTest), the key pause
+  // after each: the server sends each to whichever window holds the focus
+  // when it comes, as a typist's keys go.
+  void TapReal(unsigned long keysym);
+  void TypeReal(const char* text);
   // The X key code of a key (the native scan code Qt gives its events).
   unsigned int KeyCodeOf(unsigned long keysym);
   // Returns once the X server has handled every request this process's Qt

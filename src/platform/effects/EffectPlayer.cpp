@@ -4,13 +4,16 @@
 #include <cmath>
 
 #include "platform/basic/BasicError.h"
+#include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvPlayer.h"
 
 namespace platform::effects {
 
 namespace {
-constexpr int kOpenTimeoutMs = 5000;
-constexpr int kSeekTimeoutMs = 2000;
+// Guards against a read that hangs, as the media channel's (a busy machine
+// is slow, not failing).
+constexpr int kOpenTimeoutMs = platform::mci::MpvBackend::kOpenTimeoutMs;
+constexpr int kSeekTimeoutMs = platform::mci::MpvBackend::kSeekTimeoutMs;
 }  // namespace
 
 EffectPlayer::EffectPlayer() = default;

@@ -25,9 +25,12 @@ class MpvBackend : public Backend {
   ~MpvBackend() override;
   int execute(const MciCommand& command, QString* reply, const QString& openPath) override;
 
-  // Bounds of the synchronous waits.
-  static constexpr int kOpenTimeoutMs = 5000;
-  static constexpr int kSeekTimeoutMs = 2000;
+  // Bounds of the synchronous waits. mpv answers every open (the file loaded,
+  // or why not) and every seek: the bounds only guard against a read that
+  // hangs, and are far above what a machine with many more runnable threads
+  // than cores takes, so that a busy machine never fails a song it can play.
+  static constexpr int kOpenTimeoutMs = 30000;
+  static constexpr int kSeekTimeoutMs = 10000;
 
  private:
   struct Device {

@@ -48,6 +48,10 @@ void RefreshColorKey(QWidget* window);
 // the focus over are not lost to the window below. False when the window did
 // not get the focus in time (or went away).
 bool WaitForFocus(QWidget* window, int ms);
+// The longest WaitForFocus waits for a window manager: far beyond what one
+// takes on a machine busy with many more runnable threads than cores, a guard
+// against one that never hands the focus over.
+inline constexpr int kFocusHandOverMs = 5000;
 
 // Moves a window with the mouse until the button is released: the window
 // manager's move where it offers one, else the window follows the pointer.

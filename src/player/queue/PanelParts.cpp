@@ -59,6 +59,8 @@ void GiveFocusToPlayer() {
   }
 }
 
+QWidget* PlayerWindow() { return core::Forms::IfLoaded<frmMain>(); }
+
 void ParkPointerOnPlayer() {
   if (auto* main = core::Forms::IfLoaded<frmMain>()) modMouse_Control::M__CenterMouseOn(main->Command1);
 }

@@ -25,6 +25,9 @@ void PaintPanelBackground(QWidget* panel);
 // the exit menu is not up and no modal window (a queue panel, a dialog) is
 // shown; nothing when the player window is not loaded.
 void GiveFocusToPlayer();
+// The player window when it is loaded, else nullptr: where the keys of a
+// hidden panel or banner go.
+QWidget* PlayerWindow();
 // Parks the pointer on the player window's off-screen focus button.
 void ParkPointerOnPlayer();
 

@@ -17,6 +17,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Window.h"
 #include "player/queue/PanelParts.h"
 #include "player/queue/clsList.h"
@@ -145,6 +146,7 @@ void frmPlayList::setBGFrom() {
   if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
   grdplaylist->SetBackColor(platform::window::kColorKeyBlue);
   platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
+  platform::window::PassKeysWhileHidden(this, PlayerWindow);
 }
 
 void frmPlayList::setData() {

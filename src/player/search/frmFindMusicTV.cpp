@@ -20,6 +20,7 @@
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
 #include "platform/window/HeldKey.h"
+#include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/TvSongIndexLoad.h"
@@ -201,6 +202,7 @@ void frmFindMusicTV::setBGFrom() {
   core::Guard(kObject, QStringLiteral("setBGFrom"), [&] {
     if (auto* main = core::Forms::IfLoaded<frmMain>()) platform::window::SetTransientFor(this, main);
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);
+    platform::window::PassKeysWhileHidden(this, PlayerWindow);
   });
 }
 
@@ -403,6 +405,13 @@ void frmFindMusicTV::Timer1_Timer() {
     // a window itself when it first maps it.
     const int topTwips = y() * 15;
     if (bScreen == -1) {
+      // A banner hidden meanwhile (Enter was typed) has nothing to slide in,
+      // and never asks for the player's keys.
+      if (!isVisible()) {
+        Timer1->stop();
+        slideInTwips_.reset();
+        return;
+      }
       // The slide-in goes on from where it began, a step a tick, whatever
       // the window system reports meanwhile: a window manager adopting the
       // banner may report it elsewhere for a moment.

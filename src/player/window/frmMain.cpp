@@ -375,6 +375,7 @@ void frmMain::unloadFrom() {
 bool frmMain::HandleKeyEvent(QEvent* e) {
   if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
   auto* key = static_cast<QKeyEvent*>(e);
+  if (keysAhead_.Hold(*key)) return true;
   const platform::window::KeyCode vk = platform::window::ToKeyCode(key);
   if (e->type() == QEvent::KeyPress) {
     // A held Enter acts once: its repeats neither queue the overlay's song

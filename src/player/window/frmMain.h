@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+
+#include "platform/window/KeysAhead.h"
 
 class QFrame;
 class QKeyEvent;
@@ -124,6 +127,11 @@ class frmMain : public QWidget {
   // only when the window manager grants it, and no key may be lost meanwhile.
   bool PassKeyToFindTV(const QKeyEvent& key);
   void ShowModalPanel(QWidget* panel);
+  // Shows a modal window opened by a key: the keys typed right behind it go
+  // to it, not to this window, which it blocks. beforeKeys runs once the
+  // window is up, before those keys reach it.
+  void ShowModalTakingKeys(QWidget* window, QWidget* owner, std::function<void()> afterClose,
+                           std::function<void()> beforeKeys = {});
   void ParkPointer();
   void TakeFocus();
   void ShowPicture(const QString& path);
@@ -143,6 +151,7 @@ class frmMain : public QWidget {
   bool waitingScore_ = false;
   bool unloading_ = false;
   QString shownPicture_;
+  platform::window::KeysAhead keysAhead_;
 };
 
 }  // namespace player

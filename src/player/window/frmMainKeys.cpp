@@ -1,5 +1,6 @@
 // frmMain: the keyboard command map. Key codes are Windows virtual-key codes;
 // in Shift, bit 2 is Ctrl (the only bit tested).
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -193,7 +194,21 @@ void frmMain::SetVocalMode(int mode, int caption) {
 }
 
 void frmMain::ShowModalPanel(QWidget* panel) {
-  core::ShowModal(panel, this, [this] { ParkPointer(); });
+  ShowModalTakingKeys(panel, this, [this] { ParkPointer(); });
+}
+
+void frmMain::ShowModalTakingKeys(QWidget* window, QWidget* owner, std::function<void()> afterClose,
+                                  std::function<void()> beforeKeys) {
+  // Keys already come are held; keys typed later wait, unread, until the
+  // window manager has handed the focus over, and then reach the window.
+  QPointer<QWidget> shown(window);
+  keysAhead_.Begin();
+  if (shown) {
+    core::ShowModal(shown, owner, std::move(afterClose));
+    platform::window::WaitForFocus(shown, platform::window::kFocusHandOverMs);
+  }
+  if (shown && beforeKeys) beforeKeys();
+  keysAhead_.GiveTo(shown);
 }
 
 void frmMain::ToggleBar() {
@@ -271,20 +286,21 @@ void frmMain::OpenSearch(int KeyAscii) {
         [](frmFindMusic* f) { f->chkModeList = QStringLiteral("list"); });
     search->txtFind->setText(QString());
     search->txtFind->setText(typed);
-    core::ShowModal(search, nullptr, [this] {
-      ParkPointer();
-      if (MenuActive == 0) TakeFocus();
-    });
-    // The next keys may come before the window manager hands the focus to
-    // the search: they wait for it, so none is lost to the blocked player
-    // window. Showing the window gave the box the focus, which selected its
-    // text: the typed character stays unselected, the caret after it, so that
-    // the next key follows it.
+    // The next keys reach the search, typed after the first. Showing the
+    // window gave the box the focus, which selected its text: the typed
+    // character stays unselected, the caret after it, so that the next key
+    // follows it.
     QPointer<frmFindMusic> opened(search);
-    platform::window::WaitForFocus(search, 1500);
-    if (!opened) return;
-    search->txtFind->deselect();
-    search->txtFind->setCursorPosition(search->txtFind->text().size());
+    ShowModalTakingKeys(
+        search, nullptr,
+        [this] {
+          ParkPointer();
+          if (MenuActive == 0) TakeFocus();
+        },
+        [opened] {
+          opened->txtFind->deselect();
+          opened->txtFind->setCursorPosition(opened->txtFind->text().size());
+        });
     return;
   }
   frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();                       // 4
@@ -355,7 +371,10 @@ bool frmMain::DoChkFocusToFindTV() {
   bool taken = false;
   core::Guard("frmMain", "DoChkFocusToFindTV", [&] {
     if (chkFocusToFindTV != -1) return;
-    frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();
+    // Only a banner on screen takes the keys; a panel up keeps the focus
+    // (losing it would close the panel).
+    frmFindMusicTV* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
+    if (!overlay || !overlay->isVisible() || QApplication::activeModalWidget()) return;
     taken = GiveFocus(overlay, overlay->txtFind);
   });
   return taken;

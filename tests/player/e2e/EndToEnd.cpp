@@ -34,12 +34,13 @@ int PlayCount(const QString& databaseFile, const QString& songId) {
 }
 
 bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title) {
-  if (keys.FocusWindowNamed(title)) {
-    keys.Tap(XK_q, ControlMask);
-    QThread::msleep(1500);
-  }
-  for (int attempt = 0; attempt < 10 && player.state() != QProcess::NotRunning; ++attempt) {
-    if (keys.FocusWindowNamed(title)) keys.Tap(XK_2);
+  // Ctrl+Q while the player window is up, "2" once only the menu is, each
+  // asked again until the program ends, however slowly a busy machine
+  // answers; a minute is the guard against one that never does.
+  const QSize screen = keys.ScreenSize();
+  for (int attempt = 0; attempt < 40 && player.state() != QProcess::NotRunning; ++attempt) {
+    const bool playerUp = keys.WindowOfSize(screen.width(), screen.height()).has_value();
+    if (keys.FocusWindowNamed(title)) keys.Tap(playerUp ? XK_q : XK_2, playerUp ? ControlMask : 0);
     player.waitForFinished(1500);
   }
   if (player.state() == QProcess::NotRunning) return true;

@@ -21,6 +21,7 @@
 #include "player/search/frmFindMusicTV.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
+#include "player/window/frmMain.h"
 
 namespace player::test {
 namespace {
@@ -196,6 +197,7 @@ TEST_F(OverlayTest, TheSlideInEndsInPlaceWhateverPositionIsReportedMeanwhile) {
     overlay->move(overlay->x(), -333);  // parked above the screen
     overlay->Timer1_Timer();            // the parked banner goes from the screen
     overlay->bScreen = -1;
+    overlay->show();
     overlay->Timer1->start();
     int ticks = 0;
     while (overlay->Timer1->isActive() && ticks < 200) {
@@ -203,6 +205,7 @@ TEST_F(OverlayTest, TheSlideInEndsInPlaceWhateverPositionIsReportedMeanwhile) {
       if (++ticks == reportAt) overlay->move(overlay->x(), reportedY);
     }
     overlay->Timer1->stop();
+    overlay->hide();
     return std::make_pair(overlay->y(), ticks);
   };
   const auto [undisturbedY, undisturbedTicks] = slideIn(-1, 0);
@@ -214,6 +217,25 @@ TEST_F(OverlayTest, TheSlideInEndsInPlaceWhateverPositionIsReportedMeanwhile) {
     EXPECT_EQ(y, undisturbedY);
     EXPECT_EQ(ticks, undisturbedTicks);
   }
+}
+
+// Enter typed while the banner slides in hides it: the slide stops there,
+// and the hidden banner never claims the player's keys afterwards.
+TEST_F(OverlayTest, EnterWhileTheBannerSlidesInLeavesTheKeysToThePlayer) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  overlay->Timer1->stop();
+  overlay->move(overlay->x(), -333);
+  overlay->show();
+  overlay->bScreen = -1;
+  overlay->Timer1->start();
+  overlay->Timer1_Timer();
+  Type("10001");
+  QTest::keyClick(overlay->txtFind, Qt::Key_Return);
+  ASSERT_FALSE(overlay->isVisible());
+  EXPECT_EQ(Queue()->ListCount(), 1);
+  for (int tick = 0; tick < 200 && overlay->Timer1->isActive(); ++tick) overlay->Timer1_Timer();
+  EXPECT_EQ(main->chkFocusToFindTV, 0);
 }
 
 TEST_F(OverlayTest, EnterBeforeAnyMatchQueuesNothing) {

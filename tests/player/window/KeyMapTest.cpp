@@ -220,11 +220,18 @@ TEST_F(KeyMap, TypedCharactersOpenTheChosenSearchOnce) {
   EXPECT_EQ(search->txtFind->text(), "5");
 }
 
+// The banner on screen takes the keys; once it has gone (Enter hid it while
+// it slid in, its flag not yet reset) the player's keys act again.
 TEST_F(KeyMap, AKeyWhileTheOverlayHoldsTheFocusOnlyHandsItOver) {
   StartSong();
+  auto* overlay = core::Forms::Load<frmFindMusicTV>();
+  overlay->show();
   main->chkFocusToFindTV = -1;
   main->Form_KeyDown(116, 0);
   EXPECT_TRUE(TakeCommands().isEmpty());
+  overlay->hide();
+  main->Form_KeyDown(116, 0);
+  EXPECT_FALSE(TakeCommands().isEmpty()) << "a hidden banner kept the key";
   main->chkFocusToFindTV = 0;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -255,6 +256,69 @@ TEST_F(PlayerUnderLoad, F9ShowsTheQueuePanelOnEveryFreshStart) {
     core::Forms::UnloadAll();
     if (media::Form1::IfLoaded()) media::Form1::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (HasFailure()) break;
+  }
+}
+
+// The queue's song codes, its first row first.
+QStringList QueuedCodes() {
+  frmPlayList* queue = core::Forms::Load<frmPlayList>();
+  QStringList codes;
+  for (int row = 0; row < queue->ListCount(); ++row) codes << queue->cell(row, 4);
+  return codes;
+}
+
+int PlayCount(const char* code) {
+  return core::Conn().Scalar("SELECT vote FROM song WHERE id = ?", {QString::fromLatin1(code)}).toInt();
+}
+
+// Under a window manager, songs queued by typing their codes into the banner
+// (the host's ordinary way; the first starts at once), then F9 and the
+// panel's keys typed at once, before the window manager has handed the focus
+// to the panel: the keys act on the panel. F9 Enter plays the panel's first
+// row, F9 Down Enter its second; no key reopens the banner or queues a song.
+TEST_F(PlayerUnderLoad, F9EnterPlaysThePanelsFirstRowAndF9DownEnterItsSecond) {
+  tunora::test::WindowManager manager(keys);
+  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+  // A started song plays on until another takes its place.
+  platform::mci::UseRecordingBackend().statusReply.insert("length", "180000");
+  frmMain* main = Start();
+  ASSERT_NE(main, nullptr);
+  auto* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
+  ASSERT_NE(overlay, nullptr);
+  KeyLog log;
+  for (const char* code : {"10001", "10002", "10003", "10004"}) {
+    keys.TypeReal(code);
+    keys.TapReal(XK_Return);
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return PlayCount("10001") == 1 && QueuedCodes() == QStringList{"10002", "10003", "10004"}; }, 60000))
+      << QueuedCodes().join(' ').toStdString();
+  AllKeysHandled(log, XK_Shift_L, Qt::Key_Shift);
+
+  struct Step {
+    const char* name;
+    std::vector<unsigned long> keys;
+    const char* plays;
+    QStringList left;
+  } steps[] = {
+      {"F9 Enter", {XK_F9, XK_Return}, "10002", {"10003", "10004"}},
+      {"F9 Down Enter", {XK_F9, XK_Down, XK_Return}, "10004", {"10003"}},
+  };
+  busy.start();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }, 30000));
+    keys.SetKeyPause(0);
+    for (const unsigned long key : step.keys) keys.TapReal(key);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PlayCount(step.plays) == 1; }, 30000))
+        << "queue " << QueuedCodes().join(' ').toStdString();
+    auto* panel = core::Forms::Load<frmPlayList>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 30000));
+    AllKeysHandled(log, XK_Shift_L, Qt::Key_Shift);
+    EXPECT_EQ(QueuedCodes(), step.left);
+    EXPECT_FALSE(overlay->isVisible()) << "the banner reopened";
+    EXPECT_EQ(core::Conn().Scalar("SELECT sum(vote) FROM song", {}).toInt(), 4 - step.left.size());
     if (HasFailure()) break;
   }
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Keys typed right behind the key that opens a modal window (F9 then Enter,
+// the first letters of a title) reach the program before the window manager
+// has handed the focus to the new window, many at once on a busy machine:
+// they are on their way to the window below, which the modal window blocks
+// and which would lose them. The window below holds them instead, from
+// Begin() on, and they are given to the new window once it is up, in the
+// order typed.
+#include <QPointer>
+#include <QVector>
+#include <memory>
+
+class QKeyEvent;
+class QWidget;
+
+namespace platform::window {
+
+class KeysAhead {
+ public:
+  KeysAhead();
+  ~KeysAhead();
+  // From now on Hold() keeps the keys; those already come are delivered
+  // (to the window below, which hands them to Hold()) before it returns.
+  void Begin();
+  // True when the key was kept (between Begin() and GiveTo()).
+  bool Hold(const QKeyEvent& key);
+  // Ends the hold: the kept keys go to the window's focus widget, as its
+  // own keys go (a release whose press was not kept is left out); nothing
+  // when the window has gone.
+  void GiveTo(QWidget* window);
+
+ private:
+  bool holding_ = false;
+  QVector<std::shared_ptr<QKeyEvent>> kept_;
+};
+
+}  // namespace platform::window

@@ -1,0 +1,67 @@
+// The queue panel's keys on the real TunoraPlayer under a window manager, as
+// a host uses them: songs queued by typing their codes into the banner (the
+// first starts at once), then F9 and Enter typed at once, each key sent as
+// the keyboard sends it. Whenever the window manager hands the focus to the
+// panel, Enter acts on it: it plays the panel's first row, and nothing else
+// plays. (F9 Down Enter is tested beside the in-process panel tests, where
+// songs play on until replaced.)
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/mConfig.h"
+#include "platform/app/ProgramFolder.h"
+#include "setup/ProgramFolderLayout.h"
+#include "EndToEnd.h"
+
+// X11 last: its macros clash with Qt names.
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace tunora::test;
+
+constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
+
+TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  WindowManager manager(keys);
+  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString home = folder.path();
+  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
+  ASSERT_TRUE(layout.ok) << layout.error.toStdString();
+  const QString db = home + "/karaoke.mdb";
+  platform::SetProgramFolderOverride(home);
+  mConfig::write_ini("display", "votesound", "0");
+  platform::SetProgramFolderOverride({});
+  QFile::remove(home + "/log.txt");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
+      << "the player window did not come up";
+  for (const char* code : {"10001", "10002", "10003", "10004"}) {
+    keys.TypeReal(code);
+    keys.TapReal(XK_Return);
+  }
+  ASSERT_TRUE(WaitFor([&] { return PlayCount(db, "10001") == 1; }, 60000)) << "10001 did not start";
+
+  keys.SetKeyPause(0);
+  keys.TapReal(XK_F9);
+  keys.TapReal(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10002") == 1; }, 60000)) << "F9 Enter did not play 10002";
+  EXPECT_EQ(PlayCount(db, "10001"), 1);
+  EXPECT_EQ(PlayCount(db, "10003") + PlayCount(db, "10004"), 0);
+  Screenshot(keys, "queue-panel-keys.png");
+
+  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  const QByteArray logged = LoggedText(home);
+  EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+}
+
+}  // namespace
