@@ -3,13 +3,14 @@
 #include <QFile>
 #include <QVariant>
 #include <climits>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Conn.h"
 #include "library/SongOwnFile.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/FolderLinkScan.h"
 #include "platform/fso/Fso.h"
 
 namespace library {
@@ -44,10 +45,10 @@ FilesStillNamed::FilesStillNamed(const QStringList& files) : files_(files), name
 QStringList FilesStillNamed::Unnamed() {
   ReadFiles();
   if (!byIdentity_.isEmpty()) {
-    platform::FolderFileIndex index;
-    for (const AlbumFolder& folder : ListAlbumFolders(index)) {
+    platform::FolderFileIndex index;  // the few folders whose rows are read
+    for (const AlbumFolder& folder : AlbumFolders()) {
       const Reaching entries = EntriesReachingFiles(folder);
-      if (!entries.isEmpty()) MarkFilesOfRowsNaming(folder, entries);
+      if (!entries.isEmpty()) MarkFilesOfRowsNaming(folder, entries, index);
     }
   }
   QStringList unnamed;
@@ -60,16 +61,16 @@ void FilesStillNamed::ReadFiles() {
   for (int i = 0; i < files_.size(); ++i) {
     // The entry a delete removes: the path looked up as fso() looks it up.
     const QString path = platform::fso().Resolve(files_[i]);
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) continue;
-    byIdentity_[Identity{info.st_dev, info.st_ino}] << i;
-    const QString name = platform::FileSystem::GetFileName(path);
-    nameSizes_.insert(name.size());
-    foldedNames_.insert(name.toCaseFolded());
+    struct stat entry {}, folder {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 ||
+        ::stat(QFile::encodeName(platform::FileSystem::GetParentFolderName(path)).constData(), &folder) != 0)
+      continue;
+    byIdentity_[Identity{entry.st_dev, entry.st_ino}] << i;
+    byFolder_[Identity{folder.st_dev, folder.st_ino}] << qMakePair(platform::FileSystem::GetFileName(path), i);
   }
 }
 
-QVector<FilesStillNamed::AlbumFolder> FilesStillNamed::ListAlbumFolders(platform::FolderFileIndex& index) const {
+QVector<FilesStillNamed::AlbumFolder> FilesStillNamed::AlbumFolders() const {
   QHash<QString, QStringList> albumsByFolder;
   QStringList folders;
   for (auto rs = core::Conn().Query(QStringLiteral("SELECT id, pathFile FROM album")); !rs.AtEnd(); rs.MoveNext()) {
@@ -79,43 +80,33 @@ QVector<FilesStillNamed::AlbumFolder> FilesStillNamed::ListAlbumFolders(platform
     if (albumIds.isEmpty()) folders << folder;
     albumIds << Text(rs.Value(0));
   }
-  index.ReadAhead(folders);
   // A folder under several spellings (letter case, a trailing "/", a link
   // to it) is looked at once, with every album registered on it.
   QHash<Identity, qsizetype> seen;
   QVector<AlbumFolder> listed;
-  for (const QString& folder : folders) {
-    const platform::FolderFileIndex::Folder* listing = index.Find(folder);
-    const QString path = platform::FolderFileIndex::ListedPath(listing);
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) continue;
-    const Identity identity{info.st_dev, info.st_ino};
+  const std::vector<platform::FolderLinkScan::Folder> scanned = platform::FolderLinkScan::Scan(folders);
+  for (qsizetype k = 0; k < folders.size(); ++k) {
+    const platform::FolderLinkScan::Folder& folder = scanned[std::size_t(k)];
+    if (folder.path.isEmpty()) continue;
+    const Identity identity{folder.device, folder.inode};
     const auto known = seen.constFind(identity);
     if (known != seen.constEnd()) {
-      listed[*known].albumIds += albumsByFolder.value(folder);
+      listed[*known].albumIds += albumsByFolder.value(folders[k]);
       continue;
     }
     seen.insert(identity, listed.size());
-    listed.append({path, listing, albumsByFolder.value(folder)});
+    listed.append({folder.path, identity, folder.links, albumsByFolder.value(folders[k])});
   }
   return listed;
 }
 
-bool FilesStillNamed::NamedLikeAFile(QStringView name) const {
-  return nameSizes_.contains(name.size()) && foldedNames_.contains(name.toString().toCaseFolded());
-}
-
 FilesStillNamed::Reaching FilesStillNamed::EntriesReachingFiles(const AlbumFolder& folder) const {
   Reaching reaching;
-  platform::FolderFileIndex::ForEachEntry(folder.listing, [&](QStringView name, unsigned char type) {
-    // Only an entry named like a file is the file (or a hard link to it);
-    // any other entry reaches one only as a link, or as an entry whose
-    // type the listing did not tell.
-    if (type != DT_LNK && type != DT_UNKNOWN && !NamedLikeAFile(name)) return;
-    const QString entry = name.toString();
-    const QVector<int> files = FilesOnChain(platform::FileSystem::BuildPath(folder.listed, entry));
-    if (!files.isEmpty()) reaching.insert(entry, files);
-  });
+  for (const auto& [name, file] : byFolder_.value(folder.identity)) reaching[name] << file;
+  for (const QString& link : folder.links) {
+    const QVector<int> files = FilesOnChain(platform::FileSystem::BuildPath(folder.path, link));
+    if (!files.isEmpty()) reaching[link] += files;
+  }
   return reaching;
 }
 
@@ -132,16 +123,17 @@ QVector<int> FilesStillNamed::FilesOnChain(const QString& path) const {
   return files;
 }
 
-void FilesStillNamed::MarkFilesOfRowsNaming(const AlbumFolder& folder, const Reaching& entries) {
+void FilesStillNamed::MarkFilesOfRowsNaming(const AlbumFolder& folder, const Reaching& entries,
+                                           platform::FolderFileIndex& index) {
+  const platform::FolderFileIndex::Folder* listing = index.Find(folder.path);
   const QString sql = QStringLiteral("SELECT pathFileTo FROM song WHERE idAlbum = ?1");
   for (const QString& albumId : folder.albumIds) {
     for (auto rs = core::Conn().Query(sql, {albumId}); !rs.AtEnd(); rs.MoveNext()) {
       const QString name = Text(rs.Value(0));
       if (!IsPlainFileName(name)) continue;
       // The entry the programs open for this row's name.
-      const QStringView found = platform::FolderFileIndex::FoundName(folder.listing, name);
-      if (found.isEmpty()) continue;
-      const auto reached = entries.constFind(found.toString());
+      const QStringView found = platform::FolderFileIndex::FoundName(listing, name);
+      const auto reached = found.isEmpty() ? entries.constEnd() : entries.constFind(found.toString());
       if (reached == entries.constEnd()) continue;
       for (const int file : *reached) named_[file] = true;
     }

@@ -2,27 +2,26 @@
 // Which of a set of song files the song rows still lead to, so that a delete
 // keeps a file another song plays. A row leads to a file when its album
 // folder joined with its file name, looked up as the programs look names up
-// (letter case folded as fso() folds it, Thai and accented letters too),
-// reaches the file on the disk (device and inode): the same folder under
-// another spelling or registered as two albums, a link to the folder, the
-// file's name in other letters, or a symbolic link under any name whose chain
-// of links passes the file (a link to a link included). A hard link under
-// the file's own name counts as the file; one under another name keeps the
-// data whole by itself and is not looked for.
+// (letter case folded as fso() folds it, accented letters too), reaches the
+// file's entry on the disk: through the file's own folder under any spelling
+// (registered as two albums, in other letters, through a link to the
+// folder), or through a symbolic link under any name whose chain of links
+// passes the file (a link to a link included). A hard link is a name of its
+// own: deleting the file's name leaves the data whole there.
 //
 // Found from the disk, not row by row: each album folder is listed once per
-// check (several at a time); only its entries named like a file and its
-// symbolic links are looked at, and only the rows of the folders holding an
-// entry that reaches a file are read.
+// check (several at a time) for its symbolic links only, and only the rows
+// of the folders holding the file or a link that reaches it are read.
 #include <QHash>
-#include <QSet>
+#include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <QVector>
 #include <sys/types.h>
 
-#include "platform/fso/FolderFileIndex.h"
+namespace platform {
+class FolderFileIndex;
+}
 
 namespace library {
 
@@ -34,7 +33,7 @@ class FilesStillNamed {
   // not there among them). Raises on a database failure.
   QStringList Unnamed();
 
-  // The file on the disk, as device and inode.
+  // A file or folder on the disk, as device and inode.
   struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -42,26 +41,26 @@ class FilesStillNamed {
   };
 
  private:
-  // The album folders, each listed once, with the albums registered on it.
+  // An album folder listed once, with every album registered on it.
   struct AlbumFolder {
-    QString listed;  // the path it was listed under
-    const platform::FolderFileIndex::Folder* listing = nullptr;
+    QString path;  // as listed
+    Identity identity;
+    QStringList links;  // its entries that may be symbolic links
     QStringList albumIds;
   };
   // Entry names of one folder that reach files: name -> the files' numbers.
   using Reaching = QHash<QString, QVector<int>>;
 
   void ReadFiles();
-  QVector<AlbumFolder> ListAlbumFolders(platform::FolderFileIndex& index) const;
+  QVector<AlbumFolder> AlbumFolders() const;
   Reaching EntriesReachingFiles(const AlbumFolder& folder) const;
-  bool NamedLikeAFile(QStringView name) const;
   QVector<int> FilesOnChain(const QString& path) const;
-  void MarkFilesOfRowsNaming(const AlbumFolder& folder, const Reaching& entries);
+  void MarkFilesOfRowsNaming(const AlbumFolder& folder, const Reaching& entries, platform::FolderFileIndex& index);
 
   QStringList files_;
   QHash<Identity, QVector<int>> byIdentity_;  // each file there -> its numbers in files_
-  QSet<qsizetype> nameSizes_;                  // the lengths of the files' names
-  QSet<QString> foldedNames_;                  // the files' names, case folded
+  // Each file's folder -> the file's name there on the disk and its number.
+  QHash<Identity, QVector<QPair<QString, int>>> byFolder_;
   QVector<bool> named_;
 };
 

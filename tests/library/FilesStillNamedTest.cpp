@@ -1,6 +1,6 @@
 // Which song files the remaining rows still lead to, on layouts the delete
 // windows' tests do not build: a song file that is itself a link, links in a
-// loop, a folder registered in other letters, hard links, and several files
+// loop, a folder registered in other letters, a hard link, and several files
 // asked at once.
 #include <QDir>
 #include <QFile>
@@ -53,16 +53,17 @@ TEST_F(FilesStillNamedTest, AFolderRegisteredInOtherLettersLeadsToItsFiles) {
   EXPECT_EQ(library::FilesNoSongNames({a + "/x.mp3"}), QStringList{});
 }
 
-TEST_F(FilesStillNamedTest, AHardLinkCountsUnderTheFilesOwnNameOnly) {
+TEST_F(FilesStillNamedTest, AHardLinkKeepsTheDataByItself) {
+  // Song 20001 names a hard link to x.mp3 in another album's folder.
   ASSERT_EQ(::link(QFile::encodeName(a + "/x.mp3").constData(), QFile::encodeName(b + "/x.mp3").constData()), 0);
   InsertAlbum("0002", "B", b);
   InsertSong("20001", "0002", "x", "-", "1", "x.mp3");
   Exec("DELETE FROM song WHERE id = '10001'");
-  EXPECT_EQ(library::FilesNoSongNames({a + "/x.mp3"}), QStringList{});
-  // Under another name the data stays whole with that name alone.
-  Exec("UPDATE song SET pathFileTo = 'other.mp3' WHERE id = '20001'");
-  ASSERT_TRUE(QFile::rename(b + "/x.mp3", b + "/other.mp3"));
-  EXPECT_EQ(library::FilesNoSongNames({a + "/x.mp3"}), QStringList{a + "/x.mp3"});
+  ASSERT_EQ(library::FilesNoSongNames({a + "/x.mp3"}), QStringList{a + "/x.mp3"});
+  ASSERT_TRUE(QFile::remove(a + "/x.mp3"));
+  QFile kept(library::SongOwnFile("20001"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "x");
 }
 
 TEST_F(FilesStillNamedTest, SeveralFilesAtOnceComeBackInTheirOrder) {

@@ -233,14 +233,6 @@ QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
   return found ? QStringView(found->name) : QStringView();
 }
 
-QString FolderFileIndex::ListedPath(const Folder* folder) { return folder->read ? folder->path : QString(); }
-
-void FolderFileIndex::ForEachEntry(const Folder* folder,
-                                   const std::function<void(QStringView, unsigned char)>& visit) {
-  if (!folder->read) return;
-  for (const Entry& e : folder->entries) visit(e.name, e.type);
-}
-
 FolderFileIndex::FolderFileIndex() = default;
 FolderFileIndex::~FolderFileIndex() = default;
 

@@ -41,12 +41,6 @@ class FolderFileIndex {
   // of its parent's names shared by its siblings; false otherwise (it may still exist
   // in another letter case: ask fso() then).
   bool FolderThereAsSpelt(const QString& path);
-  // The path a folder was read under (its spelling on the disk); "" when it
-  // could not be read.
-  static QString ListedPath(const Folder* folder);
-  // Calls visit(name, d_type) for each entry of a folder read ("." and ".."
-  // left out).
-  static void ForEachEntry(const Folder* folder, const std::function<void(QStringView, unsigned char)>& visit);
   // The entry a lookup of `name` in the folder finds, as fso() finds it: the
   // name itself when there, else the first in name order that differs only
   // in case; an empty view when none does (or the folder was not read).
