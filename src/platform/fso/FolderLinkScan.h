@@ -3,6 +3,7 @@
 // the disk, read several folders at a time. For a check that looks at every
 // album folder of a library (16,000 of them) on each song delete, where only
 // the links and the folder itself matter: no other entry's name is decoded.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <sys/types.h>
@@ -26,6 +27,10 @@ class FolderLinkScan {
 
  private:
   static bool Read(const QString& path, Folder& folder);
+  // The folder in the letters it has on the disk, "" when it is not there.
+  static QString InOtherLetters(const QString& folder, QHash<QString, QHash<QString, QString>>& namesByParent);
+  // A folder's names by their case-folded form.
+  static QHash<QString, QString> FoldedNames(const QString& folder);
 };
 
 }  // namespace platform
