@@ -4,7 +4,7 @@
 // album without a folder (or whose folder is gone or the root) names no file,
 // so a delete never reaches a file outside the album's own folder, nor a file
 // of the same name in the working folder. A file that another song row still
-// names stays when a song is deleted (FilesNoSongNames).
+// leads to stays when a song is deleted (FilesNoSongNames).
 #include <QString>
 #include <QStringList>
 
@@ -17,12 +17,11 @@ bool IsPlainFileName(const QString& name);
 // is the caller's test. Raises on a database failure.
 QString SongOwnFile(const QString& songId);
 
-// Of the given song files (full paths), those that no song row names: no row
-// whose album folder and file name spell the same path, and none whose file
-// is the same file on the disk (device and inode) under another spelling of
-// its folder (letter case, a trailing "/", a link to the folder). Asked once
-// the deleted rows are gone, so that a file two rows share goes only with
-// the last of them. Raises on a database failure.
+// Of the given song files (full paths), those that no song row leads to
+// (FilesStillNamed: the same folder under another spelling, the name in other
+// letters, a symbolic link under any name). Asked once the deleted rows are
+// gone, so that a file two rows share goes only with the last of them.
+// Raises on a database failure.
 QStringList FilesNoSongNames(const QStringList& files);
 
 }  // namespace library

@@ -2,13 +2,10 @@
 
 #include <cmath>
 
-#include "core/Conn.h"
 #include "core/ErrorGuard.h"
-#include "library/FieldValues.h"
 #include "library/SizeText.h"
 #include "platform/basic/Basic.h"
 #include "platform/basic/BasicError.h"
-#include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/MountTable.h"
@@ -36,25 +33,6 @@ bool DelFile(const QString& file) {
   } catch (const std::exception&) {
     return false;  // the callers say what failed; nothing is logged here
   }
-}
-
-bool DelFileAll(const QString& album) {
-  return core::Guard(kObject, QStringLiteral("DelFileAll"), [&] {
-    auto& fs = platform::fso();
-    auto rs = core::Conn().Query(
-        QStringLiteral("SELECT Album.pathFile, Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
-                       "WHERE Song.idAlbum = ?1 COLLATE NOCASE"),
-        {album});
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-      const QString folder = library::fields::AsStored(rs.Value(0));
-      const QString name = library::fields::AsStored(rs.Value(1));
-      // A file name is a name inside the album folder, never a path out of it.
-      if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral(".."))
-        continue;
-      const QString path = platform::FileSystem::BuildPath(folder, name);
-      if (fs.FileExists(path)) fs.DeleteFile(path, false);
-    }
-  });
 }
 
 QString FileLenToMB(double bytes) {

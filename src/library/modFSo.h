@@ -1,7 +1,9 @@
 #pragma once
 // The small file helpers of the programs, on the one shared file-system object
-// platform::fso(): create a folder, delete a file, delete the media files of an
-// album, a byte count as a megabyte text, and the size of what a folder holds.
+// platform::fso(): create a folder, delete a file, a byte count as a megabyte
+// text, and the size of what a folder holds. The media files of a deleted
+// album go through manager::AlbumDeletion, which keeps a file another song
+// still names.
 #include <QString>
 #include <memory>
 
@@ -21,12 +23,6 @@ QString SongFolderAtDriveRoot(const QString& folder);
 
 // Deletes one file, never a read-only one; false on any failure (not logged).
 bool DelFile(const QString& file);
-
-// Deletes the media files of the album's songs: each song's file in this
-// album's own folder, never a file of the same name elsewhere. Songs whose file
-// is missing are skipped; a file that cannot be deleted (read-only) ends the
-// run, logged, with false. The song rows stay.
-bool DelFileAll(const QString& album);
 
 // "1.50 Mb." for 1,572,864 bytes, ".00 Mb." for 0.
 QString FileLenToMB(double bytes);

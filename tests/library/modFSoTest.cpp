@@ -1,4 +1,4 @@
-// File helpers: folders, single and album-wide deletes, size texts.
+// File helpers: folders, single file deletes, size texts.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,58 +57,6 @@ TEST_F(FileHelperTest, DelFileNeverDeletesAReadOnlyFileAndLogsNothing) {
   EXPECT_TRUE(QFileInfo::exists(locked));
   EXPECT_FALSE(modFSo::DelFile(home->file("none.dat")));
   EXPECT_TRUE(Log().isEmpty());
-}
-
-TEST_F(FileHelperTest, DelFileAllDeletesOnlyThisAlbumsFiles) {
-  // Two video CDs registered in place: both albums hold an "AVSEQ01.DAT".
-  const QString a = Folder("cd1"), b = Folder("cd2");
-  InsertAlbum("0001", "CD 1", a);
-  InsertAlbum("0002", "CD 2", b);
-  MakeFile(a + "/AVSEQ01.DAT");
-  MakeFile(a + "/AVSEQ02.DAT");
-  MakeFile(b + "/AVSEQ01.DAT");
-  InsertSong("10001", "0001", "t1", "x", "1", "AVSEQ01.DAT");
-  InsertSong("10002", "0001", "t2", "x", "1", "AVSEQ02.DAT");
-  InsertSong("10003", "0001", "t3", "x", "1", "AVSEQ03.DAT");   // file already gone
-  InsertSong("10004", "0001", "t4", "x", "1", "../cd2/AVSEQ01.DAT");  // never a path out of the folder
-  InsertSong("20001", "0002", "u1", "x", "1", "AVSEQ01.DAT");
-
-  EXPECT_TRUE(modFSo::DelFileAll("0001"));
-  EXPECT_FALSE(QFileInfo::exists(a + "/AVSEQ01.DAT"));
-  EXPECT_FALSE(QFileInfo::exists(a + "/AVSEQ02.DAT"));
-  EXPECT_TRUE(QFileInfo::exists(b + "/AVSEQ01.DAT"));
-  EXPECT_EQ(Scalar("SELECT count(*) FROM song").toInt(), 5);  // rows are the caller's business
-  EXPECT_TRUE(Log().isEmpty());
-}
-
-TEST_F(FileHelperTest, DelFileAllStopsAtAReadOnlyFile) {
-  const QString a = Folder("album");
-  InsertAlbum("0001", "A", a);
-  MakeFile(a + "/1.dat");
-  MakeFile(a + "/2.dat");
-  MakeFile(a + "/3.dat");
-  platform::fso().SetReadOnly(a + "/2.dat", true);
-  InsertSong("10001", "0001", "t", "x", "1", "1.dat");
-  InsertSong("10002", "0001", "t", "x", "1", "2.dat");
-  InsertSong("10003", "0001", "t", "x", "1", "3.dat");
-  EXPECT_FALSE(modFSo::DelFileAll("0001"));
-  EXPECT_FALSE(QFileInfo::exists(a + "/1.dat"));
-  EXPECT_TRUE(QFileInfo::exists(a + "/2.dat"));
-  EXPECT_TRUE(QFileInfo::exists(a + "/3.dat"));
-  EXPECT_TRUE(Log().contains("modFSo.DelFileAll=70")) << Log().toStdString();
-}
-
-TEST_F(FileHelperTest, DelFileAllReportsAFailingDelete) {
-  const QString a = Folder("album");
-  InsertAlbum("0001", "A", a);
-  MakeFile(a + "/1.dat");
-  InsertSong("10001", "0001", "t", "x", "1", "1.dat");
-  platform::FaultyFileSystem faulty;
-  faulty.Fail("DeleteFile", "1.dat", 75);
-  platform::SetFileSystem(&faulty);
-  EXPECT_FALSE(modFSo::DelFileAll("0001"));
-  EXPECT_TRUE(QFileInfo::exists(a + "/1.dat"));
-  EXPECT_TRUE(Log().contains("modFSo.DelFileAll=75")) << Log().toStdString();
 }
 
 TEST_F(FileHelperTest, MegabyteTexts) {

@@ -4,8 +4,9 @@
 // check, each beside its bare statement run straight on SQLite in the same
 // binary, on two shapes (Arg 0: albums of 12 songs, as disc libraries are;
 // Arg 1: 200 large albums); the first missing-file check of a session on cold
-// caches beside the same statement in the sqlite3 shell; and, on the
-// 200-album library, the compaction of the database. The whole-library report
+// caches beside the same statement in the sqlite3 shell; the check a song's
+// delete makes for other songs leading to its file; and, on the 200-album
+// library, the compaction of the database. The whole-library report
 // has its own benchmark (manager_report_bench).
 #include <QDir>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/modODBC.h"
+#include "library/SongOwnFile.h"
 #include "library/clsSong.h"
 #include "library/generator/BareReferences.h"
 #include "library/generator/LibraryGenerator.h"
@@ -216,6 +218,27 @@ void BM_MissingFileStatementInShellCold(benchmark::State& state) {
   state.SetLabel(ColdLabel(shape, dropped));
 }
 BENCHMARK(BM_MissingFileStatementInShellCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check a song's delete makes before its file goes: whether another
+// song row still leads to the file (every album folder listed once). The
+// song's own row is left in place, so the check also reads its folder's
+// rows and finds it, as it finds a song sharing the file. Beside it, in the
+// same run, the missing-file check, which lists the same folders.
+void BM_DeleteSharedFileCheck(benchmark::State& state) {
+  Use(int(state.range(0)));
+  const QString id =
+      core::Conn().Scalar(QStringLiteral("SELECT id FROM song ORDER BY id LIMIT 1 OFFSET ?1"), {kSongs / 2}).toString();
+  const QString file = library::SongOwnFile(id);
+  if (file.isEmpty() || !QFile::exists(file)) {
+    state.SkipWithError("the song has no file");
+    return;
+  }
+  for (auto _ : state)
+    if (!library::FilesNoSongNames({file}).isEmpty()) state.SkipWithError("the song's own row was not found");
+  state.counters["songs"] = kSongs;
+  state.SetLabel(ShapeLabel(int(state.range(0))));
+}
+BENCHMARK(BM_DeleteSharedFileCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void Shared() { Use(1); }
 

@@ -1,5 +1,7 @@
 #include "manager/library/AlbumDeletion.h"
 
+#include <QSet>
+
 #include "core/Conn.h"
 #include "library/clsAlbum.h"
 #include "library/SongOwnFile.h"
@@ -42,12 +44,19 @@ bool AlbumDeletion::DeleteRows(const QString& albumId) {
   return true;
 }
 
-int AlbumDeletion::DeleteFiles(const QStringList& files) {
+int AlbumDeletion::DeleteFiles(const QStringList& files, int* keptShared) {
   auto& fs = platform::fso();
   int deleted = 0;
-  // The rows are gone: a file that a song of another album still names (one
-  // folder registered as two albums) stays.
-  for (const QString& path : library::FilesNoSongNames(files)) {
+  // The rows are gone: a file that a song of another album still leads to
+  // (one folder registered as two albums, a link to the file) stays.
+  const QStringList unnamed = library::FilesNoSongNames(files);
+  if (keptShared) {
+    const QSet<QString> going(unnamed.begin(), unnamed.end());
+    *keptShared = 0;
+    for (const QString& path : files)
+      if (!going.contains(path) && fs.FileExists(path)) ++*keptShared;
+  }
+  for (const QString& path : unnamed) {
     if (!fs.FileExists(path)) continue;
     fs.DeleteFile(path, false);
     ++deleted;

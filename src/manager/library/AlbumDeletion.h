@@ -7,7 +7,7 @@
 // The files are this album's own: its folder joined with each song's file
 // name, never a file of the same name in another album, never a name that
 // would lead out of the folder, and never a file that a song of another
-// album still names (the same folder registered twice).
+// album still leads to (the same folder registered twice, a symbolic link).
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +25,12 @@ class AlbumDeletion {
   static bool DeleteRows(const QString& albumId);
 
   // Deletes each listed file that exists and that no remaining song row
-  // names (FilesNoSongNames), never a read-only one. Raises on a database
+  // leads to (FilesNoSongNames), never a read-only one. Raises on a database
   // failure before any file goes. The first
   // file that cannot be deleted raises (the caller's guard logs it) and ends
-  // the run; returns how many files were deleted.
-  static int DeleteFiles(const QStringList& files);
+  // the run; returns how many files were deleted. `keptShared`, when given,
+  // gets how many existing files stayed because another song leads to them.
+  static int DeleteFiles(const QStringList& files, int* keptShared = nullptr);
 };
 
 }  // namespace manager

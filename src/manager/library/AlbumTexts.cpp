@@ -20,4 +20,13 @@ QString SongCountText(const QString& countText) {
   return platform::basic::Format(platform::basic::Val(countText), QStringLiteral("##,###")) + QStringLiteral(" เพลง");
 }
 
+QString SongDeletedFileKeptText() {
+  return QStringLiteral("ลบรายการเสร็จสมบูรณ์ แต่ยังเก็บไฟล์ไว้ เพราะมีเพลงอื่นใช้ไฟล์นี้อยู่");
+}
+
+QString AlbumDeletedFilesKeptText(int kept) {
+  return QStringLiteral("การลบเสร็จสมบูรณ์ แต่ยังเก็บไฟล์ไว้ ") + QString::number(kept) +
+         QStringLiteral(" ไฟล์ เพราะมีเพลงอื่นใช้ไฟล์นั้นอยู่");
+}
+
 }  // namespace manager

@@ -196,10 +196,12 @@ void frmEditList::DelAllAlbum() {
     }
     SumFileSize();
 
+    int keptShared = 0;  // files another song still plays
     if (Ask(QStringLiteral("คุณต้องการลบไฟล์ในอัลบั้ม ") + albumName + QStringLiteral(" ใช่หรือไม่ !"),
             vbYesNo | vbExclamation, this) == vbYes)
-      AlbumDeletion::DeleteFiles(files);
-    Ask(QStringLiteral("การลบเสร็จสมบูรณ์ "), vbOKOnly | vbInformation, this);
+      AlbumDeletion::DeleteFiles(files, &keptShared);
+    Ask(keptShared > 0 ? AlbumDeletedFilesKeptText(keptShared) : QStringLiteral("การลบเสร็จสมบูรณ์ "),
+        vbOKOnly | vbInformation, this);
   });
 }
 

@@ -14,10 +14,12 @@
 #include "library/clsSong.h"
 #include "library/SongOwnFile.h"
 #include "library/modFSo.h"
+#include "manager/library/AlbumTexts.h"
 #include "manager/library/frmAlbum.h"
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFileSub.h"
 #include "media/modKara.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/Slider.h"
@@ -158,13 +160,15 @@ void frmEditList::DelData(platform::widgets::ListGrid& list) {
     if (!OBJSong().DelData(songId)) return;  // logged by the song class
     GetGrd(txtidAlbum->text());
     SumFileSize();
-    // A read-only file stays, and so does a file another song still names;
-    // the completion box follows all the same.
+    // A read-only file stays, and so does a file another song still leads
+    // to: the completion box says so for the latter.
+    bool keptShared = false;
     if (Box(QStringLiteral("คุณต้องการลบไฟล์ ") + path + QStringLiteral(" ใช่หรือไม่ !"), vbYesNo | vbExclamation,
-            this) == vbYes &&
-        !library::FilesNoSongNames({path}).isEmpty())
-      modFSo::DelFile(path);
-    Box(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbOKOnly | vbInformation, this);
+            this) == vbYes) {
+      keptShared = platform::fso().FileExists(path) && library::FilesNoSongNames({path}).isEmpty();
+      if (!keptShared) modFSo::DelFile(path);
+    }
+    Box(keptShared ? SongDeletedFileKeptText() : QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbOKOnly | vbInformation, this);
   });
 }
 

@@ -19,7 +19,7 @@ bool TryStartThread(std::thread& thread, F&& f);
 // Runs work(0) .. work(parts - 1): part 0 on the calling thread and each
 // other part on a thread of its own, or on the calling thread when its
 // thread cannot be started. The first failure of any part is thrown again
-// once every part has ended.
+// once every part has ended. No parts: nothing runs.
 template <class Work>
 void RunParts(std::size_t parts, const Work& work);
 
@@ -49,6 +49,7 @@ bool TryStartThread(std::thread& thread, F&& f) {
 
 template <class Work>
 void RunParts(std::size_t parts, const Work& work) {
+  if (parts == 0) return;
   std::vector<std::exception_ptr> failed(parts);
   const auto run = [&](std::size_t part) {
     try {

@@ -212,14 +212,25 @@ bool FolderFileIndex::FileExists(const Folder* listingOf, QStringView name) {
       folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u"..")
     return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
   if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
-  if (const Entry* exact = Named(listing, name)) return IsFile(listing, *exact);
+  const Entry* found = Found(listing, name);
+  return found && IsFile(listing, *found);
+}
+
+const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, QStringView name) {
+  if (const Entry* exact = Named(listing, name)) return exact;
   // Another spelling: the first in name order that differs only in case.
   const Entry* other = nullptr;
   for (const Entry& e : listing.entries)
     if (e.name.size() == name.size() && QStringView(e.name).compare(name, Qt::CaseInsensitive) == 0 &&
         (!other || e.name < other->name))
       other = &e;
-  return other && IsFile(listing, *other);
+  return other;
+}
+
+QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
+  if (!folder->read || name.isEmpty()) return {};
+  const Entry* found = Found(*folder, name);
+  return found ? QStringView(found->name) : QStringView();
 }
 
 FolderFileIndex::FolderFileIndex() = default;

@@ -41,6 +41,10 @@ class FolderFileIndex {
   // of its parent's names shared by its siblings; false otherwise (it may still exist
   // in another letter case: ask fso() then).
   bool FolderThereAsSpelt(const QString& path);
+  // The entry a lookup of `name` in the folder finds, as fso() finds it: the
+  // name itself when there, else the first in name order that differs only
+  // in case; an empty view when none does (or the folder was not read).
+  static QStringView FoundName(const Folder* folder, QStringView name);
   // The bytes of the files the folder holds directly (links followed), the
   // hidden ones (".name") left out, from the same listing; -1 when the folder
   // could not be read.
@@ -108,6 +112,8 @@ class FolderFileIndex {
   static void Index(Listing& listing);
   // The entry of exactly this name, or null.
   static const Entry* Named(const Listing& listing, QStringView name);
+  // The entry a lookup of the name finds (FoundName), or null.
+  static const Entry* Found(const Listing& listing, QStringView name);
   // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
   static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
                         const std::vector<unsigned char>& types, std::size_t first, std::size_t end);

@@ -57,6 +57,8 @@ TEST_F(MpvLibraryTest, AMissingOrIncompleteLibraryFailsEveryOpenWithItsName) {
       {"libtunora-no-such-mpv.so.2", "libtunora-no-such-mpv.so.2 could not be loaded: "},
       // A library that is there but is no libmpv.
       {"libm.so.6", "libm.so.6 could not be used: it lacks mpv_create"},
+      // One that has mpv_create and nothing after it: the next function is named.
+      {TUNORA_STUB_MPV_CREATE_ONLY, TUNORA_STUB_MPV_CREATE_ONLY " could not be used: it lacks mpv_initialize"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

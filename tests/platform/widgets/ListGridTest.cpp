@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/ListGridRows.h"
@@ -424,4 +425,32 @@ TEST(ListGrid, HeadingEndRoomKeepsHeadingsClearOfItAndLetsTheLastOneShow) {
   EXPECT_EQ(header->width(), grid->viewport()->width() - 70);
 }
 
+// Memory freed while it lives is scribbled over (glibc's M_PERTURB), so that
+// text read from a block's memory after the block moved reads as scribble,
+// not as the text that lay there.
+struct ScribbledFrees {
+  ScribbledFrees() { mallopt(M_PERTURB, 0x5A); }
+  ~ScribbledFrees() { mallopt(M_PERTURB, 0); }
+};
+
 }  // namespace
+
+TEST(ListGridRows, ACellRepeatedFromTheBlockKeepsItsTextWhenTheBlockMoves) {
+  ScribbledFrees scribbled;
+  // Thai and Latin, 2 kB: the blocks freed on the way (up to 64 kB) are
+  // scribbled, and none is big enough to be handed back to the system whole.
+  QString seed;
+  for (int i = 0; i < 1000; ++i) seed += QChar(i % 2 ? char16_t(u'ก' + i % 40) : char16_t(u'a' + i % 26));
+  platform::widgets::ListGridRows block(1);
+  block.Cell(seed);
+  int moves = 0;
+  for (int i = 0; i < 40; ++i) {
+    const char16_t* before = block.CellView(0, 0).utf16();
+    block.Put(block.LastCell());
+    block.EndCell();
+    if (block.CellView(0, 0).utf16() != before) ++moves;
+  }
+  ASSERT_GT(moves, 0) << "the block never moved: nothing was repeated across a move";
+  ASSERT_EQ(block.Rows(), 41);
+  for (int r = 0; r < block.Rows(); ++r) ASSERT_EQ(block.CellView(r, 0), QStringView(seed)) << "row " << r;
+}
