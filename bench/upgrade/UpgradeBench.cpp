@@ -1,7 +1,11 @@
-// Upgrading a 100,000-song library of the older format over an existing
-// target: the whole run of the start button (source check, upgraded copy,
-// backup of the old target, replacement, registration, connection).
+// Upgrading a library of the older format (100,000 and 200,000 songs) over an
+// existing target: the whole run of the start button (source check, upgraded
+// copy with every title's sort key and the search indexes, backup of the old
+// target, replacement, registration, connection). Beside it, in the same run
+// and on the same source, the reference: the source copied into a new file
+// with SQLite's backup API, which every upgrade does at least once.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +13,7 @@
 #include "core/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
+#include "upgrade/SqliteFile.h"
 #include "upgrade/TargetReplacement.h"
 #include "upgrade/UpgradeRun.h"
 #include "upgrade/modODBC.h"
@@ -22,26 +27,33 @@ void MakeOldLibrary(const QString& path, int songs) {
   db.Begin();
   for (int album = 1; album <= songs / 10; ++album)
     db.Execute(QStringLiteral("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?, ?, ?)"),
-               {QStringLiteral("%1").arg(album, 4, 10, QLatin1Char('0')), QStringLiteral("อัลบั้ม %1").arg(album),
+               {QStringLiteral("%1").arg(album, 5, 10, QLatin1Char('0')), QStringLiteral("อัลบั้ม %1").arg(album),
                 QStringLiteral("/music/%1").arg(album)});
   for (int i = 0; i < songs; ++i)
     db.Execute(QStringLiteral("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, Memmo, pathFileTo, vote) "
                               "VALUES (?, ?, ?, ?, '4', '-', ?, 0)"),
-               {QString::number(100000 + i), QStringLiteral("%1").arg(i / 10 + 1, 4, 10, QLatin1Char('0')),
+               {QString::number(100000 + i), QStringLiteral("%1").arg(i / 10 + 1, 5, 10, QLatin1Char('0')),
                 QStringLiteral("เพลงรักเธอ ตอนที่ %1").arg(i), QStringLiteral("นักร้อง %1").arg(i % 500),
                 QStringLiteral("นักร้อง-เพลง%1.DAT").arg(i)});
   db.Commit();
   db.Close();
 }
 
-void BM_Upgrade100kSongs(benchmark::State& state) {
+// One old-format source of each size for the whole run (made once: a
+// 200,000-song library takes longer to make than to upgrade).
+QString SourceOf(int songs) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("old-%1.mdb").arg(songs));
+  if (!QFile::exists(path)) MakeOldLibrary(path, songs);
+  return path;
+}
+
+void BM_Upgrade(benchmark::State& state) {
   core::SetFlavour(core::Flavour::Manager);
   platform::ui::Script::Enable();
+  const QString source = SourceOf(int(state.range(0)));
   QTemporaryDir dir;
-  const QString source = dir.filePath(QStringLiteral("old/karaoke.mdb"));
   const QString target = dir.filePath(QStringLiteral("karaoke.mdb"));
-  QDir().mkpath(dir.filePath(QStringLiteral("old")));
-  MakeOldLibrary(source, 100000);
   MakeOldLibrary(target, 1000);
 
   upgrade::UpgradeRun run;
@@ -58,6 +70,26 @@ void BM_Upgrade100kSongs(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Upgrade100kSongs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Upgrade)->ArgName("songs")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BackupCopyReference(benchmark::State& state) {
+  const QString source = SourceOf(int(state.range(0)));
+  QTemporaryDir dir;
+  const QString copyPath = dir.filePath(QStringLiteral("copy.mdb"));
+  for (auto _ : state) {
+    upgrade::SqliteFile from;
+    upgrade::SqliteFile to;
+    if (!from.Open(source, upgrade::SqliteFile::Mode::ReadOnly) ||
+        !to.Open(copyPath, upgrade::SqliteFile::Mode::Create) || !to.CopyFrom(from)) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
+    to.Close();
+    state.PauseTiming();
+    QFile::remove(copyPath);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BackupCopyReference)->ArgName("songs")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

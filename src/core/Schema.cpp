@@ -211,15 +211,19 @@ bool FillNameSortKeys(platform::db::Connection& connection) {
   return false;
 }
 
-QStringList TitleKeyStatements(bool keyColumnThere) {
+QStringList TitleKeyColumnStatements(bool keyColumnThere) {
   QStringList statements;
   if (!keyColumnThere) statements << QString::fromLatin1(kNameKeyColumn);
   statements << QStringLiteral("DROP TRIGGER IF EXISTS song_name_sort_key_stale") << QString::fromLatin1(kNameKeyTrigger)
              // An earlier title index may lack the marks' columns.
              << QStringLiteral("DROP INDEX IF EXISTS song_name_key");
+  return statements;
+}
+
+QStringList SearchIndexStatements() {
+  QStringList statements;
   for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
   statements << QString::fromLatin1(kAlbumRowsIndex);
-  statements << QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name)");
   return statements;
 }
 

@@ -48,11 +48,14 @@ bool FillNameSortKeys(platform::db::Connection& connection);
 
 // The statements that bring an old-format song table to the current format.
 QStringList AddMarkColumnsStatements();
-// The statements that give a current-format song table its search indexes,
-// the title key column (unless it is there) and its trigger, and every
-// song's title key (thai_sort_key(), registered on the connection that runs
-// them): for a library made outside our connections.
-QStringList TitleKeyStatements(bool keyColumnThere);
+// For a library made outside our connections, brought to the current format
+// in three steps: these statements give the song table the title key column
+// (unless it is there) and its trigger and drop an earlier title index; the
+// caller then fills every song's key (thai_sort_key() of its title); last,
+// SearchIndexStatements() build the search indexes over the filled keys
+// (built once from sorted keys rather than updated row by row).
+QStringList TitleKeyColumnStatements(bool keyColumnThere);
+QStringList SearchIndexStatements();
 
 // Makes a new, empty song database. The file must not exist; it appears
 // whole or not at all. On failure returns false and says why in *error.

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/ErrorGuard.h"
+#include "media/MediaLibraryNotice.h"
 #include "platform/basic/Basic.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/MpvPlayer.h"
@@ -70,12 +71,15 @@ int OpenMusic(const QString& path, QWidget* parent) {
                                 .arg(path, kAliasText, QString::number(parentHandle));
     // The path also travels on its own, so a name holding a double quote opens
     // all the same; the command string is what the log shows.
-    const bool accepted = platform::mci::mciSendString(command, nullptr, path) == 0;
+    const int answer = platform::mci::mciSendString(command, nullptr, path);
+    const bool accepted = answer == 0;
     if ((kind == QLatin1String("MPEGVideo") || kind == QLatin1String("MPEGVideo2")) && parentHandle != 0)
       g_videoWindow = GetWindowHandle();
     Send(QStringLiteral("set %1 time format milliseconds").arg(kAliasText));
     // A new device plays with sound on: the switch's state follows it.
     if (accepted) AudioOff = 0;
+    // Without its media library the program plays no song at all: said once.
+    if (answer == platform::mci::error::Hardware) media::MediaLibraryNotice::AfterRefusedOpen(parent);
     result = accepted ? -1 : 0;
   });
   return result;

@@ -27,6 +27,8 @@ QString GetDriverID(const QString& name);
 // is drawn in a child of parent, shown only when the file has a video track;
 // nullptr opens sound only). RealPlayer files are refused and leave the open
 // song alone. A newly opened song is stopped at 0, stereo, sound on, speed 1.
+// An open refused because the media library is missing tells the user so,
+// once per run (MediaLibraryNotice).
 int OpenMusic(const QString& path, QWidget* parent);
 int PlayMusic();
 int PlayFullScreen();

@@ -9,6 +9,7 @@
 
 #include "core/Schema.h"
 #include "platform/db/SqlFunctions.h"
+#include "upgrade/BulkTitleKeys.h"
 #include "upgrade/SqliteFile.h"
 
 namespace upgrade {
@@ -81,15 +82,26 @@ bool UpgradedCopy::AddMarkColumns() {
     return false;
   }
   // Both columns in one transaction: a table never ends up with only one.
-  // The library is made whole for the player in the same step: its search
-  // indexes and every title's sort key, so that its first start fills none.
-  bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK && copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+  // The library is made whole for the player in the same step: every
+  // title's sort key, then the search indexes over them, so that its first
+  // start fills none. The copy is nobody's until it is installed: its
+  // journal stays in memory (a run killed meanwhile leaves a copy that the
+  // next run removes, never one that is installed), and the commit still
+  // reaches the disk before the copy is handed on.
+  bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK &&
+            copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) && copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
-  for (const QString& statement : core::schema::TitleKeyStatements(ok && HasKeyColumn(copy.handle())))
+  for (const QString& statement : core::schema::TitleKeyColumnStatements(ok && HasKeyColumn(copy.handle())))
     ok = ok && copy.Exec(statement);
+  QString keysError;
+  if (ok && !BulkTitleKeys::Fill(copy.handle(), &keysError)) {
+    ok = false;
+    error_ = keysError;
+  }
+  for (const QString& statement : core::schema::SearchIndexStatements()) ok = ok && copy.Exec(statement);
   ok = ok && copy.Exec(QStringLiteral("COMMIT"));
   if (!ok) {
-    error_ = copy.error();
+    if (error_.isEmpty()) error_ = copy.error();
     copy.Exec(QStringLiteral("ROLLBACK"));
   }
   return ok;

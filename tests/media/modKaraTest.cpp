@@ -1,5 +1,6 @@
 // The media channel: the command strings it sends (recording backend) and
 // what a user gets from real files (mpv backend).
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -7,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "core/Flavour.h"
+#include "media/MediaLibraryNotice.h"
 #include "media/modKara.h"
 #include "media/support/TestMedia.h"
 #include "platform/mci/Mci.h"
+#include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
 #include "platform/mci/RecordingBackend.h"
+#include "platform/ui/Ui.h"
 #include "support/TempHome.h"
 
 using tunora::test::Media;
@@ -158,6 +162,7 @@ class modKaraPlaying : public ::testing::Test {
   void TearDown() override {
     modKara::CloseMusic();
     platform::mci::SetExtraMpvOptions({});
+    platform::mci::MpvLibrary::UseFileNameForTests({});
   }
   tunora::test::TempHome home;
 };
@@ -236,6 +241,48 @@ TEST_F(modKaraPlaying, ANameWithADoubleQuoteOpens) {
   ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), odd));
   EXPECT_EQ(modKara::OpenMusic(odd, nullptr), -1);
   EXPECT_NEAR(modKara::GetMusicLength(), 3000, 60);
+}
+
+
+// The MsgBox questions asked so far.
+QVector<platform::ui::Question> Boxes() {
+  QVector<platform::ui::Question> boxes;
+  for (const platform::ui::Question& q : platform::ui::Script::Asked())
+    if (q.kind == "MsgBox") boxes << q;
+  return boxes;
+}
+
+TEST_F(modKaraPlaying, WithoutItsMediaLibraryEveryOpenFailsAndTheUserIsToldOnce) {
+  platform::ui::Script::Enable();
+  platform::ui::Script::Reset();
+  media::MediaLibraryNotice::ForgetForTests();
+  const QString library = "libtunora-no-such-mpv.so.2";
+  platform::mci::MpvLibrary::UseFileNameForTests(library);
+  QWidget window;
+  auto* box = new QWidget(&window);
+  EXPECT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), box), 0);
+  // The box waits for the caller to finish its own steps.
+  EXPECT_TRUE(Boxes().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(modKara::OpenMusic(MediaFile(Media::VcdDat), box), 0);
+  QCoreApplication::processEvents();
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1) << "one word per run, not one per song";
+  EXPECT_EQ(boxes[0].prompt, media::MediaLibraryNotice::Text(library));
+  EXPECT_TRUE(boxes[0].prompt.contains(library));
+  EXPECT_TRUE(boxes[0].prompt.startsWith(QStringLiteral("ไม่สามารถเล่นเพลงได้")));
+
+  // With the library there, a file that cannot be played is refused without
+  // a word about the library, and a song plays.
+  platform::mci::MpvLibrary::UseFileNameForTests({});
+  media::MediaLibraryNotice::ForgetForTests();
+  platform::ui::Script::Reset();
+  const QString text = home.write("notes.mp3", "this is not a song\n");
+  EXPECT_EQ(modKara::OpenMusic(text, box), 0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Boxes().isEmpty());
+  EXPECT_EQ(modKara::OpenMusic(MediaFile(Media::Mp3), box), -1);
+  platform::ui::Script::Reset();
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/basic/BasicError.h"
+#include "platform/basic/Threads.h"
+#include "platform/db/ThaiSortKey.h"
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
@@ -108,6 +110,50 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
   // Nothing of the work is left beside the target.
   for (const QString& entry : test::Listing(home.path()))
     EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+}
+
+// The keys are made in bulk on several cores: each must be the very bytes
+// the key function makes of its title (Thai, Latin, mixed, marks, digits,
+// empty, missing), also when no thread can be started.
+TEST_F(UpgradeRunTest, EveryTitleKeyIsTheBytesTheKeyFunctionMakes) {
+  const QStringList sample = {"รักเธอ", "Let's go", "ROCK ลูกทุ่ง 2", "ก่อน", "กอน", "เก้า", "100% Love",
+                              "ÉCOLE", "école", "  เว้นวรรค ", "ๆๆ", "Z", "", "ฤๅษี", "กรุงเทพฯ"};
+  for (const bool threadsRefused : {false, true}) {
+    SCOPED_TRACE(threadsRefused ? "no thread" : "threads");
+    const QString dir = home.file(threadsRefused ? "one" : "many");
+    const QString source = test::MakeOldLibrary(dir + "/old/karaoke.mdb");
+    const QString target = dir + "/karaoke.mdb";
+    {
+      platform::db::Connection db;
+      db.OpenFile(source);
+      db.Begin();
+      // Enough songs to be shared among several threads.
+      for (int i = 0; i < 12000; ++i)
+        db.Execute("INSERT INTO song (id, idAlbum, name, namesong, vote) VALUES (?, '0001', ?, 'x', 0)",
+                   {QString::number(300000 + i),
+                    i < sample.size() ? sample[i] : sample[i % sample.size()] + QString::number(i)});
+      db.Execute("INSERT INTO song (id, idAlbum, name, namesong, vote) VALUES ('399999', '0001', NULL, 'x', 0)");
+      db.Commit();
+    }
+    platform::threads::RefuseStarts(threadsRefused);
+    Script::Answer("Yes");
+    const UpgradeRun::Outcome outcome = Run(source, target);
+    platform::threads::RefuseStarts(false);
+    ASSERT_EQ(outcome, UpgradeRun::Outcome::Done);
+    modODBC::Conn().Close();
+
+    platform::db::Connection db;
+    db.OpenFile(target);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM song").toInt(), 4 + 12000 + 1);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
+    for (const QString& title : sample) {
+      const QByteArray key = db.Scalar("SELECT nameSortKey FROM song WHERE name = ? AND id >= '300000'", {title})
+                                 .toByteArray();
+      EXPECT_EQ(key, platform::db::ThaiSortKey(title)) << title.toStdString();
+    }
+    EXPECT_EQ(db.Scalar("SELECT length(nameSortKey) FROM song WHERE name IS NULL").toInt(), 0);
+    EXPECT_TRUE(core::schema::NameSortKeysComplete(db));
+  }
 }
 
 TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {

@@ -1,7 +1,12 @@
 #include "platform/db/ThaiSortKey.h"
 
+#include <QString>
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <unicode/ucol.h>
+
+#include "platform/basic/Threads.h"
 
 namespace platform::db {
 namespace {
@@ -50,6 +55,20 @@ QByteArray ThaiSortKey(QStringView text) {
     key.append(char(c.unicode() & 0xFF));
   }
   return key;
+}
+
+std::vector<QByteArray> ThaiSortKeysOfUtf8(const std::vector<QByteArray>& texts) {
+  std::vector<QByteArray> keys(texts.size());
+  // Parts big enough that a thread's start and its collator pay off.
+  constexpr std::size_t kLeastPerPart = 4096;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = std::clamp<std::size_t>(texts.size() / kLeastPerPart, 1, std::min<std::size_t>(cores, 8));
+  const std::size_t perPart = (texts.size() + parts - 1) / parts;
+  platform::RunParts(parts, [&](std::size_t part) {
+    const std::size_t end = std::min(texts.size(), (part + 1) * perPart);
+    for (std::size_t i = part * perPart; i < end; ++i) keys[i] = ThaiSortKey(QString::fromUtf8(texts[i]));
+  });
+  return keys;
 }
 
 }  // namespace platform::db

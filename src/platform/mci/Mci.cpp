@@ -1,6 +1,7 @@
 #include "platform/mci/Mci.h"
 
 #include "platform/mci/MpvBackend.h"
+#include "platform/mci/MpvLibrary.h"
 #include "platform/mci/RecordingBackend.h"
 
 namespace platform::mci {
@@ -35,6 +36,13 @@ int mciSendString(const QString& command, QString* reply, const QString& openPat
   const auto parsed = ParseMciCommand(command);
   if (!parsed) return error::UnrecognizedCommand;
   return backend().execute(*parsed, reply, parsed->verb == QLatin1String("open") ? openPath : QString());
+}
+
+bool CanPlayMedia(QString* library) {
+  if (layer().recorder) return true;
+  if (MpvLibrary::Get(nullptr)) return true;
+  if (library) *library = MpvLibrary::FileName();
+  return false;
 }
 
 void SetCommandLogEnabled(bool enabled) { layer().logging = enabled; }

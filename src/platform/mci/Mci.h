@@ -39,6 +39,12 @@ int mciSendString(const QString& command, QString* reply = nullptr, const QStrin
 long HandleOf(QWidget* widget);
 QWidget* WidgetOf(long handle);
 
+// Whether the active backend can play anything at all: false, with the file
+// name of the media library in `library`, when the mpv backend is in use and
+// libmpv is missing or lacks a function it needs (every open is then refused).
+// The recording backend always can. Waits for a load of the library under way.
+bool CanPlayMedia(QString* library = nullptr);
+
 // Every command string sent through mciSendString, in order, while enabled
 // (tests of callers read it).
 void SetCommandLogEnabled(bool enabled);

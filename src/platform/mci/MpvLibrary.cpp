@@ -156,6 +156,12 @@ std::shared_ptr<const MpvLibrary> MpvLibrary::Get(QString* error) {
   return loaded.library;
 }
 
+QString MpvLibrary::FileName() {
+  Loader& state = loader();
+  std::lock_guard lock(state.mutex);
+  return state.fileName;
+}
+
 void MpvLibrary::UseFileNameForTests(const QString& fileName) {
   Loader& state = loader();
   std::lock_guard lock(state.mutex);

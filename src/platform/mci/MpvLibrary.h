@@ -43,6 +43,9 @@ struct MpvLibrary {
   // same answer every time, without a second attempt.
   static std::shared_ptr<const MpvLibrary> Get(QString* error);
 
+  // The file name the load looks for (kFileName unless a test chose another).
+  static QString FileName();
+
   // For tests: waits for a load under way, forgets its result, and makes
   // the next load look for `fileName` (kFileName when empty). Players made
   // before keep the library they were made with.

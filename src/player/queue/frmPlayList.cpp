@@ -232,8 +232,8 @@ bool frmPlayList::playRowNow(int row) {
   if (path.isEmpty() || !platform::fso().FileExists(path)) return false;
   auto* main = core::Forms::IfLoaded<frmMain>();
   if (!main) return false;
-  if (!IsPictureFile(path)) main->OBJSongData().saveDataVote(chosen.cell(4).trimmed());
-  main->PlayMovice(path, row);
+  // Counted once it has opened, as the playback loop counts.
+  if (main->PlayMovice(path, row) && !IsPictureFile(path)) main->OBJSongData().saveDataVote(chosen.cell(4).trimmed());
   return true;
 }
 

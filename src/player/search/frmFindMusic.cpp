@@ -290,8 +290,8 @@ void frmFindMusic::cmdOk_Click() {
       const QString path = SearchQueueRows::FilePath(chosen);
       if (!path.isEmpty() && platform::fso().FileExists(path)) {
         modKara::CloseMusic();
-        main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)));
-        if (chosen.value(3) != kOpenFileKey) main->OBJSongData().saveDataVote(chosen.value(4).trimmed());
+        const bool opened = main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)));
+        if (opened && chosen.value(3) != kOpenFileKey) main->OBJSongData().saveDataVote(chosen.value(4).trimmed());
       }
     }
     grdMusic->RemoveRow(chosenRow);

@@ -88,10 +88,13 @@ class frmMain : public QWidget {
   void Timer1_Timer();
   // Starts a queued file at once and removes its row (the given row, else the
   // selected row, else row 0). An empty path removes the selected row only.
-  void PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt);
+  // True when the file opened: only then is the start a play to count.
+  bool PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt);
   // Opens and plays a file in the player's picture area. Each start takes its
-  // own start mark (ms, 0 none) and resets the tempo step and the music-off flag.
-  void showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0);
+  // own start mark (ms, 0 none) and resets the tempo step and the music-off
+  // flag. True when the file opened (false: a file that cannot be played, or
+  // no media library).
+  bool showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0);
   void cuttitleActive();
   void DelDataList(std::optional<int> row = std::nullopt);
   void InfoToBar(const QString& prmName);

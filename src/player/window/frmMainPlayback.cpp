@@ -104,13 +104,15 @@ void frmMain::TakeQueueHead() {
     media::VocalCut().Sound1 = 0;                                          // 12
     media::VocalCut().Sound2 = 0;
     TimeShowPic = 0;
-    if (!IsPictureFile(path)) OBJSongData().saveDataVote(head.cell(4).trimmed());
-    PlayMovice(path, 0);
+    // A start counts as a play once the song has opened: a file that cannot
+    // be played is dropped from the queue uncounted.
+    if (PlayMovice(path, 0) && !IsPictureFile(path)) OBJSongData().saveDataVote(head.cell(4).trimmed());
     lblSetHelp->hide();
   });
 }
 
-void frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
+bool frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
+  bool started = false;
   core::Guard("frmMain", "PlayMovice", [&] {
     if (MenuActive == -1) return;
     frmPlayList* queue = core::Forms::Load<frmPlayList>();
@@ -125,28 +127,31 @@ void frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
       return;
     }
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
-    showMovie(prmS, PicShow, Val(queue->cell(r, 5)));
+    started = showMovie(prmS, PicShow, Val(queue->cell(r, 5)));
     DelDataList(r);
     frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
     bar->hide();
     bar->HideShow = -1;
   });
+  return started;
 }
 
-void frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark) {
+bool frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark) {
+  bool opened = false;
   core::Guard("frmMain", "showMovie", [&] {
     // Every start, whichever window asked for it, carries its own start mark
     // and plays at normal speed with the music on.
     StartOffset_ = prmStartMark;
     TempoStep_ = 50;
     modKara::AudioOff = 0;
-    modKara::OpenMusic(prmFile, prmPic ? prmPic : PicShow);
+    opened = modKara::OpenMusic(prmFile, prmPic ? prmPic : PicShow) != 0;
     modKara::PlayMusic();
     cuttitleActive();
     mConfig::cutka();
     modKara::setScreenWindown(PicShow);
     if (!platform::FileSystem::GetFileName(prmFile).isEmpty()) ParkPointer();
   });
+  return opened;
 }
 
 void frmMain::cuttitleActive() {
