@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/WriteRefusalText.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
 #include "core/modMain.h"
@@ -49,9 +51,23 @@ void ShowAlbum(const QString& albumId) {
 
 }  // namespace
 
+// A library that takes no writes is said once, before the run writes or
+// copies anything; true when it was.
+static bool RefuseReadOnlyLibrary(QWidget* owner) {
+  if (!core::Conn().IsOpen()) return false;
+  const QString database = core::Conn().FilePath();
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database, true);
+  if (refusal == platform::WriteRefusal::None) return false;
+  ui::MsgBox(core::LibraryRefusalText(QStringLiteral("บันทึกเพลงเข้าฐานข้อมูล"), refusal, database) +
+                 QStringLiteral(" ไม่มีไฟล์หรือรายการใดถูกเปลี่ยน"),
+             ui::vbExclamation, core::ProgramTitle(), owner);
+  return true;
+}
+
 void frmAddFileAuto::cmdOK_Click() {
   core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
     if (running_) return;
+    if (RefuseReadOnlyLibrary(this)) return;
     if (chkPathRedata())
       CopyFileData();
     else
