@@ -167,6 +167,7 @@ TEST_P(ReadOnlyLibrary, EachWindowSaysWhyInOneThaiBoxAndChangesNothing) {
   auto* import = manager::transfer::frmAddFileAuto::Load();
   ASSERT_NE(import, nullptr);
   ASSERT_EQ(import->grdMusic->ListCount(), 1);
+  EXPECT_EQ(AskedPrompts(), QStringList{});  // opening it asks nothing
   import->txtNameAlbum->setEditText("ใหม่");
   import->grdMusic->SetCellCheck(0, 1);
   Answer({"OK"});
