@@ -96,7 +96,7 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   }
   result.message = RefusalOf(backupFile);
   if (!result.message.isEmpty()) return result;
-  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database, true);
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database);
   if (refusal != platform::WriteRefusal::None) {
     result.message = ReadOnlyRefusal(QStringLiteral("กู้ข้อมูล"), refusal);
     return result;

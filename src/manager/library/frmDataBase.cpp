@@ -69,7 +69,8 @@ void RememberBackupFolder(const QString& folder, QWidget* owner) {
 // The box of a library that takes no writes; true when it was shown.
 bool RefuseWhenReadOnly(const QString& action, QWidget* owner) {
   const QString database = LibraryBackup::DatabaseFile();
-  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database, true);
+  // The replacement's own write finds what the system refuses beyond this.
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database);
   if (refusal == platform::WriteRefusal::None) return false;
   Tell(LibraryBackup::ReadOnlyRefusal(action, refusal), platform::ui::vbExclamation, owner);
   return true;
