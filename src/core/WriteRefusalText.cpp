@@ -1,10 +1,8 @@
 #include "core/WriteRefusalText.h"
 
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "core/Conn.h"
-#include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 
 namespace core {
@@ -16,23 +14,6 @@ bool SameFile(const QString& a, const QString& b) {
   return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
-// A write of the file's header, rolled back: the journal is made and the
-// write lock taken as any change would, and nothing reaches the file. A
-// refusal makes the connection read-only (Connection::RaiseWriteRefused).
-void ProbeWrite(platform::db::Connection& connection) {
-  try {
-    connection.Begin();
-    const QVariant version = connection.Scalar(QStringLiteral("PRAGMA user_version"));
-    connection.Execute(QStringLiteral("PRAGMA user_version = %1").arg(version.toLongLong()));
-  } catch (const platform::BasicError&) {
-    // Another failure (a busy file) is the real write's to meet and report.
-  }
-  try {
-    connection.Rollback();
-  } catch (const platform::BasicError&) {
-  }
-}
-
 }  // namespace
 
 WriteRefusal LibraryWriteRefusal(const QString& databaseFile, bool probe) {
@@ -42,9 +23,7 @@ WriteRefusal LibraryWriteRefusal(const QString& databaseFile, bool probe) {
   // The disk or the rights may have changed since the connection opened.
   const WriteRefusal now = platform::fso().WhyCannotWrite(databaseFile);
   if (now != WriteRefusal::None || !connected || !probe) return now;
-  // Never inside a caller's transaction: the probe's rollback would undo it.
-  if (sqlite3_get_autocommit(connection.Handle())) ProbeWrite(connection);
-  return connection.WhyReadOnly();
+  return connection.ProbeWrite();
 }
 
 QString CannotWriteReason(WriteRefusal refusal, const QString& file) {

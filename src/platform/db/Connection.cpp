@@ -223,18 +223,45 @@ Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   }
 }
 
+WriteRefusal Connection::ProbeWrite() {
+  if (!db_ || IsReadOnly() || !sqlite3_get_autocommit(db_)) return refusal_;
+  // Held by another program: the write that follows waits its turn; the
+  // probe does not wait too.
+  sqlite3_busy_handler(db_, nullptr, nullptr);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    int version = 0;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW)
+      version = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    const QByteArray write = "PRAGMA user_version = " + QByteArray::number(version);
+    rc = sqlite3_exec(db_, write.constData(), nullptr, nullptr, nullptr);
+  }
+  const bool refused = rc != SQLITE_OK && WriteRefused(true);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  busy_->Install(db_);
+  if (refused) MarkReadOnly();
+  return refusal_;
+}
+
 bool Connection::WriteRefused(bool writes) const {
   const int code = sqlite3_extended_errcode(db_) & 0xff;
   return code == SQLITE_READONLY || (code == SQLITE_CANTOPEN && writes);
 }
 
-void Connection::RaiseWriteRefused() {
-  const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-  WriteRefusal why = fso().WhyCannotWrite(path_);
+void Connection::MarkReadOnly() {
+  const WriteRefusal why = fso().WhyCannotWrite(path_);
   refusal_ = why == WriteRefusal::None ? WriteRefusal::Refused : why;
   // The statements kept were checked for a writable file.
   statements::Forget(db_);
   statements::Keep(db_);
+}
+
+void Connection::RaiseWriteRefused() {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+  MarkReadOnly();
   Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_ + QStringLiteral(" (") + message +
                          QLatin1Char(')'));
 }

@@ -97,6 +97,13 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
+  // Asks SQLite whether the file takes a write: the header is written and
+  // rolled back at once (the journal made and the write lock taken as any
+  // change would; nothing reaches the file). A refusal makes the connection
+  // read-only (as a refused write does). Never waits for another program's
+  // lock, and does nothing inside a transaction or on a read-only
+  // connection. Returns WhyReadOnly().
+  WriteRefusal ProbeWrite();
   // The connection takes no writes, and why (None while it does).
   bool IsReadOnly() const { return refusal_ != WriteRefusal::None; }
   WriteRefusal WhyReadOnly() const { return refusal_; }
@@ -123,7 +130,9 @@ class Connection {
   // or a journal that cannot be made for a statement that writes).
   bool WriteRefused(bool writes) const;
   // The connection is read-only from now on, for the reason the file system
-  // gives (Refused when it gives none); raises the read-only failure.
+  // gives (Refused when it gives none).
+  void MarkReadOnly();
+  // MarkReadOnly, then raises the read-only failure.
   [[noreturn]] void RaiseWriteRefused();
 
   QString path_;
