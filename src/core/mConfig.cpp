@@ -46,16 +46,41 @@ QString read_ini(const QString& section, const QString& key) {
   return result;
 }
 
-bool write_ini(const QString& section, const QString& key, const QString& value) {
-  bool exact = false;
+namespace {
+
+platform::profile::WriteResult WriteLogged(const QString& section, const QString& key, const QString& value) {
+  auto result = platform::profile::WriteResult::Failed;
   core::Guard(kObject, QStringLiteral("write_ini"), [&] {
     long error = 0;
-    const auto r = platform::profile::WritePrivateProfileString(section, key, value, ConfigFile(), &error);
-    if (r == platform::profile::WriteResult::Failed) platform::Raise(error ? error : platform::err::PathFileAccessError);
-    exact = r == platform::profile::WriteResult::Stored;
+    result = platform::profile::WritePrivateProfileString(section, key, value, ConfigFile(), &error);
+    if (result == platform::profile::WriteResult::Failed)
+      platform::Raise(error ? error : platform::err::PathFileAccessError);
   });
-  return exact;
+  return result;
 }
+
+}  // namespace
+
+bool write_ini(const QString& section, const QString& key, const QString& value) {
+  return WriteLogged(section, key, value) == platform::profile::WriteResult::Stored;
+}
+
+StoreResult store_ini(const QString& section, const QString& key, const QString& value) {
+  StoreResult result;
+  result.refusal = platform::fso().WhyCannotWrite(ConfigFile());
+  if (result.refusal != platform::WriteRefusal::None) {
+    result.kind = StoreKind::CannotWrite;
+    return result;
+  }
+  switch (WriteLogged(section, key, value)) {
+    case platform::profile::WriteResult::Stored: result.kind = StoreKind::Exact; break;
+    case platform::profile::WriteResult::StoredLossy: result.kind = StoreKind::Lossy; break;
+    case platform::profile::WriteResult::Failed: result.kind = StoreKind::Failed; break;
+  }
+  return result;
+}
+
+QString ConfigFilePath() { return ConfigFile(); }
 
 QString LogFilePath() {
   QString folder = modMain::chkPath(platform::ProgramFolder());

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/fso/Fso.h"
+
 namespace mConfig {
 
 // Value of a key of config.ini, "" when missing; at most 255 characters.
@@ -14,6 +16,20 @@ QString read_ini(const QString& section, const QString& key);
 // Stores a value; true when it is in the file exactly as given. A failed
 // write is logged ("mConfig", "write_ini").
 bool write_ini(const QString& section, const QString& key, const QString& value);
+
+// How store_ini went. Exact: in the file as given; Lossy: stored, but it
+// reads back different (characters code page 874 lacks, a line break);
+// CannotWrite: nothing written, because config.ini, its folder or its disk
+// takes no writes (refusal says which; nothing is logged, the caller says
+// it); Failed: nothing written for another reason (logged by write_ini).
+enum class StoreKind { Exact, Lossy, CannotWrite, Failed };
+struct StoreResult {
+  StoreKind kind = StoreKind::Failed;
+  platform::WriteRefusal refusal = platform::WriteRefusal::None;
+};
+StoreResult store_ini(const QString& section, const QString& key, const QString& value);
+// <program folder>/config.ini
+QString ConfigFilePath();
 
 // One error log entry in log.txt:
 //   [dd-mm-yyyy]

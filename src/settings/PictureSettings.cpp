@@ -53,7 +53,7 @@ StoreProblem StorePicturePath(const QString& key, const QString& value) {
   platform::cp874::Encode(value, &lossless);
   if (!lossless) return StoreProblem::NotCp874;
   const QString config = platform::fso().Resolve(platform::ProgramFolder() + QStringLiteral("/config.ini"));
-  if (platform::fso().FileExists(config) && platform::fso().IsReadOnly(config)) return StoreProblem::ReadOnly;
+  if (platform::fso().WhyCannotWrite(config) != platform::WriteRefusal::None) return StoreProblem::ReadOnly;
   return mConfig::write_ini(kDisplay, key, value) ? StoreProblem::None : StoreProblem::WriteFailed;
 }
 

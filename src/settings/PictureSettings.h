@@ -25,7 +25,7 @@ QString VotePictureInUse();
 enum class StoreProblem {
   None,         // stored exactly
   NotCp874,     // config.ini (code page 874) cannot hold some character of it
-  ReadOnly,     // config.ini is read-only
+  ReadOnly,     // config.ini, its folder or its disk takes no writes
   WriteFailed,  // the write failed (logged by write_ini)
 };
 // Stores display/key := value unless config.ini could not keep it exactly;

@@ -16,6 +16,7 @@
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "core/mConfig.h"
+#include "manager/library/LibraryBackup.h"
 #include "manager/library/frmDataBase.h"
 #include "manager/library/frmEditList.h"
 #include "platform/basic/BasicError.h"
@@ -336,20 +337,27 @@ TEST_F(ManagerDatabase, OnAReadOnlyDiskCompactionAndRestoreSayReadOnly) {
       "ReadOnlyDisk", [this](const QString& path) { return path.startsWith(home->path()); }, 0});
   platform::SetFileSystem(&readOnlyDisk);
 
+  const QString because = "ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะดิสก์ที่เก็บไฟล์ " + Database() +
+                          " เป็นแบบอ่านได้อย่างเดียว ฐานข้อมูลเดิมยังคงอยู่";
   Script::Reset();
   Script::Answer("Yes");
-  Script::Answer("OK");  // CompactDB's error box
+  Script::Answer("OK");
   d->isButton1->click();
   ASSERT_EQ(Script::Asked().size(), 2);
-  EXPECT_TRUE(Script::Asked()[1].prompt.contains("is on a read-only disk")) << Script::Asked()[1].prompt.toStdString();
-  EXPECT_FALSE(Log().contains("in use")) << Log().toStdString();
+  EXPECT_EQ(Script::Asked()[1].prompt, "กระชับฐานข้อมูล" + because);
+  EXPECT_EQ(Log(), "");
   EXPECT_EQ(Bytes(), before);
   EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
 
-  Restore(d, backup);
-  ASSERT_EQ(Script::Asked().size(), 3);
-  EXPECT_EQ(Script::Asked()[2].prompt,
-            "ฐานข้อมูล Karaoke.mdb เป็นแบบอ่านอย่างเดียว หรืออยู่บนดิสก์ที่เขียนไม่ได้ จึงกู้ข้อมูลไม่ได้ ฐานข้อมูลเดิมยังคงอยู่");
+  // Refused before a backup file is asked for.
+  Script::Reset();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  d->cmdReData->click();
+  ASSERT_EQ(Script::Asked().size(), 2);
+  EXPECT_EQ(Script::Asked()[1].prompt, "กู้ข้อมูล" + because);
+  // The same refusal where the restore is asked without the window.
+  EXPECT_EQ(manager::LibraryBackup::RestoreFrom(backup, QDateTime::currentDateTime()).message, "กู้ข้อมูล" + because);
   EXPECT_EQ(Bytes(), before);
   EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);  // connected again
   EXPECT_EQ(restarts, 0);

@@ -34,8 +34,10 @@ const QString kRecords = QStringLiteral(" ระเบียน       ขนา�
 const QString kWarning = QStringLiteral(
     "คำเตือน ! การดำเนินการต่อไปนี้จะทำให้ข้อมูลไฟล์ที่เลือกศูนย์หาย\r"
     " คุณต้องการลบรายการ ปัจจุบันที่เลือก ออกจากระบบ ใช่หรือไม่ ?");
-const QString kReadOnlyRefusal =
-    QStringLiteral("ลบรายการไม่ได้ ฐานข้อมูลเพลงเป็นแบบอ่านอย่างเดียว (ไฟล์หรือดิสก์ไม่ยอมให้เขียน)");
+// The refusal of a ticked delete, with the reason that names the cause.
+QString ReadOnlyRefusal(const QString& reason) {
+  return QStringLiteral("ลบรายการไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ") + reason;
+}
 
 class ManagerUtilities : public ManagerTest {
  protected:
@@ -291,6 +293,8 @@ TEST_F(ManagerUtilities, AReadOnlyLibraryKeepsEveryMediaFileThroughBothDialogs) 
                           AlbumFolder("0003") + "/a.mp3"};
   const QString noneWent = QStringLiteral(
       "ลบรายการได้ 0 รายการ\rลบไม่ได้ 2 รายการ (ฐานข้อมูลไม่ยอมให้แก้ไข) ไฟล์ของรายการที่ลบไม่ได้ยังอยู่ครบ");
+  const QString kReadOnlyRefusal =
+      ReadOnlyRefusal("ไฟล์ " + home->file("Karaoke.mdb") + " ถูกตั้งเป็นแบบอ่านอย่างเดียว");
 
   auto* hot = OpenHot(w);
   ASSERT_NE(hot, nullptr);
@@ -352,7 +356,7 @@ TEST_F(ManagerUtilities, ManyTickedRowsOnAReadOnlyDiskGiveOneRefusal) {
   for (const char* answer : {"Yes", "OK", "OK"}) Script::Answer(answer);
   hot->cmdDel->click();
   EXPECT_EQ(AskedPrompts(),
-            (QStringList{kWarning, kReadOnlyRefusal,
+            (QStringList{kWarning, ReadOnlyRefusal("ดิสก์ที่เก็บไฟล์ " + home->file("Karaoke.mdb") + " เป็นแบบอ่านได้อย่างเดียว"),
                          "ลบรายการได้ 0 รายการ\rลบไม่ได้ 200 รายการ (ฐานข้อมูลไม่ยอมให้แก้ไข) ไฟล์ของรายการที่ลบไม่ได้ยังอยู่ครบ"}));
   EXPECT_EQ(hot->grdMusic->ListCount(), 200);
   hot->close();

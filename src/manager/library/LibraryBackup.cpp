@@ -5,6 +5,7 @@
 
 #include "core/Conn.h"
 #include "core/Schema.h"
+#include "core/WriteRefusalText.h"
 #include "core/modMain.h"
 #include "core/modMainConnect.h"
 #include "platform/app/ProgramFolder.h"
@@ -82,6 +83,10 @@ QString LibraryBackup::MakeBackup(const QString& chosenFolder, const QDate& date
   return file;
 }
 
+QString LibraryBackup::ReadOnlyRefusal(const QString& action, platform::WriteRefusal refusal) {
+  return core::LibraryRefusalText(action, refusal, DatabaseFile()) + QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
+}
+
 LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFile, const QDateTime& now) {
   RestoreResult result;
   const QString database = DatabaseFile();
@@ -91,6 +96,11 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   }
   result.message = RefusalOf(backupFile);
   if (!result.message.isEmpty()) return result;
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database);
+  if (refusal != platform::WriteRefusal::None) {
+    result.message = ReadOnlyRefusal(QStringLiteral("กู้ข้อมูล"), refusal);
+    return result;
+  }
 
   core::Conn().Close();
   try {
@@ -102,12 +112,11 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   } catch (const platform::BasicError& e) {
     if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
     result.keptCopy.clear();
-    const bool readOnly = e.number() == platform::err::PermissionDenied &&
-                          (e.description().endsWith(QStringLiteral(" is read-only")) ||
-                           e.description().endsWith(QStringLiteral(" is on a read-only disk")));
-    if (readOnly)
-      result.message = QStringLiteral(
-          "ฐานข้อมูล Karaoke.mdb เป็นแบบอ่านอย่างเดียว หรืออยู่บนดิสก์ที่เขียนไม่ได้ จึงกู้ข้อมูลไม่ได้ ฐานข้อมูลเดิมยังคงอยู่");
+    // The library refused a write after all (its disk or rights changed
+    // meanwhile): said as the refusal above says it.
+    const platform::WriteRefusal late = platform::fso().WhyCannotWrite(database);
+    if (e.number() == platform::err::PermissionDenied && late != platform::WriteRefusal::None)
+      result.message = ReadOnlyRefusal(QStringLiteral("กู้ข้อมูล"), late);
     else if (e.text().contains(QStringLiteral("in use by another program")))
       result.message = QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกู้ข้อมูล");
     else

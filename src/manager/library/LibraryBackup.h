@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/fso/Fso.h"
+
 namespace manager {
 
 class LibraryBackup {
@@ -33,7 +35,13 @@ class LibraryBackup {
     QString keptCopy;  // where the replaced database was kept
     QString message;   // why the restore was refused or failed
   };
+  // Refused first, with ReadOnlyRefusal("กู้ข้อมูล", ...), when karaoke.mdb
+  // takes no writes (core::LibraryWriteRefusal).
   static RestoreResult RestoreFrom(const QString& backupFile, const QDateTime& now);
+
+  // The refusal of an action on a library that takes no writes:
+  // "<action>ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ<reason> ฐานข้อมูลเดิมยังคงอยู่".
+  static QString ReadOnlyRefusal(const QString& action, platform::WriteRefusal refusal);
 };
 
 }  // namespace manager

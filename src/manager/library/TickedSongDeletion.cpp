@@ -4,6 +4,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
 #include "library/SongOwnFile.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
@@ -23,7 +24,11 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
   TickedDeletion result;
   // A library that takes no writes refuses every row alike: it is said once
   // (ShowTickedDeletion), not once per row.
-  result.readOnly = core::Conn().IsOpen() && core::Conn().IsReadOnly();
+  if (core::Conn().IsOpen()) {
+    result.database = core::Conn().FilePath();
+    result.refusal = core::LibraryWriteRefusal(result.database, true);
+    result.readOnly = result.refusal != platform::WriteRefusal::None;
+  }
   QStringList files;  // of the rows that went
   core::BusyLoop::Scope deleting(busy);
   for (int row = 0; row < list.ListCount(); ++row) {
@@ -34,7 +39,13 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
     const QString id = list.CellText(row, idColumn);
     QString file;
     core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { file = library::SongOwnFile(id); });
-    if (!song.DelData(id)) continue;  // the row stays, and so does its file
+    if (!song.DelData(id)) {  // the row stays, and so does its file
+      if (core::Conn().IsReadOnly()) {
+        result.readOnly = true;  // the system refused the write: no row is tried further
+        result.refusal = core::Conn().WhyReadOnly();
+      }
+      continue;
+    }
     ++result.deleted;
     if (!file.isEmpty()) files << file;
   }
@@ -49,7 +60,7 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
 void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner) {
   using namespace platform::ui;
   if (result.readOnly)
-    MsgBox(QStringLiteral("ลบรายการไม่ได้ ฐานข้อมูลเพลงเป็นแบบอ่านอย่างเดียว (ไฟล์หรือดิสก์ไม่ยอมให้เขียน)"), vbExclamation,
+    MsgBox(core::LibraryRefusalText(QStringLiteral("ลบรายการ"), result.refusal, result.database), vbExclamation,
            core::ProgramTitle(), owner);
   if (result.deleted == result.ticked) {
     MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbInformation, core::ProgramTitle(), owner);

@@ -6,6 +6,8 @@
 // never a file another row still names); and the box that closes the run.
 #include <QString>
 
+#include "platform/fso/Fso.h"
+
 class QWidget;
 namespace core {
 class BusyLoop;
@@ -26,6 +28,8 @@ struct TickedDeletion {
   int ticked = 0;   // rows ticked
   int deleted = 0;  // song rows the database really removed
   bool readOnly = false;  // the library takes no writes: no row was tried
+  platform::WriteRefusal refusal = platform::WriteRefusal::None;  // why, when readOnly
+  QString database;       // the library's file, named by the refusal
 };
 
 // For every row in order, letting waiting events run once per row (a close of
@@ -34,12 +38,14 @@ struct TickedDeletion {
 // went, deletes the own files of those that went when they exist and no
 // remaining row names them (the outcome ignored). A row the database refuses
 // keeps its file; its failure is logged by clsSong and the run goes on. On a
-// read-only library no row is tried: every ticked row counts as refused.
+// library that takes no writes (core::LibraryWriteRefusal, asked first with a
+// rolled-back write) no row is tried: every ticked row counts as refused; a
+// library that starts refusing during the run is tried no further.
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
                                  core::BusyLoop& busy);
 
-// The closing box of a run with ticked rows, after one refusal box when the
-// library is read-only: "ลบรายการเสร็จสมบูรณ์" when every
+// The closing box of a run with ticked rows, after one refusal box naming
+// why when the library takes no writes: "ลบรายการเสร็จสมบูรณ์" when every
 // ticked row went, else an exclamation box saying how many went and how many
 // stayed with their files.
 void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner);

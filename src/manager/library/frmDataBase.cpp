@@ -9,6 +9,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
 #include "core/mConfig.h"
 #include "core/modODBC.h"
 #include "manager/library/DialogParts.h"
@@ -45,6 +46,34 @@ int Ask(const QString& prompt, QWidget* owner) {
 
 void Tell(const QString& prompt, int icon, QWidget* owner) {
   platform::ui::MsgBox(prompt, icon, core::ProgramTitle(), owner);
+}
+
+// Stores the backup folder as the restore's first place; when config.ini
+// cannot keep it, one box says why.
+void RememberBackupFolder(const QString& folder, QWidget* owner) {
+  const mConfig::StoreResult stored = mConfig::store_ini(QStringLiteral("Database"), QStringLiteral("backup"), folder);
+  QString why;
+  switch (stored.kind) {
+    case mConfig::StoreKind::Exact: return;
+    case mConfig::StoreKind::Lossy: why = QStringLiteral("ชื่อมีอักษรที่ไฟล์ตั้งค่าเก็บไม่ได้"); break;
+    case mConfig::StoreKind::CannotWrite:
+      why = QStringLiteral("ไฟล์ตั้งค่าเขียนไม่ได้ เพราะ") + core::CannotWriteReason(stored.refusal, mConfig::ConfigFilePath());
+      break;
+    case mConfig::StoreKind::Failed: why = QStringLiteral("บันทึกไฟล์ตั้งค่าไม่สำเร็จ"); break;
+  }
+  Tell(QStringLiteral("ไม่สามารถจำตำแหน่ง ") + folder + QStringLiteral(" ไว้ใน config.ini ได้ (") + why +
+           QStringLiteral(") การกู้ข้อมูลครั้งต่อไปจะไม่เริ่มที่โฟลเดอร์นี้"),
+       platform::ui::vbExclamation, owner);
+}
+
+// The box of a library that takes no writes; true when it was shown.
+bool RefuseWhenReadOnly(const QString& action, QWidget* owner) {
+  const QString database = LibraryBackup::DatabaseFile();
+  // The replacement's own write finds what the system refuses beyond this.
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database);
+  if (refusal == platform::WriteRefusal::None) return false;
+  Tell(LibraryBackup::ReadOnlyRefusal(action, refusal), platform::ui::vbExclamation, owner);
+  return true;
 }
 
 }  // namespace
@@ -90,11 +119,7 @@ void frmDataBase::cmdBackUp_Click() {
            platform::ui::vbCritical, this);
       return;
     }
-    const QString folder = LibraryBackup::BackupFolderOf(chosen);
-    if (!mConfig::write_ini(QStringLiteral("Database"), QStringLiteral("backup"), folder))
-      Tell(QStringLiteral("ไม่สามารถจำตำแหน่ง ") + folder +
-               QStringLiteral(" ไว้ใน config.ini ได้ (ชื่อมีอักษรที่ไฟล์ตั้งค่าเก็บไม่ได้) การกู้ข้อมูลครั้งต่อไปจะไม่เริ่มที่โฟลเดอร์นี้"),
-           platform::ui::vbExclamation, this);
+    RememberBackupFolder(LibraryBackup::BackupFolderOf(chosen), this);
     Tell(QStringLiteral("สำรองไฟล์ ") + file + QStringLiteral(" เสร็จสมบูรณ์ "), platform::ui::vbInformation, this);
   });
 }
@@ -104,6 +129,7 @@ void frmDataBase::cmdReData_Click() {
     if (Ask(QStringLiteral("หากคุณกำลังเปิดไฟล์ Karaoke.mdb อยู่ กรุณาปิดโปรแกรมก่อนการกู้ข้อมูล! \r\rคุณต้องการกู้ข้อมูลใช่หรือไม่?"),
             this) != platform::ui::vbYes)
       return;
+    if (RefuseWhenReadOnly(QStringLiteral("กู้ข้อมูล"), this)) return;
     const QString file = platform::ui::GetOpenFileName(
         QString(), QStringLiteral("Microsoft Acess File|*.mdb"),
         mConfig::read_ini(QStringLiteral("Database"), QStringLiteral("backup")), this);
@@ -124,6 +150,7 @@ void frmDataBase::isButton1_Click() {
     if (Ask(QStringLiteral("หากคุณกำลังเปิดไฟล์ Karaoke.mdb อยู่ กรุณาปิดโปรแกรมก่อนการกระชับฐานข้อมูล! \r\rคุณต้องการกระชับฐานข้อมูลใช่หรือไม่?"),
             this) != platform::ui::vbYes)
       return;
+    if (RefuseWhenReadOnly(QStringLiteral("กระชับฐานข้อมูล"), this)) return;
     if (modODBC::CompactDB() != -1) return;  // logged and shown; the window stays
     Tell(QStringLiteral("การกระชับและซ่อมแซมฐานข้อมูล เสร็จเรียบร้อย ! กรุณาเข้าใช้ระบบอีกครั้ง"), platform::ui::vbInformation,
          this);

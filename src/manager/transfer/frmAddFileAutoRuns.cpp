@@ -7,7 +7,9 @@
 #include <QProgressBar>
 
 #include "core/BusyLoop.h"
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/WriteRefusalText.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
 #include "core/modMain.h"
@@ -50,6 +52,19 @@ void ShowAlbum(const QString& albumId) {
 
 }  // namespace
 
+// A library that takes no writes is said once, before the run writes or
+// copies anything; true when it was.
+static bool RefuseReadOnlyLibrary(QWidget* owner) {
+  if (!core::Conn().IsOpen()) return false;
+  const QString database = core::Conn().FilePath();
+  const platform::WriteRefusal refusal = core::LibraryWriteRefusal(database, true);
+  if (refusal == platform::WriteRefusal::None) return false;
+  ui::MsgBox(core::LibraryRefusalText(QStringLiteral("บันทึกเพลงเข้าฐานข้อมูล"), refusal, database) +
+                 QStringLiteral(" ไม่มีไฟล์หรือรายการใดถูกเปลี่ยน"),
+             ui::vbExclamation, core::ProgramTitle(), owner);
+  return true;
+}
+
 // Pressed during a listing, the import waits for the whole list; during a
 // run it does nothing.
 void frmAddFileAuto::cmdOK_Click() {
@@ -57,6 +72,7 @@ void frmAddFileAuto::cmdOK_Click() {
   busy_->WhenIdle([this] {
     core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
       if (running_) return;
+      if (RefuseReadOnlyLibrary(this)) return;
       if (chkPathRedata())
         CopyFileData();
       else

@@ -99,6 +99,14 @@ sqlite3_stmt* Prepare(sqlite3* db, const QString& sql, bool readOnly, const QStr
   return statement;
 }
 
+// BEGIN, COMMIT and END: they write (take the write lock, write the journal
+// back) though SQLite counts them as read-only statements.
+bool IsTransactionStatement(const QString& sql) {
+  const QString head = sql.trimmed().left(6).toUpper();
+  return head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("COMMIT")) ||
+         head.startsWith(QLatin1String("END"));
+}
+
 }  // namespace
 
 QString ResolveDataSource(const QString& dataSource) {
@@ -137,7 +145,8 @@ void Connection::OpenFile(const QString& path) {
   DatabaseLock lock;
   if (!lock.LockShared(path, kBusyTimeoutMs))
     Raise(err::DbFail, path + QStringLiteral(": the database is being replaced by another program (database is locked)"));
-  const bool readOnly = fso().IsReadOnly(path) || fso().IsOnReadOnlyDisk(path);
+  const WriteRefusal refusal = fso().WhyCannotWrite(path);
+  const bool readOnly = refusal != WriteRefusal::None;
   if (interrupted) {
     if (!readOnly) RollBackInterruptedWrite(path);
     CheckDatabaseFile(path);
@@ -174,7 +183,7 @@ void Connection::OpenFile(const QString& path) {
   db_ = db;
   opening_ = ++openings;
   path_ = path;
-  readOnly_ = readOnly;
+  refusal_ = refusal;
   lock_ = std::move(lock);
   busy_ = std::move(busy);
   statements::Keep(db_);
@@ -186,7 +195,7 @@ void Connection::Close() {
   db_ = nullptr;
   busy_.reset();
   path_.clear();
-  readOnly_ = false;
+  refusal_ = WriteRefusal::None;
   lock_.Release();
 }
 
@@ -198,14 +207,63 @@ Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));
   // A text run before was checked when it was first prepared.
   sqlite3_stmt* statement = statements::Take(db_, sql);
-  if (!statement) statement = Prepare(db_, sql, readOnly_, path_);
+  if (!statement) statement = Prepare(db_, sql, IsReadOnly(), path_);
   try {
     Bind(db_, statement, params);
   } catch (...) {
     statements::GiveBack(statement, sql);
     throw;
   }
-  return Recordset(statement, sql);
+  const bool writes = !sqlite3_stmt_readonly(statement) || IsTransactionStatement(sql);
+  try {
+    return Recordset(statement, sql);
+  } catch (const BasicError&) {
+    if (!WriteRefused(writes)) throw;
+    RaiseWriteRefused();
+  }
+}
+
+WriteRefusal Connection::ProbeWrite() {
+  if (!db_ || IsReadOnly() || !sqlite3_get_autocommit(db_)) return refusal_;
+  // Held by another program: the write that follows waits its turn; the
+  // probe does not wait too.
+  sqlite3_busy_handler(db_, nullptr, nullptr);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    int version = 0;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW)
+      version = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    const QByteArray write = "PRAGMA user_version = " + QByteArray::number(version);
+    rc = sqlite3_exec(db_, write.constData(), nullptr, nullptr, nullptr);
+  }
+  const bool refused = rc != SQLITE_OK && WriteRefused(true);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  busy_->Install(db_);
+  if (refused) MarkReadOnly();
+  return refusal_;
+}
+
+bool Connection::WriteRefused(bool writes) const {
+  const int code = sqlite3_extended_errcode(db_) & 0xff;
+  return code == SQLITE_READONLY || (code == SQLITE_CANTOPEN && writes);
+}
+
+void Connection::MarkReadOnly() {
+  const WriteRefusal why = fso().WhyCannotWrite(path_);
+  refusal_ = why == WriteRefusal::None ? WriteRefusal::Refused : why;
+  // The statements kept were checked for a writable file.
+  statements::Forget(db_);
+  statements::Keep(db_);
+}
+
+void Connection::RaiseWriteRefused() {
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+  MarkReadOnly();
+  Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_ + QStringLiteral(" (") + message +
+                         QLatin1Char(')'));
 }
 
 int Connection::Execute(const QString& sql, const QVariantList& params) {

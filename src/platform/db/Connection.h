@@ -10,10 +10,13 @@
 // statement is prepared once per text and kept for its next run.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
-// A file whose owner-write bit is off (checked by us, so root sees it too),
-// or that lies on a disk mounted read-only, opens read-only: reads work,
-// every write fails with "The database file is read-only: <file>" and
-// nothing reaches the file.
+// A file this user cannot change (FileSystem::WhyCannotWrite: a read-only
+// disk, the owner-write bit off, a file of another user, a folder where no
+// journal can be made) opens read-only: reads work, every write fails with
+// "The database file is read-only: <file>" and nothing reaches the file. A
+// write the system refuses later all the same (SQLITE_READONLY, or a journal
+// that cannot be made) fails with that text too and makes the connection
+// read-only from then on.
 // Each open connection holds a shared advisory lock (flock on
 // "<file>.lock" beside the database); whatever replaces the file's content
 // goes through DatabaseReplacement.h, which takes it exclusively.
@@ -32,6 +35,7 @@
 
 #include "platform/db/BusyWait.h"
 #include "platform/db/DatabaseLock.h"
+#include "platform/fso/Fso.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -93,9 +97,16 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
-  // The file was opened read-only (its owner-write bit is off, or its disk
-  // is mounted read-only).
-  bool IsReadOnly() const { return readOnly_; }
+  // Asks SQLite whether the file takes a write: the header is written and
+  // rolled back at once (the journal made and the write lock taken as any
+  // change would; nothing reaches the file). A refusal makes the connection
+  // read-only (as a refused write does). Never waits for another program's
+  // lock, and does nothing inside a transaction or on a read-only
+  // connection. Returns WhyReadOnly().
+  WriteRefusal ProbeWrite();
+  // The connection takes no writes, and why (None while it does).
+  bool IsReadOnly() const { return refusal_ != WriteRefusal::None; }
+  WriteRefusal WhyReadOnly() const { return refusal_; }
 
   // Runs one statement with bound values; returns the number of rows changed.
   int Execute(const QString& sql, const QVariantList& params = {});
@@ -115,8 +126,17 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   quint64 opening_ = 0;
+  // A step just failed because the system refused a write (SQLITE_READONLY,
+  // or a journal that cannot be made for a statement that writes).
+  bool WriteRefused(bool writes) const;
+  // The connection is read-only from now on, for the reason the file system
+  // gives (Refused when it gives none).
+  void MarkReadOnly();
+  // MarkReadOnly, then raises the read-only failure.
+  [[noreturn]] void RaiseWriteRefused();
+
   QString path_;
-  bool readOnly_ = false;
+  WriteRefusal refusal_ = WriteRefusal::None;
   DatabaseLock lock_;
   std::unique_ptr<BusyWait> busy_;
 };

@@ -11,13 +11,21 @@
 namespace platform::db {
 namespace {
 
-int OpenLockFile(const QString& databaseFile) {
-  const QByteArray path = QFile::encodeName(LockFilePath(databaseFile));
+int OpenRetrying(const QByteArray& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(path.constData(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// An flock needs no write right: a lock file another user made (and this
+// one may only read) locks as well as our own.
+int OpenLockFile(const QString& databaseFile) {
+  const QByteArray path = QFile::encodeName(LockFilePath(databaseFile));
+  const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  return OpenRetrying(path, O_RDONLY | O_CLOEXEC);
 }
 
 bool TryFlock(int fd, int operation) {

@@ -23,8 +23,9 @@ class DatabaseLock {
   DatabaseLock& operator=(const DatabaseLock&) = delete;
 
   // Shared, waiting up to waitMs while a replacement holds the file. Returns
-  // false when the wait ran out. When the lock file cannot be created at all
-  // (a read-only folder), the lock is skipped and true is returned.
+  // false when the wait ran out. A lock file this user may only read locks
+  // all the same; when it cannot be created at all (a read-only folder), the
+  // lock is skipped and true is returned.
   bool LockShared(const QString& databaseFile, int waitMs);
   // Exclusive, never waiting: false when any other holder has the file.
   // A lock file that cannot be created is a failure here.

@@ -154,19 +154,21 @@ bool IsFreshFileName(const QString& databaseFile, const QString& name) {
   return true;
 }
 
+[[noreturn]] void RaiseCannotWrite(const QString& file, WriteRefusal refusal) {
+  Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file +
+                                   QLatin1Char(' ') + CannotWriteText(refusal));
+}
+
 }  // namespace
 
 DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(databaseFile) {
   if (QFileInfo(file_).isDir())
     Raise(err::DbFail, FailureDescription(FailureKind::Missing, file_ + QStringLiteral(" is a folder")));
   // A file that cannot be written is said to be so, never taken for one in
-  // use: on a read-only disk the lock file cannot be made either.
-  if (QFileInfo::exists(file_) && fso().IsReadOnly(file_))
-    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
-                                     QStringLiteral(" is read-only"));
-  if (fso().IsOnReadOnlyDisk(file_))
-    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file_ +
-                                     QStringLiteral(" is on a read-only disk"));
+  // use: where the file or its folder takes no writes, the lock file cannot
+  // be made either.
+  const WriteRefusal refusal = fso().WhyCannotWrite(file_);
+  if (refusal != WriteRefusal::None) RaiseCannotWrite(file_, refusal);
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
   RollBackInterruptedWrite(file_);

@@ -19,10 +19,11 @@ class DatabaseReplacement {
   // file reads as its last complete content, and removes the new files
   // (".<name>.XXXXXX") that replacements killed before their rename left.
   // Raises err::DbFail ("... is in use by another program") when the lock
-  // cannot be had, err::PermissionDenied when the file is read-only (its
-  // owner-write bit is off, "... is read-only") or lies on a disk mounted
-  // read-only ("... is on a read-only disk"): a read-only database is never
-  // replaced.
+  // cannot be had, err::PermissionDenied when this user cannot write the
+  // file or make files beside it (FileSystem::WhyCannotWrite: "<file> is
+  // read-only", "... is on a read-only disk", "... belongs to another
+  // user...", CannotWriteText): a database that takes no writes is never
+  // replaced, nor called one in use.
   explicit DatabaseReplacement(const QString& databaseFile);
   ~DatabaseReplacement() = default;
   DatabaseReplacement(const DatabaseReplacement&) = delete;

@@ -101,6 +101,13 @@ bool FaultyFileSystem::IsOnReadOnlyDisk(const QString& path) const {
   return FileSystem::IsOnReadOnlyDisk(path);
 }
 
+int FaultyFileSystem::WriteAccessError(const QString& path) const {
+  for (const Rule& rule : rules_)
+    if (rule.operation == QStringLiteral("WriteAccess") && rule.matches && rule.matches(path))
+      return int(rule.errorNumber);
+  return FileSystem::WriteAccessError(path);
+}
+
 FileSystem::CopyOutcome FaultyFileSystem::CopyFileChunked(const QString& source, const QString& destination,
                                                           bool overwrite, const CopyHooks& hooks) {
   Check(QStringLiteral("CopyFile"), source);

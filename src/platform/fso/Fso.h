@@ -26,6 +26,17 @@ namespace platform {
 class BasicError;
 class TemporaryFile;
 
+// Why this user cannot change a file in place, in the system's own words.
+enum class WriteRefusal {
+  None,               // the file (or the file about to be made) and its folder take writes
+  ReadOnlyDisk,       // its disk is mounted read-only (EROFS)
+  ReadOnlyFile,       // the file's owner-write bit is off
+  OtherOwnersFile,    // the file belongs to another user, who gives this one no write
+  FileNotWritable,    // the file is this user's, yet the system refuses the write (EACCES)
+  FolderNotWritable,  // the folder refuses new files: no journal or temporary file beside it
+  Refused             // the write itself was refused, for a reason the system did not tell
+};
+
 // Whole copies that take their names together (a run of many small files):
 // syncing each file before its own rename would cost the disk one journal
 // commit per file. Each copy waits under its hidden name without a
@@ -102,6 +113,15 @@ class FileSystem {
   // read-only (a CD, a stick mounted read-only): nothing there can be written,
   // whatever the owner-write bits say.
   virtual bool IsOnReadOnlyDisk(const QString& path) const;
+  // What the system answers to a write of this user to the path (access()
+  // with W_OK, and X_OK for a folder): 0, EROFS, EACCES or another errno.
+  virtual int WriteAccessError(const QString& path) const;
+  // Whether a writer that keeps files beside the one it changes (SQLite's
+  // journal, a temporary file renamed over it) can change the file, and when
+  // not, why: the disk, then the file (missing is no refusal), then its
+  // folder. Decided by what the system refuses, with the owner-write bit as
+  // read-only (so root meets what a user meets).
+  WriteRefusal WhyCannotWrite(const QString& path) const;
   // Names (not paths) of the files / sub-folders of a folder, sorted without
   // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
@@ -210,6 +230,9 @@ class FaultyFileSystem : public FileSystem {
   // "ReadOnlyDisk" rules put the matching paths on a disk mounted read-only
   // (their error number is not used).
   bool IsOnReadOnlyDisk(const QString& path) const override;
+  // "WriteAccess" rules make access() answer their error number, an errno
+  // (EACCES: this user may not write there; EROFS: a read-only disk).
+  int WriteAccessError(const QString& path) const override;
   CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                               const CopyHooks& hooks = {}) override;
   void SyncFileSystem(const QString& path) override;
@@ -235,6 +258,14 @@ void SetFileSystem(FileSystem* backend);
 using LateFailureLog = std::function<void(const QString& procedure, const BasicError& error)>;
 void SetLateFailureLog(LateFailureLog log);
 void ReportLateFailure(const QString& procedure, const BasicError& error);
+
+// The refusal in a log's words, after the file's name: "is on a read-only
+// disk", "is read-only", "belongs to another user"...; "" for None.
+QString CannotWriteText(WriteRefusal refusal);
+
+// The login name of the user who owns the path; the number when the system
+// knows no name for it; "" when the path cannot be read.
+QString OwnerOf(const QString& path);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool NewFolder(const QString& path);

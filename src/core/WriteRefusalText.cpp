@@ -1,0 +1,50 @@
+#include "core/WriteRefusalText.h"
+
+#include <QFileInfo>
+
+#include "core/Conn.h"
+#include "platform/db/Connection.h"
+
+namespace core {
+namespace {
+
+using platform::WriteRefusal;
+
+bool SameFile(const QString& a, const QString& b) {
+  return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+WriteRefusal LibraryWriteRefusal(const QString& databaseFile, bool probe) {
+  platform::db::Connection& connection = Conn();
+  const bool connected = connection.IsOpen() && SameFile(connection.FilePath(), databaseFile);
+  if (connected && connection.IsReadOnly()) return connection.WhyReadOnly();
+  // The disk or the rights may have changed since the connection opened.
+  const WriteRefusal now = platform::fso().WhyCannotWrite(databaseFile);
+  if (now != WriteRefusal::None || !connected || !probe) return now;
+  return connection.ProbeWrite();
+}
+
+QString CannotWriteReason(WriteRefusal refusal, const QString& file) {
+  const QString folder = platform::FileSystem::GetParentFolderName(file);
+  switch (refusal) {
+    case WriteRefusal::None: return {};
+    case WriteRefusal::ReadOnlyDisk:
+      return QStringLiteral("ดิสก์ที่เก็บไฟล์ %1 เป็นแบบอ่านได้อย่างเดียว").arg(file);
+    case WriteRefusal::ReadOnlyFile: return QStringLiteral("ไฟล์ %1 ถูกตั้งเป็นแบบอ่านอย่างเดียว").arg(file);
+    case WriteRefusal::OtherOwnersFile:
+      return QStringLiteral("ไฟล์ %1 เป็นของผู้ใช้อื่น (%2) ผู้ใช้นี้ไม่มีสิทธิ์เขียน").arg(file, platform::OwnerOf(file));
+    case WriteRefusal::FileNotWritable: return QStringLiteral("ผู้ใช้นี้ไม่มีสิทธิ์เขียนไฟล์ %1").arg(file);
+    case WriteRefusal::FolderNotWritable:
+      return QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)").arg(folder);
+    case WriteRefusal::Refused: return QStringLiteral("ระบบไม่ยอมให้เขียนไฟล์ %1").arg(file);
+  }
+  return {};
+}
+
+QString LibraryRefusalText(const QString& action, WriteRefusal refusal, const QString& databaseFile) {
+  return action + QStringLiteral("ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ") + CannotWriteReason(refusal, databaseFile);
+}
+
+}  // namespace core

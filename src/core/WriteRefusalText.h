@@ -1,0 +1,30 @@
+#pragma once
+// Whether the song library and the settings file can be changed now, and the
+// Thai words that tell the user why not, naming the file, folder or disk.
+//
+// The answer is the system's (platform::FileSystem::WhyCannotWrite: a
+// read-only disk, a read-only file, a file of another user, a folder that
+// takes no new file), and for the open library also SQLite's, through a
+// write that is rolled back at once: what refuses that write refuses every
+// other.
+#include <QString>
+
+#include "platform/fso/Fso.h"
+
+namespace core {
+
+// Why the database file cannot be changed; None when it can. The shared
+// connection's read-only state when it has the file open and takes no
+// writes; else the file system's answer now; else, with probe and the file
+// open, SQLite's answer to a write rolled back at once (nothing changes).
+platform::WriteRefusal LibraryWriteRefusal(const QString& databaseFile, bool probe = false);
+
+// The reason in Thai, naming what refuses: "ดิสก์ที่เก็บไฟล์ <file>
+// เป็นแบบอ่านได้อย่างเดียว", "ไฟล์ <file> เป็นของผู้ใช้อื่น (<owner>)...".
+QString CannotWriteReason(platform::WriteRefusal refusal, const QString& file);
+
+// "<action>ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ<reason>": the box every
+// window shows when the library takes no writes.
+QString LibraryRefusalText(const QString& action, platform::WriteRefusal refusal, const QString& databaseFile);
+
+}  // namespace core
