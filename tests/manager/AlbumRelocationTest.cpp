@@ -210,7 +210,7 @@ TEST_F(AlbumRelocationDialog, TheSelectAllBoxStaysInItsHeadingWhereverTheListScr
   };
   auto expectInItsHeading = [&](const char* where) {
     SCOPED_TRACE(where);
-    QTest::qWaitFor(inItsHeading, 10000);
+    (void)QTest::qWaitFor(inItsHeading, 10000);  // the checks below say what was wrong
     const QRect box = dialog->Check2->geometry();
     EXPECT_TRUE(dialog->Check2->isVisible());
     EXPECT_TRUE(header->rect().contains(box)) << box.x() << "+" << box.width() << " of " << header->width();
