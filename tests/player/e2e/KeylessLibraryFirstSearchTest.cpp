@@ -53,6 +53,13 @@ QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
   }
   c.Execute("UPDATE song SET nameSortKey = NULL");
   tx.Commit();
+  // The song the test types plays a demo song's media: a song whose file
+  // cannot be played is not counted.
+  const QString demo = c.Scalar("SELECT album.pathFile || '/' || song.pathFileTo FROM song JOIN album "
+                                "ON song.idAlbum = album.id WHERE song.id = '10001'")
+                           .toString();
+  EXPECT_TRUE(QFile::remove(files + "/S12345.dat"));
+  EXPECT_TRUE(QFile::copy(demo, files + "/S12345.dat")) << demo.toStdString();
   platform::SetProgramFolderOverride(home);
   mConfig::write_ini("display", "votesound", "0");
   platform::SetProgramFolderOverride({});
