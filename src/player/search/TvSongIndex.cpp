@@ -291,13 +291,17 @@ void TvSongIndex::PrepareLevels() {
   if (count_ == 0) return;
   const auto songs = std::size_t(count_);
   // A short list's levels are made on the calling thread alone.
-  const std::size_t cores = songs > kSongsPerPart ? kPreparedLevels : 1;
+  const std::size_t cores =
+      songs > kSongsPerPart ? std::min<std::size_t>(kPreparedLevels, platform::UsableCores()) : 1;
   std::vector<LevelPtr> levels(kPreparedLevels);
   platform::RunParts(cores, [&](std::size_t core) {
     for (std::size_t k = core; k < kPreparedLevels; k += cores) {
       LevelPtr level = std::make_shared<Level>();
+      // Written once, so that their pages are the process's before a key is typed.
       level->ids.resize(songs);
       level->pos.resize(songs);
+      std::fill(level->ids.begin(), level->ids.end(), 0);
+      std::fill(level->pos.begin(), level->pos.end(), 0);
       level->ids.clear();
       level->pos.clear();
       levels[k] = std::move(level);
@@ -474,8 +478,8 @@ TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::strin
   // What the parts share, held by each: a helper may finish after this
   // returns, writing its part where no one reads it any more.
   struct Again {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint16_t> pos;
+    decltype(Level::ids) ids;
+    decltype(Level::pos) pos;
   };
   struct Job {
     LevelPtr from, to;
@@ -570,7 +574,7 @@ QVector<int> TvSongIndex::FastFind(const QString& text) const {
   QVector<int> found;
   if (text.isEmpty() || count_ == 0) return found;
   std::string needle;
-  const std::vector<std::uint32_t>* packedIds = nullptr;
+  const decltype(Level::ids)* packedIds = nullptr;
   if (tvpacked::Pack(text, needle)) packedIds = &MatchLevel(needle).ids;
   // Songs kept as text are few: a plain test each, merged in order.
   std::vector<int> others;

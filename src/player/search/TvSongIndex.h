@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "player/search/TvRawAllocator.h"
+
 namespace platform::db {
 class Connection;
 }
@@ -92,8 +94,9 @@ class TvSongIndex {
   // occurs in the song's bytes (kUnknown: not kept).
   struct Level {
     std::string needle;
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint16_t> pos;
+    // Grown to their longest before a narrowing writes them.
+    std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> ids;
+    std::vector<std::uint16_t, TvRawAllocator<std::uint16_t>> pos;
     // Narrowings still holding the level (a helper late with its part may
     // read or write it); dropped with a release once a narrowing is over,
     // so that whoever sees 0 by an acquire load also sees what it wrote.
@@ -143,8 +146,10 @@ class TvSongIndex {
   // on the calling thread alone.
   static constexpr std::size_t kSongsPerPart = 4'096;
   static constexpr std::size_t kSpareLevels = 10;
-  // Levels made ready, as long as the list, when it has been read.
-  static constexpr std::size_t kPreparedLevels = 6;
+  // Levels made ready, as long as the list, when it has been read: as many
+  // as are kept spare, so that a text typed that deep into matches of most
+  // songs (an album name in every title) takes no fresh pages.
+  static constexpr std::size_t kPreparedLevels = kSpareLevels;
   void PrepareLevels();
   // The helpers and the first levels made ready, once the list is read.
   void PrepareSearch();
