@@ -99,6 +99,11 @@ void FitCaptions(const QList<QLabel*>& captions, const QList<QWidget*>& fields) 
   }
 }
 
+void FitButtonCaption(QPushButton* button) {
+  const int needed = button->sizeHint().width();
+  if (needed > button->width()) button->resize(needed, button->height());
+}
+
 QString TickAll(platform::widgets::ListGrid& list, bool ticked) {
   for (int row = 0; row < list.ListCount(); ++row) list.SetCellCheck(row, ticked ? 1 : 0);
   return ticked ? QStringLiteral("ยกเลิกทั้งหมด") : QStringLiteral("เลือกทั้งหมด");

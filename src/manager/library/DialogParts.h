@@ -53,6 +53,9 @@ void FitColumnsToTexts(platform::widgets::ListGrid& list, const QList<int>& whol
 // wider caption would cover then starts just past it and keeps its right edge.
 // Everything else stays where the design puts it.
 void FitCaptions(const QList<QLabel*>& captions, const QList<QWidget*>& fields);
+// Widens a button whose caption does not fit its designed width, keeping its
+// left edge; a button wide enough keeps its size.
+void FitButtonCaption(QPushButton* button);
 
 // Ticks or unticks every row; returns the box's new caption:
 // "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.

@@ -223,6 +223,8 @@ void frmExportMusic::BuildSidePanels() {
 
   cmdStart = parts::Button(this, "cmdStart", QStringLiteral("เริ่มคัดลอกไฟล์"), 7320, 7320, 1230, 555);
   isButton9 = parts::Button(this, "isButton9", QStringLiteral("ปิดหน้าต่าง"), 9630, 7305, 1230, 555);
+  parts::FitButtonCaption(cmdStart);
+  parts::FitButtonCaption(isButton9);
 
   connect(cmdJob, &QPushButton::clicked, this, &frmExportMusic::cmdJob_Click);
   connect(cmdPathFile, &QPushButton::clicked, this, &frmExportMusic::cmdpathFile_Click);

@@ -270,6 +270,12 @@ TEST_P(WindowTexts, TheExportWindowsPathCaptionShowsWhole) {
   }
   EXPECT_EQ(captions, 2);
   EXPECT_GE(window.txtPathFile->width(), designedPath.width() * 3 / 4);
+  // The command buttons show their captions whole, clear of each other.
+  for (QPushButton* button : {window.cmdStart, window.isButton9}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_GE(button->width(), button->sizeHint().width());
+  }
+  EXPECT_LT(window.cmdStart->geometry().right(), window.isButton9->geometry().left());
   Keep(QStringLiteral("manager-export"));
   window.close();
 }
