@@ -5,7 +5,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "core/mConfig.h"
+#include "platform/app/ProgramFolder.h"
 #include "platform/db/Connection.h"
+#include "setup/ProgramFolderLayout.h"
 #include "support/ProgramEnvironment.h"
 
 // X11 last: its macros clash with Qt names.
@@ -52,6 +55,17 @@ bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title) {
 QByteArray LoggedText(const QString& home) {
   QFile log(home + "/log.txt");
   return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+QString LayOutDemoFolder(const QString& home, const QList<std::pair<QString, QString>>& display) {
+  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
+  if (!layout.ok) return layout.error.isEmpty() ? QStringLiteral("the folder was not laid out") : layout.error;
+  platform::SetProgramFolderOverride(home);
+  mConfig::write_ini(QStringLiteral("display"), QStringLiteral("votesound"), QStringLiteral("0"));
+  for (const auto& [key, value] : display) mConfig::write_ini(QStringLiteral("display"), key, value);
+  platform::SetProgramFolderOverride({});
+  QFile::remove(home + "/log.txt");
+  return {};
 }
 
 bool StartPlayer(QProcess& player, const QString& home) {

@@ -3,7 +3,9 @@
 // the screen kept for a person to check, and the play counts on disk.
 #include <QByteArray>
 #include <QProcess>
+#include <QList>
 #include <QString>
+#include <utility>
 
 #include "support/XDisplay.h"
 
@@ -24,5 +26,9 @@ int PlayCount(const QString& databaseFile, const QString& songId);
 bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title);
 // What the program folder's log.txt holds (empty when there is none).
 QByteArray LoggedText(const QString& home);
+// Lays out a program folder with its demo album in `home`, going straight to
+// the next song after one (no score screen), with these display settings
+// more, and no log.txt; what went wrong, empty when nothing did.
+QString LayOutDemoFolder(const QString& home, const QList<std::pair<QString, QString>>& display = {});
 
 }  // namespace tunora::test

@@ -34,8 +34,7 @@ constexpr int kSongs = 30000;
 // single title key, their files laid out; straight to the next song after one.
 QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
   const QString home = folder.path();
-  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
-  EXPECT_TRUE(layout.ok) << layout.error.toStdString();
+  EXPECT_EQ(LayOutDemoFolder(home), QString());
   // Titles without digits and codes of six: a typed code is found in one song only.
   const QStringList words{"รัก", "น้ำตา", "ใจ", "เพลง", "Love", "ไม้", "ฝน", "ดาว", "ทะเล", "night"};
   const QString files = home + "/song/keyless";
@@ -60,10 +59,6 @@ QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
                            .toString();
   EXPECT_TRUE(QFile::remove(files + "/S12345.dat"));
   EXPECT_TRUE(QFile::copy(demo, files + "/S12345.dat")) << demo.toStdString();
-  platform::SetProgramFolderOverride(home);
-  mConfig::write_ini("display", "votesound", "0");
-  platform::SetProgramFolderOverride({});
-  QFile::remove(home + "/log.txt");
   return home;
 }
 

@@ -36,15 +36,9 @@ TEST(PlayerFirstSearch, TypedWithAPauseUnderAWindowManagerPlaysAndCountsTheTyped
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString home = folder.path();
-  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
-  ASSERT_TRUE(layout.ok) << layout.error.toStdString();
+  ASSERT_EQ(LayOutDemoFolder(home), QString());
   const QString db = home + "/karaoke.mdb";
   for (const char* id : {"10001", "10002", "10003", "10004"}) ASSERT_EQ(PlayCount(db, id), 0) << id;
-  // Straight to the next song, without the score screen.
-  platform::SetProgramFolderOverride(home);
-  mConfig::write_ini("display", "votesound", "0");
-  platform::SetProgramFolderOverride({});
-  QFile::remove(home + "/log.txt");
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, home));

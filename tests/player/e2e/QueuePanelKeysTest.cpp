@@ -33,13 +33,8 @@ TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString home = folder.path();
-  const setup::LayoutResult layout = setup::LayOutProgramFolder(home, true);
-  ASSERT_TRUE(layout.ok) << layout.error.toStdString();
+  ASSERT_EQ(LayOutDemoFolder(home), QString());
   const QString db = home + "/karaoke.mdb";
-  platform::SetProgramFolderOverride(home);
-  mConfig::write_ini("display", "votesound", "0");
-  platform::SetProgramFolderOverride({});
-  QFile::remove(home + "/log.txt");
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, home));
