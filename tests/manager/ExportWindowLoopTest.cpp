@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "FolderCatcher.h"
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "manager/library/frmEditList.h"
@@ -24,16 +25,6 @@
 #include "platform/widgets/ListGrid.h"
 
 namespace tunora::test {
-
-// Receives the folders the window hands to the file manager.
-class JobFolderCatcher : public QObject {
-  Q_OBJECT
- public slots:
-  void Open(const QUrl& url) { folders << url.toLocalFile(); }
-
- public:
-  QStringList folders;
-};
 
 namespace {
 
@@ -105,7 +96,7 @@ class ExportWindowLoops : public ManagerTest {
 
   manager::frmEditList* main = nullptr;
   QPointer<manager::frmExportMusic> window;
-  JobFolderCatcher catcher;
+  FolderCatcher catcher;
 };
 
 // Closed by the title bar or by "ปิดหน้าต่าง" while the search checks the
@@ -207,4 +198,3 @@ TEST_F(ExportWindowLoops, ClosingDuringTheRunStopsItWithWholeSongsAndClosesTheWi
 }  // namespace
 }  // namespace tunora::test
 
-#include "ExportWindowLoopTest.moc"

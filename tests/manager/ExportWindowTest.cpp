@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "FolderCatcher.h"
 #include "ManagerFixture.h"
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -35,16 +36,6 @@
 #include "support/OpenFileLimit.h"
 
 namespace tunora::test {
-
-// Receives the folders the window hands to the file manager.
-class FolderCatcher : public QObject {
-  Q_OBJECT
- public slots:
-  void Open(const QUrl& url) { folders << url.toLocalFile(); }
-
- public:
-  QStringList folders;
-};
 
 namespace {
 
@@ -547,4 +538,3 @@ TEST_F(ExportWindow, MainWindowOpensItAfterClosingTheMediaChannel) {
 }  // namespace
 }  // namespace tunora::test
 
-#include "ExportWindowTest.moc"
