@@ -60,34 +60,57 @@ bool SongIdTaken(const QString& albumId, const QString& run) {
 
 }  // namespace
 
+namespace {
+
+// What saveDataAll writes of the texts, in the order of its statements.
+QVariantList WrittenValues(const QString& prmName, const QString& prmNameSong, const QString& prmsizeFile,
+                           const QString& prmMemmo, const QString& prmpathFileTo, const QString& prmTimeStart,
+                           const QString& prmTimeStop) {
+  QVariantList values{Written(prmName), Written(prmNameSong), prmsizeFile, Written(prmMemmo), Written(prmpathFileTo)};
+  if (core::IsManager()) values << Written(prmTimeStart) << Written(prmTimeStop);
+  return values;
+}
+
+void InsertSong(const QString& prmId, const QString& prmIdAlbum, const QVariantList& values) {
+  if (prmIdAlbum.trimmed().isEmpty())
+    Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม จึงไม่ได้บันทึกเพลง %1").arg(prmId));
+  core::Conn().Execute(core::IsManager() ? QStringLiteral("INSERT INTO song (id, idAlbum, vote, name, namesong, "
+                                                          "sizeFile, Memmo, pathFileTo, TimeStart, TimeStop) "
+                                                          "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+                                         : QStringLiteral("INSERT INTO song (id, idAlbum, vote, name, namesong, "
+                                                          "sizeFile, Memmo, pathFileTo) "
+                                                          "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7)"),
+                       QVariantList{prmId, prmIdAlbum} + values);
+}
+
+}  // namespace
+
 bool clsSong::saveDataAll(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
                           const QString& prmNameSong, const QString& prmsizeFile, const QString& prmMemmo,
                           const QString& prmpathFileTo, const QString& prmTimeStart, const QString& prmTimeStop) {
   return core::Guard(kObject, QStringLiteral("saveDataAll"), [&] {
     RequireId(prmId);
-    auto& db = core::Conn();
     const SongRow existing = FindSong(prmId);
-    const bool withMarks = core::IsManager();
-    QVariantList values{Written(prmName), Written(prmNameSong), prmsizeFile, Written(prmMemmo),
-                        Written(prmpathFileTo)};
-    if (withMarks) values << Written(prmTimeStart) << Written(prmTimeStop);
-    if (existing.rowid.isNull()) {
-      if (prmIdAlbum.trimmed().isEmpty())
-        Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม จึงไม่ได้บันทึกเพลง %1").arg(prmId));
-      db.Execute(withMarks ? QStringLiteral("INSERT INTO song (id, idAlbum, vote, name, namesong, sizeFile, Memmo, "
-                                            "pathFileTo, TimeStart, TimeStop) "
-                                            "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
-                           : QStringLiteral("INSERT INTO song (id, idAlbum, vote, name, namesong, sizeFile, Memmo, "
-                                            "pathFileTo) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7)"),
-                 QVariantList{prmId, prmIdAlbum} + values);
-    } else {
-      RequireSameAlbum(prmId, existing, prmIdAlbum);
-      db.Execute(withMarks ? QStringLiteral("UPDATE song SET name = ?1, namesong = ?2, sizeFile = ?3, Memmo = ?4, "
-                                            "pathFileTo = ?5, TimeStart = ?6, TimeStop = ?7 WHERE rowid = ?8")
-                           : QStringLiteral("UPDATE song SET name = ?1, namesong = ?2, sizeFile = ?3, Memmo = ?4, "
-                                            "pathFileTo = ?5 WHERE rowid = ?6"),
-                 values + QVariantList{existing.rowid});
-    }
+    const QVariantList values =
+        WrittenValues(prmName, prmNameSong, prmsizeFile, prmMemmo, prmpathFileTo, prmTimeStart, prmTimeStop);
+    if (existing.rowid.isNull()) return InsertSong(prmId, prmIdAlbum, values);
+    RequireSameAlbum(prmId, existing, prmIdAlbum);
+    core::Conn().Execute(core::IsManager()
+                             ? QStringLiteral("UPDATE song SET name = ?1, namesong = ?2, sizeFile = ?3, Memmo = ?4, "
+                                              "pathFileTo = ?5, TimeStart = ?6, TimeStop = ?7 WHERE rowid = ?8")
+                             : QStringLiteral("UPDATE song SET name = ?1, namesong = ?2, sizeFile = ?3, Memmo = ?4, "
+                                              "pathFileTo = ?5 WHERE rowid = ?6"),
+                         values + QVariantList{existing.rowid});
+  });
+}
+
+bool clsSong::saveNewSong(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
+                          const QString& prmNameSong, const QString& prmsizeFile, const QString& prmMemmo,
+                          const QString& prmpathFileTo, const QString& prmTimeStart, const QString& prmTimeStop) {
+  return core::Guard(kObject, QStringLiteral("saveDataAll"), [&] {
+    RequireId(prmId);
+    InsertSong(prmId, prmIdAlbum,
+               WrittenValues(prmName, prmNameSong, prmsizeFile, prmMemmo, prmpathFileTo, prmTimeStart, prmTimeStop));
   });
 }
 
@@ -228,44 +251,64 @@ QString clsSong::getInfoSong(const QString& prmId) {
   return text;
 }
 
+std::optional<QVariant> clsSong::ReadRunCounter(const QString& prmS) {
+  if (prmS.trimmed().isEmpty())
+    Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม จึงให้ลำดับเพลงไม่ได้"));
+  auto rs = core::Conn().Query(QStringLiteral("SELECT idRun FROM runsong WHERE [group] = ?1 COLLATE NOCASE LIMIT 1"),
+                               {prmS});
+  if (rs.AtEnd()) return std::nullopt;
+  return rs.Value(0);
+}
+
+// The run number after the counter (none: the album's first), numbers whose
+// song identifier is taken skipped; raises past 9999.
+static QString NextFreeRun(const QString& prmS, const std::optional<QVariant>& counter) {
+  QString next = counter ? NextIdentifier(*counter) : FormatIdentifier(1);
+  // A run number whose song identifier is already in use (a counter that was
+  // lost or left behind) is skipped: the import would overwrite that song.
+  while (platform::basic::Val(next) <= kMaxRunNumber && SongIdTaken(prmS, next)) next = NextIdentifier(next);
+  if (platform::basic::Val(next) > kMaxRunNumber)
+    Raise(err::Overflow, QStringLiteral("อัลบั้ม %1 มีเพลงครบ %2 เพลงแล้ว เพิ่มเพลงในอัลบั้มนี้ไม่ได้อีก "
+                                        "กรุณาสร้างอัลบั้มใหม่")
+                             .arg(prmS)
+                             .arg(kMaxRunNumber));
+  return next;
+}
+
 QString clsSong::GetRunSong(const QString& prmS) {
   QString run;
   core::Guard(kObject, QStringLiteral("GetRunSong"), [&] {
-    if (prmS.trimmed().isEmpty())
-      Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้ม จึงให้ลำดับเพลงไม่ได้"));
-    auto& db = core::Conn();
-    auto rs = db.Query(QStringLiteral("SELECT idRun FROM runsong WHERE [group] = ?1 COLLATE NOCASE LIMIT 1"), {prmS});
-    const bool firstOfAlbum = rs.AtEnd();
-    QString next = firstOfAlbum ? FormatIdentifier(1) : NextIdentifier(rs.Value(0));
-    rs.Close();
-    // A run number whose song identifier is already in use (a counter that was
-    // lost or left behind) is skipped: the import would overwrite that song.
-    while (platform::basic::Val(next) <= kMaxRunNumber && SongIdTaken(prmS, next)) next = NextIdentifier(next);
-    if (platform::basic::Val(next) > kMaxRunNumber)
-      Raise(err::Overflow, QStringLiteral("อัลบั้ม %1 มีเพลงครบ %2 เพลงแล้ว เพิ่มเพลงในอัลบั้มนี้ไม่ได้อีก "
-                                          "กรุณาสร้างอัลบั้มใหม่")
-                               .arg(prmS)
-                               .arg(kMaxRunNumber));
-    if (firstOfAlbum) db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, next});
+    const std::optional<QVariant> counter = ReadRunCounter(prmS);
+    const QString next = NextFreeRun(prmS, counter);
+    if (!counter)
+      core::Conn().Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, next});
     run = next;
   });
   return run;
 }
 
+QString clsSong::GetRunSongAfter(const QString& prmS, const std::optional<QVariant>& counter) {
+  QString run;
+  core::Guard(kObject, QStringLiteral("GetRunSong"), [&] { run = NextFreeRun(prmS, counter); });
+  return run;
+}
+
+void clsSong::StoreRunCounter(const QString& prmS, const QString& prmRun) {
+  if (prmS.trimmed().isEmpty() || prmRun.trimmed().isEmpty())
+    Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้มหรือลำดับเพลง จึงไม่ได้บันทึกลำดับเพลง"));
+  if (platform::basic::Val(prmRun) > kMaxRunNumber)
+    Raise(err::Overflow, QStringLiteral("ลำดับเพลง %1 ของอัลบั้ม %2 เกิน %3").arg(prmRun, prmS).arg(kMaxRunNumber));
+  auto& db = core::Conn();
+  const QVariant rowid =
+      db.Scalar(QStringLiteral("SELECT rowid FROM runsong WHERE [group] = ?1 COLLATE NOCASE LIMIT 1"), {prmS});
+  if (rowid.isNull())
+    db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, prmRun});
+  else
+    db.Execute(QStringLiteral("UPDATE runsong SET idRun = ?1 WHERE rowid = ?2"), {prmRun, rowid});
+}
+
 QString clsSong::SaveRunsong(const QString& prmS, const QString& prmRun) {
-  core::Guard(kObject, QStringLiteral("SaveRunsong"), [&] {
-    if (prmS.trimmed().isEmpty() || prmRun.trimmed().isEmpty())
-      Raise(err::InvalidProcedureCall, QStringLiteral("ไม่มีรหัสอัลบั้มหรือลำดับเพลง จึงไม่ได้บันทึกลำดับเพลง"));
-    if (platform::basic::Val(prmRun) > kMaxRunNumber)
-      Raise(err::Overflow, QStringLiteral("ลำดับเพลง %1 ของอัลบั้ม %2 เกิน %3").arg(prmRun, prmS).arg(kMaxRunNumber));
-    auto& db = core::Conn();
-    const QVariant rowid =
-        db.Scalar(QStringLiteral("SELECT rowid FROM runsong WHERE [group] = ?1 COLLATE NOCASE LIMIT 1"), {prmS});
-    if (rowid.isNull())
-      db.Execute(QStringLiteral("INSERT INTO runsong ([group], idRun) VALUES (?1, ?2)"), {prmS, prmRun});
-    else
-      db.Execute(QStringLiteral("UPDATE runsong SET idRun = ?1 WHERE rowid = ?2"), {prmRun, rowid});
-  });
+  core::Guard(kObject, QStringLiteral("SaveRunsong"), [&] { StoreRunCounter(prmS, prmRun); });
   return {};
 }
 

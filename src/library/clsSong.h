@@ -11,6 +11,8 @@
 // asks core::CurrentFlavour().
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 class QWidget;
 
@@ -47,6 +49,12 @@ class clsSong {
   bool saveDataAll(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
                    const QString& prmNameSong, const QString& prmsizeFile, const QString& prmMemmo,
                    const QString& prmpathFileTo, const QString& prmTimeStart = {}, const QString& prmTimeStop = {});
+  // As saveDataAll for an identifier the caller has just found free (a run
+  // number GetRunSongAfter handed out in the same transaction): the insert
+  // alone, without the look-up for a song to update.
+  bool saveNewSong(const QString& prmId, const QString& prmIdAlbum, const QString& prmName,
+                   const QString& prmNameSong, const QString& prmsizeFile, const QString& prmMemmo,
+                   const QString& prmpathFileTo, const QString& prmTimeStart = {}, const QString& prmTimeStop = {});
   // Adds or updates the song from the fields (no memo, no marks).
   bool saveData(const QString& prmId);
   // Sets title and artist, and each mark whose trimmed text is not empty.
@@ -70,6 +78,16 @@ class clsSong {
   // or when the album already holds 9999 numbered songs.
   QString GetRunSong(const QString& prmS);
   QString SaveRunsong(const QString& prmS, const QString& prmRun);
+  // The pieces of both, for a caller that keeps the album's counter itself
+  // while its transaction holds the write lock (an import numbering many
+  // files stores the counter once, before it commits):
+  // the stored counter, no value when the album has none yet (raises);
+  static std::optional<QVariant> ReadRunCounter(const QString& prmS);
+  // the run number after the counter, as GetRunSong hands it out but not
+  // stored; "" on failure or past 9999 (logged as GetRunSong);
+  QString GetRunSongAfter(const QString& prmS, const std::optional<QVariant>& counter);
+  // the counter stored as SaveRunsong stores it (raises).
+  static void StoreRunCounter(const QString& prmS, const QString& prmRun);
   // The duplicate text of a song with this title and artist, "" when none.
   QString ReplaceSong(const QString& prmS, const QString& prmSArtis = {});
 

@@ -79,37 +79,77 @@ void ImportBatch::BeginIfNeeded() {
   sinceCommit_.start();
 }
 
+namespace {
+
+// The file's size, the one look at the file a row takes; a file that is gone
+// (or no file) is named in the failure.
+qint64 SizeOfFile(const QString& path) {
+  try {
+    return platform::fso().FileSize(path);
+  } catch (const platform::BasicError& e) {
+    if (e.number() == platform::err::FileNotFound) platform::Raise(platform::err::FileNotFound, path);
+    throw;
+  }
+}
+
+}  // namespace
+
 bool ImportBatch::SaveSongAll(const QString& albumId, const QString& folderWithSlash, const ImportSong& song) {
   const QString path = folderWithSlash + song.fileName;
-  return Write(QStringLiteral("frmAddFileAuto"), QStringLiteral("SaveSongAll"), song.fileName, [&] {
-    auto& fs = platform::fso();
-    if (folderWithSlash.isEmpty() || !fs.FileExists(path)) platform::Raise(platform::err::FileNotFound, path);
-    const QString size = WholeMegabytes(fs.FileSize(path));
-    const QString run = songs_.GetRunSong(albumId);
+  // The row holds the name as text is stored (trimmed); the file's name is
+  // kept exactly as listed, written again only when the two differ.
+  const bool storedAsListed = library::fields::Normalised(song.fileName) == song.fileName;
+  return WriteRow(QStringLiteral("frmAddFileAuto"), QStringLiteral("SaveSongAll"), song.fileName, !storedAsListed, [&] {
+    if (folderWithSlash.isEmpty()) platform::Raise(platform::err::FileNotFound, path);
+    const QString size = WholeMegabytes(SizeOfFile(path));
+    AlbumCounter& counter = CounterOf(albumId);
+    const QString run = songs_.GetRunSongAfter(albumId, counter.stored);
     if (run.isEmpty()) return false;
     const QString id = library::ComposeSongId(albumId, run);
-    songs_.SaveRunsong(albumId, run);
-    if (!songs_.saveDataAll(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
+    if (!songs_.saveNewSong(id, albumId, song.title, song.artist, size, QStringLiteral("-"), song.fileName,
                             MarkMilliseconds(song.start), MarkMilliseconds(song.stop)))
       return false;
-    // The row holds the name as text is stored (trimmed); the file's name is
-    // kept exactly as listed, blanks and all, written again only when the two differ.
-    return library::fields::Normalised(song.fileName) == song.fileName || songs_.saveDataPathFile(id, song.fileName);
+    if (!storedAsListed && !songs_.saveDataPathFile(id, song.fileName)) return false;
+    counter.stored = run;
+    counter.advanced = true;
+    return true;
   });
+}
+
+ImportBatch::AlbumCounter& ImportBatch::CounterOf(const QString& albumId) {
+  // The counter's row is found as the database compares the album (NOCASE).
+  const auto folded = [](QString text) {
+    for (QChar& c : text)
+      if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+    return text;
+  };
+  const QString key = folded(albumId);
+  for (AlbumCounter& counter : counters_)
+    if (folded(counter.albumId) == key) return counter;
+  counters_.push_back({albumId, library::clsSong::ReadRunCounter(albumId), false});
+  return counters_.back();
 }
 
 bool ImportBatch::Write(const QString& object, const QString& procedure, const QString& name,
                         const std::function<bool()>& writes) {
+  if (!counters_.empty()) Commit();
+  return WriteRow(object, procedure, name, true, writes);
+}
+
+bool ImportBatch::WriteRow(const QString& object, const QString& procedure, const QString& name, bool savepoint,
+                           const std::function<bool()>& writes) {
   bool saved = false;
   bool begun = false;
   bool settled = false;
   core::Guard(object, procedure, [&] {
     BeginIfNeeded();
     auto& db = core::Conn();
-    db.Execute(QStringLiteral("SAVEPOINT import_row"));
+    if (savepoint) db.Execute(QStringLiteral("SAVEPOINT import_row"));
     begun = true;
     saved = writes();
-    if (saved) {
+    if (!savepoint) {
+      // A single statement that failed has written nothing.
+    } else if (saved) {
       db.Execute(QStringLiteral("RELEASE import_row"));
     } else if (InTransaction()) {
       db.Execute(QStringLiteral("ROLLBACK TO import_row"));
@@ -117,7 +157,7 @@ bool ImportBatch::Write(const QString& object, const QString& procedure, const Q
     }
     settled = true;
   });
-  if (begun && !settled && InTransaction()) {
+  if (savepoint && begun && !settled && InTransaction()) {
     // A step raised before the savepoint was released: undo the row.
     try {
       core::Conn().Execute(QStringLiteral("ROLLBACK TO import_row"));
@@ -127,10 +167,11 @@ bool ImportBatch::Write(const QString& object, const QString& procedure, const Q
     }
     saved = false;
   }
+  if (begun && !settled) saved = false;
   if (begun && !InTransaction() && open_) {
     // The database ended the transaction itself (a disk or lock failure): the
     // rows written since the last commit are lost with it.
-    open_ = false;
+    Ended();
     failed_ += pending_;
     pending_.clear();
     saved = false;
@@ -143,6 +184,7 @@ bool ImportBatch::Write(const QString& object, const QString& procedure, const Q
 }
 
 QString ImportBatch::ProbeRun(const QString& albumId) {
+  if (!counters_.empty()) Commit();
   QString run;
   core::Guard(QStringLiteral("frmFileCopy"), QStringLiteral("CopyFileSong"), [&] {
     auto& db = core::Conn();
@@ -159,9 +201,13 @@ QString ImportBatch::ProbeRun(const QString& albumId) {
 
 void ImportBatch::Commit() {
   if (!open_) return;
-  open_ = false;
+  const std::vector<AlbumCounter> counters = std::move(counters_);
+  Ended();
   const bool committed = core::Guard(QStringLiteral("frmAddFileAuto"), QStringLiteral("SaveSongAll"), [&] {
-    if (InTransaction()) core::Conn().Commit();
+    if (!InTransaction()) return;
+    for (const AlbumCounter& counter : counters)
+      if (counter.advanced) library::clsSong::StoreRunCounter(counter.albumId, counter.stored->toString());
+    core::Conn().Commit();
   });
   if (committed) {
     written_ += static_cast<int>(pending_.size());
@@ -174,6 +220,11 @@ void ImportBatch::Commit() {
     failed_ += pending_;
   }
   pending_.clear();
+}
+
+void ImportBatch::Ended() {
+  open_ = false;
+  counters_.clear();
 }
 
 void ImportBatch::CommitWhenDue() {

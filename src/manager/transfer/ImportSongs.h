@@ -2,18 +2,26 @@
 // Writing imported songs: the values both imports store (sizes, marks, the
 // copier's target name) and the batch that writes the rows of a register run.
 //
-// An import writes many rows: ImportBatch keeps them in one transaction with
-// a savepoint per row, so that a failing row leaves nothing behind and its
-// run number stays free, and commits when due (every 250 ms in a register
+// An import writes many rows: ImportBatch keeps them in one transaction,
+// each row written whole or not at all (its own savepoint where it takes
+// more than one statement), so that a failing row leaves nothing behind and
+// its run number stays free, and commits when due (every 250 ms in a register
 // run; every second in a copy run, whose every commit would otherwise flush
 // the files copied so far) and before any question box, so that the player
 // is never locked out for long and a question never holds the database.
 // Only committed rows count as written.
+// A register run numbers its files from album counters it reads once per
+// transaction and stores just before the commit: the transaction holds the
+// write lock meanwhile, so no other program can take a number, and a run
+// killed at any moment loses the counters with the rows they numbered.
 #include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace library {
 class clsSong;
@@ -72,13 +80,15 @@ class ImportBatch {
   bool SaveSongAll(const QString& albumId, const QString& folderWithSlash, const ImportSong& song);
   // Runs the writes of one row (named `name` in the summary) in a savepoint;
   // false from the writes or an error (logged under object and procedure)
-  // undoes the row.
+  // undoes the row. The register run's counters are committed first: the
+  // writes may number songs themselves.
   bool Write(const QString& object, const QString& procedure, const QString& name,
              const std::function<bool()>& writes);
   // The album's next run number, as GetRunSong hands it out, without taking
   // it (an album's first number included); "" when it cannot give one.
   QString ProbeRun(const QString& albumId);
-  // Commits the rows written so far (before a question, at the end).
+  // Stores the album counters and commits the rows written so far (before
+  // a question, at the end).
   void Commit();
   // Commits when 250 ms have passed since the last commit.
   void CommitWhenDue();
@@ -87,8 +97,23 @@ class ImportBatch {
   const QStringList& Failed() const { return failed_; }
 
  private:
+  // An album's run counter as the open transaction has advanced it.
+  struct AlbumCounter {
+    QString albumId;
+    std::optional<QVariant> stored;  // as read; then the last number handed out
+    bool advanced = false;
+  };
   void BeginIfNeeded();
+  // Writes one row: in a savepoint unless it is a single statement, which
+  // SQLite writes whole or not at all on its own.
+  bool WriteRow(const QString& object, const QString& procedure, const QString& name, bool savepoint,
+                const std::function<bool()>& writes);
+  // The album's counter in the open transaction, read on its first use.
+  AlbumCounter& CounterOf(const QString& albumId);
+  // The transaction ended (committed or undone): its counters go with it.
+  void Ended();
   library::clsSong& songs_;
+  std::vector<AlbumCounter> counters_;  // in the order of first use
   int commitEveryMs_;
   bool open_ = false;
   QStringList pending_;

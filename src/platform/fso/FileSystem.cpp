@@ -220,6 +220,10 @@ void FileSystem::DeleteFolder(const QString& path, bool force) {
 }
 
 qint64 FileSystem::FileSize(const QString& path) const {
+  // As FileExists: a file there as spelt is answered by one system call.
+  struct stat spelt;
+  if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &spelt) == 0 && S_ISREG(spelt.st_mode))
+    return spelt.st_size;
   const QFileInfo info(Resolve(path));
   if (!info.isFile()) Raise(err::FileNotFound);
   return info.size();
