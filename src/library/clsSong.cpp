@@ -58,10 +58,6 @@ bool SongIdTaken(const QString& albumId, const QString& run) {
   return !FindSong(songId).rowid.isNull();
 }
 
-}  // namespace
-
-namespace {
-
 // What saveDataAll writes of the texts, in the order of its statements.
 QVariantList WrittenValues(const QString& prmName, const QString& prmNameSong, const QString& prmsizeFile,
                            const QString& prmMemmo, const QString& prmpathFileTo, const QString& prmTimeStart,
@@ -260,9 +256,11 @@ std::optional<QVariant> clsSong::ReadRunCounter(const QString& prmS) {
   return rs.Value(0);
 }
 
+namespace {
+
 // The run number after the counter (none: the album's first), numbers whose
 // song identifier is taken skipped; raises past 9999.
-static QString NextFreeRun(const QString& prmS, const std::optional<QVariant>& counter) {
+QString NextFreeRun(const QString& prmS, const std::optional<QVariant>& counter) {
   QString next = counter ? NextIdentifier(*counter) : FormatIdentifier(1);
   // A run number whose song identifier is already in use (a counter that was
   // lost or left behind) is skipped: the import would overwrite that song.
@@ -274,6 +272,8 @@ static QString NextFreeRun(const QString& prmS, const std::optional<QVariant>& c
                              .arg(kMaxRunNumber));
   return next;
 }
+
+}  // namespace
 
 QString clsSong::GetRunSong(const QString& prmS) {
   QString run;
