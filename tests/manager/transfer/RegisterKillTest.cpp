@@ -3,9 +3,7 @@
 // write into the library file during the commit. Afterwards the library holds
 // whole commits only, the counter agrees with the songs it numbered, and a
 // rerun over the files not yet registered numbers them on without a gap.
-#include <QDir>
 #include <csignal>
-#include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +47,8 @@ class RegisterKill : public ImportTest {
     library::clsSong songs;
     ImportBatch batch(songs, commitEveryMs);
     for (int i = 1; i <= kFiles; ++i) {
-      if (Count(QStringLiteral("SELECT count(*) FROM song WHERE pathFileTo = '%1'").arg(FileName(i))) > 0) continue;
+      if (core::Conn().Scalar(QStringLiteral("SELECT count(*) FROM song WHERE pathFileTo = ?1"), {FileName(i)}).toInt() > 0)
+        continue;
       batch.SaveSongAll(QStringLiteral("0007"), home->file(QStringLiteral("cd/")),
                         ImportSong{QStringLiteral("t%1").arg(i), QStringLiteral("a"), FileName(i), {}, {}});
       batch.CommitWhenDue();
