@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include <sqlite3.h>
 
 #include "core/Schema.h"
+#include "platform/basic/Threads.h"
 #include "platform/db/SqlFunctions.h"
 #include "upgrade/BulkTitleKeys.h"
 #include "upgrade/SqliteFile.h"
@@ -49,8 +51,11 @@ bool UpgradedCopy::Build(const QString& sourcePath) {
     Discard();
     return false;
   }
-  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.CopyFrom(source) ||
-      !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+  // The copy is nobody's until it is installed, and what installs it puts
+  // its bytes on the disk first (the target's own commit, or a sync before
+  // the rename): writing it needs no syncs of its own.
+  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) ||
+      !copy.CopyFrom(source) || !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
     error_ = copy.error();
     copy.Close();
     Discard();
@@ -72,6 +77,13 @@ bool HasKeyColumn(sqlite3* db) {
   return there;
 }
 
+// The index builds sort 200,000 rows several times: SQLite's sorter takes
+// helper threads for it, one per further core this process may use.
+QString SorterThreadsPragma() {
+  const unsigned helpers = std::min(platform::UsableCores(), 8u) - 1;
+  return QStringLiteral("PRAGMA threads=%1").arg(helpers);
+}
+
 }  // namespace
 
 bool UpgradedCopy::AddMarkColumns() {
@@ -86,10 +98,12 @@ bool UpgradedCopy::AddMarkColumns() {
   // title's sort key, then the search indexes over them, so that its first
   // start fills none. The copy is nobody's until it is installed: its
   // journal stays in memory (a run killed meanwhile leaves a copy that the
-  // next run removes, never one that is installed), and the commit still
-  // reaches the disk before the copy is handed on.
+  // next run removes, never one that is installed), and it is not synced
+  // (see Build). The indexes are sorted on several cores.
   bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK &&
-            copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) && copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+            copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) &&
+            copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) && copy.Exec(SorterThreadsPragma()) &&
+            copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
   for (const QString& statement : core::schema::TitleKeyColumnStatements(ok && HasKeyColumn(copy.handle())))
     ok = ok && copy.Exec(statement);
