@@ -15,6 +15,16 @@
 #include "upgrade/SqliteFile.h"
 
 namespace upgrade {
+namespace {
+
+// The upgraded library's page size. The upgrade writes the whole library
+// several times over (the copy, its title keys and indexes, the target's
+// journal and pages, the kept old target), and the programs read most of it
+// at start: pages of 16 KiB take a quarter of the reads and writes of
+// SQLite's usual 4 KiB, where each one costs a call into the system.
+constexpr int kLibraryPageBytes = 16384;
+
+}  // namespace
 
 UpgradedCopy::UpgradedCopy(const QString& targetPath) : targetPath_(targetPath) {}
 
@@ -44,18 +54,18 @@ bool UpgradedCopy::Build(const QString& sourcePath) {
     return false;
   }
 
+  // The copy is nobody's until it is installed, and what installs it puts
+  // its bytes on the disk first (the target's own commit, or a sync before
+  // the rename): writing it needs no syncs of its own.
   SqliteFile source;
-  SqliteFile copy;
-  if (!source.Open(sourcePath, SqliteFile::Mode::ReadOnly)) {
+  if (!source.Open(sourcePath, SqliteFile::Mode::ReadOnly) || !source.VacuumInto(path_, kLibraryPageBytes)) {
     error_ = source.error();
     Discard();
     return false;
   }
-  // The copy is nobody's until it is installed, and what installs it puts
-  // its bytes on the disk first (the target's own commit, or a sync before
-  // the rename): writing it needs no syncs of its own.
-  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) ||
-      !copy.CopyFrom(source) || !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+  source.Close();
+  SqliteFile copy;
+  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
     error_ = copy.error();
     copy.Close();
     Discard();
@@ -77,10 +87,11 @@ bool HasKeyColumn(sqlite3* db) {
   return there;
 }
 
-// The index builds sort 200,000 rows several times: SQLite's sorter takes
-// helper threads for it, one per further core this process may use.
+// The index builds sort every song several times: SQLite's sorter takes up
+// to two helper threads for it where the cores are there (more threads
+// share the same sort memory in smaller runs, and measured slower).
 QString SorterThreadsPragma() {
-  const unsigned helpers = std::min(platform::UsableCores(), 8u) - 1;
+  const unsigned helpers = std::min(platform::UsableCores(), 3u) - 1;
   return QStringLiteral("PRAGMA threads=%1").arg(helpers);
 }
 
