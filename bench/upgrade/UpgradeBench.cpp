@@ -3,17 +3,17 @@
 // copy with every title's sort key and the search indexes, backup of the old
 // target, replacement, registration, connection). Beside it, in the same run
 // and on the same source, the reference: the source copied into a new file
-// with SQLite's backup API, which every upgrade does at least once.
+// with SQLite's backup API, less than any upgrade does.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include "core/Flavour.h"
 #include "core/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
-#include "upgrade/SqliteFile.h"
 #include "upgrade/TargetReplacement.h"
 #include "upgrade/UpgradeRun.h"
 #include "upgrade/modODBC.h"
@@ -48,43 +48,67 @@ QString SourceOf(int songs) {
   return path;
 }
 
+// target:0 upgrades over a library of 1,000 songs made anew before each
+// run (the programs' own library of a fresh installation); target:1 over
+// the library the run before made (as large as the upgraded one: its old
+// content is journaled and kept before it is written over).
 void BM_Upgrade(benchmark::State& state) {
   core::SetFlavour(core::Flavour::Manager);
   platform::ui::Script::Enable();
   const QString source = SourceOf(int(state.range(0)));
+  const bool overSameSize = state.range(1) != 0;
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("karaoke.mdb"));
   MakeOldLibrary(target, 1000);
-
   upgrade::UpgradeRun run;
+  if (overSameSize) {
+    platform::ui::Script::Answer(QStringLiteral("Yes"));
+    run.cmdT_Click(source, target);
+  }
   for (auto _ : state) {
+    state.PauseTiming();
+    upgrade::modODBC::Conn().Close();
+    QDir(upgrade::BackupFolderFor(target)).removeRecursively();
+    if (!overSameSize) {
+      QFile::remove(target);
+      MakeOldLibrary(target, 1000);
+    }
     platform::ui::Script::Reset();
     platform::ui::Script::Answer(QStringLiteral("Yes"));
+    state.ResumeTiming();
     if (run.cmdT_Click(source, target) != upgrade::UpgradeRun::Outcome::Done) {
       state.SkipWithError("the upgrade did not complete");
       break;
     }
-    state.PauseTiming();
-    upgrade::modODBC::Conn().Close();
-    QDir(upgrade::BackupFolderFor(target)).removeRecursively();
-    state.ResumeTiming();
   }
+  upgrade::modODBC::Conn().Close();
 }
-BENCHMARK(BM_Upgrade)->ArgName("songs")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Upgrade)
+    ->ArgNames({"songs", "target"})
+    ->ArgsProduct({{100000, 200000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
+// The source copied page by page into a new file with SQLite's backup API:
+// the least any upgrade can do.
 void BM_BackupCopyReference(benchmark::State& state) {
   const QString source = SourceOf(int(state.range(0)));
   QTemporaryDir dir;
   const QString copyPath = dir.filePath(QStringLiteral("copy.mdb"));
   for (auto _ : state) {
-    upgrade::SqliteFile from;
-    upgrade::SqliteFile to;
-    if (!from.Open(source, upgrade::SqliteFile::Mode::ReadOnly) ||
-        !to.Open(copyPath, upgrade::SqliteFile::Mode::Create) || !to.CopyFrom(from)) {
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    if (backup) sqlite3_backup_finish(backup);
+    sqlite3_close_v2(to);
+    sqlite3_close_v2(from);
+    if (rc != SQLITE_DONE) {
       state.SkipWithError("the copy failed");
       break;
     }
-    to.Close();
     state.PauseTiming();
     QFile::remove(copyPath);
     state.ResumeTiming();

@@ -42,17 +42,22 @@ bool SqliteFile::Exec(const QString& sql) {
   return rc == SQLITE_OK || Fail(rc);
 }
 
-bool SqliteFile::CopyFrom(SqliteFile& from) {
-  if (!db_ || !from.db_) return Fail(SQLITE_MISUSE);
-  sqlite3_backup* backup = sqlite3_backup_init(db_, "main", from.db_, "main");
-  if (!backup) return Fail(sqlite3_errcode(db_));
-  int rc = sqlite3_backup_step(backup, -1);
-  const int finish = sqlite3_backup_finish(backup);
-  if (rc == SQLITE_DONE) rc = finish;
-  if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
-  errorCode_ = rc;
-  error_ = QString::fromUtf8(sqlite3_errstr(rc));
-  return false;
+bool SqliteFile::VacuumInto(const QString& path, int pageBytes) {
+  if (!db_) return Fail(SQLITE_MISUSE);
+  // Both settings are this connection's own: the page size is the one a
+  // rebuilt database takes, the sync level the one its writes use.
+  if (!Exec(QStringLiteral("PRAGMA page_size=%1").arg(pageBytes)) || !Exec(QStringLiteral("PRAGMA synchronous=OFF")))
+    return false;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    const QByteArray target = QFile::encodeName(path);
+    sqlite3_bind_text(statement, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  return rc == SQLITE_OK || Fail(rc);
 }
 
 bool SqliteFile::Fail(int code) {

@@ -24,9 +24,10 @@ class SqliteFile {
 
   // Runs statements without values; false (with error() set) on the first failure.
   bool Exec(const QString& sql);
-  // Copies the whole content of `from` into this database (SQLite's online
-  // backup); the destination's own journal keeps the change atomic.
-  bool CopyFrom(SqliteFile& from);
+  // Writes this database, rebuilt, into the file at `path` (new or empty)
+  // with pages of `pageBytes`, unsynced: one consistent state of it, read
+  // under a read transaction.
+  bool VacuumInto(const QString& path, int pageBytes);
 
   // The last failure: SQLite's result code and text.
   int errorCode() const { return errorCode_; }

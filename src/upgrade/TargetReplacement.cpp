@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseCopy.h"
@@ -39,6 +41,26 @@ bool KeepOldTarget(const QString& target, const QDateTime& now, ReplacementResul
     result.error = e.text();
     return false;
   }
+}
+
+// The copy is written without syncs: before it takes the target's name its
+// bytes go to the disk (a crash must never leave a half-written library under
+// that name), and its new name after.
+bool SyncedRename(const QString& copy, const QString& target, bool overwrite) {
+  const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  try {
+    platform::fso().SyncFile(fd, target);
+  } catch (const platform::BasicError&) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  const bool renamed = overwrite ? std::rename(QFile::encodeName(copy).constData(),
+                                               QFile::encodeName(target).constData()) == 0
+                                 : QFile::rename(copy, target);  // never over a file that appeared meanwhile
+  if (renamed) platform::fso().SyncFolder(QFileInfo(target).absolutePath());
+  return renamed;
 }
 
 void DropBackup(ReplacementResult& result) {
@@ -92,12 +114,12 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
         return result;
       }
       if (!KeepOldTarget(target, now, result)) return result;
-      if (std::rename(QFile::encodeName(upgradedCopy).constData(), QFile::encodeName(target).constData()) != 0) {
+      if (!SyncedRename(upgradedCopy, target, true)) {
         DropBackup(result);
         result.error = QStringLiteral("Cannot replace ") + target;
         return result;
       }
-    } else if (!QFile::rename(upgradedCopy, target)) {  // never over a file that appeared meanwhile
+    } else if (!SyncedRename(upgradedCopy, target, false)) {
       result.error = QStringLiteral("Cannot create ") + target;
       return result;
     }

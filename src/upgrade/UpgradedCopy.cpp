@@ -4,15 +4,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include <sqlite3.h>
 
 #include "core/Schema.h"
+#include "platform/basic/Threads.h"
 #include "platform/db/SqlFunctions.h"
 #include "upgrade/BulkTitleKeys.h"
 #include "upgrade/SqliteFile.h"
 
 namespace upgrade {
+namespace {
+
+// The upgraded library's page size. The upgrade writes the whole library
+// several times over (the copy, its title keys and indexes, the target's
+// journal and pages, the kept old target), and the programs read most of it
+// at start: pages of 16 KiB take a quarter of the reads and writes of
+// SQLite's usual 4 KiB, where each one costs a call into the system.
+constexpr int kLibraryPageBytes = 16384;
+
+}  // namespace
 
 UpgradedCopy::UpgradedCopy(const QString& targetPath) : targetPath_(targetPath) {}
 
@@ -42,15 +54,18 @@ bool UpgradedCopy::Build(const QString& sourcePath) {
     return false;
   }
 
+  // The copy is nobody's until it is installed, and what installs it puts
+  // its bytes on the disk first (the target's own commit, or a sync before
+  // the rename): writing it needs no syncs of its own.
   SqliteFile source;
-  SqliteFile copy;
-  if (!source.Open(sourcePath, SqliteFile::Mode::ReadOnly)) {
+  if (!source.Open(sourcePath, SqliteFile::Mode::ReadOnly) || !source.VacuumInto(path_, kLibraryPageBytes)) {
     error_ = source.error();
     Discard();
     return false;
   }
-  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.CopyFrom(source) ||
-      !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+  source.Close();
+  SqliteFile copy;
+  if (!copy.Open(path_, SqliteFile::Mode::ReadWrite) || !copy.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
     error_ = copy.error();
     copy.Close();
     Discard();
@@ -72,6 +87,14 @@ bool HasKeyColumn(sqlite3* db) {
   return there;
 }
 
+// The index builds sort every song several times: SQLite's sorter takes up
+// to two helper threads for it where the cores are there (more threads
+// share the same sort memory in smaller runs, and measured slower).
+QString SorterThreadsPragma() {
+  const unsigned helpers = std::min(platform::UsableCores(), 3u) - 1;
+  return QStringLiteral("PRAGMA threads=%1").arg(helpers);
+}
+
 }  // namespace
 
 bool UpgradedCopy::AddMarkColumns() {
@@ -86,10 +109,12 @@ bool UpgradedCopy::AddMarkColumns() {
   // title's sort key, then the search indexes over them, so that its first
   // start fills none. The copy is nobody's until it is installed: its
   // journal stays in memory (a run killed meanwhile leaves a copy that the
-  // next run removes, never one that is installed), and the commit still
-  // reaches the disk before the copy is handed on.
+  // next run removes, never one that is installed), and it is not synced
+  // (see Build). The indexes are sorted on several cores.
   bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK &&
-            copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) && copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+            copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) &&
+            copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) && copy.Exec(SorterThreadsPragma()) &&
+            copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
   for (const QString& statement : core::schema::TitleKeyColumnStatements(ok && HasKeyColumn(copy.handle())))
     ok = ok && copy.Exec(statement);

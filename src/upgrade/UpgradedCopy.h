@@ -1,6 +1,6 @@
 #pragma once
 // The upgraded database while it is being built: a temporary file beside the
-// target that receives the source's content through SQLite's backup API and
+// target that receives the source's content rebuilt (VACUUM INTO) and
 // then the two mark columns, before anything touches the target. The file
 // (when it was not moved into place) is removed when the object goes; while
 // it exists, the object holds the copy's own lock, so that another run can

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ class UpgradeRunTest : public test::UpgradeTestBase {
   UpgradeRun::Outcome Run(const QString& source, const QString& target) {
     QObject::connect(&run, &UpgradeRun::statusChanged, [this](const QString& s) { statuses << s; });
     return run.cmdT_Click(source, target);
+  }
+  // The stock sqlite3 shell's answer to the statements on the file.
+  static QString StockShell(const QString& file, const QString& sql) {
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (shell.isEmpty()) return "no sqlite3 shell installed";
+    QProcess p;
+    p.start(shell, {"-bail", file, sql});
+    if (!p.waitForFinished(60000)) return "sqlite3 did not finish";
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (p.exitCode() != 0 || !err.isEmpty()) return "failed: " + err;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   QString Dbq() const { return platform::registry::QueryString(Root::LocalMachine, kVelmo, "DBQ").value_or(""); }
 
@@ -86,6 +98,8 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 1);
   }
   EXPECT_EQ(test::Bytes(source), sourceBefore);
+  // The stock shell reads the library through and through, in its pages of 16 KiB.
+  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check; PRAGMA page_size;"), "ok\n16384");
 
   // The old target is kept, whole.
   const QStringList kept = QDir(BackupFolderFor(target)).entryList(QDir::Files);
@@ -171,6 +185,33 @@ TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {
   EXPECT_EQ(Dbq(), target);
   EXPECT_EQ(test::Bytes(source), sourceBefore);
   EXPECT_EQ(test::SongTitles(target).first(), "รักเธอ");
+}
+
+// The copy is written unsynced; its bytes must reach the disk before it
+// takes the target's name. When that sync fails, no library appears under the
+// name, nothing of the copy stays, and the same run again completes.
+TEST_F(UpgradeRunTest, ACopyWhoseSyncFailsNeverTakesTheTargetsName) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = home.file("new/karaoke.mdb");
+  QDir().mkpath(home.file("new"));
+  platform::FaultyFileSystem faulty;
+  faulty.Fail(QStringLiteral("SyncFile"), QStringLiteral("/new/karaoke.mdb"), platform::err::PathFileAccessError);
+  platform::SetFileSystem(&faulty);
+  Script::Answer("Yes");
+  const UpgradeRun::Outcome failed = Run(source, target);
+  platform::SetFileSystem(nullptr);
+
+  EXPECT_EQ(failed, UpgradeRun::Outcome::CopyFailed);
+  EXPECT_EQ(Script::Asked().last().prompt, text::CopyFailed);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_EQ(Dbq(), "");
+  for (const QString& entry : test::Listing(home.file("new")))
+    EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+
+  Script::Answer("Yes");
+  ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check;"), "ok");
 }
 
 TEST_F(UpgradeRunTest, SecondRunReplacesTargetWhileFirstRunsConnectionIsOpen) {
