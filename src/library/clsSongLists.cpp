@@ -499,6 +499,9 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
     prmGrd.Clear();
+    // Every song is read, in the table's order, its pages spread all through
+    // the file: the file is read ahead at once, front to back.
+    core::Conn().ReadFileAhead();
     // Every album folder read once, several at a time, while the songs are
     // read: a song waits only for its own album's folder.
     platform::FolderFileIndex files;
