@@ -379,13 +379,16 @@ bool FolderFileIndex::Exists(const Listing& listing, std::string_view utf8, QStr
 
 QStringView FolderFileIndex::Listing::DecodedName(std::size_t n) const {
   std::call_once(decodedOnce, [this] {
-    // Decoded at once: a NUL ends any sequence, so each name decodes alone.
-    decoded = QFile::decodeName(QByteArray::fromRawData(names, qsizetype(namesSize)));
+    // Each name decoded alone, as a listing by name decodes it (a byte order
+    // mark at a name's start is dropped), one after another in one text.
     starts.reserve(count + 1);
-    for (qsizetype at = 0; at < decoded.size(); at = decoded.indexOf(QChar(0), at) + 1) starts.push_back(at);
+    for (std::size_t k = 0; k < count; ++k) {
+      starts.push_back(decoded.size());
+      decoded += QFile::decodeName(QByteArray::fromRawData(names + entries[k].at, entries[k].size));
+    }
     starts.push_back(decoded.size());
   });
-  return QStringView(decoded).mid(starts[n], starts[n + 1] - starts[n] - 1);
+  return QStringView(decoded).mid(starts[n], starts[n + 1] - starts[n]);
 }
 
 const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, std::string_view utf8,
@@ -405,7 +408,11 @@ const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, std
         (other == listing.count || candidate < listing.DecodedName(other)))
       other = n;
   }
-  return other < listing.count ? &listing.entries[other] : nullptr;
+  if (other == listing.count) return nullptr;
+  const Entry& e = listing.entries[other];
+  if (IsPlainUtf8(listing.NameOf(e))) return &e;
+  // A name that is not UTF-8 is opened as its text encodes: another entry, or none.
+  return Named(listing, Utf8Name(listing.DecodedName(other)).View());
 }
 
 QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
