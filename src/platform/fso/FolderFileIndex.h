@@ -11,9 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <exception>
 #include <functional>
-#include <atomic>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -135,7 +135,7 @@ class FolderFileIndex {
     std::unique_ptr<char[]> own;
     std::atomic<int> state{kSettled};
     // The names decoded, at the first lookup that needs them (by whichever
-    // thread asks first): name n is decoded[starts[n], starts[n + 1] - 1).
+    // thread asks first): name n is decoded[starts[n], starts[n + 1]).
     mutable std::once_flag decodedOnce;
     mutable QString decoded;
     mutable std::vector<qsizetype> starts;
