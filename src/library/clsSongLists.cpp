@@ -499,7 +499,11 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
   QString summary;
   core::Guard(kObject, QStringLiteral("FindDataBadFile"), [&] {
     prmGrd.Clear();
-    // Every album folder read once, several at a time, before the songs are tested.
+    // Every song is read, in the table's order, its pages spread all through
+    // the file: the file is read ahead at once, front to back.
+    core::Conn().ReadFileAhead();
+    // Every album folder read once, several at a time, while the songs are
+    // read: a song waits only for its own album's folder.
     platform::FolderFileIndex files;
     FolderCheck folder(files);
     QStringList folders;
@@ -518,7 +522,8 @@ QString clsSong::FindDataBadFile(platform::widgets::ListGrid& prmGrd) {
       const int album = folder(rs);
       // A song's file lies in its album folder; without the folder there is no file.
       if (!folder.Checked(album).isEmpty() && !folder.Folder(album).isEmpty() &&
-          files.FileExists(folder.Listing(album), AsStored(rs, 7)))
+          (rs.IsText(7) ? files.FileExistsUtf8(folder.Listing(album), rs.Utf8(7))
+                        : files.FileExists(folder.Listing(album), AsStored(rs, 7))))
         continue;
       missing += (missing.isEmpty() ? QStringLiteral("[[") : QStringLiteral(",[")) + rs.Text(9) + QLatin1Char(',') +
                  rs.Text(kAlbumRowColumn) + QLatin1Char(']');

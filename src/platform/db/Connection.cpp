@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseError.h"
@@ -202,6 +205,23 @@ void Connection::Close() {
 bool Connection::IsOpen() const { return db_ != nullptr; }
 
 QString Connection::FilePath() const { return path_; }
+
+void Connection::ReadFileAhead() const {
+  if (!db_ || path_.isEmpty()) return;
+  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  constexpr off_t kLimit = off_t(512) << 20;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLimit) {
+    // Marked as read front to back (a wider read-ahead window); each request
+    // is cut to that window by the system, so the file is asked for in
+    // pieces no larger. Each returns once its reads are under way.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr off_t kPiece = off_t(256) << 10;
+    for (off_t at = 0; at < info.st_size; at += kPiece) ::posix_fadvise(fd, at, kPiece, POSIX_FADV_WILLNEED);
+  }
+  ::close(fd);
+}
 
 Recordset Connection::Query(const QString& sql, const QVariantList& params) {
   if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));

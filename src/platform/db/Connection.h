@@ -97,6 +97,12 @@ class Connection {
   void Close();
   bool IsOpen() const;
   QString FilePath() const;
+  // Asks the system to bring the whole database file into its cache now, in
+  // large reads front to back, and returns at once. For a statement about to
+  // walk a table whose pages lie all through the file: from a cold disk one
+  // pass costs far less than its pages read one by one. A file over 512 MiB,
+  // or one that cannot be opened, is left alone.
+  void ReadFileAhead() const;
   // Asks SQLite whether the file takes a write: the header is written and
   // rolled back at once (the journal made and the write lock taken as any
   // change would; nothing reaches the file). A refusal makes the connection

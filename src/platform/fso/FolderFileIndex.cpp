@@ -29,7 +29,10 @@ bool FolderFileIndex::FileExists(const QString& folder, const QString& name) {
 
 const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder) {
   const auto found = folders_.find(folder);
-  if (found != folders_.end()) return *found->second;
+  if (found != folders_.end()) {
+    Settle(*found->second);
+    return *found->second;
+  }
   if (reading_ && reading_->folder_ == folder) {
     std::shared_ptr<Listing> shared = reading_->TakeListing();
     reading_ = nullptr;
@@ -39,71 +42,226 @@ const FolderFileIndex::Listing& FolderFileIndex::ListingOf(const QString& folder
       return *shared;
     }
   }
-  std::unique_ptr<Listing> owned = Read(folder);
+  auto owned = std::make_unique<Folder>();
+  owned->folder = folder;
+  Read(*owned);
   Listing& listing = *owned;
   folders_.emplace(folder, owned.get());
   listings_.push_back(std::move(owned));
   return listing;
 }
 
+// A folder's names as read, each followed by a NUL: name n begins at
+// starts[n] and has the dirent type types[n]. Reused from folder to folder.
+struct FolderFileIndex::RawNames {
+  std::string bytes;
+  std::vector<quint32> starts;
+  std::vector<unsigned char> types;
+};
+
+// Memory handed out in large blocks, so that the many small listings of a
+// read-ahead leave nothing small behind in the threads' allocators.
+struct FolderFileIndex::Blocks {
+  static constexpr std::size_t kBlock = std::size_t(256) << 10;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* at = nullptr;
+  std::size_t left = 0;
+  char* Take(std::size_t bytes) {
+    bytes = (bytes + 7) & ~std::size_t(7);
+    if (bytes > left) {
+      const std::size_t size = std::max(bytes, kBlock);
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+      at = blocks.back().get();
+      left = size;
+    }
+    char* taken = at;
+    at += bytes;
+    left -= bytes;
+    return taken;
+  }
+};
+
+// The folders of a ReadAhead, claimed one by one in their order by its
+// threads (and by the caller's, for one it needs before they come to it).
+struct FolderFileIndex::ReadingAhead {
+  std::vector<Listing*> listings;
+  std::vector<QByteArray> paths;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<Blocks> blocks;  // by thread
+  std::vector<std::thread> threads;
+  ~ReadingAhead() {
+    stop = true;
+    for (std::thread& thread : threads) thread.join();
+  }
+  void Work(std::size_t t) {
+    RawNames raw;
+    for (std::size_t k; !stop && (k = next.fetch_add(1)) < listings.size();) {
+      Listing& listing = *listings[k];
+      int unclaimed = kUnclaimed;
+      if (!listing.state.compare_exchange_strong(unclaimed, kReading)) continue;
+      try {
+        ListAsSpelt(listing, paths[k], raw, &blocks[t]);
+      } catch (...) {
+        listing.read = false;  // left to the ordinary road
+      }
+      listing.state.store(kReadAside, std::memory_order_release);
+      listing.state.notify_all();
+    }
+  }
+};
+
 namespace {
 
-// What the helper threads bring back: raw names in a few large buffers, so
-// that nothing small is left behind in their allocators.
-struct RawFolder {
-  bool read = false;
-  bool resolved = false;  // listed under another spelling
-  std::size_t first = 0, end = 0;  // its names in the batch
-};
-struct RawBatch {
-  std::string names;  // each name followed by a NUL
-  std::vector<unsigned char> types;
-  std::vector<RawFolder> folders;
-};
-
-bool ReadRaw(const QByteArray& path, RawBatch& batch, RawFolder& folder) {
+bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
+             std::vector<unsigned char>& types) {
+  bytes.clear();
+  starts.clear();
+  types.clear();
   DIR* dir = ::opendir(path.constData());
   if (!dir) return false;
-  folder.read = true;
-  folder.first = batch.types.size();
   while (const dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    batch.names.append(e->d_name);
-    batch.names.push_back('\0');
-    batch.types.push_back(e->d_type);
+    starts.push_back(quint32(bytes.size()));
+    bytes.append(e->d_name);
+    bytes.push_back('\0');
+    types.push_back(e->d_type);
   }
   ::closedir(dir);
-  folder.end = batch.types.size();
   return true;
 }
 
-// A batch's names decoded at once into one text, which the listings share:
-// each name is a view of its part, with nothing of its own to allocate.
-// Name n begins at starts[n]; starts[count] is the text's end.
-struct DecodedNames {
-  QString text;
-  std::vector<qsizetype> starts;
-};
+// The name's low hash bits kept in its slot.
+quint32 HashOf(std::string_view name) { return quint32(std::hash<std::string_view>{}(name)); }
 
-DecodedNames Decode(const RawBatch& batch) {
-  DecodedNames names;
-  names.text = QFile::decodeName(QByteArray::fromRawData(batch.names.data(), qsizetype(batch.names.size())));
-  names.starts.reserve(batch.types.size() + 1);
-  for (qsizetype at = 0; at < names.text.size(); at = names.text.indexOf(QChar(0), at) + 1)
-    names.starts.push_back(at);
-  names.starts.push_back(names.text.size());
-  return names;
+// Whether the bytes are UTF-8 that QString::fromUtf8 decodes without a
+// replacement, so that they are the bytes the text encodes to again.
+bool IsPlainUtf8(std::string_view bytes) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = at + bytes.size();
+  while (at < end) {
+    const unsigned char c = *at;
+    if (c < 0x80) {
+      ++at;
+      continue;
+    }
+    int more = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - at <= more) return false;
+    if (at[1] < low || at[1] > high) return false;
+    for (int k = 2; k <= more; ++k)
+      if ((at[k] & 0xC0) != 0x80) return false;
+    at += more + 1;
+  }
+  // A byte order mark at the start is dropped by the decoder.
+  return !(bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF");
 }
+
+// A name's UTF-8 bytes as QFile::encodeName gives them, made without an
+// allocation for a name of common length.
+class Utf8Name {
+ public:
+  explicit Utf8Name(QStringView name) {
+    if (std::size_t(name.size()) * 3 > sizeof(small_) || !Encode(name)) {
+      heap_ = QFile::encodeName(name.toString());
+      view_ = std::string_view(heap_.constData(), std::size_t(heap_.size()));
+    }
+  }
+  std::string_view View() const { return view_; }
+
+ private:
+  // False for a name holding a lone surrogate (left to Qt's encoder).
+  bool Encode(QStringView name) {
+    char* out = small_;
+    for (qsizetype n = 0; n < name.size(); ++n) {
+      char32_t c = name[n].unicode();
+      if (c < 0x80) {
+        *out++ = char(c);
+        continue;
+      }
+      if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        if (c > 0xDBFF || n + 1 == name.size() || !name[n + 1].isLowSurrogate()) return false;
+        c = QChar::surrogateToUcs4(char16_t(c), name[++n].unicode());
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+      } else {
+        *out++ = char(0xE0 | (c >> 12));
+      }
+      *out++ = char(0x80 | ((c >> 6) & 0x3F));
+      *out++ = char(0x80 | (c & 0x3F));
+    }
+    view_ = std::string_view(small_, std::size_t(out - small_));
+    return true;
+  }
+  char small_[768];
+  QByteArray heap_;
+  std::string_view view_;
+};
 
 }  // namespace
 
-void FolderFileIndex::TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
-                                const std::vector<unsigned char>& types, std::size_t first, std::size_t end) {
-  listing.names = text;
-  listing.entries.reserve(end - first);
-  for (std::size_t n = first; n < end; ++n)
-    listing.entries.push_back({QString::fromRawData(text.constData() + starts[n], starts[n + 1] - starts[n] - 1),
-                               types[n]});
+bool FolderFileIndex::ListAsSpelt(Listing& listing, const QByteArray& path, RawNames& raw, Blocks* blocks) {
+  if (!ReadRaw(path, raw.bytes, raw.starts, raw.types)) return false;
+  listing.read = true;
+  listing.path = listing.folder;
+  Lay(listing, raw, blocks);
+  return true;
+}
+
+void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks) {
+  // The entries, the table (for many names) and the names in one piece of memory.
+  const std::size_t count = raw.types.size();
+  const std::size_t tableSize = count > kLinearNames ? std::bit_ceil(count * 2) : 0;
+  const std::size_t entryBytes = (count * sizeof(Entry) + 7) & ~std::size_t(7);
+  const std::size_t bytes = entryBytes + tableSize * sizeof(Slot) + raw.bytes.size();
+  char* memory = nullptr;
+  if (blocks) {
+    memory = blocks->Take(bytes);
+  } else {
+    listing.own = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1));
+    memory = listing.own.get();
+  }
+  auto* entries = reinterpret_cast<Entry*>(memory);
+  auto* table = reinterpret_cast<Slot*>(memory + entryBytes);
+  char* names = memory + entryBytes + tableSize * sizeof(Slot);
+  std::memcpy(names, raw.bytes.data(), raw.bytes.size());
+  for (std::size_t n = 0; n < count; ++n) {
+    const quint32 end = n + 1 < count ? raw.starts[n + 1] : quint32(raw.bytes.size());
+    entries[n] = {raw.starts[n], quint16(end - raw.starts[n] - 1), raw.types[n]};
+  }
+  if (tableSize > 0) {
+    std::memset(static_cast<void*>(table), 0, tableSize * sizeof(Slot));
+    for (std::size_t n = 0; n < count; ++n) {
+      const quint32 hash = HashOf(std::string_view(names + entries[n].at, entries[n].size));
+      std::size_t slot = hash & (tableSize - 1);
+      while (table[slot].entry != 0) slot = (slot + 1) & (tableSize - 1);
+      table[slot] = {quint32(n + 1), hash};
+    }
+  }
+  listing.names = names;
+  listing.namesSize = raw.bytes.size();
+  listing.entries = entries;
+  listing.count = count;
+  listing.table = tableSize > 0 ? table : nullptr;
+  listing.tableSize = tableSize;
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
@@ -111,130 +269,163 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   for (const QString& folder : folders)
     if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
   wanted.removeDuplicates();
-  std::vector<QByteArray> encoded;
-  encoded.reserve(std::size_t(wanted.size()));
-  for (const QString& folder : wanted) encoded.push_back(QFile::encodeName(folder));
-  const int threads = wanted.size() < 64 ? 1 : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
-  std::vector<RawBatch> batches(static_cast<std::size_t>(threads));
-  const auto work = [&](int t) {
-    RawBatch& batch = batches[std::size_t(t)];
-    for (std::size_t k = std::size_t(t); k < encoded.size(); k += std::size_t(threads)) {
-      batch.folders.emplace_back();
-      ReadRaw(encoded[k], batch, batch.folders.back());
-    }
-  };
-  RunParts(std::size_t(threads), [&](std::size_t t) { work(int(t)); });
-  for (int t = 0; t < threads; ++t) {
-    const RawBatch& batch = batches[std::size_t(t)];
-    const DecodedNames names = Decode(batch);
-    for (std::size_t f = 0; f < batch.folders.size(); ++f) {
-      const QString& folder = wanted[qsizetype(f * std::size_t(threads) + std::size_t(t))];
-      const RawFolder& raw = batch.folders[f];
-      if (!raw.read) {
-        ListingOf(folder);  // another spelling, or none: read the ordinary way
-        continue;
-      }
-      auto listing = std::make_unique<Folder>();
-      listing->folder = folder;
-      listing->path = folder;
-      listing->read = true;
-      TakeNames(*listing, names.text, names.starts, batch.types, raw.first, raw.end);
-      Index(*listing);
-      folders_.emplace(folder, listing.get());
-      listings_.push_back(std::move(listing));
-    }
+  if (wanted.isEmpty()) return;
+  auto ahead = std::make_unique<ReadingAhead>();
+  ahead->listings.reserve(std::size_t(wanted.size()));
+  ahead->paths.reserve(std::size_t(wanted.size()));
+  for (const QString& folder : wanted) {
+    auto listing = std::make_unique<Folder>();
+    listing->folder = folder;
+    listing->state = kUnclaimed;
+    folders_.emplace(folder, listing.get());
+    ahead->listings.push_back(listing.get());
+    ahead->paths.push_back(QFile::encodeName(folder));
+    listings_.push_back(std::move(listing));
   }
+  const std::size_t threads =
+      wanted.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // Each thread's blocks are in place before any thread starts.
+  ahead->blocks.resize(threads);
+  ahead->threads.reserve(threads);
+  // A thread the system refuses leaves its share to the others, or to Find.
+  ReadingAhead& reading = *ahead;
+  for (std::size_t t = 0; t < threads; ++t) {
+    std::thread thread;
+    if (TryStartThread(thread, [&reading, t] { reading.Work(t); })) reading.threads.push_back(std::move(thread));
+  }
+  readings_.push_back(std::move(ahead));
 }
 
-void FolderFileIndex::Index(Listing& listing) {
-  // A few names are compared one by one; many are hashed.
-  if (listing.entries.size() <= kLinearNames) return;
-  const std::size_t size = std::bit_ceil(listing.entries.size() * 2);
-  listing.table.assign(size, 0);
-  for (std::size_t n = 0; n < listing.entries.size(); ++n) {
-    Entry& entry = listing.entries[n];
-    entry.hash = NameHash{}(entry.name);
-    std::size_t slot = entry.hash & (size - 1);
-    while (listing.table[slot] != 0) slot = (slot + 1) & (size - 1);
-    listing.table[slot] = quint32(n + 1);
+void FolderFileIndex::Settle(Listing& listing) {
+  int state = listing.state.load(std::memory_order_acquire);
+  if (state == kSettled) return;
+  if (state == kUnclaimed && listing.state.compare_exchange_strong(state, kReading)) {
+    // No thread has come to it yet: read here rather than wait.
+    RawNames raw;
+    ListAsSpelt(listing, QFile::encodeName(listing.folder), raw, nullptr);
+  } else {
+    while (listing.state.load(std::memory_order_acquire) == kReading) listing.state.wait(kReading);
   }
+  // Another spelling, or none: the ordinary road.
+  if (!listing.read) Read(listing);
+  listing.state.store(kSettled, std::memory_order_release);
 }
 
-const FolderFileIndex::Entry* FolderFileIndex::Named(const Listing& listing, QStringView name) {
-  if (listing.table.empty()) {
-    for (const Entry& e : listing.entries)
-      if (e.name == name) return &e;
+const FolderFileIndex::Entry* FolderFileIndex::Named(const Listing& listing, std::string_view name) {
+  if (!listing.table) {
+    for (std::size_t n = 0; n < listing.count; ++n) {
+      const Entry& e = listing.entries[n];
+      if (e.size == name.size() && std::memcmp(listing.names + e.at, name.data(), name.size()) == 0) return &e;
+    }
     return nullptr;
   }
-  const std::size_t mask = listing.table.size() - 1;
-  const std::size_t hash = NameHash{}(name);
-  for (std::size_t slot = hash & mask; listing.table[slot] != 0; slot = (slot + 1) & mask) {
-    const Entry& e = listing.entries[listing.table[slot] - 1];
-    if (e.hash == hash && e.name == name) return &e;
+  const std::size_t mask = listing.tableSize - 1;
+  const quint32 hash = HashOf(name);
+  for (std::size_t slot = hash & mask; listing.table[slot].entry != 0; slot = (slot + 1) & mask) {
+    if (listing.table[slot].hash != hash) continue;
+    const Entry& e = listing.entries[listing.table[slot].entry - 1];
+    if (listing.NameOf(e) == name) return &e;
   }
   return nullptr;
 }
 
-std::unique_ptr<FolderFileIndex::Listing> FolderFileIndex::Read(const QString& folder) {
-  auto owned = std::make_unique<Folder>();
-  Listing& listing = *owned;
-  listing.folder = folder;
+void FolderFileIndex::Read(Listing& listing) {
+  const QString& folder = listing.folder;
   // The folder as spelt, else the spelling that exists without regard to case.
+  RawNames raw;
   for (int attempt = 0; attempt < 2 && !folder.isEmpty(); ++attempt) {
     const QString path = attempt == 0 ? folder : fso().Resolve(folder);
-    RawBatch batch;
-    RawFolder raw;
-    if (!ReadRaw(QFile::encodeName(path), batch, raw)) continue;
+    if (!ReadRaw(QFile::encodeName(path), raw.bytes, raw.starts, raw.types)) continue;
     listing.read = true;
     listing.path = path;
-    const DecodedNames names = Decode(batch);
-    TakeNames(listing, names.text, names.starts, batch.types, raw.first, raw.end);
+    Lay(listing, raw, nullptr);
     break;
   }
-  Index(listing);
-  return owned;
 }
 
-bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) const {
+bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) {
   if (entry.type == DT_REG) return true;
   if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
   struct stat info;
-  const QString path = FileSystem::BuildPath(listing.path, entry.name);
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+  QByteArray path = QFile::encodeName(listing.path);
+  if (!path.endsWith('/')) path += '/';
+  path += QByteArrayView(listing.names + entry.at, entry.size);
+  return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool FolderFileIndex::FileExists(const Folder* listingOf, QStringView name) {
-  const Listing& listing = *listingOf;
-  const QString& folder = listing.folder;
+bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
+  const QString& folder = listing->folder;
   if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u"..")
+      folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u".." || !listing->read)
     return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
-  if (!listing.read) return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
-  const Entry* found = Found(listing, name);
+  return Exists(*listing, Utf8Name(name).View(), name);
+}
+
+bool FolderFileIndex::FileExistsUtf8(const Folder* listing, QByteArrayView name) {
+  const std::string_view bytes(name.data(), std::size_t(name.size()));
+  const QString& folder = listing->folder;
+  if (!IsPlainUtf8(bytes) || folder.isEmpty() || bytes.empty() || bytes.find_first_of("/\\") != bytes.npos ||
+      folder.endsWith(QLatin1Char('\\')) || bytes == "." || bytes == ".." || !listing->read)
+    return FileExists(listing, QString::fromUtf8(name));
+  return Exists(*listing, bytes, QStringView());
+}
+
+bool FolderFileIndex::Exists(const Listing& listing, std::string_view utf8, QStringView name) {
+  const Entry* found = Found(listing, utf8, name);
   return found && IsFile(listing, *found);
 }
 
-const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, QStringView name) {
-  if (const Entry* exact = Named(listing, name)) return exact;
+QStringView FolderFileIndex::Listing::DecodedName(std::size_t n) const {
+  std::call_once(decodedOnce, [this] {
+    // Each name decoded alone, as a listing by name decodes it (a byte order
+    // mark at a name's start is dropped), one after another in one text.
+    starts.reserve(count + 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      starts.push_back(decoded.size());
+      decoded += QFile::decodeName(QByteArray::fromRawData(names + entries[k].at, entries[k].size));
+    }
+    starts.push_back(decoded.size());
+  });
+  return QStringView(decoded).mid(starts[n], starts[n + 1] - starts[n]);
+}
+
+const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, std::string_view utf8,
+                                                     QStringView name) {
+  if (const Entry* exact = Named(listing, utf8)) return exact;
+  if (listing.count == 0) return nullptr;
   // Another spelling: the first in name order that differs only in case.
-  const Entry* other = nullptr;
-  for (const Entry& e : listing.entries)
-    if (e.name.size() == name.size() && QStringView(e.name).compare(name, Qt::CaseInsensitive) == 0 &&
-        (!other || e.name < other->name))
-      other = &e;
-  return other;
+  QString text;
+  if (name.isNull()) {
+    text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    name = text;
+  }
+  std::size_t other = listing.count;
+  for (std::size_t n = 0; n < listing.count; ++n) {
+    const QStringView candidate = listing.DecodedName(n);
+    if (candidate.size() == name.size() && candidate.compare(name, Qt::CaseInsensitive) == 0 &&
+        (other == listing.count || candidate < listing.DecodedName(other)))
+      other = n;
+  }
+  if (other == listing.count) return nullptr;
+  const Entry& e = listing.entries[other];
+  if (IsPlainUtf8(listing.NameOf(e))) return &e;
+  // A name that is not UTF-8 is opened as its text encodes: another entry, or none.
+  return Named(listing, Utf8Name(listing.DecodedName(other)).View());
 }
 
 QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
   if (!folder->read || name.isEmpty()) return {};
-  const Entry* found = Found(*folder, name);
-  return found ? QStringView(found->name) : QStringView();
+  const Entry* found = Found(*folder, Utf8Name(name).View(), name);
+  return found ? folder->DecodedName(std::size_t(found - folder->entries)) : QStringView();
 }
 
 FolderFileIndex::FolderFileIndex() = default;
-FolderFileIndex::~FolderFileIndex() = default;
+FolderFileIndex::~FolderFileIndex() {
+  // The read-aheads' threads end before the listings they fill.
+  readings_.clear();
+}
 
 const FolderNames& FolderFileIndex::NamesOf(QStringView folder) {
   // Siblings usually come one after another: the last folder is tried first.
@@ -274,15 +465,16 @@ qint64 FolderFileIndex::VisibleFilesSize(const Folder* listingOf) const {
     qint64 total = 0;
     for (std::size_t n = first; n < end; ++n) {
       const Entry& e = listing.entries[n];
-      if (e.name.startsWith(QLatin1Char('.'))) continue;
+      const char* name = listing.names + e.at;  // NUL-terminated
+      if (name[0] == '.') continue;
       if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
       struct stat info;
-      if (::fstatat(dir, QFile::encodeName(e.name).constData(), &info, 0) == 0 && S_ISREG(info.st_mode))
+      if (::fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode))
         total += qint64(info.st_size);
     }
     return total;
   };
-  const std::size_t count = listing.entries.size();
+  const std::size_t count = listing.count;
   const std::size_t threads =
       count < 1024 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   std::vector<qint64> totals(threads, 0);
@@ -303,15 +495,8 @@ FolderFileIndex::SizeMeasure::SizeMeasure(FolderFileIndex& index, const QString&
   started_ = TryStartThread(thread_, [this, path] {
     try {
       // Only as spelt: another spelling is looked for by the caller's thread.
-      RawBatch batch;
-      RawFolder raw;
-      if (ReadRaw(path, batch, raw)) {
-        listing_->read = true;
-        listing_->path = folder_;
-        const DecodedNames names = Decode(batch);
-        TakeNames(*listing_, names.text, names.starts, batch.types, raw.first, raw.end);
-        Index(*listing_);
-      }
+      RawNames raw;
+      ListAsSpelt(*listing_, path, raw, nullptr);
     } catch (...) {
       listing_->read = false;
       failure_ = std::current_exception();

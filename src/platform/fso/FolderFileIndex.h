@@ -3,15 +3,20 @@
 // fso().FileExists answers it (a regular file, links followed, the name found
 // without regard to case when it is not there as spelt), reading each folder
 // once instead of looking every path up from the root. For a load that tests
-// 200,000 song files in 16,000 album folders.
+// 200,000 song files in 16,000 album folders. A listing keeps the names as the
+// system gives them (bytes): a name is looked up as its UTF-8 bytes, and the
+// names are decoded into text only when one is not there as spelt.
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -33,10 +38,17 @@ class FolderFileIndex {
   // A folder read once, for callers that test many names in it.
   class Folder;
   const Folder* Find(const QString& folder);
-  // Reads these folders now, several at a time: a disk answers many small
-  // reads at once faster than one after the other.
+  // Starts reading these folders on several threads: a disk answers many
+  // small reads at once faster than one after the other. Returns at once;
+  // Find of one of them waits for that folder only (or reads it itself when
+  // no thread has begun it), so the caller may read the songs meanwhile,
+  // best in the order of `folders`.
   void ReadAhead(const QStringList& folders);
+  // FileExists of a name, safe to call from several threads at once.
   bool FileExists(const Folder* folder, QStringView name);
+  // The same for a name given as UTF-8 text (bytes that are not UTF-8 read
+  // as QString::fromUtf8 reads them): a valid one is looked up as it is.
+  bool FileExistsUtf8(const Folder* folder, QByteArrayView name);
   // True when `path` is a folder there as spelt, answered from one listing
   // of its parent's names shared by its siblings; false otherwise (it may still exist
   // in another letter case: ask fso() then).
@@ -85,40 +97,71 @@ class FolderFileIndex {
   };
 
  private:
-  // Hashes a name's (or a folder path's) UTF-16 units with the standard
-  // library's string hash, far quicker per name than qHash's.
+  // Hashes a folder path's UTF-16 units with the standard library's string
+  // hash, far quicker per name than qHash's.
   struct NameHash {
     std::size_t operator()(QStringView name) const noexcept {
       return std::hash<std::u16string_view>{}(std::u16string_view(name.utf16(), std::size_t(name.size())));
     }
   };
+  // A name of a listing: its bytes in the listing's names, its dirent d_type.
   struct Entry {
-    QString name;
-    unsigned char type;  // dirent d_type
-    std::size_t hash = 0;  // NameHash of the name, in a listing of many names
+    quint32 at = 0;
+    quint16 size = 0;
+    unsigned char type = 0;
   };
+  // A slot of the hash table of a listing of many names: entry number + 1
+  // (0: a free slot) and the low bits of the name's hash.
+  struct Slot {
+    quint32 entry;
+    quint32 hash;
+  };
+  // Where a listing stands: not begun, being read by a read-ahead thread,
+  // read as spelt by one, or settled for lookups.
+  enum State : int { kUnclaimed, kReading, kReadAside, kSettled };
   struct Listing {
     QString folder;          // as asked for
     bool read = false;       // false: the folder could not be listed
     QString path;            // as listed (the spelling found on disk)
-    QString names;  // the text that the entries' names are views of
-    std::vector<Entry> entries;
-    // For folders of many names: each entry's number + 1 by its name's hash,
-    // in a table twice their number probed slot after slot (0: a free slot).
-    std::vector<quint32> table;
+    // The names as listed, each followed by a NUL; their entries; for many
+    // names, a table twice their number probed slot after slot. They lie
+    // in `own`, or in the memory of the read-ahead that listed the folder.
+    const char* names = nullptr;
+    std::size_t namesSize = 0;
+    const Entry* entries = nullptr;
+    std::size_t count = 0;
+    const Slot* table = nullptr;
+    std::size_t tableSize = 0;
+    std::unique_ptr<char[]> own;
+    std::atomic<int> state{kSettled};
+    // The names decoded, at the first lookup that needs them (by whichever
+    // thread asks first): name n is decoded[starts[n], starts[n + 1]).
+    mutable std::once_flag decodedOnce;
+    mutable QString decoded;
+    mutable std::vector<qsizetype> starts;
+
+    std::string_view NameOf(const Entry& e) const { return {names + e.at, e.size}; }
+    QStringView DecodedName(std::size_t n) const;
   };
+  struct RawNames;
+  struct ReadingAhead;
+  // Reading memory: a listing's own, or a read-ahead thread's blocks.
+  struct Blocks;
+  static bool ListAsSpelt(Listing& listing, const QByteArray& path, RawNames& raw, Blocks* blocks);
+  static void Lay(Listing& listing, const RawNames& raw, Blocks* blocks);
+  // A listing begun by ReadAhead made ready for lookups on the caller's thread.
+  static void Settle(Listing& listing);
   const Listing& ListingOf(const QString& folder);
-  static std::unique_ptr<Listing> Read(const QString& folder);
-  static void Index(Listing& listing);
-  // The entry of exactly this name, or null.
-  static const Entry* Named(const Listing& listing, QStringView name);
-  // The entry a lookup of the name finds (FoundName), or null.
-  static const Entry* Found(const Listing& listing, QStringView name);
-  // The entries of a listing, names `first` to `end` of a decoded read (see the .cpp).
-  static void TakeNames(Listing& listing, const QString& text, const std::vector<qsizetype>& starts,
-                        const std::vector<unsigned char>& types, std::size_t first, std::size_t end);
+  // The folder as spelt, else as fso() resolves its spelling; into `listing`.
+  static void Read(Listing& listing);
+  // The entry of exactly these bytes, or null.
+  static const Entry* Named(const Listing& listing, std::string_view name);
+  // The entry a lookup of the name finds (FoundName), or null; `name` is
+  // `utf8` as text, or null to be decoded from it when needed.
+  static const Entry* Found(const Listing& listing, std::string_view utf8, QStringView name);
+  static bool Exists(const Listing& listing, std::string_view utf8, QStringView name);
   static constexpr std::size_t kLinearNames = 32;
-  bool IsFile(const Listing& listing, const Entry& entry) const;
+  static bool IsFile(const Listing& listing, const Entry& entry);
 
   // The parents FolderThereAsSpelt listed, the last one asked kept at hand.
   const FolderNames& NamesOf(QStringView folder);
@@ -133,6 +176,9 @@ class FolderFileIndex {
   std::vector<std::shared_ptr<Listing>> sharedListings_;
   // The folder a SizeMeasure is reading now, if any.
   SizeMeasure* reading_ = nullptr;
+  // The read-aheads under way, ended (their threads joined) before the
+  // listings they fill go.
+  std::vector<std::unique_ptr<ReadingAhead>> readings_;
 };
 
 }  // namespace platform

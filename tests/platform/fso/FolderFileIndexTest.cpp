@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <thread>
 
 #include "platform/basic/Threads.h"
@@ -48,10 +49,52 @@ TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
     const QString name = QString::fromUtf8(c.name);
     const bool expected = platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name));
     EXPECT_EQ(index.FileExists(folder, name), expected) << c.folder << " " << c.name;
+    // The same name given as its stored UTF-8 bytes.
+    EXPECT_EQ(index.FileExistsUtf8(index.Find(folder), QByteArray(c.name)), expected) << c.folder << " " << c.name;
   }
   // The table holds both answers.
   EXPECT_TRUE(index.FileExists(root + "/songs/hits", "a.dat"));
   EXPECT_FALSE(index.FileExists(root + "/Songs/Hits", "dangling.dat"));
+}
+
+// Names on disk that are not UTF-8 (copied from an old Thai system), and
+// stored names that are not either, answer as the service does: the bytes on
+// disk are what a stored name's text must encode to, whichever way the name
+// is given. The folders are read ahead and by the caller alike.
+TEST(FolderFileIndexTest, NamesThatAreNotUtf8AnswerAsFileExistsDoes) {
+  QTemporaryDir dir;
+  QStringList folders;
+  const QByteArray onDisk[] = {"\xC3\xA0\xBA\xC5\xA7" ".mp3",  // TIS-620 bytes after a valid letter
+                               "\xEF\xBB\xBF" "bom.mp3", "Song.mp3", "caf\xE9" ".mp3", "CAF\xC9" ".MP3"};
+  for (int f = 0; f < 70; ++f) {
+    const QString folder = dir.path() + QString("/Album%1").arg(f);
+    QDir().mkpath(folder);
+    for (const QByteArray& name : onDisk) {
+      const QByteArray path = QFile::encodeName(folder) + "/" + name;
+      FILE* file = std::fopen(path.constData(), "w");
+      ASSERT_NE(file, nullptr) << path.constData();
+      std::fclose(file);
+    }
+    folders << folder;
+  }
+  const QByteArray stored[] = {"\xC3\xA0\xBA\xC5\xA7" ".mp3", "caf\xE9" ".mp3", "caf\xEF\xBF\xBD.mp3",
+                               "\xEF\xBB\xBF" "bom.mp3", "bom.mp3", "song.MP3", "Song.mp3",
+                               "\xE0\xB8\x81.mp3", "\xED\xA0\x80.mp3", "\xC0\xAF.mp3", "caf\xC3\xA9.mp3"};
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read when asked");
+    platform::FolderFileIndex index;
+    if (ahead) index.ReadAhead(folders);
+    for (const QString& folder : folders) {
+      for (const QByteArray& name : stored) {
+        const QString text = QString::fromUtf8(name);
+        const bool expected = platform::fso().FileExists(platform::FileSystem::BuildPath(folder, text));
+        EXPECT_EQ(index.FileExistsUtf8(index.Find(folder), name), expected) << name.toHex().constData();
+        EXPECT_EQ(index.FileExists(folder, text), expected) << name.toHex().constData();
+      }
+    }
+    EXPECT_TRUE(index.FileExistsUtf8(index.Find(folders[3]), "song.MP3"));
+    EXPECT_FALSE(index.FileExistsUtf8(index.Find(folders[3]), "\xE0\xB8\x81.mp3"));
+  }
 }
 
 TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
