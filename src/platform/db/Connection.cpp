@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -206,21 +208,51 @@ bool Connection::IsOpen() const { return db_ != nullptr; }
 
 QString Connection::FilePath() const { return path_; }
 
+namespace {
+
+// The descriptor this process already holds on the file (SQLite's own),
+// found by the file's device and inode; -1 when there is none. Never one
+// opened here: closing any descriptor of a file drops every lock the process
+// holds on it, SQLite's among them.
+int HeldDescriptorOf(const QString& path) {
+  struct stat wanted;
+  if (::stat(QFile::encodeName(path).constData(), &wanted) != 0 || !S_ISREG(wanted.st_mode)) return -1;
+  DIR* open = ::opendir("/proc/self/fd");
+  if (!open) return -1;
+  int found = -1;
+  while (const dirent* entry = ::readdir(open)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    struct stat held;
+    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(open)) continue;
+    if (::fstat(int(fd), &held) == 0 && held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino) {
+      found = int(fd);
+      break;
+    }
+  }
+  ::closedir(open);
+  return found;
+}
+
+}  // namespace
+
 void Connection::ReadFileAhead() const {
   if (!db_ || path_.isEmpty()) return;
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = HeldDescriptorOf(path_);
   if (fd < 0) return;
   struct stat info;
   constexpr off_t kLimit = off_t(512) << 20;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLimit) {
     // Marked as read front to back (a wider read-ahead window); each request
     // is cut to that window by the system, so the file is asked for in
-    // pieces no larger. Each returns once its reads are under way.
+    // pieces no larger. Each returns once its reads are under way. Advice
+    // only: the descriptor's offset and locks stay as they are.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr off_t kPiece = off_t(256) << 10;
     for (off_t at = 0; at < info.st_size; at += kPiece) ::posix_fadvise(fd, at, kPiece, POSIX_FADV_WILLNEED);
+    // SQLite's later reads are its own again: single pages anywhere.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
   }
-  ::close(fd);
 }
 
 Recordset Connection::Query(const QString& sql, const QVariantList& params) {

@@ -3,6 +3,8 @@
 // the Thai order.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "DbFixture.h"
@@ -232,6 +234,33 @@ TEST(Connection, TransactionRollsBackUnlessCommitted) {
   Connection other;
   other.OpenFile(file);
   EXPECT_EQ(other.Scalar("SELECT group_concat(x) FROM t").toString(), "kept");
+}
+
+// The read-ahead must never open and close a descriptor of its own on the
+// file: closing any descriptor of a file drops every lock the process holds on
+// it, SQLite's included, and another program could then write into the middle
+// of this connection's transaction.
+TEST(Connection, ReadingTheFileAheadKeepsTheLocksOfAnOpenTransaction) {
+  const QString shell = QStandardPaths::findExecutable("sqlite3");
+  ASSERT_FALSE(shell.isEmpty()) << "the stock sqlite3 shell is not installed";
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"CREATE TABLE t (x TEXT)"}));
+  Connection c;
+  c.OpenFile(file);
+  {
+    platform::db::Transaction tx(c);
+    c.Execute("INSERT INTO t VALUES (?1)", {"ours"});
+    c.ReadFileAhead();
+    QProcess other;
+    other.start(shell, {file, "PRAGMA busy_timeout=0; INSERT INTO t VALUES ('theirs');"});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_NE(other.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(other.readAllStandardError()).contains("locked"));
+    tx.Commit();
+  }
+  EXPECT_EQ(c.Scalar("SELECT group_concat(x) FROM t").toString(), "ours");
+  EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
 TEST(Connection, ValReadsTheLeadingNumberAsBasicDoes) {
