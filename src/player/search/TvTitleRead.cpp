@@ -7,6 +7,7 @@
 #include <numeric>
 #include <sqlite3.h>
 
+#include "platform/db/ThaiSortKey.h"
 #include "player/search/TvSqlRows.h"
 
 namespace player {
@@ -136,11 +137,12 @@ void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
 }
 
 void TvTitleRead::ReadKeys() {
-  // Every song's key (the stored one, or made) and code, in rowid chunks.
-  const QString key = keys_ == Keys::Some ? QStringLiteral("coalesce(nameSortKey, thai_sort_key(name))")
-                                          : QStringLiteral("thai_sort_key(name)");
+  // Every song's stored key (with keys to trust) and code, in rowid chunks;
+  // the titles of the songs without one are kept, their keys made afterwards
+  // on every core (MakeMissingKeys).
+  const QString key = keys_ == Keys::Some ? QStringLiteral("nameSortKey") : QStringLiteral("NULL");
   TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + key +
-                          QStringLiteral(", id FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
+                          QStringLiteral(", id, name FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
                                          "ORDER BY rowid LIMIT ?2"));
   rows.Bind(2, std::int64_t(chunkRows_));
   std::int64_t after = std::numeric_limits<std::int64_t>::min();
@@ -151,16 +153,20 @@ void TvTitleRead::ReadKeys() {
       ++stepped;
       Entry e{};
       e.rowid = after = rows.Int64(0);
-      e.keyType = TypeOrder(rows.Type(1));
-      const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
-      e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
-      e.prefix = Prefix(keyBytes);
-      e.keyAt = text_.size();
-      e.keyLength = std::uint32_t(keyBytes.size());
-      text_.append(keyBytes);
+      if (rows.IsNull(1)) {
+        KeepTitle(rows, 3);
+      } else {
+        e.keyType = TypeOrder(rows.Type(1));
+        const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
+        e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
+        e.prefix = Prefix(keyBytes);
+        e.keyAt = std::uint32_t(text_.size());
+        e.keyLength = std::uint32_t(keyBytes.size());
+        text_.append(keyBytes);
+      }
       e.idNull = rows.IsNull(2);
       const std::string_view id = rows.Utf8(2);
-      e.idAt = text_.size();
+      e.idAt = std::uint32_t(text_.size());
       e.idLength = std::uint32_t(id.size());
       text_.append(id);
       entries_.push_back(e);
@@ -169,6 +175,35 @@ void TvTitleRead::ReadKeys() {
     more = stepped == chunkRows_;
     ChunkDone();
   }
+  MakeMissingKeys();
+}
+
+void TvTitleRead::KeepTitle(const TvSqlRows& rows, int c) {
+  missing_.push_back({std::uint32_t(entries_.size()), std::uint32_t(titles_.size()), 0, rows.IsNull(c)});
+  const std::string_view title = rows.Utf8(c);
+  titles_.append(title);
+  missing_.back().titleLength = std::uint32_t(title.size());
+}
+
+void TvTitleRead::MakeMissingKeys() {
+  // As thai_sort_key(name) makes them: a blob, empty for a missing title.
+  std::vector<QByteArray> titles;
+  titles.reserve(missing_.size());
+  for (const Missing& m : missing_)
+    titles.push_back(m.titleNull ? QByteArray() : QByteArray::fromRawData(titles_.data() + m.titleAt, m.titleLength));
+  const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
+  for (std::size_t k = 0; k < missing_.size(); ++k) {
+    Entry& e = entries_[missing_[k].entry];
+    const std::string_view key = missing_[k].titleNull ? std::string_view()
+                                                       : std::string_view(keys[k].constData(), std::size_t(keys[k].size()));
+    e.keyType = TypeOrder(SQLITE_BLOB);
+    e.prefix = Prefix(key);
+    e.keyAt = std::uint32_t(text_.size());
+    e.keyLength = std::uint32_t(key.size());
+    text_.append(key);
+  }
+  missing_ = {};
+  titles_ = {};
 }
 
 bool TvTitleRead::Before(const Entry& a, const Entry& b) const {

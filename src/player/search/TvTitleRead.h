@@ -8,9 +8,10 @@
 // never for the whole read:
 //   - with every title key there, the title index is walked chunk after
 //     chunk, each going on from the last key read;
-//   - with keys missing, a first pass reads each song's key (made where
-//     missing) and code in rowid chunks and sorts them here, and a second
-//     pass reads the rows in rowid chunks into their places.
+//   - with keys missing, a first pass reads each song's key and code in
+//     rowid chunks (the title where the key is missing, its key then made
+//     here on every core, as thai_sort_key() makes it) and sorts them here,
+//     and a second pass reads the rows in rowid chunks into their places.
 // A song added or removed while the read runs may be left out; no song is
 // listed twice. A failure throws platform::BasicError.
 #include <QString>
@@ -65,7 +66,15 @@ class TvTitleRead {
   };
 
   void WalkTitleIndex(std::vector<TvSongBatch>& into);
+  // A song whose key is to be made: its entry and its title in titles_.
+  struct Missing {
+    std::uint32_t entry, titleAt, titleLength;
+    bool titleNull;
+  };
+
   void ReadKeys();
+  void KeepTitle(const TvSqlRows& rows, int c);
+  void MakeMissingKeys();
   std::vector<std::uint32_t> Ranks() const;
   bool Before(const Entry& a, const Entry& b) const;
   void PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into);
@@ -77,6 +86,8 @@ class TvTitleRead {
   std::function<void()> afterChunk_;
   std::vector<Entry> entries_;  // in rowid order
   std::string text_;            // the entries' keys and codes
+  std::vector<Missing> missing_;
+  std::string titles_;          // the titles of the songs without a key, back to back
 };
 
 }  // namespace player
