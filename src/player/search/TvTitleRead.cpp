@@ -17,15 +17,6 @@ namespace {
 // The cells of a batch row, after the columns the read orders by.
 const char* const kRowColumns = "id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum";
 
-// Where the rows go as they come, in order: batches of batchRows rows.
-void AppendRow(std::vector<TvSongBatch>& into, std::size_t batchRows, const TvSqlRows& rows, int firstCell) {
-  if (into.empty() || into.back().size() == batchRows) {
-    into.emplace_back();
-    into.back().Reserve(batchRows);
-  }
-  into.back().AddRow([&](int c) { return rows.Utf8(firstCell + c); });
-}
-
 // SQLite's order of the types of a value: NULL, numbers, text, blobs.
 std::uint8_t TypeOrder(int type) {
   switch (type) {
@@ -70,7 +61,21 @@ TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::siz
     : db_(db), keys_(keys), batchRows_(std::max<std::size_t>(batchRows, 1)),
       chunkRows_(std::max<std::size_t>(chunkRows, 1)) {}
 
-void TvTitleRead::Read(std::vector<TvSongBatch>& into) {
+void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell) {
+  // Where the rows go as they come, in order: batches of batchRows rows,
+  // each given its room at once, as much as the last one took and a little
+  // more (a batch that outgrows its room is copied whole).
+  if (into.empty() || into.back().size() == batchRows_) {
+    const std::size_t lastBytes = into.empty() ? 0 : into.back().CellBytes();
+    into.emplace_back();
+    into.back().Reserve(batchRows_, lastBytes + lastBytes / 8);
+  }
+  TvSongBatch& batch = into.back();
+  batch.AddRow([&](int c) { return rows.Utf8(firstCell + c); });
+  if (batch.size() == batchRows_ && afterBatch_) afterBatch_(batch);
+}
+
+void TvTitleRead::Read(std::deque<TvSongBatch>& into) {
   into.clear();
   if (keys_ == Keys::All) {
     WalkTitleIndex(into);
@@ -105,7 +110,7 @@ void TvTitleRead::LastKey::Take(const TvSqlRows& rows, int c) {
 
 void TvTitleRead::LastKey::BindTo(TvSqlRows& rows, int index) const { rows.Bind(index, type, bytes, number); }
 
-void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
+void TvTitleRead::WalkTitleIndex(std::deque<TvSongBatch>& into) {
   // Each chunk goes on at the last key read; the rows of that key read
   // already (by rowid) are passed over.
   const QString select = QStringLiteral("SELECT nameSortKey, rowid, ") + QString::fromLatin1(kRowColumns) +
@@ -128,7 +133,7 @@ void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
         continue;
       }
       last.rowids.push_back(rowid);
-      AppendRow(into, batchRows_, rows, 2);
+      AppendRow(into, rows, 2);
     }
     rows.Reset();
     more = stepped == limit;
@@ -226,7 +231,7 @@ std::vector<std::uint32_t> TvTitleRead::Ranks() const {
   return ranks;
 }
 
-void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into) {
+void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::deque<TvSongBatch>& into) {
   const std::size_t songs = entries_.size();
   into.resize((songs + batchRows_ - 1) / batchRows_);
   for (std::size_t b = 0; b < into.size(); ++b) into[b].MakeSlots(std::min(batchRows_, songs - b * batchRows_));
