@@ -192,20 +192,28 @@ void TvTitleRead::KeepTitle(const TvSqlRows& rows, int c) {
 
 void TvTitleRead::MakeMissingKeys() {
   // As thai_sort_key(name) makes them: a blob, empty for a missing title.
-  std::vector<QByteArray> titles;
-  titles.reserve(missing_.size());
-  for (const Missing& m : missing_)
-    titles.push_back(m.titleNull ? QByteArray() : QByteArray::fromRawData(titles_.data() + m.titleAt, m.titleLength));
-  const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
-  for (std::size_t k = 0; k < missing_.size(); ++k) {
-    Entry& e = entries_[missing_[k].entry];
-    const std::string_view key = missing_[k].titleNull ? std::string_view()
-                                                       : std::string_view(keys[k].constData(), std::size_t(keys[k].size()));
-    e.keyType = TypeOrder(SQLITE_BLOB);
-    e.prefix = Prefix(key);
-    e.keyAt = std::uint32_t(text_.size());
-    e.keyLength = std::uint32_t(key.size());
-    text_.append(key);
+  // A part at a time, so that only a part's keys are held at once beside
+  // the list.
+  for (std::size_t from = 0; from < missing_.size(); from += kKeysAtOnce) {
+    const std::size_t end = std::min(missing_.size(), from + kKeysAtOnce);
+    std::vector<QByteArray> titles;
+    titles.reserve(end - from);
+    for (std::size_t k = from; k < end; ++k)
+      titles.push_back(missing_[k].titleNull
+                           ? QByteArray()
+                           : QByteArray::fromRawData(titles_.data() + missing_[k].titleAt, missing_[k].titleLength));
+    const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
+    for (std::size_t k = from; k < end; ++k) {
+      Entry& e = entries_[missing_[k].entry];
+      const QByteArray& made = keys[k - from];
+      const std::string_view key =
+          missing_[k].titleNull ? std::string_view() : std::string_view(made.constData(), std::size_t(made.size()));
+      e.keyType = TypeOrder(SQLITE_BLOB);
+      e.prefix = Prefix(key);
+      e.keyAt = std::uint32_t(text_.size());
+      e.keyLength = std::uint32_t(key.size());
+      text_.append(key);
+    }
   }
   missing_ = {};
   titles_ = {};

@@ -74,6 +74,8 @@ class TvTitleRead {
 
   void WalkTitleIndex(std::deque<TvSongBatch>& into);
   void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
+  // Keys made at once, on every core.
+  static constexpr std::size_t kKeysAtOnce = 32'768;
   // A song whose key is to be made: its entry and its title in titles_.
   struct Missing {
     std::uint32_t entry, titleAt, titleLength;
