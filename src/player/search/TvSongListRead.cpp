@@ -106,7 +106,8 @@ void TvSongListRead::ReadTitles(sqlite3* db) {
 TvSongBatch* TvSongListRead::NextWholeBatch() {
   std::unique_lock<std::mutex> held(wholeLock_);
   wholeChanged_.wait(held, [&] { return !whole_.empty() || titlesEnded_; });
-  if (whole_.empty()) return nullptr;
+  // Once the read has ended, the batches left are looked for on several cores.
+  if (titlesEnded_) return nullptr;
   TvSongBatch* batch = whole_.front();
   whole_.pop_front();
   return batch;
