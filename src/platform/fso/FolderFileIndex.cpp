@@ -114,7 +114,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   std::vector<QByteArray> encoded;
   encoded.reserve(std::size_t(wanted.size()));
   for (const QString& folder : wanted) encoded.push_back(QFile::encodeName(folder));
-  const int threads = wanted.size() < 64 ? 1 : int(std::clamp<unsigned>(UsableCores(), 1, 8));
+  const int threads = wanted.size() < 64 ? 1 : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
   std::vector<RawBatch> batches(static_cast<std::size_t>(threads));
   const auto work = [&](int t) {
     RawBatch& batch = batches[std::size_t(t)];
