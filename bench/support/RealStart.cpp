@@ -1,20 +1,43 @@
 #include "support/RealStart.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace bench {
+
+namespace {
+
+// Why a benchmark's starts failed, by the caller's start (its type) and
+// argument. Once one repetition has failed, every later one of the same
+// benchmark fails with it: Google Benchmark 1.7 gives a failed repetition no
+// statistics to compute, and computes the aggregates from the first
+// repetition's, so a first failed repetition followed by two that pass
+// would crash the whole run instead of reporting the failure.
+std::map<std::pair<std::string, std::int64_t>, QString>& FailedBenchmarks() {
+  static std::map<std::pair<std::string, std::int64_t>, QString> failed;
+  return failed;
+}
+
+}  // namespace
 
 void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start) {
   // A failure is reported from inside the timing loop, once it has begun:
   // Google Benchmark's statistics over the repetitions expect every
   // repetition, failed ones included, to count the same iterations, and a
   // repetition that skips before its loop counts none.
+  const std::pair<std::string, std::int64_t> benchmark{start.target_type().name(), state.range(0)};
+  const auto failedBefore = FailedBenchmarks().find(benchmark);
   QString error;
   tunora::test::XDisplay x;
   std::optional<tunora::test::WindowManager> manager;
-  if (!x.ok()) {
+  if (failedBefore != FailedBenchmarks().end()) {
+    error = QStringLiteral("an earlier repetition failed: ") + failedBefore->second;
+  } else if (!x.ok()) {
     error = QStringLiteral("no X display");
   } else {
     manager.emplace(x);
@@ -39,6 +62,7 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
         continue;
       }
     }
+    FailedBenchmarks().emplace(benchmark, error);
     state.SkipWithError(error.toStdString().c_str());
     break;
   }

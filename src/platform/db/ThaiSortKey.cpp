@@ -61,7 +61,7 @@ std::vector<QByteArray> ThaiSortKeysOfUtf8(const std::vector<QByteArray>& texts)
   std::vector<QByteArray> keys(texts.size());
   // Parts big enough that a thread's start and its collator pay off.
   constexpr std::size_t kLeastPerPart = 4096;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = platform::UsableCores();
   const std::size_t parts = std::clamp<std::size_t>(texts.size() / kLeastPerPart, 1, std::min<std::size_t>(cores, 8));
   const std::size_t perPart = (texts.size() + parts - 1) / parts;
   platform::RunParts(parts, [&](std::size_t part) {

@@ -4,9 +4,9 @@
 
 namespace player {
 
-void TvSongBatch::Reserve(std::size_t rows) {
+void TvSongBatch::Reserve(std::size_t rows, std::size_t cellBytes) {
   rows_.reserve(rows);
-  cells_.reserve(rows * 64);
+  cells_.reserve(cellBytes != 0 ? cellBytes : rows * 64);
 }
 
 void TvSongBatch::MakeSlots(std::size_t rows) {

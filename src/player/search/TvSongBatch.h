@@ -21,8 +21,10 @@ class TvSongBatch {
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
   using Cells = std::array<std::string_view, kCells>;
 
-  // Room for that many rows of a usual length.
-  void Reserve(std::size_t rows);
+  // Room for that many rows, their cells taking about cellBytes (0: rows
+  // of a usual length).
+  void Reserve(std::size_t rows, std::size_t cellBytes = 0);
+  std::size_t CellBytes() const { return cells_.size(); }
   // Adds a row; cell(c) gives its cell c.
   template <class Cell>
   void AddRow(const Cell& cell) {

@@ -140,13 +140,11 @@ void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
 
 bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
                             std::string_view start, std::string_view stop, const PackedAlbum& album,
-                            const QString& fileName) {
+                            QStringView fileName) {
   if (!album.packs || fileName.startsWith(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('\\'))) return false;
-  std::string name;
+  std::string& name = packedName_;
+  name.clear();
   if (!tvpacked::Pack(fileName, name)) return false;
-  std::string nameLower = name;
-  for (char& c : nameLower)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
   Settle();
   const std::size_t before = text_.size();
   const auto put = [&](std::string_view part) { text_.append(part); };
@@ -164,7 +162,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
     put("$");
     put(album.folderLower);
     put("/");
-    put(nameLower);
+    for (const char c : name) text_.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
     put("%");
     ok = pack(start, false, startLength);
   }

@@ -122,7 +122,7 @@ class TvSongIndex {
     bool packs = false;
   };
   bool AddPacked(std::string_view id, std::string_view title, std::string_view artist, std::string_view start,
-                 std::string_view stop, const PackedAlbum& album, const QString& fileName);
+                 std::string_view stop, const PackedAlbum& album, QStringView fileName);
 
  private:
   // An empty level, with the room of one no longer kept where there is one.
@@ -167,6 +167,7 @@ class TvSongIndex {
   std::size_t reservedWords_ = 0;
   mutable std::vector<LevelPtr> levels_;  // each needle a prefix of the next
   mutable std::vector<LevelPtr> spare_;   // levels dropped, their room kept
+  std::string packedName_;                // AddPacked's file name, its room kept
   // Last, so that it goes first: its helpers read the members above.
   mutable std::unique_ptr<TvSearchPool> pool_;
 };

@@ -1,6 +1,7 @@
 #include "player/search/TvSongListRead.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Schema.h"
 #include "platform/basic/Threads.h"
@@ -32,6 +33,32 @@ std::string AlbumKey(std::string_view id) {
 }
 
 QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), qsizetype(cell.size())); }
+
+// A song's file cell trimmed, as QString::trimmed trims it, for the look
+// and the pack of many songs: a cell of ASCII alone (most are) is widened
+// into a buffer kept from song to song, with no text of its own to
+// allocate; any other is decoded.
+class FileCell {
+ public:
+  QStringView Take(std::string_view cell) {
+    for (const char c : cell)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        text_ = CellText(cell).trimmed();
+        return text_;
+      }
+    // In ASCII, what QChar::isSpace calls space: tab to carriage return, and the space.
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0, end = cell.size();
+    while (begin < end && space(cell[begin])) ++begin;
+    while (end > begin && space(cell[end - 1])) --end;
+    wide_.assign(cell.begin() + std::ptrdiff_t(begin), cell.begin() + std::ptrdiff_t(end));
+    return QStringView(wide_.data(), qsizetype(wide_.size()));
+  }
+
+ private:
+  QString text_;
+  std::u16string wide_;
+};
 
 }  // namespace
 
@@ -76,6 +103,24 @@ void TvSongListRead::ReadTitles(sqlite3* db) {
   read.Read(titled_);
 }
 
+TvSongBatch* TvSongListRead::NextWholeBatch() {
+  std::unique_lock<std::mutex> held(wholeLock_);
+  wholeChanged_.wait(held, [&] { return !whole_.empty() || titlesEnded_; });
+  // Once the read has ended, the batches left are looked for on several cores.
+  if (titlesEnded_) return nullptr;
+  TvSongBatch* batch = whole_.front();
+  whole_.pop_front();
+  return batch;
+}
+
+void TvSongListRead::EndTitlesAside() {
+  {
+    const std::lock_guard<std::mutex> guard(wholeLock_);
+    titlesEnded_ = true;
+  }
+  wholeChanged_.notify_all();
+}
+
 void TvSongListRead::StartTitlesAside() {
   // Copied out on a connection of their own while the albums are read and
   // their folders listed; without one (no thread, no second opening of the
@@ -87,11 +132,22 @@ void TvSongListRead::StartTitlesAside() {
       platform::db::Connection own;
       own.OpenFile(file);
       own.Execute(QString::fromLatin1(kSmallCache));
-      ReadTitles(own.Handle());
+      TvTitleRead read(own.Handle(), titleKeys_, shape_.batchRows, shape_.chunkRows);
+      read.AfterEachChunk(shape_.afterEachChunk);
+      // Each whole batch handed over: its files are looked for meanwhile.
+      read.AfterEachBatch([this](TvSongBatch& batch) {
+        {
+          const std::lock_guard<std::mutex> guard(wholeLock_);
+          whole_.push_back(&batch);
+        }
+        wholeChanged_.notify_one();
+      });
+      read.Read(titled_);
     } catch (...) {
-      titled_.clear();
+      // The batches are dropped by the thread that looks at them (TakeTitles).
       titleFailed_ = std::current_exception();
     }
+    EndTitlesAside();
   });
 }
 
@@ -139,8 +195,19 @@ void TvSongListRead::ListFolders() {
 }
 
 void TvSongListRead::TakeTitles() {
-  if (titlesAside_) titleReader_.join();
-  if (!titlesAside_ || titleFailed_) ReadTitles(db_.Handle());
+  if (titlesAside_) {
+    // The files of each batch copied out are looked for while the next
+    // ones are read (the rest, after, on several cores).
+    std::vector<int> in;
+    while (TvSongBatch* batch = NextWholeBatch()) LookForFilesOfBatch(*batch, in, songs_, pathBytes_);
+    titleReader_.join();
+  }
+  if (!titlesAside_ || titleFailed_) {
+    // Read again on this connection: what was looked for goes with it.
+    songs_ = 0;
+    pathBytes_ = 0;
+    ReadTitles(db_.Handle());
+  }
 }
 
 void TvSongListRead::LookForFiles() {
@@ -152,7 +219,7 @@ void TvSongListRead::LookForFiles() {
   platform::RunParts(parts, [&](std::size_t part) {
     std::vector<int> in;  // the albums holding the song's file
     for (std::size_t b = part; b < titled_.size(); b += parts)
-      LookForFilesOfBatch(titled_[b], in, partSongs[part], partPathBytes[part]);
+      if (titled_[b].album.empty()) LookForFilesOfBatch(titled_[b], in, partSongs[part], partPathBytes[part]);
   });
   for (std::size_t part = 0; part < parts; ++part) {
     songs_ += partSongs[part];
@@ -168,6 +235,7 @@ void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& i
   batch.album.assign(batch.size(), TvSongBatch::kNoAlbum);
   std::string lastKey;
   int first = -1;
+  FileCell file;
   for (std::size_t r = 0; r < batch.size(); ++r) {
     const TvSongBatch::Cells cells = batch.CellsOf(r);
     std::string key = AlbumKey(cells[TvSongBatch::kAlbumCell]);
@@ -177,7 +245,7 @@ void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& i
       lastKey = std::move(key);
     }
     if (first < 0) continue;
-    const QString name = CellText(cells[TvSongBatch::kFileCell]).trimmed();
+    const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
     if (name.isEmpty()) continue;
     in.clear();
     for (int a = first; a >= 0; a = nextAlbum_[std::size_t(a)])
@@ -211,13 +279,14 @@ void TvSongListRead::PackBatches() {
 
 void TvSongListRead::PackBatch(const TvSongBatch& batch, TvSongIndex& list) const {
   std::vector<int> one(1);
+  FileCell file;
   for (std::size_t r = 0; r < batch.size(); ++r) {
     const std::int32_t album = batch.album[r];
     if (album == TvSongBatch::kNoAlbum) continue;
     const TvSongBatch::Cells cells = batch.CellsOf(r);
     if (album != TvSongBatch::kSeveralAlbums) one[0] = album;
     const std::vector<int>& in = album == TvSongBatch::kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
-    const QString name = CellText(cells[TvSongBatch::kFileCell]).trimmed();
+    const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
     TvSong s;
     bool read = false;
     for (const int a : in) {
@@ -235,7 +304,7 @@ void TvSongListRead::PackBatch(const TvSongBatch& batch, TvSongIndex& list) cons
         read = true;
       }
       s.album = listed.name;
-      s.path = platform::FileSystem::BuildPath(listed.folder, name);
+      s.path = platform::FileSystem::BuildPath(listed.folder, name.toString());
       list.Add(s);
     }
   }

@@ -5,17 +5,21 @@
 //     their own, in short read transactions;
 //   - meanwhile the albums read, numbered once, and their folders listed;
 //   - each song's file looked for in the listings of its album id's albums,
-//     a batch at a time on several cores;
+//     a batch at a time: each batch as soon as it has been copied out while
+//     the titles are still read, the batches left then on several cores;
 //   - the batches packed, a round of one batch per core, each into a list
 //     of its own, and the lists appended in title order;
 //   - the title keys found missing filled aside, the search's helpers and
 //     first levels made ready.
 // A failure throws platform::BasicError, the list then partial.
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -65,6 +69,10 @@ class TvSongListRead {
   void AddAlbum(const std::string& key, Album album);
   void ListFolders();
   void TakeTitles();
+  // A batch the title read has copied out whole, not yet taken; null once
+  // that read has ended.
+  TvSongBatch* NextWholeBatch();
+  void EndTitlesAside();
   void LookForFiles();
   void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs, std::size_t& pathBytes) const;
   void PackBatches();
@@ -75,8 +83,13 @@ class TvSongListRead {
   platform::db::Connection& db_;
   const Shape shape_;
   TvTitleRead::Keys titleKeys_ = TvTitleRead::Keys::None;
-  std::vector<TvSongBatch> titled_;
+  std::deque<TvSongBatch> titled_;
   std::exception_ptr titleFailed_;
+  // The batches handed over by the title read aside, and its end.
+  std::mutex wholeLock_;
+  std::condition_variable wholeChanged_;
+  std::deque<TvSongBatch*> whole_;
+  bool titlesEnded_ = false;
   std::thread titleReader_;
   bool titlesAside_ = false;
   std::vector<Album> albums_;

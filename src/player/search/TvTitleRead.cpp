@@ -7,6 +7,7 @@
 #include <numeric>
 #include <sqlite3.h>
 
+#include "platform/db/ThaiSortKey.h"
 #include "player/search/TvSqlRows.h"
 
 namespace player {
@@ -15,15 +16,6 @@ namespace {
 
 // The cells of a batch row, after the columns the read orders by.
 const char* const kRowColumns = "id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum";
-
-// Where the rows go as they come, in order: batches of batchRows rows.
-void AppendRow(std::vector<TvSongBatch>& into, std::size_t batchRows, const TvSqlRows& rows, int firstCell) {
-  if (into.empty() || into.back().size() == batchRows) {
-    into.emplace_back();
-    into.back().Reserve(batchRows);
-  }
-  into.back().AddRow([&](int c) { return rows.Utf8(firstCell + c); });
-}
 
 // SQLite's order of the types of a value: NULL, numbers, text, blobs.
 std::uint8_t TypeOrder(int type) {
@@ -69,7 +61,21 @@ TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::siz
     : db_(db), keys_(keys), batchRows_(std::max<std::size_t>(batchRows, 1)),
       chunkRows_(std::max<std::size_t>(chunkRows, 1)) {}
 
-void TvTitleRead::Read(std::vector<TvSongBatch>& into) {
+void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell) {
+  // Where the rows go as they come, in order: batches of batchRows rows,
+  // each given its room at once, as much as the last one took and a little
+  // more (a batch that outgrows its room is copied whole).
+  if (into.empty() || into.back().size() == batchRows_) {
+    const std::size_t lastBytes = into.empty() ? 0 : into.back().CellBytes();
+    into.emplace_back();
+    into.back().Reserve(batchRows_, lastBytes + lastBytes / 8);
+  }
+  TvSongBatch& batch = into.back();
+  batch.AddRow([&](int c) { return rows.Utf8(firstCell + c); });
+  if (batch.size() == batchRows_ && afterBatch_) afterBatch_(batch);
+}
+
+void TvTitleRead::Read(std::deque<TvSongBatch>& into) {
   into.clear();
   if (keys_ == Keys::All) {
     WalkTitleIndex(into);
@@ -104,7 +110,7 @@ void TvTitleRead::LastKey::Take(const TvSqlRows& rows, int c) {
 
 void TvTitleRead::LastKey::BindTo(TvSqlRows& rows, int index) const { rows.Bind(index, type, bytes, number); }
 
-void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
+void TvTitleRead::WalkTitleIndex(std::deque<TvSongBatch>& into) {
   // Each chunk goes on at the last key read; the rows of that key read
   // already (by rowid) are passed over.
   const QString select = QStringLiteral("SELECT nameSortKey, rowid, ") + QString::fromLatin1(kRowColumns) +
@@ -127,7 +133,7 @@ void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
         continue;
       }
       last.rowids.push_back(rowid);
-      AppendRow(into, batchRows_, rows, 2);
+      AppendRow(into, rows, 2);
     }
     rows.Reset();
     more = stepped == limit;
@@ -136,11 +142,12 @@ void TvTitleRead::WalkTitleIndex(std::vector<TvSongBatch>& into) {
 }
 
 void TvTitleRead::ReadKeys() {
-  // Every song's key (the stored one, or made) and code, in rowid chunks.
-  const QString key = keys_ == Keys::Some ? QStringLiteral("coalesce(nameSortKey, thai_sort_key(name))")
-                                          : QStringLiteral("thai_sort_key(name)");
+  // Every song's stored key (with keys to trust) and code, in rowid chunks;
+  // the titles of the songs without one are kept, their keys made afterwards
+  // on every core (MakeMissingKeys).
+  const QString key = keys_ == Keys::Some ? QStringLiteral("nameSortKey") : QStringLiteral("NULL");
   TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + key +
-                          QStringLiteral(", id FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
+                          QStringLiteral(", id, name FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
                                          "ORDER BY rowid LIMIT ?2"));
   rows.Bind(2, std::int64_t(chunkRows_));
   std::int64_t after = std::numeric_limits<std::int64_t>::min();
@@ -151,16 +158,20 @@ void TvTitleRead::ReadKeys() {
       ++stepped;
       Entry e{};
       e.rowid = after = rows.Int64(0);
-      e.keyType = TypeOrder(rows.Type(1));
-      const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
-      e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
-      e.prefix = Prefix(keyBytes);
-      e.keyAt = text_.size();
-      e.keyLength = std::uint32_t(keyBytes.size());
-      text_.append(keyBytes);
+      if (rows.IsNull(1)) {
+        KeepTitle(rows, 3);
+      } else {
+        e.keyType = TypeOrder(rows.Type(1));
+        const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
+        e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
+        e.prefix = Prefix(keyBytes);
+        e.keyAt = std::uint32_t(text_.size());
+        e.keyLength = std::uint32_t(keyBytes.size());
+        text_.append(keyBytes);
+      }
       e.idNull = rows.IsNull(2);
       const std::string_view id = rows.Utf8(2);
-      e.idAt = text_.size();
+      e.idAt = std::uint32_t(text_.size());
       e.idLength = std::uint32_t(id.size());
       text_.append(id);
       entries_.push_back(e);
@@ -169,6 +180,43 @@ void TvTitleRead::ReadKeys() {
     more = stepped == chunkRows_;
     ChunkDone();
   }
+  MakeMissingKeys();
+}
+
+void TvTitleRead::KeepTitle(const TvSqlRows& rows, int c) {
+  missing_.push_back({std::uint32_t(entries_.size()), std::uint32_t(titles_.size()), 0, rows.IsNull(c)});
+  const std::string_view title = rows.Utf8(c);
+  titles_.append(title);
+  missing_.back().titleLength = std::uint32_t(title.size());
+}
+
+void TvTitleRead::MakeMissingKeys() {
+  // As thai_sort_key(name) makes them: a blob, empty for a missing title.
+  // A part at a time, so that only a part's keys are held at once beside
+  // the list.
+  for (std::size_t from = 0; from < missing_.size(); from += kKeysAtOnce) {
+    const std::size_t end = std::min(missing_.size(), from + kKeysAtOnce);
+    std::vector<QByteArray> titles;
+    titles.reserve(end - from);
+    for (std::size_t k = from; k < end; ++k)
+      titles.push_back(missing_[k].titleNull
+                           ? QByteArray()
+                           : QByteArray::fromRawData(titles_.data() + missing_[k].titleAt, missing_[k].titleLength));
+    const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
+    for (std::size_t k = from; k < end; ++k) {
+      Entry& e = entries_[missing_[k].entry];
+      const QByteArray& made = keys[k - from];
+      const std::string_view key =
+          missing_[k].titleNull ? std::string_view() : std::string_view(made.constData(), std::size_t(made.size()));
+      e.keyType = TypeOrder(SQLITE_BLOB);
+      e.prefix = Prefix(key);
+      e.keyAt = std::uint32_t(text_.size());
+      e.keyLength = std::uint32_t(key.size());
+      text_.append(key);
+    }
+  }
+  missing_ = {};
+  titles_ = {};
 }
 
 bool TvTitleRead::Before(const Entry& a, const Entry& b) const {
@@ -191,7 +239,7 @@ std::vector<std::uint32_t> TvTitleRead::Ranks() const {
   return ranks;
 }
 
-void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into) {
+void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::deque<TvSongBatch>& into) {
   const std::size_t songs = entries_.size();
   into.resize((songs + batchRows_ - 1) / batchRows_);
   for (std::size_t b = 0; b < into.size(); ++b) into[b].MakeSlots(std::min(batchRows_, songs - b * batchRows_));

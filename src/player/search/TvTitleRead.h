@@ -8,13 +8,15 @@
 // never for the whole read:
 //   - with every title key there, the title index is walked chunk after
 //     chunk, each going on from the last key read;
-//   - with keys missing, a first pass reads each song's key (made where
-//     missing) and code in rowid chunks and sorts them here, and a second
-//     pass reads the rows in rowid chunks into their places.
+//   - with keys missing, a first pass reads each song's key and code in
+//     rowid chunks (the title where the key is missing, its key then made
+//     here on every core, as thai_sort_key() makes it) and sorts them here,
+//     and a second pass reads the rows in rowid chunks into their places.
 // A song added or removed while the read runs may be left out; no song is
 // listed twice. A failure throws platform::BasicError.
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +42,13 @@ class TvTitleRead {
   TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows = kChunkRows);
   // Called after each chunk's transaction has ended (for tests).
   void AfterEachChunk(std::function<void()> call) { afterChunk_ = std::move(call); }
-  void Read(std::vector<TvSongBatch>& into);
+  // Called with each batch as soon as it is whole, the read going on with
+  // the next ones (a batch once given is not touched again by the read; the
+  // last one is whole when Read returns). A batch of a list read in title
+  // order only: with keys missing, every batch is whole only at the end.
+  void AfterEachBatch(std::function<void(TvSongBatch&)> call) { afterBatch_ = std::move(call); }
+  // The batches keep their places while more are added (a deque).
+  void Read(std::deque<TvSongBatch>& into);
 
  private:
   // A song's place in title order, as the first pass reads it.
@@ -64,19 +72,33 @@ class TvTitleRead {
     void BindTo(TvSqlRows& rows, int index) const;
   };
 
-  void WalkTitleIndex(std::vector<TvSongBatch>& into);
+  void WalkTitleIndex(std::deque<TvSongBatch>& into);
+  void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
+  // Keys made at once, on every core.
+  static constexpr std::size_t kKeysAtOnce = 32'768;
+  // A song whose key is to be made: its entry and its title in titles_.
+  struct Missing {
+    std::uint32_t entry, titleAt, titleLength;
+    bool titleNull;
+  };
+
   void ReadKeys();
+  void KeepTitle(const TvSqlRows& rows, int c);
+  void MakeMissingKeys();
   std::vector<std::uint32_t> Ranks() const;
   bool Before(const Entry& a, const Entry& b) const;
-  void PlaceRows(const std::vector<std::uint32_t>& ranks, std::vector<TvSongBatch>& into);
+  void PlaceRows(const std::vector<std::uint32_t>& ranks, std::deque<TvSongBatch>& into);
   void ChunkDone();
 
   sqlite3* db_;
   const Keys keys_;
   const std::size_t batchRows_, chunkRows_;
   std::function<void()> afterChunk_;
+  std::function<void(TvSongBatch&)> afterBatch_;
   std::vector<Entry> entries_;  // in rowid order
   std::string text_;            // the entries' keys and codes
+  std::vector<Missing> missing_;
+  std::string titles_;          // the titles of the songs without a key, back to back
 };
 
 }  // namespace player

@@ -111,6 +111,9 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       }
     }
+    // A song without a title, and one whose title is a number.
+    core::Conn().Execute("UPDATE song SET name = NULL WHERE id = '100005'");
+    core::Conn().Execute("UPDATE song SET name = 4321 WHERE id = '100006'");
     tx.Commit();
   }
   QStringList byTitle;
@@ -118,9 +121,13 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
     byTitle << rs.Value(0).toString();
   ASSERT_EQ(byTitle.size(), kAlbums * kSongsPerAlbum);
 
-  const auto read = [&](bool keys, bool threadsRefused, int* refused) {
+  // Every key there, none, or those of every other song.
+  enum Keys { kAll, kNone, kSome };
+  const auto read = [&](Keys keys, bool threadsRefused, int* refused) {
     core::schema::NameKeyFill::Stop();
-    core::Conn().Execute(keys ? "UPDATE song SET nameSortKey = thai_sort_key(name)" : "UPDATE song SET nameSortKey = NULL");
+    core::Conn().Execute(keys == kNone ? "UPDATE song SET nameSortKey = NULL"
+                                       : "UPDATE song SET nameSortKey = thai_sort_key(name)");
+    if (keys == kSome) core::Conn().Execute("UPDATE song SET nameSortKey = NULL WHERE rowid % 2 = 0");
     platform::threads::RefuseStarts(threadsRefused);
     TvSongIndex list;
     platform::db::Connection db;
@@ -131,12 +138,13 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
     return list;
   };
   int refused = 0;
-  const TvSongIndex reference = read(true, false, &refused);
+  const TvSongIndex reference = read(kAll, false, &refused);
   ASSERT_EQ(reference.size(), byTitle.size());
   for (int i = 0; i < reference.size(); ++i) ASSERT_EQ(reference.song(i).id, byTitle[i]) << i;
-  for (const bool keys : {true, false}) {
+  for (const Keys keys : {kAll, kNone, kSome}) {
     for (const bool threadsRefused : {false, true}) {
-      SCOPED_TRACE(std::string(keys ? "keys" : "no keys") + (threadsRefused ? ", threads refused" : ""));
+      SCOPED_TRACE(std::string(keys == kAll ? "keys" : keys == kNone ? "no keys" : "some keys") +
+                   (threadsRefused ? ", threads refused" : ""));
       const TvSongIndex list = read(keys, threadsRefused, &refused);
       if (threadsRefused) {
         EXPECT_GT(refused, 0);
@@ -144,7 +152,7 @@ TEST_F(SongListReadTest, EverySongInTitleOrderWithOrWithoutKeysAndHelperThreads)
       ASSERT_EQ(list.size(), reference.size());
       for (int i = 0; i < list.size(); ++i) ASSERT_EQ(list.searchText(i), reference.searchText(i)) << i;
       EXPECT_EQ(list.FastFind("น้ำตา"), reference.Find("น้ำตา"));
-      if (keys || threadsRefused) continue;
+      if (keys == kAll || threadsRefused) continue;
       // The keyless read left the keys to be filled aside: all of them, right.
       core::schema::NameKeyFill::Wait();
       EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
