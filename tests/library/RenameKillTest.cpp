@@ -4,9 +4,6 @@
 // file, and a rerun must finish the rename without reporting a clash.
 #include <QDir>
 #include <csignal>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "LibraryFixture.h"
 #include "core/Conn.h"
@@ -15,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
+#include "support/KillPoints.h"
 
 namespace tunora::test {
 namespace {
@@ -33,8 +31,6 @@ const Song kSongs[] = {
     {"10003", "Three", "Bee", "s3.mpeg", "Bee-Three.mpeg"},
     {"10004", "Four", "Bee", "BEE-FOUR.dat", "Bee-Four.dat"},
 };
-
-void KillNow(sqlite3_context*, int, sqlite3_value**) { ::raise(SIGKILL); }
 
 bool KillAt(const QString& path, const QString& name) {
   if (path.endsWith("/" + name)) ::raise(SIGKILL);
@@ -57,24 +53,17 @@ class RenameKillTest : public LibraryTest {
   bool RunKilled(const std::function<void(platform::FaultyFileSystem&)>& arm) {
     const QString database = core::Conn().FilePath();
     core::Conn().Close();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const bool killed = KilledInChild([&] {
       platform::FaultyFileSystem faulty;
-      try {
-        core::Conn().OpenFile(database);
-        sqlite3_create_function(core::Conn().Handle(), "kill_now", 0, SQLITE_UTF8, nullptr, KillNow, nullptr, nullptr);
-        arm(faulty);
-        platform::SetFileSystem(&faulty);
-        library::clsSong songs;
-        library::RenameSongFiles(songs, nullptr);
-      } catch (...) {
-      }
-      ::_exit(0);
-    }
-    int status = 0;
-    const bool waited = ::waitpid(child, &status, 0) == child;
+      core::Conn().OpenFile(database);
+      AddKillNowFunction(core::Conn().Handle());
+      arm(faulty);
+      platform::SetFileSystem(&faulty);
+      library::clsSong songs;
+      library::RenameSongFiles(songs, nullptr);
+    });
     core::Conn().OpenFile(database);
-    return waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return killed;
   }
 
   // Each row's file, exactly as the row spells it, is in the folder and holds that song.

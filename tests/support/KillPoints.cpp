@@ -74,6 +74,16 @@ int CurrentTime(sqlite3_vfs*, double* t) { return g_real->xCurrentTime(g_real, t
 
 }  // namespace
 
+namespace {
+
+void KillNow(sqlite3_context*, int, sqlite3_value**) { ::raise(SIGKILL); }
+
+}  // namespace
+
+void AddKillNowFunction(sqlite3* db) {
+  sqlite3_create_function(db, "kill_now", 0, SQLITE_UTF8, nullptr, KillNow, nullptr, nullptr);
+}
+
 bool KilledInChild(const std::function<void()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return false;

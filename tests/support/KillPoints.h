@@ -7,6 +7,8 @@
 #include <functional>
 #include <sys/types.h>
 
+struct sqlite3;
+
 namespace tunora::test {
 
 // Runs body in a forked child (which then exits); true when the child died of
@@ -19,6 +21,9 @@ bool KilledInChild(const std::function<void()>& body);
 // expression ("/karaoke\\.mdb$", "-journal$"...), before the write happens.
 // For the child of KilledInChild only.
 void KillAtSqliteWrite(const QString& pathPattern, int n);
+// Gives the connection an SQL function kill_now() that kills the process: a
+// trigger of a child's own connection calls it where the child must die.
+void AddKillNowFunction(sqlite3* db);
 // As KillAtSqliteWrite, but the process stops (SIGSTOP) there: for the child
 // of PausedChild only.
 void PauseAtSqliteWrite(const QString& pathPattern, int n);

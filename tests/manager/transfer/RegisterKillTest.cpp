@@ -3,10 +3,6 @@
 // write into the library file during the commit. Afterwards the library holds
 // whole commits only, the counter agrees with the songs it numbered, and a
 // rerun over the files not yet registered numbers them on without a gap.
-#include <csignal>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ImportFixture.h"
 #include "library/clsSong.h"
@@ -20,8 +16,6 @@ using manager::transfer::ImportSong;
 using tunora::test::ImportTest;
 
 constexpr int kFiles = 6;
-
-void KillNow(sqlite3_context*, int, sqlite3_value**) { ::raise(SIGKILL); }
 
 QString FileName(int i) { return QStringLiteral("เพลง%1.mp3").arg(i); }
 
@@ -59,22 +53,15 @@ class RegisterKill : public ImportTest {
   bool RunKilled(const KillPoint& kill) {
     const QString database = core::Conn().FilePath();
     core::Conn().Close();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      try {
-        if (kill.libraryWrite > 0) tunora::test::KillAtSqliteWrite(QStringLiteral("/Karaoke\\.mdb$"), kill.libraryWrite);
-        core::Conn().OpenFile(database);
-        sqlite3_create_function(core::Conn().Handle(), "kill_now", 0, SQLITE_UTF8, nullptr, KillNow, nullptr, nullptr);
-        if (kill.trigger) core::Conn().Execute(QString::fromUtf8(kill.trigger));
-        Register(kill.commitEveryMs);
-      } catch (...) {
-      }
-      ::_exit(0);
-    }
-    int status = 0;
-    const bool waited = ::waitpid(child, &status, 0) == child;
+    const bool killed = tunora::test::KilledInChild([&] {
+      if (kill.libraryWrite > 0) tunora::test::KillAtSqliteWrite(QStringLiteral("/Karaoke\\.mdb$"), kill.libraryWrite);
+      core::Conn().OpenFile(database);
+      tunora::test::AddKillNowFunction(core::Conn().Handle());
+      if (kill.trigger) core::Conn().Execute(QString::fromUtf8(kill.trigger));
+      Register(kill.commitEveryMs);
+    });
     core::Conn().OpenFile(database);
-    return waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return killed;
   }
 
   // The album's songs are runs 1 to n of files 1 to n, its counter at n.
