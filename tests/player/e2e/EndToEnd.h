@@ -11,6 +11,9 @@
 
 namespace tunora::test {
 
+// The player window's caption, by which the tests find its windows.
+inline constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
+
 // Where screenshots go: $TUNORA_SCREENSHOT_DIR, else a folder in the temp folder.
 QString ScreenshotDir();
 // Saves a picture of the whole screen there.

@@ -24,7 +24,6 @@ namespace {
 using namespace tunora::test;
 
 constexpr int kScreenWidth = 1280;
-constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
 
 struct TypedTitle {
   const char* typed;

@@ -23,7 +23,6 @@ namespace {
 using namespace tunora::test;
 
 constexpr int kScreenWidth = 1280;
-constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
 constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
 

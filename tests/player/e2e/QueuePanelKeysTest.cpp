@@ -23,7 +23,6 @@ namespace {
 
 using namespace tunora::test;
 
-constexpr char kPlayerTitle[] = "Sorvane Tunora Player 1.011";
 
 TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   XDisplay keys;
