@@ -43,6 +43,34 @@ bool KeepOldTarget(const QString& target, const QDateTime& now, ReplacementResul
   }
 }
 
+// Where no program has the target open, the upgraded copy takes its name
+// and the old file itself is kept under the backup name: nothing is copied
+// or journaled. False where that cannot be had (see MoveIntoPlace).
+bool MoveOverTarget(platform::db::DatabaseReplacement& replacement, const QString& upgradedCopy,
+                    const QDateTime& now, ReplacementResult& result) {
+  const QString& target = replacement.DatabaseFile();
+  QString keep;
+  try {
+    keep = platform::db::NewKeptCopyPath(BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
+  } catch (const platform::BasicError&) {
+    return false;  // the copying way says why
+  }
+  if (!replacement.MoveIntoPlace(upgradedCopy, keep)) return false;
+  result.backupPath = keep;
+  return true;
+}
+
+// A run killed between the two names of MoveOverTarget left a kept name that
+// is the target itself: no copy of its old content, and one that would
+// follow every later change of the library.
+void RemoveKeptNamesOfTarget(platform::db::DatabaseReplacement& replacement) {
+  const QDir folder(BackupFolderFor(replacement.DatabaseFile()));
+  for (const QString& name : folder.entryList({QStringLiteral("before-upgrade-*.mdb")}, QDir::Files)) {
+    const QString path = folder.filePath(name);
+    if (replacement.IsSameFile(path)) QFile::remove(path);
+  }
+}
+
 // The copy is written without syncs: before it takes the target's name its
 // bytes go to the disk (a crash must never leave a half-written library under
 // that name), and its new name after.
@@ -91,6 +119,11 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
     }
     if (info.exists() && IsIntactDatabase(target)) {
       platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
+      RemoveKeptNamesOfTarget(replacement);
+      if (MoveOverTarget(replacement, upgradedCopy, now, result)) {
+        result.ok = true;
+        return result;
+      }
       if (!KeepOldTarget(target, now, result)) return result;
       try {
         replacement.ReplaceWith(upgradedCopy);

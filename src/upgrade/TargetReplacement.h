@@ -2,9 +2,12 @@
 // Puts a finished upgraded copy in place of the target database, keeping the
 // old target first as karaoke_backup/before-upgrade-<date-time>.mdb beside it.
 //
-// An existing database target is written through the database layer's
-// replacement (exclusive lock, SQLite backup API), so it fails while any
-// program has the file open. A target that is no database (damaged, Access/Jet)
+// An existing database target is taken through the database layer's
+// replacement (exclusive lock), so it fails while any program that keeps to
+// the lock has the file open. When no program at all has it open, the copy
+// takes the target's name and the old file itself becomes the kept one;
+// else the old content is copied out and the new one written into the file
+// (SQLite backup API). A target that is no database (damaged, Access/Jet)
 // is replaced by a rename under the same lock; a new target is renamed into
 // place. Any failure leaves the target as it was.
 #include <QDateTime>

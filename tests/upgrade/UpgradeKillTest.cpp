@@ -1,15 +1,23 @@
-// The upgrade killed at chosen writes (in a child process): while the hidden
-// copy is built, while its columns are added, while the old target is kept,
-// while the old target is written. The target is then either its old content
-// or the complete new one, a kept target is whole or absent, and the rerun
-// succeeds and leaves nothing of the killed run beside the target.
+// The upgrade killed at chosen steps (in a child process): while the hidden
+// copy is built, while its columns are added; over a target nobody else has
+// open, on each side of the two names that swap it for the copy; over a
+// target another program holds open, while its old content is kept and
+// while it is written. The target is then either its old content or the
+// complete new one, a kept target is whole or absent (and never a second name
+// of the target), and the rerun succeeds and leaves nothing of the killed run
+// beside the target.
 #include <QDir>
 #include <QFile>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LibraryFixture.h"
 #include "core/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
 #include "upgrade/TargetReplacement.h"
@@ -24,21 +32,39 @@ using platform::ui::Script;
 
 class UpgradeKillTest : public test::UpgradeTestBase {};
 
+// The file-system layer kills the process when a matching step comes.
+class KillingFileSystem : public platform::FaultyFileSystem {
+ public:
+  KillingFileSystem(const char* operation, const QString& pathEnd) {
+    Fail({QString::fromLatin1(operation), [pathEnd](const QString& path) {
+            if (path.endsWith(pathEnd)) ::raise(SIGKILL);
+            return false;
+          },
+          0});
+  }
+};
+
 TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
   struct Case {
     const char* where;
-    const char* pattern;
+    const char* pattern;    // an SQLite write to die at...
     int write;
+    const char* operation;  // ...or a step of the file layer
+    const char* pathEnd;
+    bool targetHeldOpen;    // another descriptor of the target open meanwhile
   };
   const Case cases[] = {
-      {"copy begun", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 1},
-      {"copy half written", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 3},
-      {"columns being added", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}-journal$", 1},
-      {"old target being kept", "/karaoke_backup/[^/]+$", 1},
-      {"old target half kept", "/karaoke_backup/[^/]+$", 3},
-      {"target's journal begun", "/karaoke\\.mdb-journal$", 2},
-      {"target being written", "/karaoke\\.mdb$", 1},
-      {"target half written", "/karaoke\\.mdb$", 3},
+      {"copy begun", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 1, nullptr, nullptr, false},
+      {"copy half written", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 3, nullptr, nullptr, false},
+      {"columns being added", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}-journal$", 1, nullptr, nullptr, false},
+      {"copy being synced for the target's name", nullptr, 0, "SyncFile", "/karaoke.mdb", false},
+      {"old target given its kept name", nullptr, 0, "SyncFolder", "/karaoke_backup", false},
+      {"copy under the target's name", nullptr, 0, "SyncFolder", "", false},
+      {"old target being kept", "/karaoke_backup/[^/]+$", 1, nullptr, nullptr, true},
+      {"old target half kept", "/karaoke_backup/[^/]+$", 3, nullptr, nullptr, true},
+      {"target's journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, nullptr, true},
+      {"target being written", "/karaoke\\.mdb$", 1, nullptr, nullptr, true},
+      {"target half written", "/karaoke\\.mdb$", 3, nullptr, nullptr, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -47,8 +73,12 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     QDir().mkpath(folder);
     const QString source = test::MakeOldLibrary(folder + "/old/karaoke.mdb");
     const QString target = test::MakeCurrentLibrary(folder + "/karaoke.mdb");
+    QDir().mkpath(BackupFolderFor(target));  // the only sync of this folder is the one after the swap
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
-      tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.pattern), c.write);
+      if (c.targetHeldOpen) ::open(QFile::encodeName(target).constData(), O_RDONLY);  // held until the kill
+      if (c.pattern) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.pattern), c.write);
+      KillingFileSystem killing(c.operation ? c.operation : "none", c.pathEnd ? folder + c.pathEnd : QString());
+      if (c.operation) platform::SetFileSystem(&killing);
       Script::Answer("Yes");
       UpgradeRun run;
       run.cmdT_Click(source, target);
@@ -69,10 +99,18 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     for (const QString& entry : test::Listing(folder)) {
       EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
       EXPECT_FALSE(entry == "karaoke.mdb-journal") << entry.toStdString();
-      // No hidden copy of the kept target; every kept target whole.
+      // No hidden copy of the kept target; every kept target whole, and a
+      // file of its own (not a second name of the target or of another one).
       EXPECT_FALSE(entry.startsWith("karaoke_backup/.")) << entry.toStdString();
       if (entry.startsWith("karaoke_backup/before-upgrade-")) {
-        EXPECT_EQ(test::SongTitles(folder + "/" + entry), QStringList{QStringLiteral("เพลงเดิม")}) << entry.toStdString();
+        const QString kept = folder + "/" + entry;
+        // (the old target, or what a killed run had already upgraded it to)
+        const QStringList keptTitles = test::SongTitles(kept);
+        EXPECT_TRUE(keptTitles == QStringList{QStringLiteral("เพลงเดิม")} || keptTitles.size() == 4)
+            << entry.toStdString();
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &status), 0);
+        EXPECT_EQ(status.st_nlink, 1u) << entry.toStdString();
       }
     }
   }

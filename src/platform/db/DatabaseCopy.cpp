@@ -104,7 +104,7 @@ void RemoveCopyLeftovers(const QString& folder, const QString& prefix) {
   });
 }
 
-QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
+QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDateTime& now) {
   if (!NewFolder(folder))
     Raise(err::PathNotFound, DefaultDescription(err::PathNotFound) + QStringLiteral(": ") + folder);
   // What earlier runs killed while keeping a copy left: their hidden files.
@@ -113,6 +113,11 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
   const QString stem = folder + QLatin1Char('/') + prefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString kept = stem + QStringLiteral(".mdb");
   for (int n = 2; QFileInfo::exists(kept); ++n) kept = stem + QStringLiteral("-%1.mdb").arg(n);
+  return kept;
+}
+
+QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
+  const QString kept = NewKeptCopyPath(folder, prefix, now);
 
   if (IsIntactDatabase(databaseFile)) {
     // Through SQLite: a consistent image; a hot journal left beside the file

@@ -27,9 +27,15 @@ void BackupTo(Connection& source, const QString& target);
 // left (with their journals); a file another run is still writing stays.
 void RemoveCopyLeftovers(const QString& folder, const QString& prefix);
 
+// The name a kept copy of prefix takes in folder now:
+// "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb", never an existing file's. The
+// folder is made when needed, and the leftovers of earlier kept copies of
+// that prefix go first. Raises 76 when the folder cannot be made.
+QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDateTime& now);
+
 // Keeps databaseFile as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb", creating
-// the folder when needed, never over an existing file; returns the kept path.
-// The leftovers of earlier kept copies of that prefix go first.
+// the folder when needed, never over an existing file (NewKeptCopyPath);
+// returns the kept path.
 // The caller makes sure nobody writes the file meanwhile (it holds the
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);

@@ -2,13 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/HotJournal.h"
+#include "platform/fso/FileLease.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/TemporaryFile.h"
 
@@ -154,6 +159,40 @@ bool IsFreshFileName(const QString& databaseFile, const QString& name) {
   return true;
 }
 
+// A journal beside the database: its content is not only the file's.
+bool HasJournal(const QString& databaseFile) {
+  for (const char* suffix : {"-journal", "-wal"})
+    if (QFileInfo::exists(databaseFile + QLatin1String(suffix))) return true;
+  return false;
+}
+
+// The new file takes the old one's owner and permissions (root replacing a
+// user's library leaves it that user's); false where they cannot be given.
+bool TakeOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// newFile made ready to take databaseFile's name: the old file's owner and
+// permissions, its bytes on the disk. False where the owner cannot be
+// given; raises when the bytes cannot be synced.
+bool PrepareToTakeName(const QString& newFile, const QString& databaseFile, const struct stat& old) {
+  const int fd = ::open(QFile::encodeName(newFile).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ready = TakeOwnerAndMode(fd, old);
+  try {
+    if (ready) fso().SyncFile(fd, databaseFile);
+  } catch (const BasicError&) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return ready;
+}
+
 [[noreturn]] void RaiseCannotWrite(const QString& file, WriteRefusal refusal) {
   Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file +
                                    QLatin1Char(' ') + CannotWriteText(refusal));
@@ -215,6 +254,33 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
     RaiseChanged(file_);
   }
   compactedCounter_ = before;
+}
+
+bool DatabaseReplacement::MoveIntoPlace(const QString& newFile, const QString& keepAs) {
+  // While the lease is held nobody can open the file: nothing sees it
+  // between the two names, and whoever opens it next finds the new one.
+  const FileLease lease(file_);
+  if (!lease.held() || lease.status().st_nlink != 1 || HasJournal(file_)) return false;
+  if (!PrepareToTakeName(newFile, file_, lease.status())) return false;
+  try {
+    fso().LinkFile(file_, keepAs);
+  } catch (const BasicError&) {
+    return false;  // no hard links here (or no room for the name)
+  }
+  // The kept name on the disk before the database's name moves to the new file.
+  TemporaryFile::SyncNewNames(QFileInfo(keepAs).absolutePath());
+  if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(file_).constData()) != 0) {
+    ::unlink(QFile::encodeName(keepAs).constData());
+    return false;
+  }
+  TemporaryFile::SyncNewNames(QFileInfo(file_).absolutePath());
+  return true;
+}
+
+bool DatabaseReplacement::IsSameFile(const QString& path) const {
+  struct stat a {}, b {};
+  return ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
+         ::stat(QFile::encodeName(file_).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void DatabaseReplacement::WriteBackCompacted(const QString& copyFile) {

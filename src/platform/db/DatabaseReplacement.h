@@ -50,6 +50,21 @@ class DatabaseReplacement {
   // moved into its place, which the lock makes safe.
   void ReplaceWith(const QString& sourceFile);
 
+  // Gives newFile (a whole database in the same folder that this program
+  // wrote and nobody else knows) the database's name, the old file keeping
+  // its content under keepAs (a second name, nothing copied), at a moment
+  // when no program at all has the database open (FileLease), with the old
+  // file's owner and permissions; newFile's bytes go to the disk before it
+  // takes the name. False, with nothing changed, where that cannot be had:
+  // the file is open elsewhere, it is not a plain file with a single name,
+  // a journal lies beside it, or the file system (or this user) allows no
+  // lease, hard link or owner; the caller then keeps and copies as before.
+  // A kill between the two names leaves keepAs a second name of the
+  // database itself (see IsSameFile). Raises when newFile cannot be synced.
+  bool MoveIntoPlace(const QString& newFile, const QString& keepAs);
+  // Whether path names the database file itself (a second name of it).
+  bool IsSameFile(const QString& path) const;
+
   const QString& DatabaseFile() const { return file_; }
 
  private:
