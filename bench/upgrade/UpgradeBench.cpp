@@ -50,8 +50,8 @@ QString SourceOf(int songs) {
 
 // target:0 upgrades over a library of 1,000 songs made anew before each
 // run (the programs' own library of a fresh installation); target:1 over
-// the library the run before made (as large as the upgraded one: its old
-// content is journaled and kept before it is written over).
+// the library the run before made (as large as the upgraded one, kept
+// before it is replaced).
 void BM_Upgrade(benchmark::State& state) {
   core::SetFlavour(core::Flavour::Manager);
   platform::ui::Script::Enable();
