@@ -1,5 +1,7 @@
 #include "support/KillPoints.h"
 
+#include "platform/fso/Fso.h"
+
 #include <QRegularExpression>
 #include <csignal>
 #include <cstring>
@@ -125,6 +127,16 @@ void StopAtSqliteWrite(const QString& pathPattern, int n, int signal) {
 }
 
 }  // namespace
+
+void KillAtFileStep(const QString& operation, const QString& pathEnd) {
+  static platform::FaultyFileSystem killing;  // the child's for the rest of its life
+  killing.Fail({operation, [pathEnd](const QString& path) {
+                  if (path.endsWith(pathEnd)) ::raise(SIGKILL);
+                  return false;
+                },
+                0});
+  platform::SetFileSystem(&killing);
+}
 
 void KillAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGKILL); }
 

@@ -21,6 +21,11 @@ bool KilledInChild(const std::function<void()>& body);
 // expression ("/karaoke\\.mdb$", "-journal$"...), before the write happens.
 // For the child of KilledInChild only.
 void KillAtSqliteWrite(const QString& pathPattern, int n);
+// In this process from now on: the shared file layer (platform::fso) kills
+// the process when the operation ("SyncFile", "SyncFolder", "LinkFile"...)
+// comes for a path ending in pathEnd, before it happens. For the child of
+// KilledInChild only.
+void KillAtFileStep(const QString& operation, const QString& pathEnd);
 // Gives the connection an SQL function kill_now() that kills the process: a
 // trigger of a child's own connection calls it where the child must die.
 void AddKillNowFunction(sqlite3* db);

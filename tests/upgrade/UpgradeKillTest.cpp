@@ -17,7 +17,6 @@
 #include "LibraryFixture.h"
 #include "core/Schema.h"
 #include "platform/db/Connection.h"
-#include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
 #include "upgrade/TargetReplacement.h"
@@ -31,18 +30,6 @@ namespace {
 using platform::ui::Script;
 
 class UpgradeKillTest : public test::UpgradeTestBase {};
-
-// The file-system layer kills the process when a matching step comes.
-class KillingFileSystem : public platform::FaultyFileSystem {
- public:
-  KillingFileSystem(const char* operation, const QString& pathEnd) {
-    Fail({QString::fromLatin1(operation), [pathEnd](const QString& path) {
-            if (path.endsWith(pathEnd)) ::raise(SIGKILL);
-            return false;
-          },
-          0});
-  }
-};
 
 TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
   struct Case {
@@ -77,8 +64,7 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
       if (c.targetHeldOpen) ::open(QFile::encodeName(target).constData(), O_RDONLY);  // held until the kill
       if (c.pattern) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.pattern), c.write);
-      KillingFileSystem killing(c.operation ? c.operation : "none", c.pathEnd ? folder + c.pathEnd : QString());
-      if (c.operation) platform::SetFileSystem(&killing);
+      if (c.operation) tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), folder + c.pathEnd);
       Script::Answer("Yes");
       UpgradeRun run;
       run.cmdT_Click(source, target);

@@ -132,6 +132,14 @@ void CopyContent(const RawHandle& source, const RawHandle& target, const QString
   if (finish != SQLITE_OK) target.Fail(finish, targetName);
 }
 
+// The change counter of the database header read through an open
+// descriptor of the file; -1 when unreadable.
+qint64 CounterOf(int fd) {
+  unsigned char bytes[4];
+  if (::pread(fd, bytes, 4, 24) != 4) return -1;
+  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+}
+
 // The file change counter of the database header (bytes 24-27, big-endian):
 // every committed write of any program changes it. -1 when it cannot be read.
 qint64 ChangeCounter(const QString& path) {
@@ -257,20 +265,28 @@ void DatabaseReplacement::CompactInto(const QString& copyFile) {
 }
 
 bool DatabaseReplacement::MoveIntoPlace(const QString& newFile, const QString& keepAs) {
+  return MoveOver(newFile, keepAs, -1);
+}
+
+bool DatabaseReplacement::MoveOver(const QString& newFile, const QString& keepAs, qint64 expectedCounter) {
   // While the lease is held nobody can open the file: nothing sees it
-  // between the two names, and whoever opens it next finds the new one.
+  // between the two names, nothing can commit into it any more, and whoever
+  // opens it next finds the new one.
   const FileLease lease(file_);
   if (!lease.held() || lease.status().st_nlink != 1 || HasJournal(file_)) return false;
+  if (expectedCounter >= 0 && CounterOf(lease.fd()) != expectedCounter) RaiseChanged(file_);
   if (!PrepareToTakeName(newFile, file_, lease.status())) return false;
-  try {
-    fso().LinkFile(file_, keepAs);
-  } catch (const BasicError&) {
-    return false;  // no hard links here (or no room for the name)
+  if (!keepAs.isEmpty()) {
+    try {
+      fso().LinkFile(file_, keepAs);
+    } catch (const BasicError&) {
+      return false;  // no hard links here (or no room for the name)
+    }
+    // The kept name on the disk before the database's name moves to the new file.
+    TemporaryFile::SyncNewNames(QFileInfo(keepAs).absolutePath());
   }
-  // The kept name on the disk before the database's name moves to the new file.
-  TemporaryFile::SyncNewNames(QFileInfo(keepAs).absolutePath());
   if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(file_).constData()) != 0) {
-    ::unlink(QFile::encodeName(keepAs).constData());
+    if (!keepAs.isEmpty()) ::unlink(QFile::encodeName(keepAs).constData());
     return false;
   }
   TemporaryFile::SyncNewNames(QFileInfo(file_).absolutePath());
@@ -304,6 +320,9 @@ void DatabaseReplacement::Replace(const QString& sourceFile, qint64 expectedCoun
   });
   if (verdict != QLatin1String("ok"))
     Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
+  // A compacted copy (nobody else's) takes the database's name where no
+  // program has the file open: nothing journaled or written twice.
+  if (intact && expectedCounter >= 0 && MoveOver(sourceFile, QString(), expectedCounter)) return;
   if (intact) {
     RawHandle target(file_, SQLITE_OPEN_READWRITE);
     CopyContent(source, target, file_, expectedCounter);

@@ -5,7 +5,9 @@
 // it fails while any connection (this process's or another program's) has
 // the file open. The new content goes into the existing file through
 // SQLite's backup API, so the file is never renamed over or byte-copied
-// while it may be in use, and a failure leaves the old content whole.
+// while it may be in use, and a failure leaves the old content whole; only
+// where no program at all has the file open (a write lease shows it) may a
+// new file of ours take its name instead.
 #include <QString>
 #include <QtGlobal>
 
@@ -37,7 +39,8 @@ class DatabaseReplacement {
   // fails when copyFile already exists, or when another program changed the
   // database while it was being copied.
   void CompactInto(const QString& copyFile);
-  // ReplaceWith(copyFile) for the copy CompactInto wrote, refused (the
+  // ReplaceWith(copyFile) for the copy CompactInto wrote (moved into the
+  // database's place where no program has the file open), refused (the
   // database left as it is) when a program that ignores the lock file has
   // changed the database since the copy was taken: the write-back would undo
   // that change. The change counter is compared while our handle holds the
@@ -71,6 +74,10 @@ class DatabaseReplacement {
   // ReplaceWith; with an expected change counter (>= 0) refused when the
   // database's counter, read under its write lock, is another.
   void Replace(const QString& sourceFile, qint64 expectedCounter);
+  // MoveIntoPlace, keeping nothing where keepAs is empty; with an expected
+  // change counter (>= 0) refused when the database's counter, read under
+  // the lease, is another.
+  bool MoveOver(const QString& newFile, const QString& keepAs, qint64 expectedCounter);
 
   QString file_;
   DatabaseLock lock_;

@@ -26,6 +26,10 @@ class FileLease {
   bool held() const { return held_; }
   // The leased file as it was when taken (device, inode, owner, mode).
   const struct stat& status() const { return status_; }
+  // The descriptor the lease sits on (read-only); only this one may read
+  // the file while the lease is held: an open of it, even in this process,
+  // would wait for the lease.
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;

@@ -1,6 +1,8 @@
 // The shared connection, the program folders and the compaction.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
@@ -201,21 +203,27 @@ TEST_F(Connect, CompactDBClearsTheLeftoversOfAnEarlierRun) {
   EXPECT_EQ(LogText(), "");
 }
 
-// Killed at chosen writes (in a child process): the copy begun, the write-back
-// begun, its journal begun. The database stays whole with all its songs, and
-// the next compaction succeeds and leaves nothing behind.
+// Killed at chosen steps (in a child process): the copy begun; where no other
+// program has the database open, the copy synced before it takes the
+// database's name and the name taken; where one has it open, the write-back
+// begun and its journal begun. The database stays whole with all its songs,
+// and the next compaction succeeds and leaves nothing behind.
 TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds) {
   struct Case {
     const char* where;
-    const char* file;
+    const char* file;       // an SQLite write to die at...
     int write;
+    const char* operation;  // ...or a step of the file layer
+    bool heldOpen;          // another descriptor of the database open meanwhile
   };
   const Case cases[] = {
-      {"copy begun", "/datacompact\\.mdb$", 1},
-      {"copy half written", "/datacompact\\.mdb$", 6},
-      {"write-back journal begun", "/karaoke\\.mdb-journal$", 2},
-      {"write-back begun", "/karaoke\\.mdb$", 1},
-      {"write-back half written", "/karaoke\\.mdb$", 5},
+      {"copy begun", "/datacompact\\.mdb$", 1, nullptr, false},
+      {"copy half written", "/datacompact\\.mdb$", 6, nullptr, false},
+      {"copy being synced for the database's name", nullptr, 0, "SyncFile", false},
+      {"copy under the database's name", nullptr, 0, "SyncFolder", false},
+      {"write-back journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, true},
+      {"write-back begun", "/karaoke\\.mdb$", 1, nullptr, true},
+      {"write-back half written", "/karaoke\\.mdb$", 5, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -231,8 +239,13 @@ TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds
     ASSERT_TRUE(modODBC::Set_ODBC());
     core::Conn().Close();
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
+      if (c.heldOpen) ::open(QFile::encodeName(file).constData(), O_RDONLY);  // held until the kill
       core::Conn().OpenFile(file);
-      tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
+      if (c.file) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
+      if (c.operation) {
+        const QString pathEnd = QString::fromLatin1(c.operation) == "SyncFile" ? file : QFileInfo(file).absolutePath();
+        tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), pathEnd);
+      }
       modODBC::CompactDB();
     }));
     {
