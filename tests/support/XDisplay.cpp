@@ -15,11 +15,28 @@ namespace tunora::test {
 
 namespace {
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Xvfb (as xvfb-run starts it) resets when its last client leaves and
+// refuses connections until the reset is over. The first display of this
+// process waits that out (another process may just have left the server
+// empty), and stays open for the process's life, so that the server never
+// resets between the displays and programs this process opens in turn.
+Display* OpenDisplay() {
+  static Display* const keptOpen = []() -> Display* {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (Display* display = XOpenDisplay(nullptr)) return display;
+      QThread::msleep(50);
+    }
+    return nullptr;
+  }();
+  return keptOpen ? XOpenDisplay(nullptr) : nullptr;
+}
 }  // namespace
 
 // Other programs' windows come and go while the tree is walked: a window
 // gone between two requests is an error to pass over, not a reason to exit.
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXErrors); }
+XDisplay::XDisplay() : display_(OpenDisplay()) { XSetErrorHandler(IgnoreXErrors); }
 
 XDisplay::~XDisplay() {
   if (display_) XCloseDisplay(display_);
