@@ -7,6 +7,7 @@
 #include <numeric>
 #include <sqlite3.h>
 
+#include "platform/basic/Threads.h"
 #include "platform/db/ThaiSortKey.h"
 #include "player/search/TvSqlRows.h"
 
@@ -209,7 +210,8 @@ void TvTitleRead::KeepEntry(const TvSqlRows& rows) {
 void TvTitleRead::MakeMissingKeys(const std::deque<TvSongBatch>& batches) {
   // As thai_sort_key(name) makes them: a blob, empty for a missing title.
   // A part at a time, so that only a part's keys are held at once beside
-  // the list.
+  // the list. The room for every key beside the codes is made once, as
+  // much as the first part's keys foretell.
   for (std::size_t from = 0; from < missing_.size(); from += kKeysAtOnce) {
     const std::size_t end = std::min(missing_.size(), from + kKeysAtOnce);
     std::vector<QByteArray> titles;
@@ -221,6 +223,12 @@ void TvTitleRead::MakeMissingKeys(const std::deque<TvSongBatch>& batches) {
       titles.push_back(QByteArray::fromRawData(title.data(), qsizetype(title.size())));
     }
     const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
+    if (from == 0) {
+      std::size_t bytes = 0;
+      for (const QByteArray& key : keys) bytes += std::size_t(key.size());
+      const std::size_t parts = (missing_.size() + kKeysAtOnce - 1) / kKeysAtOnce;
+      text_.reserve(text_.size() + bytes * parts + bytes * parts / 8);
+    }
     for (std::size_t k = from; k < end; ++k) {
       Entry& e = entries_[missing_[k]];
       const QByteArray& made = keys[k - from];
@@ -259,12 +267,19 @@ std::vector<std::uint32_t> TvTitleRead::TitleOrder() const {
   std::vector<Place> places(entries_.size());
   for (std::size_t k = 0; k < entries_.size(); ++k)
     places[k] = {entries_[k].prefix, std::uint32_t(k), entries_[k].keyType};
-  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+  const auto before = [&](const Place& a, const Place& b) {
     if (a.keyType != b.keyType) return a.keyType < b.keyType;
     // Numbers go by their value first, not by the prefix (none).
     if (a.keyType != 1 && a.prefix != b.prefix) return a.prefix < b.prefix;
     return Before(entries_[a.entry], entries_[b.entry]);
-  });
+  };
+  // A part per core, sorted side by side, then merged a part at a time.
+  const std::size_t parts =
+      std::clamp<std::size_t>(places.size() / kLeastSortedPerCore, 1, std::min(platform::UsableCores(), 8u));
+  const auto partBegin = [&](std::size_t part) { return places.begin() + std::ptrdiff_t(places.size() * part / parts); };
+  platform::RunParts(parts, [&](std::size_t part) { std::sort(partBegin(part), partBegin(part + 1), before); });
+  for (std::size_t part = 1; part < parts; ++part)
+    std::inplace_merge(places.begin(), partBegin(part), partBegin(part + 1), before);
   std::vector<std::uint32_t> order(places.size());
   for (std::size_t k = 0; k < places.size(); ++k) order[k] = places[k].entry;
   return order;

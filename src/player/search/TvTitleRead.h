@@ -79,6 +79,8 @@ class TvTitleRead {
   void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
   // Keys made at once, on every core.
   static constexpr std::size_t kKeysAtOnce = 32'768;
+  // Songs enough for the sort to take one more core.
+  static constexpr std::size_t kLeastSortedPerCore = 8'192;
 
   void ReadRowsAndKeys(std::deque<TvSongBatch>& into);
   void ReserveEntries();
