@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <limits>
-#include <numeric>
 #include <sqlite3.h>
 
 #include "platform/basic/Threads.h"
