@@ -9,13 +9,6 @@ void TvSongBatch::Reserve(std::size_t rows, std::size_t cellBytes) {
   cells_.reserve(cellBytes != 0 ? cellBytes : rows * 64);
 }
 
-void TvSongBatch::MakeSlots(std::size_t rows) {
-  Reserve(rows);
-  rows_.assign(rows, kEmptySlot);
-}
-
-void TvSongBatch::DropEmptySlots() { std::erase(rows_, kEmptySlot); }
-
 void TvSongBatch::PutCell(std::string_view cell) {
   std::size_t length = cell.size();
   while (length >= 0x80) {

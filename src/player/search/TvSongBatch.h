@@ -31,15 +31,6 @@ class TvSongBatch {
     rows_.push_back(std::uint32_t(cells_.size()));
     for (int c = 0; c < kCells; ++c) PutCell(cell(c));
   }
-  // Room for `rows` rows put in any order (PutRow), a slot each.
-  void MakeSlots(std::size_t rows);
-  template <class Cell>
-  void PutRow(std::size_t slot, const Cell& cell) {
-    rows_[slot] = std::uint32_t(cells_.size());
-    for (int c = 0; c < kCells; ++c) PutCell(cell(c));
-  }
-  // Drops the slots no row was put in, the others keeping their order.
-  void DropEmptySlots();
   std::size_t size() const { return rows_.size(); }
   Cells CellsOf(std::size_t row) const;
 
@@ -49,7 +40,6 @@ class TvSongBatch {
 
  private:
   void PutCell(std::string_view cell);
-  static constexpr std::uint32_t kEmptySlot = 0xFFFFFFFF;
 
   std::vector<std::uint32_t> rows_;  // where each row's cells begin in cells_
   std::string cells_;

@@ -100,7 +100,7 @@ void TvSongListRead::ChooseTitleOrder() {
 void TvSongListRead::ReadTitles(sqlite3* db) {
   TvTitleRead read(db, titleKeys_, shape_.batchRows, shape_.chunkRows);
   read.AfterEachChunk(shape_.afterEachChunk);
-  read.Read(titled_);
+  read.Read(titled_, titleOrder_);
 }
 
 TvSongBatch* TvSongListRead::NextWholeBatch() {
@@ -142,7 +142,7 @@ void TvSongListRead::StartTitlesAside() {
         }
         wholeChanged_.notify_one();
       });
-      read.Read(titled_);
+      read.Read(titled_, titleOrder_);
     } catch (...) {
       // The batches are dropped by the thread that looks at them (TakeTitles).
       titleFailed_ = std::current_exception();
@@ -262,25 +262,43 @@ void TvSongListRead::PackBatches() {
   // What the listings left behind goes back before the list is built.
   TvSongIndex::ReleaseFreedMemory();
   list_.Reserve(songs_, pathBytes_);
-  // Each core's list keeps its room from round to round: its pages are
-  // written once. A batch goes back as soon as it is packed.
-  std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), titled_.size()));
-  for (TvSongIndex& part : packed) part.Reserve(int(shape_.batchRows));
-  for (std::size_t first = 0; first < titled_.size(); first += packed.size()) {
-    const std::size_t parts = std::min(packed.size(), titled_.size() - first);
+  // A run of a batch's length of title order per core and round. Each
+  // core's list keeps its room from round to round: its pages are written
+  // once. Batches in title order are a run each and go back as soon as they
+  // are packed; the others are kept to the end.
+  const std::size_t batchRows = std::max<std::size_t>(shape_.batchRows, 1);
+  const std::size_t rows = TitledRows();
+  const std::size_t runs = (rows + batchRows - 1) / batchRows;
+  std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), runs));
+  for (TvSongIndex& part : packed) part.Reserve(int(batchRows));
+  for (std::size_t first = 0; first < runs; first += packed.size()) {
+    const std::size_t parts = std::min(packed.size(), runs - first);
     platform::RunParts(parts, [&](std::size_t p) {
+      const std::size_t run = first + p;
       packed[p].ClearKeepingRoom();
-      PackBatch(titled_[first + p], packed[p]);
-      titled_[first + p] = TvSongBatch();
+      PackRows(run * batchRows, std::min(rows, (run + 1) * batchRows), packed[p]);
+      if (titleOrder_.empty()) titled_[run] = TvSongBatch();
     });
     for (std::size_t p = 0; p < parts; ++p) list_.Append(packed[p]);
   }
+  titled_.clear();
+  titleOrder_ = {};
 }
 
-void TvSongListRead::PackBatch(const TvSongBatch& batch, TvSongIndex& list) const {
+std::size_t TvSongListRead::TitledRows() const {
+  if (!titleOrder_.empty() || titled_.empty()) return titleOrder_.size();
+  // Every batch but the last is whole.
+  return (titled_.size() - 1) * std::max<std::size_t>(shape_.batchRows, 1) + titled_.back().size();
+}
+
+void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& list) const {
+  const std::size_t batchRows = std::max<std::size_t>(shape_.batchRows, 1);
   std::vector<int> one(1);
   FileCell file;
-  for (std::size_t r = 0; r < batch.size(); ++r) {
+  for (std::size_t place = from; place < to; ++place) {
+    const std::size_t at = titleOrder_.empty() ? place : titleOrder_[place];
+    const TvSongBatch& batch = titled_[at / batchRows];
+    const std::size_t r = at % batchRows;
     const std::int32_t album = batch.album[r];
     if (album == TvSongBatch::kNoAlbum) continue;
     const TvSongBatch::Cells cells = batch.CellsOf(r);

@@ -1,14 +1,15 @@
 #pragma once
 // The read of the overlay's song list (TvSongIndex::Read), a step each:
-//   - the titles read aside: the songs in title order copied out into
-//     batches (TvSongBatch, TvTitleRead) on a connection and thread of
-//     their own, in short read transactions;
+//   - the titles read aside: the songs copied out into batches
+//     (TvSongBatch, TvTitleRead) on a connection and thread of their own,
+//     in short read transactions, the batches in title order, or, while
+//     title keys are missing, in rowid order with the title order beside;
 //   - meanwhile the albums read, numbered once, and their folders listed;
 //   - each song's file looked for in the listings of its album id's albums,
 //     a batch at a time: each batch as soon as it has been copied out while
 //     the titles are still read, the batches left then on several cores;
-//   - the batches packed, a round of one batch per core, each into a list
-//     of its own, and the lists appended in title order;
+//   - the rows packed in title order, a round of one run of a batch's
+//     length per core, each into a list of its own, and the lists appended;
 //   - the title keys found missing filled aside, the search's helpers and
 //     first levels made ready.
 // A failure throws platform::BasicError, the list then partial.
@@ -76,7 +77,9 @@ class TvSongListRead {
   void LookForFiles();
   void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs, std::size_t& pathBytes) const;
   void PackBatches();
-  void PackBatch(const TvSongBatch& batch, TvSongIndex& list) const;
+  std::size_t TitledRows() const;
+  // The rows at places [from, to) of title order packed into `list`.
+  void PackRows(std::size_t from, std::size_t to, TvSongIndex& list) const;
   void FinishList();
 
   TvSongIndex& list_;
@@ -84,6 +87,9 @@ class TvSongListRead {
   const Shape shape_;
   TvTitleRead::Keys titleKeys_ = TvTitleRead::Keys::None;
   std::deque<TvSongBatch> titled_;
+  // The rows of titled_ in title order, by their places there (batch *
+  // batchRows + row); empty when the batches follow that order.
+  std::vector<std::uint32_t> titleOrder_;
   std::exception_ptr titleFailed_;
   // The batches handed over by the title read aside, and its end.
   std::mutex wholeLock_;

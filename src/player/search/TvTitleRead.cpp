@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <limits>
-#include <numeric>
 #include <sqlite3.h>
 
+#include "platform/basic/Threads.h"
 #include "platform/db/ThaiSortKey.h"
 #include "player/search/TvSqlRows.h"
 
@@ -75,17 +75,18 @@ void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows
   if (batch.size() == batchRows_ && afterBatch_) afterBatch_(batch);
 }
 
-void TvTitleRead::Read(std::deque<TvSongBatch>& into) {
+void TvTitleRead::Read(std::deque<TvSongBatch>& into, std::vector<std::uint32_t>& order) {
   into.clear();
+  order.clear();
   if (keys_ == Keys::All) {
     WalkTitleIndex(into);
     return;
   }
-  ReadKeys();
-  const std::vector<std::uint32_t> ranks = Ranks();
-  text_ = {};
-  PlaceRows(ranks, into);
+  ReadRowsAndKeys(into);
+  MakeMissingKeys(into);
+  order = TitleOrder();
   entries_ = {};
+  text_ = {};
 }
 
 void TvTitleRead::ChunkDone() {
@@ -141,14 +142,15 @@ void TvTitleRead::WalkTitleIndex(std::deque<TvSongBatch>& into) {
   }
 }
 
-void TvTitleRead::ReadKeys() {
-  // Every song's stored key (with keys to trust) and code, in rowid chunks;
-  // the titles of the songs without one are kept, their keys made afterwards
-  // on every core (MakeMissingKeys).
+void TvTitleRead::ReadRowsAndKeys(std::deque<TvSongBatch>& into) {
+  // Every row in rowid chunks, with its stored key (with keys to trust):
+  // each batch handed over as soon as it is whole, while the keys wait for
+  // the read's end. The keys missing are made afterwards on every core,
+  // from the titles in the batches (MakeMissingKeys).
   const QString key = keys_ == Keys::Some ? QStringLiteral("nameSortKey") : QStringLiteral("NULL");
-  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + key +
-                          QStringLiteral(", id, name FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL "
-                                         "ORDER BY rowid LIMIT ?2"));
+  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + key + QStringLiteral(", ") + QString::fromLatin1(kRowColumns) +
+                          QStringLiteral(" FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL ORDER BY rowid LIMIT ?2"));
+  ReserveEntries();
   rows.Bind(2, std::int64_t(chunkRows_));
   std::int64_t after = std::numeric_limits<std::int64_t>::min();
   for (bool more = true; more;) {
@@ -156,58 +158,81 @@ void TvTitleRead::ReadKeys() {
     std::size_t stepped = 0;
     while (rows.Next()) {
       ++stepped;
-      Entry e{};
-      e.rowid = after = rows.Int64(0);
-      if (rows.IsNull(1)) {
-        KeepTitle(rows, 3);
-      } else {
-        e.keyType = TypeOrder(rows.Type(1));
-        const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(1) : std::string_view();
-        e.keyNumber = e.keyType == 1 ? rows.Double(1) : 0;
-        e.prefix = Prefix(keyBytes);
-        e.keyAt = std::uint32_t(text_.size());
-        e.keyLength = std::uint32_t(keyBytes.size());
-        text_.append(keyBytes);
-      }
-      e.idNull = rows.IsNull(2);
-      const std::string_view id = rows.Utf8(2);
-      e.idAt = std::uint32_t(text_.size());
-      e.idLength = std::uint32_t(id.size());
-      text_.append(id);
-      entries_.push_back(e);
+      after = rows.Int64(0);
+      KeepEntry(rows);
+      AppendRow(into, rows, 2);
     }
     rows.Reset();
     more = stepped == chunkRows_;
     ChunkDone();
   }
-  MakeMissingKeys();
 }
 
-void TvTitleRead::KeepTitle(const TvSqlRows& rows, int c) {
-  missing_.push_back({std::uint32_t(entries_.size()), std::uint32_t(titles_.size()), 0, rows.IsNull(c)});
-  const std::string_view title = rows.Utf8(c);
-  titles_.append(title);
-  missing_.back().titleLength = std::uint32_t(title.size());
+void TvTitleRead::ReserveEntries() {
+  // Room for a song per rowid up to the last one (most libraries leave few
+  // gaps), taken once: no copy of what was read while the read grows. Only
+  // the pages written are ever touched.
+  constexpr std::int64_t kMostReserved = 4'000'000;
+  TvSqlRows last(db_, QStringLiteral("SELECT max(rowid) FROM song"));
+  const std::int64_t rowids = last.Next() ? std::clamp<std::int64_t>(last.Int64(0), 0, kMostReserved) : 0;
+  last.Reset();
+  entries_.reserve(std::size_t(rowids));
+  missing_.reserve(std::size_t(rowids));
+  text_.reserve(std::size_t(rowids) * 12);
 }
 
-void TvTitleRead::MakeMissingKeys() {
+void TvTitleRead::KeepEntry(const TvSqlRows& rows) {
+  // Columns: rowid, key, then the row's cells (id, name, ...).
+  constexpr int kKey = 1, kId = 2, kTitle = 3;
+  Entry e{};
+  e.rowid = rows.Int64(0);
+  e.titleNull = rows.IsNull(kTitle);
+  if (rows.IsNull(kKey)) {
+    missing_.push_back(std::uint32_t(entries_.size()));
+  } else {
+    e.keyType = TypeOrder(rows.Type(kKey));
+    const std::string_view keyBytes = e.keyType >= 2 ? rows.Bytes(kKey) : std::string_view();
+    e.keyNumber = e.keyType == 1 ? rows.Double(kKey) : 0;
+    e.prefix = Prefix(keyBytes);
+    e.keyAt = std::uint32_t(text_.size());
+    e.keyLength = std::uint32_t(keyBytes.size());
+    text_.append(keyBytes);
+  }
+  e.idNull = rows.IsNull(kId);
+  const std::string_view id = rows.Utf8(kId);
+  e.idAt = std::uint32_t(text_.size());
+  e.idLength = std::uint32_t(id.size());
+  text_.append(id);
+  entries_.push_back(e);
+}
+
+void TvTitleRead::MakeMissingKeys(const std::deque<TvSongBatch>& batches) {
   // As thai_sort_key(name) makes them: a blob, empty for a missing title.
   // A part at a time, so that only a part's keys are held at once beside
-  // the list.
+  // the list. The room for every key beside the codes is made once, as
+  // much as the first part's keys foretell.
   for (std::size_t from = 0; from < missing_.size(); from += kKeysAtOnce) {
     const std::size_t end = std::min(missing_.size(), from + kKeysAtOnce);
     std::vector<QByteArray> titles;
     titles.reserve(end - from);
-    for (std::size_t k = from; k < end; ++k)
-      titles.push_back(missing_[k].titleNull
-                           ? QByteArray()
-                           : QByteArray::fromRawData(titles_.data() + missing_[k].titleAt, missing_[k].titleLength));
-    const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
     for (std::size_t k = from; k < end; ++k) {
-      Entry& e = entries_[missing_[k].entry];
+      const std::uint32_t place = missing_[k];
+      const std::string_view title =
+          batches[place / batchRows_].CellsOf(place % batchRows_)[TvSongBatch::kTitleCell];
+      titles.push_back(QByteArray::fromRawData(title.data(), qsizetype(title.size())));
+    }
+    const std::vector<QByteArray> keys = platform::db::ThaiSortKeysOfUtf8(titles);
+    if (from == 0) {
+      std::size_t bytes = 0;
+      for (const QByteArray& key : keys) bytes += std::size_t(key.size());
+      const std::size_t parts = (missing_.size() + kKeysAtOnce - 1) / kKeysAtOnce;
+      text_.reserve(text_.size() + bytes * parts + bytes * parts / 8);
+    }
+    for (std::size_t k = from; k < end; ++k) {
+      Entry& e = entries_[missing_[k]];
       const QByteArray& made = keys[k - from];
       const std::string_view key =
-          missing_[k].titleNull ? std::string_view() : std::string_view(made.constData(), std::size_t(made.size()));
+          e.titleNull ? std::string_view() : std::string_view(made.constData(), std::size_t(made.size()));
       e.keyType = TypeOrder(SQLITE_BLOB);
       e.prefix = Prefix(key);
       e.keyAt = std::uint32_t(text_.size());
@@ -216,7 +241,6 @@ void TvTitleRead::MakeMissingKeys() {
     }
   }
   missing_ = {};
-  titles_ = {};
 }
 
 bool TvTitleRead::Before(const Entry& a, const Entry& b) const {
@@ -229,44 +253,35 @@ bool TvTitleRead::Before(const Entry& a, const Entry& b) const {
   return a.rowid < b.rowid;
 }
 
-std::vector<std::uint32_t> TvTitleRead::Ranks() const {
-  std::vector<std::uint32_t> order(entries_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return Before(entries_[a], entries_[b]); });
-  std::vector<std::uint32_t> ranks(entries_.size());
-  for (std::size_t k = 0; k < order.size(); ++k) ranks[order[k]] = std::uint32_t(k);
-  return ranks;
-}
-
-void TvTitleRead::PlaceRows(const std::vector<std::uint32_t>& ranks, std::deque<TvSongBatch>& into) {
-  const std::size_t songs = entries_.size();
-  into.resize((songs + batchRows_ - 1) / batchRows_);
-  for (std::size_t b = 0; b < into.size(); ++b) into[b].MakeSlots(std::min(batchRows_, songs - b * batchRows_));
-  // The rows again in rowid order, each put in its place; a row added since
-  // the first pass has none.
-  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + QString::fromLatin1(kRowColumns) +
-                          QStringLiteral(" FROM song WHERE rowid > ?1 AND idAlbum IS NOT NULL ORDER BY rowid LIMIT ?2"));
-  rows.Bind(2, std::int64_t(chunkRows_));
-  std::int64_t after = std::numeric_limits<std::int64_t>::min();
-  std::size_t e = 0;
-  for (bool more = true; more;) {
-    rows.Bind(1, after);
-    std::size_t stepped = 0;
-    while (rows.Next()) {
-      ++stepped;
-      after = rows.Int64(0);
-      while (e < songs && entries_[e].rowid < after) ++e;
-      if (e == songs || entries_[e].rowid != after) continue;
-      const std::uint32_t rank = ranks[e];
-      into[rank / batchRows_].PutRow(rank % batchRows_, [&](int c) { return rows.Utf8(1 + c); });
-    }
-    rows.Reset();
-    more = stepped == chunkRows_;
-    ChunkDone();
-  }
-  // A row removed since the first pass leaves its place empty.
-  for (TvSongBatch& batch : into) batch.DropEmptySlots();
+std::vector<std::uint32_t> TvTitleRead::TitleOrder() const {
+  // The entries were kept a row each in the order the rows were added to
+  // the batches: an entry's number is its row's place there.
+  // Sorted by what tells most songs apart, packed close together; the
+  // entries themselves looked at only where that is alike.
+  struct Place {
+    std::uint64_t prefix;
+    std::uint32_t entry;
+    std::uint8_t keyType;
+  };
+  std::vector<Place> places(entries_.size());
+  for (std::size_t k = 0; k < entries_.size(); ++k)
+    places[k] = {entries_[k].prefix, std::uint32_t(k), entries_[k].keyType};
+  const auto before = [&](const Place& a, const Place& b) {
+    if (a.keyType != b.keyType) return a.keyType < b.keyType;
+    // Numbers go by their value first, not by the prefix (none).
+    if (a.keyType != 1 && a.prefix != b.prefix) return a.prefix < b.prefix;
+    return Before(entries_[a.entry], entries_[b.entry]);
+  };
+  // A part per core, sorted side by side, then merged a part at a time.
+  const std::size_t parts =
+      std::clamp<std::size_t>(places.size() / kLeastSortedPerCore, 1, std::min(platform::UsableCores(), 8u));
+  const auto partBegin = [&](std::size_t part) { return places.begin() + std::ptrdiff_t(places.size() * part / parts); };
+  platform::RunParts(parts, [&](std::size_t part) { std::sort(partBegin(part), partBegin(part + 1), before); });
+  for (std::size_t part = 1; part < parts; ++part)
+    std::inplace_merge(places.begin(), partBegin(part), partBegin(part + 1), before);
+  std::vector<std::uint32_t> order(places.size());
+  for (std::size_t k = 0; k < places.size(); ++k) order[k] = places[k].entry;
+  return order;
 }
 
 }  // namespace player

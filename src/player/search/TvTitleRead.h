@@ -2,16 +2,17 @@
 // The songs of the library in title order (title key, then song code; songs
 // alike in both in the title index's order, or, while keys are missing, in
 // the order they were added), copied out into batches of the song list's
-// rows (TvSongBatch), each batch a run of that order. The rows are
-// read a chunk at a time, each chunk a statement and read transaction of
-// its own, so that another program's write waits for one chunk at most,
-// never for the whole read:
+// rows (TvSongBatch). The rows are read a chunk at a time, each chunk a
+// statement and read transaction of its own, so that another program's
+// write waits for one chunk at most, never for the whole read:
 //   - with every title key there, the title index is walked chunk after
-//     chunk, each going on from the last key read;
-//   - with keys missing, a first pass reads each song's key and code in
-//     rowid chunks (the title where the key is missing, its key then made
-//     here on every core, as thai_sort_key() makes it) and sorts them here,
-//     and a second pass reads the rows in rowid chunks into their places.
+//     chunk, each going on from the last key read, each batch a run of
+//     title order;
+//   - with keys missing, the rows are read once, in rowid chunks, into
+//     batches in rowid order, each song's stored key and code kept beside
+//     (the title where the key is missing, its key then made here on every
+//     core, as thai_sort_key() makes it); sorted here, the title order is
+//     given apart, as the rows' places in the batches.
 // A song added or removed while the read runs may be left out; no song is
 // listed twice. A failure throws platform::BasicError.
 #include <QString>
@@ -44,21 +45,23 @@ class TvTitleRead {
   void AfterEachChunk(std::function<void()> call) { afterChunk_ = std::move(call); }
   // Called with each batch as soon as it is whole, the read going on with
   // the next ones (a batch once given is not touched again by the read; the
-  // last one is whole when Read returns). A batch of a list read in title
-  // order only: with keys missing, every batch is whole only at the end.
+  // last one is whole when Read returns).
   void AfterEachBatch(std::function<void(TvSongBatch&)> call) { afterBatch_ = std::move(call); }
-  // The batches keep their places while more are added (a deque).
-  void Read(std::deque<TvSongBatch>& into);
+  // The batches keep their places while more are added (a deque); every
+  // batch but the last holds batchRows rows. `order` is left empty when the
+  // batches follow title order; otherwise it lists the rows in title order,
+  // a row by its place in the batches (batch * batchRows + row).
+  void Read(std::deque<TvSongBatch>& into, std::vector<std::uint32_t>& order);
 
  private:
-  // A song's place in title order, as the first pass reads it.
+  // What a song's place in title order is decided by, as the read keeps it.
   struct Entry {
     std::int64_t rowid;
     std::uint64_t prefix;       // the key's first bytes, most keys told apart by them
     std::uint32_t keyAt, keyLength, idAt, idLength;  // in text_
     double keyNumber;
     std::uint8_t keyType;       // SQLite's order of types: null, number, text, blob
-    bool idNull;
+    bool idNull, titleNull;
   };
 
   // The key the title index walk read last, and the rows of it read.
@@ -76,18 +79,15 @@ class TvTitleRead {
   void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
   // Keys made at once, on every core.
   static constexpr std::size_t kKeysAtOnce = 32'768;
-  // A song whose key is to be made: its entry and its title in titles_.
-  struct Missing {
-    std::uint32_t entry, titleAt, titleLength;
-    bool titleNull;
-  };
+  // Songs enough for the sort to take one more core.
+  static constexpr std::size_t kLeastSortedPerCore = 8'192;
 
-  void ReadKeys();
-  void KeepTitle(const TvSqlRows& rows, int c);
-  void MakeMissingKeys();
-  std::vector<std::uint32_t> Ranks() const;
+  void ReadRowsAndKeys(std::deque<TvSongBatch>& into);
+  void ReserveEntries();
+  void KeepEntry(const TvSqlRows& rows);
+  void MakeMissingKeys(const std::deque<TvSongBatch>& batches);
+  std::vector<std::uint32_t> TitleOrder() const;
   bool Before(const Entry& a, const Entry& b) const;
-  void PlaceRows(const std::vector<std::uint32_t>& ranks, std::deque<TvSongBatch>& into);
   void ChunkDone();
 
   sqlite3* db_;
@@ -97,8 +97,7 @@ class TvTitleRead {
   std::function<void(TvSongBatch&)> afterBatch_;
   std::vector<Entry> entries_;  // in rowid order
   std::string text_;            // the entries' keys and codes
-  std::vector<Missing> missing_;
-  std::string titles_;          // the titles of the songs without a key, back to back
+  std::vector<std::uint32_t> missing_;  // the entries without a key, their titles in the batches
 };
 
 }  // namespace player

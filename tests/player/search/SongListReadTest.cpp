@@ -300,8 +300,43 @@ TEST_F(SongListReadTest, AReadOnlyLibraryWithoutTitleKeysIsListedInTitleOrder) {
   int chunks = 0;
   TvSongListRead(list, db, {4, 2, 2, 5, [&] { ++chunks; }}).Run();
   QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-  EXPECT_GE(chunks, 8);
+  EXPECT_GE(chunks, 5);  // 23 rows, 5 a transaction
   EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+}
+
+TEST_F(SongListReadTest, KeysOfEveryTypeOrMissingListInTheOrderOfTheKeyColumn) {
+  // Keys another tool wrote: numbers, text, blobs right and wrong, some
+  // missing, many alike, codes alike but for their letter case. The stored
+  // keys order the list as SQLite orders the column, the missing ones made
+  // from the titles; ties go by code without regard to case, then as added.
+  QVector<QPair<QString, QString>> songs;
+  for (int s = 0; s < 48; ++s) songs.append({QString("เพลง %1").arg(s % 7), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8200", home->file("song/8200"), songs));
+  core::Conn().Execute("UPDATE song SET id = CASE rowid % 3 WHEN 0 THEN 'K' || (rowid % 5) WHEN 1 THEN 'k' || (rowid % 5) "
+                       "ELSE id END");
+  core::Conn().Execute("UPDATE song SET name = NULL WHERE rowid % 16 = 0");  // a missing title: an empty key
+  const auto writeKeys = [] {
+    // Every read fills the keys it found missing aside: stopped, written again.
+    core::schema::NameKeyFill::Stop();
+    core::Conn().Execute(
+        "UPDATE song SET nameSortKey = CASE rowid % 8 WHEN 0 THEN NULL WHEN 1 THEN rowid % 3 WHEN 2 THEN 2.5 "
+        "WHEN 3 THEN 'text ' || (rowid % 2) WHEN 4 THEN x'00' WHEN 5 THEN x'' ELSE thai_sort_key(name) END");
+  };
+  writeKeys();
+  QStringList byKey;
+  for (auto rs = core::Conn().Query(
+           "SELECT id FROM song ORDER BY coalesce(nameSortKey, thai_sort_key(name), x''), id, rowid");
+       !rs.AtEnd(); rs.MoveNext())
+    byKey << rs.Value(0).toString() + "@album 8200";
+  ASSERT_EQ(byKey.size(), songs.size());
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  for (const std::size_t batchRows : {std::size_t(1), std::size_t(5), std::size_t(2048)}) {
+    writeKeys();
+    TvSongIndex list;
+    TvSongListRead(list, db, {batchRows, 2, 3, 7}).Run();
+    EXPECT_EQ(Listed(list), byKey.join('\n').toStdString()) << batchRows << " rows a batch";
+  }
 }
 
 TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
