@@ -131,6 +131,16 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   return true;
 }
 
+// Whether a folder path ends in a backslash (asked for every name looked up).
+bool EndsInBackslash(const QString& folder) { return !folder.isEmpty() && folder.back() == QLatin1Char('\\'); }
+
+// Whether a name holds a "/" or a "\\" (a path, not a name).
+bool HoldsSeparator(std::string_view name) {
+  for (const char c : name)
+    if (c == '/' || c == '\\') return true;
+  return false;
+}
+
 // The name's low hash bits kept in its slot.
 quint32 HashOf(std::string_view name) { return quint32(std::hash<std::string_view>{}(name)); }
 
@@ -262,6 +272,7 @@ void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks)
   listing.count = count;
   listing.table = tableSize > 0 ? table : nullptr;
   listing.tableSize = tableSize;
+  listing.direct = !listing.folder.isEmpty() && !EndsInBackslash(listing.folder);
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
@@ -282,8 +293,9 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
     ahead->paths.push_back(QFile::encodeName(folder));
     listings_.push_back(std::move(listing));
   }
-  const std::size_t threads =
-      wanted.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // No more threads than the cores the process may run on: on a machine of
+  // few, more only take turns.
+  const std::size_t threads = wanted.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
   // Each thread's blocks are in place before any thread starts.
   ahead->blocks.resize(threads);
   ahead->threads.reserve(threads);
@@ -356,18 +368,16 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) {
 bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
-  const QString& folder = listing->folder;
-  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u".." || !listing->read)
-    return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
+  if (!listing->read || !listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+      name.contains(QLatin1Char('\\')) || name == u"." || name == u"..")
+    return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
   return Exists(*listing, Utf8Name(name).View(), name);
 }
 
 bool FolderFileIndex::FileExistsUtf8(const Folder* listing, QByteArrayView name) {
   const std::string_view bytes(name.data(), std::size_t(name.size()));
-  const QString& folder = listing->folder;
-  if (!IsPlainUtf8(bytes) || folder.isEmpty() || bytes.empty() || bytes.find_first_of("/\\") != bytes.npos ||
-      folder.endsWith(QLatin1Char('\\')) || bytes == "." || bytes == ".." || !listing->read)
+  if (!listing->read || !listing->direct || bytes.empty() || HoldsSeparator(bytes) || bytes == "." ||
+      bytes == ".." || !IsPlainUtf8(bytes))
     return FileExists(listing, QString::fromUtf8(name));
   return Exists(*listing, bytes, QStringView());
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/fso/FolderFileIndex.h"
+#include "player/search/TvAlbumIds.h"
 #include "player/search/TvSongBatch.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/TvTitleRead.h"
@@ -66,7 +67,7 @@ class TvSongListRead {
   void ReadTitles(sqlite3* db);
   void StartTitlesAside();
   void ReadAlbums();
-  void AddAlbum(const std::string& key, Album album);
+  void AddAlbum(std::string_view id, Album album);
   void ListFolders();
   void TakeTitles();
   // A batch the title read has copied out whole, not yet taken; null once
@@ -93,9 +94,10 @@ class TvSongListRead {
   std::thread titleReader_;
   bool titlesAside_ = false;
   std::vector<Album> albums_;
-  std::unordered_map<std::string, int> firstAlbum_;  // by album key
+  TvAlbumIds firstAlbum_;
   // What the look reads of an album, packed close together.
   std::vector<int> nextAlbum_;
+  std::vector<std::uint32_t> folderBytes_;  // of the packed folder
   std::unique_ptr<platform::FolderFileIndex> files_;
   std::vector<const platform::FolderFileIndex::Folder*> listings_;
   int songs_ = 0;
