@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -118,16 +119,27 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   bytes.clear();
   starts.clear();
   types.clear();
-  DIR* dir = ::opendir(path.constData());
-  if (!dir) return false;
-  while (const dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    starts.push_back(quint32(bytes.size()));
-    bytes.append(e->d_name);
-    bytes.push_back('\0');
-    types.push_back(e->d_type);
+  // The entries read straight into a buffer of this thread's: opendir would
+  // ask the folder's block size and allocate its own buffer, each folder.
+  const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    // As readdir: an error ends the listing with what was read.
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      starts.push_back(quint32(bytes.size()));
+      bytes.append(e->d_name);
+      bytes.push_back('\0');
+      types.push_back(e->d_type);
+    }
   }
-  ::closedir(dir);
+  ::close(dir);
   return true;
 }
 
