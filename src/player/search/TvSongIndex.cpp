@@ -130,12 +130,21 @@ void TvSongIndex::Add(const TvSong& input) {
 }
 
 void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
-  const std::size_t words = std::size_t(i) / 64 + 1;
+  // The byte values the song holds, gathered first: a song's text holds
+  // each of them several times.
+  std::array<std::uint64_t, 4> held{};
   for (std::size_t k = textBefore; k < text_.size(); ++k) {
-    auto& bits = holds_[static_cast<unsigned char>(text_[k])];
-    if (bits.size() < words) bits.resize(std::max(words, reservedWords_), 0);
-    bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+    const auto byte = static_cast<unsigned char>(text_[k]);
+    held[byte / 64] |= std::uint64_t(1) << (byte % 64);
   }
+  const std::size_t words = std::size_t(i) / 64 + 1;
+  const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+  for (std::size_t w = 0; w < held.size(); ++w)
+    for (std::uint64_t values = held[w]; values != 0; values &= values - 1) {
+      auto& bits = holds_[w * 64 + std::size_t(__builtin_ctzll(values))];
+      if (bits.size() < words) bits.resize(std::max(words, reservedWords_), 0);
+      bits[words - 1] |= bit;
+    }
 }
 
 bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,

@@ -266,19 +266,48 @@ void TvSongListRead::PackBatches() {
   // What the listings left behind goes back before the list is built.
   TvSongIndex::ReleaseFreedMemory();
   list_.Reserve(songs_, pathBytes_);
-  // Each core's list keeps its room from round to round: its pages are
-  // written once. A batch goes back as soon as it is packed.
+  // Each core takes the next batch, packs it into a list of its own and
+  // appends that to the whole list when the batches before it are in, while
+  // the others go on packing. Each core's list keeps its room from batch to
+  // batch: its pages are written once. A batch goes back as soon as it is
+  // packed.
   std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), titled_.size()));
   for (TvSongIndex& part : packed) part.Reserve(int(shape_.batchRows));
-  for (std::size_t first = 0; first < titled_.size(); first += packed.size()) {
-    const std::size_t parts = std::min(packed.size(), titled_.size() - first);
-    platform::RunParts(parts, [&](std::size_t p) {
-      packed[p].ClearKeepingRoom();
-      PackBatch(titled_[first + p], packed[p]);
-      titled_[first + p] = TvSongBatch();
-    });
-    for (std::size_t p = 0; p < parts; ++p) list_.Append(packed[p]);
-  }
+  std::mutex lock;
+  std::condition_variable turn;
+  std::size_t next = 0, appended = 0;
+  bool failed = false;
+  platform::RunParts(packed.size(), [&](std::size_t p) {
+    try {
+      for (;;) {
+        std::size_t b;
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          if (failed || next == titled_.size()) return;
+          b = next++;
+        }
+        packed[p].ClearKeepingRoom();
+        PackBatch(titled_[b], packed[p]);
+        titled_[b] = TvSongBatch();
+        std::unique_lock<std::mutex> held(lock);
+        // Batches are taken in order, each by a running core: the one
+        // before this one is appended or being packed.
+        turn.wait(held, [&] { return failed || appended == b; });
+        if (failed) return;
+        list_.Append(packed[p]);
+        ++appended;
+        held.unlock();
+        turn.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        failed = true;
+      }
+      turn.notify_all();
+      throw;
+    }
+  });
 }
 
 void TvSongListRead::PackBatch(const TvSongBatch& batch, TvSongIndex& list) const {

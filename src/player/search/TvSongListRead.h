@@ -7,8 +7,8 @@
 //   - each song's file looked for in the listings of its album id's albums,
 //     a batch at a time: each batch as soon as it has been copied out while
 //     the titles are still read, the batches left then on several cores;
-//   - the batches packed, a round of one batch per core, each into a list
-//     of its own, and the lists appended in title order;
+//   - the batches packed, each core taking the next one into a list of its
+//     own and appending it in title order while the others go on packing;
 //   - the title keys found missing filled aside, the search's helpers and
 //     first levels made ready.
 // A failure throws platform::BasicError, the list then partial.
