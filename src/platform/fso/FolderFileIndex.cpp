@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
@@ -73,6 +74,7 @@ struct FolderFileIndex::Blocks {
       const std::size_t size = std::max(bytes, kBlock);
       blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
       at = blocks.back().get();
+      platform::CommitPages(at, size);
       left = size;
     }
     char* taken = at;
