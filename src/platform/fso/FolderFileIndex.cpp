@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
@@ -72,6 +74,7 @@ struct FolderFileIndex::Blocks {
       const std::size_t size = std::max(bytes, kBlock);
       blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
       at = blocks.back().get();
+      platform::CommitPages(at, size);
       left = size;
     }
     char* taken = at;
@@ -118,17 +121,38 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   bytes.clear();
   starts.clear();
   types.clear();
-  DIR* dir = ::opendir(path.constData());
-  if (!dir) return false;
-  while (const dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    starts.push_back(quint32(bytes.size()));
-    bytes.append(e->d_name);
-    bytes.push_back('\0');
-    types.push_back(e->d_type);
+  // The entries read straight into a buffer of this thread's: opendir would
+  // ask the folder's block size and allocate its own buffer, each folder.
+  const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    // As readdir: an error ends the listing with what was read.
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      starts.push_back(quint32(bytes.size()));
+      bytes.append(e->d_name);
+      bytes.push_back('\0');
+      types.push_back(e->d_type);
+    }
   }
-  ::closedir(dir);
+  ::close(dir);
   return true;
+}
+
+// Whether a folder path ends in a backslash (asked for every name looked up).
+bool EndsInBackslash(const QString& folder) { return !folder.isEmpty() && folder.back() == QLatin1Char('\\'); }
+
+// Whether a name holds a "/" or a "\\" (a path, not a name).
+bool HoldsSeparator(std::string_view name) {
+  for (const char c : name)
+    if (c == '/' || c == '\\') return true;
+  return false;
 }
 
 // The name's low hash bits kept in its slot.
@@ -262,6 +286,7 @@ void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks)
   listing.count = count;
   listing.table = tableSize > 0 ? table : nullptr;
   listing.tableSize = tableSize;
+  listing.direct = !listing.folder.isEmpty() && !EndsInBackslash(listing.folder);
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
@@ -282,8 +307,9 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
     ahead->paths.push_back(QFile::encodeName(folder));
     listings_.push_back(std::move(listing));
   }
-  const std::size_t threads =
-      wanted.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // No more threads than the cores the process may run on: on a machine of
+  // few, more only take turns.
+  const std::size_t threads = wanted.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
   // Each thread's blocks are in place before any thread starts.
   ahead->blocks.resize(threads);
   ahead->threads.reserve(threads);
@@ -356,18 +382,16 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) {
 bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
-  const QString& folder = listing->folder;
-  if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      folder.endsWith(QLatin1Char('\\')) || name == u"." || name == u".." || !listing->read)
-    return fso().FileExists(FileSystem::BuildPath(folder, name.toString()));
+  if (!listing->read || !listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+      name.contains(QLatin1Char('\\')) || name == u"." || name == u"..")
+    return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
   return Exists(*listing, Utf8Name(name).View(), name);
 }
 
 bool FolderFileIndex::FileExistsUtf8(const Folder* listing, QByteArrayView name) {
   const std::string_view bytes(name.data(), std::size_t(name.size()));
-  const QString& folder = listing->folder;
-  if (!IsPlainUtf8(bytes) || folder.isEmpty() || bytes.empty() || bytes.find_first_of("/\\") != bytes.npos ||
-      folder.endsWith(QLatin1Char('\\')) || bytes == "." || bytes == ".." || !listing->read)
+  if (!listing->read || !listing->direct || bytes.empty() || HoldsSeparator(bytes) || bytes == "." ||
+      bytes == ".." || !IsPlainUtf8(bytes))
     return FileExists(listing, QString::fromUtf8(name));
   return Exists(*listing, bytes, QStringView());
 }

@@ -120,18 +120,22 @@ class FolderFileIndex {
   // read as spelt by one, or settled for lookups.
   enum State : int { kUnclaimed, kReading, kReadAside, kSettled };
   struct Listing {
-    QString folder;          // as asked for
-    bool read = false;       // false: the folder could not be listed
-    QString path;            // as listed (the spelling found on disk)
-    // The names as listed, each followed by a NUL; their entries; for many
-    // names, a table twice their number probed slot after slot. They lie
-    // in `own`, or in the memory of the read-ahead that listed the folder.
+    // What a lookup reads, side by side: the names as listed, each followed
+    // by a NUL; their entries; for many names, a table twice their number
+    // probed slot after slot. They lie in `own`, or in the memory of the
+    // read-ahead that listed the folder.
     const char* names = nullptr;
     std::size_t namesSize = 0;
     const Entry* entries = nullptr;
     std::size_t count = 0;
     const Slot* table = nullptr;
     std::size_t tableSize = 0;
+    bool read = false;       // false: the folder could not be listed
+    // Names are looked up in the listing itself: it was read, and its folder
+    // is a path that a name joins with a "/" (not empty, no closing "\\").
+    bool direct = false;
+    QString folder;          // as asked for
+    QString path;            // as listed (the spelling found on disk)
     std::unique_ptr<char[]> own;
     std::atomic<int> state{kSettled};
     // The names decoded, at the first lookup that needs them (by whichever

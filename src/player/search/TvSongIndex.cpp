@@ -27,6 +27,16 @@ namespace {
 // levels between the first and the last are dropped.
 constexpr std::size_t kKeptMatches = 4'000'000;
 
+// A byte value's bits grown to `words`, the new ones 0, their fresh pages
+// taken in one call.
+void GrowBits(std::vector<std::uint64_t>& bits, std::size_t words) {
+  if (bits.capacity() < words) {
+    bits.reserve(words);
+    platform::CommitPages(bits.data() + bits.size(), (words - bits.size()) * sizeof(std::uint64_t));
+  }
+  bits.resize(words, 0);
+}
+
 }  // namespace
 
 QStringList TvSong::queueCells() const {
@@ -130,12 +140,21 @@ void TvSongIndex::Add(const TvSong& input) {
 }
 
 void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
-  const std::size_t words = std::size_t(i) / 64 + 1;
+  // The byte values the song holds, gathered first: a song's text holds
+  // each of them several times.
+  std::array<std::uint64_t, 4> held{};
   for (std::size_t k = textBefore; k < text_.size(); ++k) {
-    auto& bits = holds_[static_cast<unsigned char>(text_[k])];
-    if (bits.size() < words) bits.resize(std::max(words, reservedWords_), 0);
-    bits[std::size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+    const auto byte = static_cast<unsigned char>(text_[k]);
+    held[byte / 64] |= std::uint64_t(1) << (byte % 64);
   }
+  const std::size_t words = std::size_t(i) / 64 + 1;
+  const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+  for (std::size_t w = 0; w < held.size(); ++w)
+    for (std::uint64_t values = held[w]; values != 0; values &= values - 1) {
+      auto& bits = holds_[w * 64 + std::size_t(__builtin_ctzll(values))];
+      if (bits.size() < words) GrowBits(bits, std::max(words, reservedWords_));
+      bits[words - 1] |= bit;
+    }
 }
 
 bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
@@ -298,6 +317,8 @@ void TvSongIndex::PrepareLevels() {
       // Written once, so that their pages are the process's before a key is typed.
       level->ids.resize(songs);
       level->pos.resize(songs);
+      platform::CommitPages(level->ids.data(), songs * sizeof(std::uint32_t));
+      platform::CommitPages(level->pos.data(), songs * sizeof(std::uint16_t));
       std::fill(level->ids.begin(), level->ids.end(), 0);
       std::fill(level->pos.begin(), level->pos.end(), 0);
       level->ids.clear();
@@ -330,7 +351,7 @@ void TvSongIndex::Append(const TvSongIndex& part) {
     const auto& from = part.holds_[b];
     if (from.empty()) continue;
     auto& to = holds_[b];
-    if (to.size() < words) to.resize(std::max(words, reservedWords_), 0);
+    if (to.size() < words) GrowBits(to, std::max(words, reservedWords_));
     for (std::size_t w = 0; w < from.size(); ++w) {
       const std::uint64_t word = from[w];
       if (word == 0) continue;

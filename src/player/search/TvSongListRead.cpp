@@ -1,6 +1,7 @@
 #include "player/search/TvSongListRead.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/Schema.h"
@@ -24,14 +25,6 @@ constexpr std::int64_t kReservedAlbums = 1'000'000;
 // Every page is read once: a small page cache keeps the start's peak down.
 const char* const kSmallCache = "PRAGMA cache_size = -2048";
 
-// The album key of the join: album ids compare without regard to ASCII case.
-std::string AlbumKey(std::string_view id) {
-  std::string key(id);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return key;
-}
-
 QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), qsizetype(cell.size())); }
 
 // A song's file cell trimmed, as QString::trimmed trims it, for the look
@@ -41,18 +34,25 @@ QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), 
 class FileCell {
  public:
   QStringView Take(std::string_view cell) {
+    const std::optional<std::string_view> ascii = TrimmedAscii(cell);
+    if (!ascii) {
+      text_ = CellText(cell).trimmed();
+      return text_;
+    }
+    wide_.assign(ascii->begin(), ascii->end());
+    return QStringView(wide_.data(), qsizetype(wide_.size()));
+  }
+  // The cell trimmed as Take trims it, when it holds ASCII alone: its
+  // bytes are then its UTF-8 text, looked up as they are.
+  static std::optional<std::string_view> TrimmedAscii(std::string_view cell) {
     for (const char c : cell)
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        text_ = CellText(cell).trimmed();
-        return text_;
-      }
+      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
     // In ASCII, what QChar::isSpace calls space: tab to carriage return, and the space.
     const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t begin = 0, end = cell.size();
     while (begin < end && space(cell[begin])) ++begin;
     while (end > begin && space(cell[end - 1])) --end;
-    wide_.assign(cell.begin() + std::ptrdiff_t(begin), cell.begin() + std::ptrdiff_t(end));
-    return QStringView(wide_.data(), qsizetype(wide_.size()));
+    return cell.substr(begin, end - begin);
   }
 
  private:
@@ -152,8 +152,10 @@ void TvSongListRead::StartTitlesAside() {
 }
 
 void TvSongListRead::ReadAlbums() {
-  albums_.reserve(std::size_t(std::clamp<qint64>(
-      db_.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kReservedAlbums)));
+  const auto reserved = std::size_t(std::clamp<qint64>(
+      db_.Scalar(QStringLiteral("SELECT max(rowid) FROM album")).toLongLong(), 0, kReservedAlbums));
+  albums_.reserve(reserved);
+  firstAlbum_.Reserve(reserved);
   TvSqlRows rows(db_.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
   while (rows.Next()) {
     if (rows.IsNull(0)) continue;
@@ -165,16 +167,15 @@ void TvSongListRead::ReadAlbums() {
     p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
               nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
               tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
-    AddAlbum(AlbumKey(rows.Utf8(0)), std::move(album));
+    AddAlbum(rows.Utf8(0), std::move(album));
   }
 }
 
-void TvSongListRead::AddAlbum(const std::string& key, Album album) {
+void TvSongListRead::AddAlbum(std::string_view id, Album album) {
   const int number = int(albums_.size());
   albums_.push_back(std::move(album));
-  const auto [first, added] = firstAlbum_.emplace(key, number);
-  if (added) return;
-  int last = first->second;
+  int last = firstAlbum_.Add(id, number);
+  if (last == TvAlbumIds::kNone) return;
   while (albums_[std::size_t(last)].next >= 0) last = albums_[std::size_t(last)].next;
   albums_[std::size_t(last)].next = number;
 }
@@ -187,9 +188,11 @@ void TvSongListRead::ListFolders() {
   for (const Album& album : albums_) folders << album.folder;
   files_->ReadAhead(folders);
   nextAlbum_.resize(albums_.size());
+  folderBytes_.resize(albums_.size());
   listings_.assign(albums_.size(), nullptr);
   for (std::size_t a = 0; a < albums_.size(); ++a) {
     nextAlbum_[a] = albums_[a].next;
+    folderBytes_[a] = std::uint32_t(albums_[a].packed.folder.size());
     if (!albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
   }
 }
@@ -227,31 +230,32 @@ void TvSongListRead::LookForFiles() {
   }
   listings_ = {};
   nextAlbum_ = {};
+  folderBytes_ = {};
   files_.reset();
 }
 
 void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs,
                                          std::size_t& pathBytes) const {
   batch.album.assign(batch.size(), TvSongBatch::kNoAlbum);
-  std::string lastKey;
-  int first = -1;
   FileCell file;
   for (std::size_t r = 0; r < batch.size(); ++r) {
     const TvSongBatch::Cells cells = batch.CellsOf(r);
-    std::string key = AlbumKey(cells[TvSongBatch::kAlbumCell]);
-    if (r == 0 || key != lastKey) {
-      const auto found = firstAlbum_.find(key);
-      first = found == firstAlbum_.end() ? -1 : found->second;
-      lastKey = std::move(key);
-    }
+    const int first = firstAlbum_.Find(cells[TvSongBatch::kAlbumCell]);
     if (first < 0) continue;
-    const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
-    if (name.isEmpty()) continue;
+    // A name in ASCII (most are) is looked up as its bytes, with no text made of it.
+    const std::optional<std::string_view> ascii = FileCell::TrimmedAscii(cells[TvSongBatch::kFileCell]);
+    const QStringView name = ascii ? QStringView() : file.Take(cells[TvSongBatch::kFileCell]);
+    const std::size_t nameSize = ascii ? ascii->size() : std::size_t(name.size());
+    if (nameSize == 0) continue;
+    const auto exists = [&](const platform::FolderFileIndex::Folder* folder) {
+      return ascii ? files_->FileExistsUtf8(folder, QByteArrayView(ascii->data(), qsizetype(ascii->size())))
+                   : files_->FileExists(folder, name);
+    };
     in.clear();
     for (int a = first; a >= 0; a = nextAlbum_[std::size_t(a)])
-      if (listings_[std::size_t(a)] && files_->FileExists(listings_[std::size_t(a)], name)) in.push_back(a);
+      if (listings_[std::size_t(a)] && exists(listings_[std::size_t(a)])) in.push_back(a);
     if (in.empty()) continue;
-    for (const int a : in) pathBytes += albums_[std::size_t(a)].packed.folder.size() + 1 + std::size_t(name.size());
+    for (const int a : in) pathBytes += folderBytes_[std::size_t(a)] + 1 + nameSize;
     ++songs;
     batch.album[r] = in.size() == 1 ? in.front() : TvSongBatch::kSeveralAlbums;
     if (in.size() > 1) batch.several.emplace(std::uint32_t(r), in);
@@ -262,8 +266,10 @@ void TvSongListRead::PackBatches() {
   // What the listings left behind goes back before the list is built.
   TvSongIndex::ReleaseFreedMemory();
   list_.Reserve(songs_, pathBytes_);
-  // A run of a batch's length of title order per core and round. Each
-  // core's list keeps its room from round to round: its pages are written
+  // A run of a batch's length of title order at a time: each core takes the
+  // next run, packs it into a list of its own and appends that to the whole
+  // list when the runs before it are in, while the others go on packing.
+  // Each core's list keeps its room from run to run: its pages are written
   // once. Batches in title order are a run each and go back as soon as they
   // are packed; the others are kept to the end.
   const std::size_t batchRows = std::max<std::size_t>(shape_.batchRows, 1);
@@ -271,16 +277,41 @@ void TvSongListRead::PackBatches() {
   const std::size_t runs = (rows + batchRows - 1) / batchRows;
   std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), runs));
   for (TvSongIndex& part : packed) part.Reserve(int(batchRows));
-  for (std::size_t first = 0; first < runs; first += packed.size()) {
-    const std::size_t parts = std::min(packed.size(), runs - first);
-    platform::RunParts(parts, [&](std::size_t p) {
-      const std::size_t run = first + p;
-      packed[p].ClearKeepingRoom();
-      PackRows(run * batchRows, std::min(rows, (run + 1) * batchRows), packed[p]);
-      if (titleOrder_.empty()) titled_[run] = TvSongBatch();
-    });
-    for (std::size_t p = 0; p < parts; ++p) list_.Append(packed[p]);
-  }
+  std::mutex lock;
+  std::condition_variable turn;
+  std::size_t next = 0, appended = 0;
+  bool failed = false;
+  platform::RunParts(packed.size(), [&](std::size_t p) {
+    try {
+      for (;;) {
+        std::size_t run;
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          if (failed || next == runs) return;
+          run = next++;
+        }
+        packed[p].ClearKeepingRoom();
+        PackRows(run * batchRows, std::min(rows, (run + 1) * batchRows), packed[p]);
+        if (titleOrder_.empty()) titled_[run] = TvSongBatch();
+        std::unique_lock<std::mutex> held(lock);
+        // Runs are taken in order, each by a running core: the one before
+        // this one is appended or being packed.
+        turn.wait(held, [&] { return failed || appended == run; });
+        if (failed) return;
+        list_.Append(packed[p]);
+        ++appended;
+        held.unlock();
+        turn.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        failed = true;
+      }
+      turn.notify_all();
+      throw;
+    }
+  });
   titled_.clear();
   titleOrder_ = {};
 }

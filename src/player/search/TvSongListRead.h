@@ -8,8 +8,9 @@
 //   - each song's file looked for in the listings of its album id's albums,
 //     a batch at a time: each batch as soon as it has been copied out while
 //     the titles are still read, the batches left then on several cores;
-//   - the rows packed in title order, a round of one run of a batch's
-//     length per core, each into a list of its own, and the lists appended;
+//   - the rows packed in title order, each core taking the next run of a
+//     batch's length into a list of its own and appending it in title
+//     order while the others go on packing;
 //   - the title keys found missing filled aside, the search's helpers and
 //     first levels made ready.
 // A failure throws platform::BasicError, the list then partial.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/fso/FolderFileIndex.h"
+#include "player/search/TvAlbumIds.h"
 #include "player/search/TvSongBatch.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/TvTitleRead.h"
@@ -67,7 +69,7 @@ class TvSongListRead {
   void ReadTitles(sqlite3* db);
   void StartTitlesAside();
   void ReadAlbums();
-  void AddAlbum(const std::string& key, Album album);
+  void AddAlbum(std::string_view id, Album album);
   void ListFolders();
   void TakeTitles();
   // A batch the title read has copied out whole, not yet taken; null once
@@ -99,9 +101,10 @@ class TvSongListRead {
   std::thread titleReader_;
   bool titlesAside_ = false;
   std::vector<Album> albums_;
-  std::unordered_map<std::string, int> firstAlbum_;  // by album key
+  TvAlbumIds firstAlbum_;
   // What the look reads of an album, packed close together.
   std::vector<int> nextAlbum_;
+  std::vector<std::uint32_t> folderBytes_;  // of the packed folder
   std::unique_ptr<platform::FolderFileIndex> files_;
   std::vector<const platform::FolderFileIndex::Folder*> listings_;
   int songs_ = 0;

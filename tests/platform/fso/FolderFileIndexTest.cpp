@@ -27,6 +27,10 @@ TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
   touch("Songs/Hits/.hidden.dat");
   touch("Songs/Two/Mixed.mp3");
   touch("Songs/Two/mixed.MP3");
+  // A folder whose name ends in a backslash: joined with a name, the
+  // backslash reads as a separator.
+  QDir(root).mkpath("Songs/Odd\\");
+  touch("Songs/Odd\\/A.DAT");
   QFile::link(root + "/Songs/Hits/A.DAT", root + "/Songs/Hits/link.dat");
   QFile::link(root + "/Songs/Hits/gone.dat", root + "/Songs/Hits/dangling.dat");
   QFile::link(root + "/Songs/Hits/folder.dat", root + "/Songs/Hits/dirlink.dat");
@@ -41,7 +45,7 @@ TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
       {"Songs/Hits", "missing.dat"},   {"songs/hits", "A.DAT"},          {"SONGS/HITS/", "a.dat"},
       {"Songs/Missing", "A.DAT"},      {"Songs/Hits/A.DAT", "x"},        {"Songs", "Hits/A.DAT"},
       {"Songs/Two", "MIXED.mp3"},      {"Songs/Two", "mixed.mp3"},       {"Songs/Hits", "."},
-      {"Songs", "Hits"},               {"Songs/Hits", "\\A.DAT"},
+      {"Songs", "Hits"},               {"Songs/Hits", "\\A.DAT"},      {"Songs/Odd\\", "A.DAT"},
   };
   platform::FolderFileIndex index;
   for (const auto& c : cases) {

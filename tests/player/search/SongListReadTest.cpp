@@ -339,6 +339,40 @@ TEST_F(SongListReadTest, KeysOfEveryTypeOrMissingListInTheOrderOfTheKeyColumn) {
   }
 }
 
+TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
+  // The file cell as tools and hands leave it: spaces around the name, the
+  // name in another letter case, a path below the album folder, Thai. A song
+  // is listed exactly when its trimmed name finds a file, as a lookup of the
+  // whole path finds it.
+  const QString folder = home->file("song/cells");
+  ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('c1', 'Cells', ?1)", {folder});
+  for (const char* made : {"T0.dat", "T1.dat", "T2.dat", "sub/T3.dat", "เพลง 4.dat", "T5.dat"})
+    ASSERT_TRUE(QFile(folder + "/" + QString::fromUtf8(made)).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QDir().mkpath(folder + "/T6.dat"));
+  const struct {
+    const char* id;
+    const char* cell;
+    bool listed;
+  } cases[] = {
+      {"s0", "T0.dat", true},       {"s1", " T1.dat\t", true},   {"s2", "t2.DAT", true},
+      {"s3", "sub/T3.dat", true},   {"s4", "  เพลง 4.dat ", true}, {"s5", "T5.dat.", false},
+      {"s6", "T6.dat", false},      {"s7", "gone.dat", false},    {"s8", " \t ", false},
+      {"s9", "..", false},          {"sa", "เพลง 4.DAT", true},    {"sb", "sub\\T3.dat", false},
+  };
+  for (const auto& c : cases)
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES (?1, 'c1', ?1, ?2, 0)",
+                         {QString(c.id), QString::fromUtf8(c.cell)});
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  TvSongIndex list;
+  TvSongListRead(list, db, {2, 2, 2}).Run();
+  QStringList listed;
+  for (int i = 0; i < list.size(); ++i)
+    if (list.song(i).album == "cells") listed << list.song(i).id;
+  for (const auto& c : cases) EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
+}
+
 TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
   // Pinned to 2 CPUs (taskset, a container's CPU set), as on a 2-core
   // machine: the read cuts its work for 2 cores, not for the machine's.
