@@ -7,14 +7,24 @@
 
 namespace platform {
 
+#ifdef __linux__
+namespace {
+
+// Gives the advice to the whole pages of `unit` bytes that lie within
+// [data, data + bytes). Advice only: a refusal leaves the buffer as it was.
+void AdviseWholePages(const void* data, std::size_t bytes, std::uintptr_t unit, int advice) {
+  const auto from = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (from + unit - 1) & ~(unit - 1);
+  const std::uintptr_t end = (from + bytes) & ~(unit - 1);
+  if (data && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+#endif
+
 void AdviseLargePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-  const auto from = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (from + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (from + bytes) & ~(kLargePage - 1);
-  // Advice only: a refusal leaves the buffer as it was.
-  if (data && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  AdviseWholePages(data, bytes, std::uintptr_t(2) << 20, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;
@@ -27,11 +37,7 @@ void CommitPages(const void* data, std::size_t bytes) {
 #ifndef MADV_POPULATE_WRITE
   constexpr int MADV_POPULATE_WRITE = 23;
 #endif
-  constexpr std::uintptr_t kPage = 4096;
-  const auto from = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (from + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t end = (from + bytes) & ~(kPage - 1);
-  if (data && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  AdviseWholePages(data, bytes, 4096, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)bytes;
