@@ -91,6 +91,14 @@ int StepWaiting(sqlite3_backup* backup, int pages) {
   }
 }
 
+// Where the header keeps the file change counter (bytes 24-27, big-endian):
+// every committed write of any program changes it.
+constexpr qint64 kCounterOffset = 24;
+
+qint64 CounterFromBytes(const unsigned char (&bytes)[4]) {
+  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+}
+
 // The change counter of the database header, read through the handle's own
 // file while it holds its lock (a second descriptor of the file, once
 // closed, would drop the locks SQLite holds on it). -1 when unreadable.
@@ -100,8 +108,8 @@ qint64 CounterThrough(const RawHandle& handle) {
       !file->pMethods)
     return -1;
   unsigned char bytes[4];
-  if (file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK) return -1;
-  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+  if (file->pMethods->xRead(file, bytes, 4, kCounterOffset) != SQLITE_OK) return -1;
+  return CounterFromBytes(bytes);
 }
 
 [[noreturn]] void RaiseChanged(const QString& file) {
@@ -136,19 +144,18 @@ void CopyContent(const RawHandle& source, const RawHandle& target, const QString
 // descriptor of the file; -1 when unreadable.
 qint64 CounterOf(int fd) {
   unsigned char bytes[4];
-  if (::pread(fd, bytes, 4, 24) != 4) return -1;
-  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
+  if (::pread(fd, bytes, 4, kCounterOffset) != 4) return -1;
+  return CounterFromBytes(bytes);
 }
 
-// The file change counter of the database header (bytes 24-27, big-endian):
-// every committed write of any program changes it. -1 when it cannot be read.
+// The file change counter of the database header, read from its path; -1
+// when it cannot be read.
 qint64 ChangeCounter(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || !file.seek(24)) return -1;
-  const QByteArray bytes = file.read(4);
-  if (bytes.size() != 4) return -1;
-  return (qint64(uchar(bytes[0])) << 24) | (qint64(uchar(bytes[1])) << 16) | (qint64(uchar(bytes[2])) << 8) |
-         qint64(uchar(bytes[3]));
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const qint64 counter = CounterOf(fd);
+  ::close(fd);
+  return counter;
 }
 
 // ".<database name>.XXXXXX": the new file a replacement writes in place of a
