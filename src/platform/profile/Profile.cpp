@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/atomicfile/AtomicFile.h"
+#include "platform/basic/AsciiCase.h"
 #include "platform/basic/BasicError.h"
 
 namespace platform::profile {
@@ -32,10 +33,7 @@ QByteArrayView Trim(QByteArrayView v) {
 bool SameName(QByteArrayView a, QByteArrayView b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/basic/AsciiCase.h"
+
 namespace player {
-
-namespace {
-
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-}  // namespace
 
 std::uint32_t TvAlbumIds::Hash(std::string_view id) {
   // FNV-1a over the lower-cased bytes: ids are short.
   std::uint32_t hash = 2166136261u;
-  for (const char c : id) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 16777619u;
+  for (const char c : id) hash = (hash ^ static_cast<unsigned char>(platform::AsciiLower(c))) * 16777619u;
   // Mixed, so that the low bits, which pick the slot, depend on every byte.
   hash ^= hash >> 15;
   hash *= 0x2c1b3c6dU;
@@ -26,7 +22,7 @@ bool TvAlbumIds::Same(const Slot& slot, std::string_view id) const {
   if (slot.keySize != id.size()) return false;
   const char* key = keys_.data() + slot.keyAt;
   for (std::size_t k = 0; k < id.size(); ++k)
-    if (key[k] != Lower(id[k])) return false;
+    if (key[k] != platform::AsciiLower(id[k])) return false;
   return true;
 }
 
@@ -60,7 +56,7 @@ int TvAlbumIds::Add(std::string_view id, int album) {
   Slot& slot = slots_[SlotOf(id, hash)];
   if (slot.album != kNone) return slot.album;
   slot = {hash, album, std::uint32_t(keys_.size()), std::uint32_t(id.size())};
-  for (const char c : id) keys_.push_back(Lower(c));
+  for (const char c : id) keys_.push_back(platform::AsciiLower(c));
   ++count_;
   return kNone;
 }

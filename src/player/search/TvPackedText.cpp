@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/basic/AsciiCase.h"
 #include "platform/profile/Profile.h"
 
 namespace player::tvpacked {
@@ -74,7 +75,7 @@ bool PackUtf8(std::string_view utf8, bool lower, std::string& out) {
     }
     const short b = t.toByte[c];
     if (b < 0) return fail();
-    out.push_back(lower && b >= 'A' && b <= 'Z' ? char(b + 32) : char(b));
+    out.push_back(lower ? platform::AsciiLower(char(b)) : char(b));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "platform/basic/AsciiCase.h"
 #include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "player/search/TvByteSearch.h"
@@ -181,7 +182,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
     put("$");
     put(album.folderLower);
     put("/");
-    for (const char c : name) text_.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    for (const char c : name) text_.push_back(platform::AsciiLower(c));
     put("%");
     ok = pack(start, false, startLength);
   }

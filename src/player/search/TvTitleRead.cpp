@@ -6,6 +6,7 @@
 #include <limits>
 #include <sqlite3.h>
 
+#include "platform/basic/AsciiCase.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/ThaiSortKey.h"
 #include "player/search/TvSqlRows.h"
@@ -39,9 +40,8 @@ int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
 int CompareNoCase(const char* a, std::size_t na, const char* b, std::size_t nb) {
   const std::size_t n = std::min(na, nb);
   for (std::size_t k = 0; k < n; ++k) {
-    unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    const auto x = static_cast<unsigned char>(platform::AsciiLower(a[k]));
+    const auto y = static_cast<unsigned char>(platform::AsciiLower(b[k]));
     if (x != y) return x < y ? -1 : 1;
   }
   return na < nb ? -1 : na > nb ? 1 : 0;
