@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/Conn.h"
+#include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 
 namespace core {
@@ -45,6 +46,40 @@ QString CannotWriteReason(WriteRefusal refusal, const QString& file) {
 
 QString LibraryRefusalText(const QString& action, WriteRefusal refusal, const QString& databaseFile) {
   return action + QStringLiteral("ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ") + CannotWriteReason(refusal, databaseFile);
+}
+
+bool IsDiskFull(const QString& errorText) {
+  return errorText.contains(QStringLiteral("database or disk is full"), Qt::CaseInsensitive);
+}
+
+bool IsDiskFull(const platform::BasicError& error) {
+  return error.number() == platform::err::DiskFull || IsDiskFull(error.description());
+}
+
+QString DiskFullReason(const QString& file) {
+  return QStringLiteral("ดิสก์ที่เก็บไฟล์ %1 เต็ม (เนื้อที่ว่างไม่พอ)").arg(file);
+}
+
+QString ReplacementRefusalText(const QString& action, WriteRefusal refusal, const QString& databaseFile) {
+  return LibraryRefusalText(action, refusal, databaseFile) + QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
+}
+
+QString ReplacementFailureText(const QString& action, const platform::BasicError& error, const QString& databaseFile) {
+  // The disk or the rights may have changed since the replacement began.
+  const WriteRefusal late = platform::fso().WhyCannotWrite(databaseFile);
+  if (error.number() == platform::err::PermissionDenied && late != WriteRefusal::None)
+    return ReplacementRefusalText(action, late, databaseFile);
+  const QString& why = error.description();
+  if (why.contains(QStringLiteral("in use by another program")))
+    return QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการ") + action;
+  if (why.contains(QStringLiteral("another program changed the database")))
+    return QStringLiteral("ฐานข้อมูล Karaoke.mdb ถูกโปรแกรมอื่นแก้ไขระหว่างการ%1 จึงยกเลิกการ%1 "
+                          "ฐานข้อมูลยังคงอยู่พร้อมสิ่งที่โปรแกรมนั้นแก้ไข กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง")
+        .arg(action);
+  if (IsDiskFull(error))
+    return action + QStringLiteral("ไม่สำเร็จ เพราะ") + DiskFullReason(databaseFile) +
+           QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
+  return {};
 }
 
 }  // namespace core

@@ -11,6 +11,10 @@
 
 #include "platform/fso/Fso.h"
 
+namespace platform {
+class BasicError;
+}
+
 namespace core {
 
 // Why the database file cannot be changed; None when it can. The shared
@@ -26,5 +30,22 @@ QString CannotWriteReason(platform::WriteRefusal refusal, const QString& file);
 // "<action>ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะ<reason>": the box every
 // window shows when the library takes no writes.
 QString LibraryRefusalText(const QString& action, platform::WriteRefusal refusal, const QString& databaseFile);
+
+// Whether a failure is the disk running out of room: the file layer's 61, or
+// SQLite's "database or disk is full".
+bool IsDiskFull(const platform::BasicError& error);
+bool IsDiskFull(const QString& errorText);
+// "ดิสก์ที่เก็บไฟล์ <file> เต็ม ...": the disk-full cause, naming the file.
+QString DiskFullReason(const QString& file);
+
+// LibraryRefusalText followed by " ฐานข้อมูลเดิมยังคงอยู่": the box of a
+// replacement of the library's content (restore, compaction) that the
+// library's file or folder refuses.
+QString ReplacementRefusalText(const QString& action, platform::WriteRefusal refusal, const QString& databaseFile);
+// The box of a replacement that failed for a cause the user can act on,
+// naming it: the file or folder refused a write after all, another program
+// has the library open, another program changed it meanwhile, the disk is
+// full. "" for any other failure (a program fault).
+QString ReplacementFailureText(const QString& action, const platform::BasicError& error, const QString& databaseFile);
 
 }  // namespace core

@@ -18,4 +18,12 @@ bool ConnectData();
 // ("modMain", "chkFoder") when it could not be created.
 int chkFoder(const QString& name);
 
+// The start-up connection of both programs: registers "velmo" for the
+// program's database file (modODBC::Set_ODBC), then opens it through the
+// data source. A registration the settings store refuses is logged and said
+// once in Thai (modODBC::RegistrationRefusalText), and the file is opened by
+// its own path: the data source may still name another file, which is never
+// opened in its place. Returns whether the connection is open.
+bool ConnectAtStart();
+
 }  // namespace modMain

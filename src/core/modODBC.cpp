@@ -3,6 +3,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
 #include "core/mConfig.h"
 #include "core/modCRegister.h"
 #include "core/modMainConnect.h"
@@ -40,6 +41,54 @@ QString ProgramFile(const QString& name) {
   return platform::fso().Resolve(platform::FileSystem::BuildPath(platform::ProgramFolder(), name));
 }
 
+// Writes the data source, its "\Engines\Jet" subkey and its entry in
+// "ODBC Data Sources"; raises err::PermissionDenied at the first value the
+// store refuses.
+void WriteRecord(const DataSourceRecord& record) {
+  const QString key = DataSourceKey(record.Name);
+  SetString(key, QStringLiteral("DBQ"), record.DatabaseFile);
+  SetString(key, QStringLiteral("Description"), record.Description);
+  SetString(key, QStringLiteral("Driver"), DriverPath());
+  SetDword(key, QStringLiteral("DriverId"), 25);
+  SetDword(key, QStringLiteral("SafeTransactions"), 0);
+  SetString(key, QStringLiteral("FIL"), QStringLiteral("MS Access;"));
+  SetString(key, QStringLiteral("UID"), record.UserId);
+  // SQLite has no password: the value stays empty in both programs.
+  SetString(key, QStringLiteral("PWD"), QString());
+
+  const QString jet = key + QStringLiteral("\\Engines\\Jet");
+  SetString(jet, QStringLiteral("ImplicitCommitSync"), QString());
+  SetDword(jet, QStringLiteral("MaxBufferSize"), 2048);
+  SetDword(jet, QStringLiteral("PageTimeout"), 5);
+  SetDword(jet, QStringLiteral("Threads"), 3);
+  SetString(jet, QStringLiteral("UserCommitSync"), QStringLiteral("Yes"));
+
+  SetString(QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources"), record.Name,
+            QStringLiteral("Microsoft Access Driver (*.mdb)"));
+}
+
+// The compaction under the database's lock; a refused or failed one leaves
+// no copy (nor the copy's journal) behind.
+void CompactInto(const QString& database, const QString& copy) {
+  {
+    platform::db::DatabaseReplacement replacement(database);
+    // A compaction killed earlier may have left its copy: under our lock
+    // nobody else can own it.
+    replacement.RemoveLeftovers(copy);
+    try {
+      replacement.CompactInto(copy);
+      replacement.WriteBackCompacted(copy);
+    } catch (...) {
+      platform::DelFile(copy);
+      platform::DelFile(copy + QStringLiteral("-journal"));
+      throw;
+    }
+  }
+  if (!platform::DelFile(copy))
+    platform::Raise(platform::err::PermissionDenied,
+                    platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + copy);
+}
+
 }  // namespace
 
 QString DataSourceKey(const QString& name) { return QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\") + name; }
@@ -51,28 +100,33 @@ QString DriverPath() {
 }
 
 bool Register_Odbc(const DataSourceRecord& record) {
-  return core::Guard(kObject, QStringLiteral("Register_Odbc"), [&] {
-    const QString key = DataSourceKey(record.Name);
-    SetString(key, QStringLiteral("DBQ"), record.DatabaseFile);
-    SetString(key, QStringLiteral("Description"), record.Description);
-    SetString(key, QStringLiteral("Driver"), DriverPath());
-    SetDword(key, QStringLiteral("DriverId"), 25);
-    SetDword(key, QStringLiteral("SafeTransactions"), 0);
-    SetString(key, QStringLiteral("FIL"), QStringLiteral("MS Access;"));
-    SetString(key, QStringLiteral("UID"), record.UserId);
-    // SQLite has no password: the value stays empty in both programs.
-    SetString(key, QStringLiteral("PWD"), QString());
-
-    const QString jet = key + QStringLiteral("\\Engines\\Jet");
-    SetString(jet, QStringLiteral("ImplicitCommitSync"), QString());
-    SetDword(jet, QStringLiteral("MaxBufferSize"), 2048);
-    SetDword(jet, QStringLiteral("PageTimeout"), 5);
-    SetDword(jet, QStringLiteral("Threads"), 3);
-    SetString(jet, QStringLiteral("UserCommitSync"), QStringLiteral("Yes"));
-
-    SetString(QStringLiteral("SOFTWARE\\ODBC\\ODBC.INI\\ODBC Data Sources"), record.Name,
-              QStringLiteral("Microsoft Access Driver (*.mdb)"));
+  bool stored = false;
+  const QString procedure = QStringLiteral("Register_Odbc");
+  core::Guard(kObject, procedure, [&] {
+    try {
+      WriteRecord(record);
+      stored = true;
+    } catch (const platform::BasicError& e) {
+      if (e.number() != platform::err::PermissionDenied) throw;
+      // The settings store refused the value: no program fault. Logged here,
+      // said by the caller in its own words.
+      mConfig::LogQuietly(kObject, procedure, e.text());
+    }
   });
+  return stored;
+}
+
+QString RegistrationRefusalText() {
+  const QString store = platform::registry::StoreFile();
+  platform::WriteRefusal refusal = platform::fso().WhyCannotWrite(store);
+  if (refusal == platform::WriteRefusal::None) refusal = platform::WriteRefusal::Refused;
+  return QStringLiteral("ไม่สามารถบันทึกแหล่งข้อมูล velmo ลงในไฟล์ค่าตั้ง %1 ได้ เพราะ").arg(store) +
+         core::CannotWriteReason(refusal, store);
+}
+
+QString StartupDatabaseFile() {
+  return core::IsPlayer() ? mConfig::read_ini(QStringLiteral("DataBase"), QStringLiteral("DataBasePath"))
+                          : ProgramFile(QStringLiteral("Karaoke.mdb"));
 }
 
 bool Set_ODBC() {
@@ -80,8 +134,7 @@ bool Set_ODBC() {
   core::Guard(kObject, QStringLiteral("Set_ODBC"), [&] {
     g_record.Name = modMain::g_Str();
     g_record.Password.clear();
-    g_record.DatabaseFile = core::IsPlayer() ? mConfig::read_ini(QStringLiteral("DataBase"), QStringLiteral("DataBasePath"))
-                                             : ProgramFile(QStringLiteral("Karaoke.mdb"));
+    g_record.DatabaseFile = StartupDatabaseFile();
     stored = Register_Odbc(g_record);
   });
   return stored;
@@ -89,30 +142,24 @@ bool Set_ODBC() {
 
 QString GetPath() { return {}; }
 
-int CompactDB() {
+int CompactDB(QString* refusal) {
   int result = 0;
   platform::db::Connection& conn = core::Conn();
   const QString connected = conn.FilePath();
   conn.Close();
-  core::Guard(kObject, QStringLiteral("CompactDB"), [&] {
+  const QString procedure = QStringLiteral("CompactDB");
+  core::Guard(kObject, procedure, [&] {
     const QString database = ProgramFile(QStringLiteral("Karaoke.mdb"));
     const QString copy = ProgramFile(QStringLiteral("datacompact.mdb"));
-    {
-      platform::db::DatabaseReplacement replacement(database);
-      // A compaction killed earlier may have left its copy: under our lock
-      // nobody else can own it.
-      replacement.RemoveLeftovers(copy);
-      try {
-        replacement.CompactInto(copy);
-        replacement.WriteBackCompacted(copy);
-      } catch (...) {
-        platform::DelFile(copy);  // a refused or failed compaction leaves no copy behind
-        throw;
-      }
+    try {
+      CompactInto(database, copy);
+    } catch (const platform::BasicError& e) {
+      const QString why = core::ReplacementFailureText(QStringLiteral("กระชับฐานข้อมูล"), e, database);
+      if (why.isEmpty()) throw;
+      mConfig::LogQuietly(kObject, procedure, e.text());
+      if (refusal) *refusal = why;
+      return;
     }
-    if (!platform::DelFile(copy))
-      platform::Raise(platform::err::PermissionDenied,
-                      platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + copy);
     result = -1;
   });
   // The program goes on with its connection, whatever happened above.

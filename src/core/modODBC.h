@@ -26,8 +26,18 @@ QString DriverPath();
 // Writes the data source, its "\Engines\Jet" subkey and its entry in
 // "ODBC Data Sources", overwriting those values and keeping any other.
 // Returns whether every value was stored; a failure is logged
-// ("modODBC", "Register_Odbc").
+// ("modODBC", "Register_Odbc"). A value the settings store refuses (a
+// read-only or full home, a folder made by another user) is no program
+// fault: it is logged without the manager's box, and the caller says it.
 bool Register_Odbc(const DataSourceRecord& record);
+
+// "ไม่สามารถบันทึกแหล่งข้อมูล velmo ลงในไฟล์ค่าตั้ง <store> ได้ เพราะ<reason>":
+// why the settings store took no registration, naming the file and the cause.
+QString RegistrationRefusalText();
+
+// The database file the start-up registration names: DataBasePath of
+// config.ini (player), the program folder's Karaoke.mdb (manager).
+QString StartupDatabaseFile();
 
 // The start-up registration of "velmo": the player registers DataBasePath of
 // config.ini, the manager the program folder's Karaoke.mdb (matched without
@@ -42,8 +52,13 @@ QString GetPath();
 // compaction fail), removes a datacompact.mdb left by a compaction killed
 // earlier, writes a compacted copy to datacompact.mdb, writes that back into
 // karaoke.mdb unless a program that ignores the lock changed the database
-// meanwhile (then it stays as it is), deletes the copy and opens the shared connection
-// again, whatever happened. -1 when all of it succeeded, else 0 (logged).
-int CompactDB();
+// meanwhile (then it stays as it is), deletes the copy (and its journal) and
+// opens the shared connection again, whatever happened. -1 when all of it
+// succeeded, else 0. A failure whose cause the user can act on (another
+// program has the library or changed it meanwhile, the disk is full, the
+// library or its folder takes no writes) is logged without the program-fault
+// box and its Thai text (core::ReplacementFailureText) goes to *refusal for
+// the caller's one box; any other failure is logged as a program fault.
+int CompactDB(QString* refusal = nullptr);
 
 }  // namespace modODBC

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "core/WriteRefusalText.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
@@ -85,17 +86,18 @@ UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QStrin
     return Outcome::Declined;
 
   if (!copyFileData(source, target)) {
-    box(text::CopyFailed, ui::vbCritical, text::ErrorTitle);
+    box(WithCause(text::CopyFailed, target), ui::vbCritical, text::ErrorTitle);
     return Outcome::CopyFailed;
   }
   if (!CREATEVrRecSum()) {
+    const QString failed = WithCause(text::SchemaFailed, target);
     copy_.reset();
     setStatus(text::SchemaFailed);
-    box(status_, ui::vbInformation, text::ConfirmTitle);
+    box(failed, ui::vbInformation, text::ConfirmTitle);
     return Outcome::SchemaFailed;
   }
   if (!installUpgradedCopy(target)) {
-    box(text::CopyFailed, ui::vbCritical, text::ErrorTitle);
+    box(WithCause(text::CopyFailed, target), ui::vbCritical, text::ErrorTitle);
     return Outcome::CopyFailed;
   }
   setStatus(text::Copied);
@@ -111,20 +113,42 @@ UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QStrin
   return Outcome::Done;
 }
 
+QString UpgradeRun::WithCause(const QString& failure, const QString& target) const {
+  const platform::WriteRefusal refusal = platform::fso().WhyCannotWrite(target);
+  QString cause;
+  if (refusal != platform::WriteRefusal::None)
+    cause = core::CannotWriteReason(refusal, target);
+  else if (core::IsDiskFull(error_))
+    cause = core::DiskFullReason(target);
+  else if (error_.contains(QStringLiteral("in use by another program")))
+    cause = QStringLiteral("ไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการถ่ายโอน").arg(target);
+  if (cause.isEmpty()) return failure;
+  return failure + QStringLiteral("\rเพราะ") + cause;
+}
+
 bool UpgradeRun::copyFileData(const QString& source, const QString& target) {
   copy_.reset();
+  error_.clear();
   if (IsSameFile(source, target)) return false;  // a copy onto itself would only destroy it
-  // A write-protected target stays as it is (checked here, so root sees it too).
-  platform::FileSystem& files = platform::fso();
-  if (files.FileExists(target) && files.IsReadOnly(target)) return false;
+  // A target this user cannot write (write-protected, another user's, in a
+  // folder without write, on a read-only disk) stays as it is, and nothing
+  // is made beside it (the owner-write bit checked here, so root sees it too).
+  if (platform::fso().WhyCannotWrite(target) != platform::WriteRefusal::None) return false;
   auto copy = std::make_unique<UpgradedCopy>(target);
-  if (!copy->Build(source)) return false;
+  if (!copy->Build(source)) {
+    error_ = copy->error();
+    return false;
+  }
   copy_ = std::move(copy);
   return true;
 }
 
 bool UpgradeRun::CREATEVrRecSum() {
-  if (!copy_ || !copy_->AddMarkColumns()) return false;
+  if (!copy_) return false;
+  if (!copy_->AddMarkColumns()) {
+    error_ = copy_->error();
+    return false;
+  }
   setStatus(text::CreatingColumns);
   return true;
 }
@@ -138,6 +162,7 @@ bool UpgradeRun::installUpgradedCopy(const QString& target) {
 
   const ReplacementResult result = InstallOverTarget(copy_->path(), target);
   copy_.reset();  // written into the target, moved there, or of no more use
+  error_ = result.error;
   if (result.ok) {
     backupPath_ = result.backupPath;
     return true;

@@ -42,7 +42,8 @@ class UpgradeRun : public QObject {
 
   // Copies the source database into the upgraded copy beside the target;
   // false when they are one file (also through "./" or a link), when the
-  // target is read-only, its folder is missing or the source cannot be read.
+  // target cannot be written (FileSystem::WhyCannotWrite), its folder is
+  // missing or the source cannot be read.
   bool copyFileData(const QString& source, const QString& target);
   // Adds the two mark columns to the upgraded copy; on success the status
   // line shows "ดำเนินการสร้างตาราง song ....".
@@ -63,10 +64,17 @@ class UpgradeRun : public QObject {
   Outcome runSteps(const QString& sourceText, const QString& targetText);
   void setStatus(const QString& text);
   int box(const QString& prompt, int buttons, const QString& title);
+  // failure, then "\rเพราะ" and the cause in Thai when the system names one:
+  // the target, its folder or its disk refuses writes (not its owner, no
+  // write in the folder, a read-only disk), the disk is full, another
+  // program has the target open.
+  QString WithCause(const QString& failure, const QString& target) const;
 
   QWidget* owner_;
   QString status_;
   QString backupPath_;
+  // What the last failed step said (its error text), "" after a success.
+  QString error_;
   std::unique_ptr<UpgradedCopy> copy_;
 };
 

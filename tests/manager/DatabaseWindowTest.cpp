@@ -7,9 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QHash>
+#include <QSet>
 #include <chrono>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/db/SqlFunctions.h"
 
@@ -49,6 +54,9 @@ QString FirstValue(const QString& file, const char* sql) {
   return value;
 }
 QString IntegrityOf(const QString& file) { return FirstValue(file, "PRAGMA integrity_check"); }
+
+const QString kCompactInUse =
+    QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกระชับฐานข้อมูล");
 qint64 SongsIn(const QString& file) { return FirstValue(file, "SELECT count(*) FROM song").toLongLong(); }
 
 class ManagerDatabase : public ManagerTest {
@@ -295,17 +303,24 @@ TEST_F(ManagerDatabase, CompactionRefusesWhenAToolIgnoringTheLockCommitsMeanwhil
     committed = sqlite3_exec(tool, "COMMIT", nullptr, nullptr, nullptr);
   });
   Script::Answer("Yes");
-  Script::Answer("OK");  // CompactDB's error box
+  Script::Answer("OK");
   d->isButton1->click();
   writer.join();
   sqlite3_close_v2(tool);
   EXPECT_EQ(committed, SQLITE_OK);
+  // One box naming the cause, not the program-fault box; the cause logged.
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion,
+                                         "ฐานข้อมูล Karaoke.mdb ถูกโปรแกรมอื่นแก้ไขระหว่างการกระชับฐานข้อมูล "
+                                         "จึงยกเลิกการกระชับฐานข้อมูล ฐานข้อมูลยังคงอยู่พร้อมสิ่งที่โปรแกรมนั้นแก้ไข "
+                                         "กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง"}));
+  EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbExclamation);
   EXPECT_TRUE(Log().contains("another program changed the database")) << Log().toStdString();
   EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);  // the manager goes on
   EXPECT_EQ(FirstValue(Database(), "SELECT nameAlbum FROM album WHERE id = '0009'"), "tool");
-  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
+  EXPECT_EQ(QDir(home->path()).entryList({"datacompact*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
+// The commonest slip: the player is still open.
 TEST_F(ManagerDatabase, CompactionIsRefusedWhileAnotherConnectionHoldsTheFile) {
   auto* d = Open();
   ASSERT_NE(d, nullptr);
@@ -313,13 +328,77 @@ TEST_F(ManagerDatabase, CompactionIsRefusedWhileAnotherConnectionHoldsTheFile) {
   platform::db::Connection player;
   player.OpenFile(Database());
   Script::Answer("Yes");
-  Script::Answer("OK");  // CompactDB's error box
+  Script::Answer("OK");
   d->isButton1->click();
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion, kCompactInUse}));
+  EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbExclamation);
   EXPECT_EQ(Bytes(), before);
   EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);
   EXPECT_TRUE(Log().contains("in use by another program"));
+  EXPECT_EQ(QDir(home->path()).entryList({"datacompact*"}, QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A small disk of its own (tmpfs) under the program folder.
+class SmallDisk {
+ public:
+  SmallDisk(const QString& folder, const QByteArray& size) : folder_(folder) {
+    // What the folder holds now comes along onto the new disk.
+    QHash<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      QFile f(folder + "/" + name);
+      if (f.open(QIODevice::ReadOnly)) files.insert(name, f.readAll());
+    }
+    mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, ("size=" + size).constData()) == 0;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+      QFile f(folder + "/" + it.key());
+      if (f.open(QIODevice::WriteOnly)) f.write(it.value());
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills the disk to the last byte with a file of its own.
+  void Fill() const {
+    const int fd = ::open(QFile::encodeName(folder_ + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
+    const QByteArray chunk(64 * 1024, 'f');
+    for (qsizetype size = chunk.size(); size > 0; size /= 2)
+      while (::write(fd, chunk.constData(), size_t(size)) == size) {
+      }
+    ::close(fd);
+  }
+
+ private:
+  QString folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(ManagerDatabase, CompactionOnAFullDiskSaysSoAndLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+  SmallDisk disk(home->path(), "16m");
+  ASSERT_TRUE(disk.mounted());
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  core::Conn().Execute("DELETE FROM song WHERE id = '10001'");  // room to compact
+  const QByteArray before = Bytes();
+  const QStringList files = QDir(home->path()).entryList(QDir::Files | QDir::Hidden);
+  disk.Fill();
+  Script::Answer("Yes");
+  Script::Answer("OK");
+  d->isButton1->click();
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion, "กระชับฐานข้อมูลไม่สำเร็จ เพราะดิสก์ที่เก็บไฟล์ " + Database() +
+                                                               " เต็ม (เนื้อที่ว่างไม่พอ) ฐานข้อมูลเดิมยังคงอยู่"}));
+  EXPECT_EQ(Bytes(), before);
+  // Nothing new beside the library but the filler and the log (whose entry
+  // finds no room either): no copy, no journal.
+  const QStringList after = QDir(home->path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
+            (QSet<QString>(files.begin(), files.end()) + QSet<QString>{"filler", "log.txt"}));
+  EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 3);
+  EXPECT_EQ(IntegrityOf(Database()), "ok");
 }
 
 // The library's disk is mounted read-only while the manager runs: compaction

@@ -378,6 +378,57 @@ TEST_F(ExportWindow, ASongThatCannotTakeItsNameIsNamedInTheFailureAndTheOthersAr
   EXPECT_TRUE(catcher.folders.isEmpty());
 }
 
+// The job folder holds some songs' target names already, as a folder, as a
+// read-only file, as a file the system refuses to replace: each of those
+// songs gets one line naming it and why, every other song is exported and
+// the entries in the way stay as they were.
+TEST_F(ExportWindow, TargetNamesTheJobFolderCannotReplaceAreSaidPerSongAndTheOthersExported) {
+  const QStringList ids = AddSongsWithFiles(5);
+  ListForExport(ids);
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  const QString job = out.path() + "/J/";
+  const auto name = [&](int n) { return manager::ExportTargetName(n, "t" + ids[n - 1], "b"); };
+  ASSERT_TRUE(QDir().mkpath(job + name(2) + "/inside"));
+  for (int n : {3, 4}) {
+    QFile old(job + name(n));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  platform::fso().SetReadOnly(job + name(3), true);
+  platform::FaultyFileSystem refuses;
+  refuses.Fail("CopyFile", "/" + name(4), platform::err::PermissionDenied);
+  platform::SetFileSystem(&refuses);
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  platform::SetFileSystem(nullptr);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  const QString line = QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ \r\r%1\r\rไม่สามารถคัดลอกได้ ! %2");
+  EXPECT_EQ(AskedPrompts(),
+            (QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "),
+                         line.arg(job + name(2), "โฟลเดอร์งานมีโฟลเดอร์ชื่อ " + name(2) + " อยู่แล้ว จึงสร้างไฟล์ชื่อนี้ไม่ได้"),
+                         line.arg(job + name(3), "เขียนทับไฟล์เดิมไม่ได้ เพราะไฟล์ " + job + name(3) +
+                                                     " ถูกตั้งเป็นแบบอ่านอย่างเดียว"),
+                         line.arg(job + name(4), "เขียนทับไฟล์เดิมไม่ได้ เพราะระบบไม่ยอมให้เขียนไฟล์ " + job + name(4))}));
+  for (int n : {1, 5}) {
+    QFile copied(job + name(n));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << n;
+    EXPECT_EQ(copied.readAll(), ids[n - 1].toUtf8());
+  }
+  for (int n : {3, 4}) {
+    QFile old(job + name(n));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+  }
+  EXPECT_TRUE(QFileInfo::exists(job + name(2) + "/inside"));
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
+}
+
 // The job folder's sync failing once the songs have their names ends no run:
 // the songs are there, the failure goes to the log without a box.
 TEST_F(ExportWindow, AFolderSyncFailingAfterTheSongsAreNamedIsLoggedOnly) {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ostream>
@@ -23,6 +24,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
+#include "support/AsNobody.h"
 #include "support/TempHome.h"
 #include "upgrade/Texts.h"
 #include "upgrade/SqliteFile.h"
@@ -376,7 +378,8 @@ TEST_P(UpgradeRefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
 
   const auto asked = Script::Asked();
   ASSERT_FALSE(asked.isEmpty());
-  ExpectBox(asked.last(), c.prompt, c.buttons, c.title);
+  // "%1" in the expected box stands for the target.
+  ExpectBox(asked.last(), c.prompt.contains("%1") ? c.prompt.arg(target) : c.prompt, c.buttons, c.title);
   // The question (when the run got that far), then the box; a No ends at the question.
   EXPECT_EQ(asked.size(), c.answers.size() + (c.outcome == UpgradeRun::Outcome::Declined ? 0 : 1));
   EXPECT_EQ(test::Bytes(target), targetBefore);
@@ -392,6 +395,9 @@ TEST_P(UpgradeRefusalTest, LeavesTargetBackupFolderAndRegistryAlone) {
 
 using Paths = std::pair<QString, QString>;
 const auto kCritical = ui::vbCritical;
+const QString kReadOnlyTarget = text::CopyFailed + "\rเพราะไฟล์ %1 ถูกตั้งเป็นแบบอ่านอย่างเดียว";
+const QString kTargetInUse =
+    text::CopyFailed + "\rเพราะไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการถ่ายโอน";
 
 INSTANTIATE_TEST_SUITE_P(
     Upgrade, UpgradeRefusalTest,
@@ -457,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                   platform::fso().SetReadOnly(t, true);
                   return Paths{s, t};
                 },
-                {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
+                {"Yes"}, UpgradeRun::Outcome::CopyFailed, kReadOnlyTarget, kCritical, text::ErrorTitle},
         Refusal{"BackupFolderCannotBeMade",
                 [](auto&, auto& s, auto& t) {
                   static platform::FaultyFileSystem faulty;
@@ -477,12 +483,89 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"Yes"}, UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle},
         Refusal{"TargetHeldOpenByASecondConnection", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
-                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
+                UpgradeRun::Outcome::CopyFailed, kTargetInUse, kCritical, text::ErrorTitle,
                 Refusal::Holder::ThisProcess},
         Refusal{"TargetHeldOpenByAnotherProgram", [](auto&, auto& s, auto& t) { return Paths{s, t}; }, {"Yes"},
-                UpgradeRun::Outcome::CopyFailed, text::CopyFailed, kCritical, text::ErrorTitle,
+                UpgradeRun::Outcome::CopyFailed, kTargetInUse, kCritical, text::ErrorTitle,
                 Refusal::Holder::OtherProgram}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A target the system will not let this run write: another user's file, a
+// folder made by another user (both met as the ordinary user nobody), a disk
+// mounted read-only, a full disk. The run's box keeps its text and names the
+// cause; the target stays byte for byte and nothing is left beside it.
+TEST_F(UpgradeRunTest, ATargetThatCannotBeWrittenIsRefusedNamingWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user and to mount disks";
+  const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+  ::chmod(encoded(home.path()).constData(), 0755);  // nobody passes through
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  ::chmod(encoded(source).constData(), 0644);
+  struct Case {
+    const char* name;
+    const char* folder;
+    bool asNobody;
+    std::function<void(const QString& folder, const QString& target)> prepare;
+    QString cause;  // "%1" the target, "%2" its folder
+  };
+  const Case cases[] = {
+      {"another user's file", "others", true,
+       [&](const QString& folder, const QString&) { ::chown(encoded(folder).constData(), tunora::test::kNobody, tunora::test::kNobody); },
+       "ไฟล์ %1 เป็นของผู้ใช้อื่น (root) ผู้ใช้นี้ไม่มีสิทธิ์เขียน"},
+      {"a folder made by another user", "sudo", true,
+       [&](const QString&, const QString& target) {
+         ::chown(encoded(target).constData(), tunora::test::kNobody, tunora::test::kNobody);
+       },
+       "โฟลเดอร์ %2 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)"},
+      {"a read-only disk", "cdrom", false,
+       [&](const QString& folder, const QString&) {
+         ASSERT_EQ(::mount(encoded(folder).constData(), encoded(folder).constData(), nullptr, MS_BIND, nullptr), 0);
+         ASSERT_EQ(::mount(nullptr, encoded(folder).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+       },
+       "ดิสก์ที่เก็บไฟล์ %1 เป็นแบบอ่านได้อย่างเดียว"},
+      {"a full disk", "full", false,
+       [&](const QString& folder, const QString& target) {
+         const QByteArray library = test::Bytes(target);
+         ASSERT_EQ(::mount("tmpfs", encoded(folder).constData(), "tmpfs", 0, "size=2m"), 0);
+         QFile copy(target);
+         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+         copy.write(library);
+         copy.close();
+         QFile filler(folder + "/filler");
+         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+         const QByteArray chunk(4096, 'f');
+         while (filler.write(chunk) == chunk.size()) {
+         }
+       },
+       "ดิสก์ที่เก็บไฟล์ %1 เต็ม (เนื้อที่ว่างไม่พอ)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = home.file(QString::fromLatin1(c.folder));
+    const QString target = test::MakeCurrentLibrary(folder + "/karaoke.mdb");
+    c.prepare(folder, target);
+    const QByteArray before = test::Bytes(target);
+    // Beside the target: what was there, and the lock file its connections share.
+    const auto entriesBeside = [&] {
+      QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+      entries.removeAll("karaoke.mdb.lock");
+      return entries;
+    };
+    const QStringList entries = entriesBeside();
+    const auto lastBox = [&] {
+      Script::Reset();
+      Script::Answer("Yes");
+      UpgradeRun own;
+      own.cmdT_Click(source, target);
+      return Script::Asked().isEmpty() ? QString() : Script::Asked().last().prompt;
+    };
+    const QString box = c.asNobody ? tunora::test::AsNobody(lastBox) : lastBox();
+    const QString because = "\rเพราะ" + QString(c.cause).replace("%1", target).replace("%2", folder);
+    EXPECT_TRUE(box == text::CopyFailed + because || box == text::SchemaFailed + because) << box.toStdString();
+    EXPECT_EQ(test::Bytes(target), before);
+    EXPECT_EQ(entriesBeside(), entries);
+    ::umount2(encoded(folder).constData(), MNT_DETACH);  // the disks of the last two
+  }
+}
 
 TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreatesNothing) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));

@@ -84,7 +84,7 @@ QString LibraryBackup::MakeBackup(const QString& chosenFolder, const QDate& date
 }
 
 QString LibraryBackup::ReadOnlyRefusal(const QString& action, platform::WriteRefusal refusal) {
-  return core::LibraryRefusalText(action, refusal, DatabaseFile()) + QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
+  return core::ReplacementRefusalText(action, refusal, DatabaseFile());
 }
 
 LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFile, const QDateTime& now) {
@@ -112,14 +112,9 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   } catch (const platform::BasicError& e) {
     if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
     result.keptCopy.clear();
-    // The library refused a write after all (its disk or rights changed
-    // meanwhile): said as the refusal above says it.
-    const platform::WriteRefusal late = platform::fso().WhyCannotWrite(database);
-    if (e.number() == platform::err::PermissionDenied && late != platform::WriteRefusal::None)
-      result.message = ReadOnlyRefusal(QStringLiteral("กู้ข้อมูล"), late);
-    else if (e.text().contains(QStringLiteral("in use by another program")))
-      result.message = QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกู้ข้อมูล");
-    else
+    // A cause the user can act on is named; anything else is said as it is.
+    result.message = core::ReplacementFailureText(QStringLiteral("กู้ข้อมูล"), e, database);
+    if (result.message.isEmpty())
       result.message = QStringLiteral("การกู้ข้อมูลไม่สำเร็จ ฐานข้อมูลเดิมยังคงอยู่\r") + e.text();
   }
   Reconnect(database);

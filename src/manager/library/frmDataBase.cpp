@@ -151,7 +151,13 @@ void frmDataBase::isButton1_Click() {
             this) != platform::ui::vbYes)
       return;
     if (RefuseWhenReadOnly(QStringLiteral("กระชับฐานข้อมูล"), this)) return;
-    if (modODBC::CompactDB() != -1) return;  // logged and shown; the window stays
+    QString refusal;
+    if (modODBC::CompactDB(&refusal) != -1) {
+      // A cause the user can act on gets one box naming it; a program fault
+      // has been shown with the log already. The window stays.
+      if (!refusal.isEmpty()) Tell(refusal, platform::ui::vbExclamation, this);
+      return;
+    }
     Tell(QStringLiteral("การกระชับและซ่อมแซมฐานข้อมูล เสร็จเรียบร้อย ! กรุณาเข้าใช้ระบบอีกครั้ง"), platform::ui::vbInformation,
          this);
     close();

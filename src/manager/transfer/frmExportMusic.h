@@ -140,6 +140,7 @@ class frmExportMusic : public QDialog {
   void BuildSidePanels();
   void SetSearchEnabled(bool on);
   void RunExport();
+  void SongNotCopied(const QString& target, const QString& why);
   void SaveListAs();
   void LoadListFrom();
   void SetPlayPicture(int picture);

@@ -13,6 +13,7 @@
 #include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
 #include "core/mConfig.h"
 #include "core/modMain.h"
 #include "manager/transfer/ExportListFile.h"
@@ -60,7 +61,31 @@ bool SameFile(const QString& a, const QString& b) {
   return first.canonicalFilePath() == second.canonicalFilePath();
 }
 
+// Why the job folder's entry under the target's name cannot be replaced
+// by the song's copy, in Thai; "" when the failure is no such refusal.
+QString TargetRefusal(const QString& target, const platform::BasicError& failure) {
+  if (failure.number() != platform::err::PermissionDenied) return {};
+  auto& fs = platform::fso();
+  if (fs.FolderExists(target))
+    return QStringLiteral("โฟลเดอร์งานมีโฟลเดอร์ชื่อ %1 อยู่แล้ว จึงสร้างไฟล์ชื่อนี้ไม่ได้")
+        .arg(platform::FileSystem::GetFileName(target));
+  if (!fs.FileExistsAsNamed(target)) return {};
+  const platform::WriteRefusal refusal = fs.WhyCannotWrite(target);
+  return QStringLiteral("เขียนทับไฟล์เดิมไม่ได้ เพราะ") +
+         core::CannotWriteReason(refusal == platform::WriteRefusal::None ? platform::WriteRefusal::Refused : refusal,
+                                 target);
+}
+
 }  // namespace
+
+// One line for a song the run does not copy, naming its target and, when
+// known, why.
+void frmExportMusic::SongNotCopied(const QString& target, const QString& why) {
+  QString text = QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
+                 QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !");
+  if (!why.isEmpty()) text += QStringLiteral(" ") + why;
+  platform::ui::MsgBox(text, platform::ui::vbOKOnly, core::ProgramTitle(), this);
+}
 
 // --- run -------------------------------------------------------------------
 
@@ -153,12 +178,19 @@ void frmExportMusic::StartCopy() {
         const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
         if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
           // A song without its file, or a file that is the target itself, is not copied.
-          platform::ui::MsgBox(QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ ") + QStringLiteral("\r\r") + target +
-                                   QStringLiteral("\r\r") + QStringLiteral("ไม่สามารถคัดลอกได้ !"),
-                               platform::ui::vbOKOnly, core::ProgramTitle(), this);
+          SongNotCopied(target, {});
           continue;
         }
-        fs.CopyFileChunked(source, target, true, hooks);
+        try {
+          fs.CopyFileChunked(source, target, true, hooks);
+        } catch (const platform::BasicError& e) {
+          // A target name the job folder holds already and this user cannot
+          // replace concerns this song only: it is said, the others go on.
+          const QString why = TargetRefusal(target, e);
+          if (why.isEmpty()) throw;
+          SongNotCopied(target, why);
+          continue;
+        }
         copied = true;
         if (group.Size() >= kSongsPerFlush) group.Publish();
       }

@@ -17,6 +17,7 @@
 #include "core/Flavour.h"
 #include "core/Forms.h"
 #include "core/WindowHelpers.h"
+#include "core/WriteRefusalText.h"
 #include "core/modMain.h"
 #include "library/Identifiers.h"
 #include "library/clsSong.h"
@@ -177,6 +178,27 @@ void frmFileCopy::CopyError() {
   ui::MsgBox(CopyErrorText(), ui::vbOKOnly, core::ProgramTitle(), this);
 }
 
+bool frmFileCopy::RefuseUnwritableFolder() {
+  const QString folder = modMain::GetDataPathAlbum(IdAlbum);
+  if (folder.isEmpty()) return false;  // each row is refused as before
+  // The first file the run would make there: its folder must take new files.
+  QString target;
+  for (int row = 0; row < grdMusic->ListCount() && target.isEmpty(); ++row) {
+    const QString source = grdMusic->CellText(row, 7);
+    if (!source.isEmpty())
+      target = folder + CopyTargetName(grdMusic->CellText(row, 4), grdMusic->CellText(row, 3), source);
+  }
+  if (target.isEmpty()) return false;
+  const platform::WriteRefusal refusal = platform::fso().WhyCannotWrite(target);
+  if (refusal != platform::WriteRefusal::ReadOnlyDisk && refusal != platform::WriteRefusal::FolderNotWritable)
+    return false;  // a file in the way is asked about row by row
+  CommitRows();
+  ui::MsgBox(CopyErrorText() + QLatin1Char('\r') + QStringLiteral("คัดลอกไฟล์ไม่ได้ เพราะ") +
+                 core::CannotWriteReason(refusal, target) + QLatin1Char('\r') + QStringLiteral("ไม่มีไฟล์ใดถูกคัดลอก"),
+             ui::vbOKOnly + ui::vbExclamation, core::ProgramTitle(), this);
+  return true;
+}
+
 qint64 frmFileCopy::CopyFile(const QString& source, const QString& target) {
   qint64 copied = -1;
   core::Guard(kObject, QStringLiteral("CopyFile"), [&] {
@@ -260,11 +282,12 @@ void frmFileCopy::CopyFileSong() {
     // Song rows are committed every second, not after every file: each
     // commit flushes the files copied so far to the disk, which one flush
     // at the end does for the whole run.
+    const bool refused = RefuseUnwritableFolder();
     batch_ = std::make_unique<ImportBatch>(OBJSong(), 1000);
     // Partial copies that runs killed earlier left in the album folder.
-    platform::FileSystem::RemovePartialCopies(modMain::GetDataPathAlbum(IdAlbum));
+    if (!refused) platform::FileSystem::RemovePartialCopies(modMain::GetDataPathAlbum(IdAlbum));
     const int rows = grdMusic->ListCount();
-    for (int i = 0; i < rows; ++i) {
+    for (int i = refused ? rows : 0; i < rows; ++i) {
       if (!busy_->Yield()) break;
       if (CancelRun) {
         CommitRows();
@@ -299,8 +322,8 @@ void frmFileCopy::CopyFileSong() {
       }
     }
     running_ = false;
-    if (ui::MsgBox(CopySummaryText(copied_, notCopied_), ui::vbYesNo + ui::vbInformation, core::ProgramTitle(),
-                   this) == ui::vbYes)
+    if (!refused && ui::MsgBox(CopySummaryText(copied_, notCopied_), ui::vbYesNo + ui::vbInformation,
+                               core::ProgramTitle(), this) == ui::vbYes)
       platform::mci::mciSendString(QStringLiteral("set CDAudio door open"));
     if (auto* main = manager::frmEditList::IfLoaded()) main->show();
     emit Finished();

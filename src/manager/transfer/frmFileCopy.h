@@ -76,6 +76,10 @@ class frmFileCopy : public QWidget {
   // One row: target, run number, copy, then the song row.
   bool CopyRow(int row);
   void CopyError();
+  // The album folder refuses new files (a read-only disk, a folder this user
+  // may not write): said once, naming the cause, before any row is tried;
+  // true when it was.
+  bool RefuseUnwritableFolder();
   // Commits the song rows written so far (before any box, at the end).
   void CommitRows();
   library::clsSong& OBJSong();

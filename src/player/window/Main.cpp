@@ -9,7 +9,6 @@
 #include "core/frmPathDbMaster.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
-#include "core/modODBC.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "player/search/TvSongIndexLoad.h"
@@ -22,9 +21,7 @@ void Main() {
   core::Guard("modMain", "Main", [&] {
     const QString path = mConfig::read_ini("DataBase", "DataBasePath");            // 1
     if (platform::fso().FileExists(path)) {                                        // 2
-      // A registration that could not be stored leaves "velmo" naming the file
-      // it named before: never open that one in place of DataBasePath.
-      if (modODBC::Set_ODBC()) ConnectData();
+      ConnectAtStart();
       // The overlay's song list is read beside the windows' making.
       if (core::Conn().IsOpen()) player::TvSongIndexLoad::Start(core::Conn().FilePath());
       chkFoder("song");

@@ -35,6 +35,21 @@ TEST_F(LibraryWriteRefusal, AWriteTheSystemRefusesBeyondAccessIsFoundByTheProbe)
   EXPECT_FALSE(core::Conn().IsReadOnly());
   EXPECT_EQ(bytes(file), before);
   core::Conn().Close();
+
+  // Only SQLite refuses: the journal's name is a link into a folder that
+  // does not exist, so the journal cannot be made (SQLITE_CANTOPEN) while
+  // the system's access() finds file and folder writable. Reads go on.
+  core::Conn().OpenFile(file);
+  const QString journal = file + "-journal";
+  ASSERT_TRUE(QFile::link(home->file("gone/journal"), journal));
+  EXPECT_EQ(platform::fso().WhyCannotWrite(file), WriteRefusal::None);
+  EXPECT_EQ(core::LibraryWriteRefusal(file, true), WriteRefusal::Refused);
+  EXPECT_TRUE(core::Conn().IsReadOnly());
+  EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM song").toInt(), 3);
+  core::Conn().Close();
+  ASSERT_TRUE(QFile::remove(journal));
+  EXPECT_EQ(bytes(file), before);
+
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
 
   // As an ordinary user, in its own folder that it then closes: access()

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ImportFixture.h"
 #include "manager/transfer/frmFileCopy.h"
@@ -15,6 +18,7 @@
 #include "platform/mci/Mci.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "support/AsNobody.h"
 
 namespace {
 
@@ -340,6 +344,57 @@ TEST_F(CopierTest, AFailingCommitNamesTheFilesWhoseRowsWereLost) {
                                                    "คุณต้องการ Eject แผ่นซีดี หรือไม่ ? "));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
   EXPECT_TRUE(Log().contains(QStringLiteral("SaveSongAll"))) << Log().toStdString();
+}
+
+// An album folder that takes no new file (access() answering EACCES, a
+// read-only disk, and for real as the user nobody in a folder of root's):
+// one box naming the cause before any file is tried; no box per file, no
+// summary, nothing copied and no song row.
+TEST_F(CopierTest, AnAlbumFolderThatTakesNoFileIsSaidOnceNamingWhy) {
+  PutSource(QStringLiteral("a.mp3"), 100);
+  PutSource(QStringLiteral("b.mp3"), 100, 2);
+  const QVector<QStringList> rows{Row(QStringLiteral("t1"), QStringLiteral("a"), QStringLiteral("a.mp3")),
+                                  Row(QStringLiteral("t2"), QStringLiteral("a"), QStringLiteral("b.mp3"))};
+  const QString refusedFolder = QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)").arg(album);
+  const auto box = [](const QString& reason) {
+    return kCopyError + QStringLiteral("\rคัดลอกไฟล์ไม่ได้ เพราะ") + reason + QStringLiteral("\rไม่มีไฟล์ใดถูกคัดลอก");
+  };
+  const auto inAlbum = [this](const QString& path) { return path.startsWith(album); };
+  const struct {
+    const char* name;
+    platform::FaultyFileSystem::Rule rule;
+    QString reason;
+  } cases[] = {
+      {"no write in the folder", {QStringLiteral("WriteAccess"), inAlbum, EACCES}, refusedFolder},
+      {"read-only disk",
+       {QStringLiteral("ReadOnlyDisk"), inAlbum, 0},
+       QStringLiteral("ดิสก์ที่เก็บไฟล์ %1/a-t1.MP3 เป็นแบบอ่านได้อย่างเดียว").arg(album)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Script::Reset();
+    platform::FaultyFileSystem faulty;
+    faulty.Fail(c.rule);
+    platform::SetFileSystem(&faulty);
+    Run(rows);
+    platform::SetFileSystem(nullptr);
+    EXPECT_EQ(AskedPrompts(), QStringList{box(c.reason)});
+    EXPECT_TRUE(AlbumEntries().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song WHERE idAlbum = '0007'")), 0);
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ::chmod(QFile::encodeName(home->path()).constData(), 0755);  // nobody reaches the sources, not the album
+  QPointer<frmFileCopy> copier = new frmFileCopy;
+  for (const QStringList& row : rows) copier->grdMusic->AddRow(row);
+  copier->IdAlbum = QStringLiteral("0007");
+  ui::Script::Reset();
+  const QString asked = tunora::test::AsNobody([&] {
+    copier->CopyFileSong();
+    return AskedPrompts().join(QStringLiteral(" | "));
+  });
+  delete copier;
+  EXPECT_EQ(asked, box(refusedFolder));
+  EXPECT_TRUE(AlbumEntries().isEmpty());
 }
 
 }  // namespace
