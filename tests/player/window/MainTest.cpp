@@ -2,6 +2,7 @@
 // dialog; a present one brings the player up.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "core/Conn.h"
@@ -72,20 +73,31 @@ TEST_F(StartUp, PresentDatabaseBringsThePlayerUp) {
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
 }
 
-TEST_F(StartUp, RegistrationThatCannotBeStoredNeverOpensTheFileVelmoNamedBefore) {
+// The settings store takes no write: the registration is logged and said
+// once in Thai, and DataBasePath opens by its own path, never the file
+// "velmo" still names.
+TEST_F(StartUp, RegistrationThatCannotBeStoredOpensDataBasePathNeverTheFileVelmoNamedBefore) {
   core::Conn().Close();
   QDir(home->path()).mkdir("other");
+  const QString library = mConfig::read_ini("DataBase", "DataBasePath");
   const QString other = home->file("other/karaoke.mdb");
-  ASSERT_TRUE(QFile::copy(mConfig::read_ini("DataBase", "DataBasePath"), other));
+  ASSERT_TRUE(QFile::copy(library, other));
   ASSERT_TRUE(platform::registry::SetString(platform::registry::Root::LocalMachine,
                                             "SOFTWARE\\ODBC\\ODBC.INI\\velmo", "DBQ", other));
   QFile store(home->registryFile());
   ASSERT_TRUE(store.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser));
+  platform::ui::Script::Reset();
   modMain::Main();
   store.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  EXPECT_FALSE(core::Conn().IsOpen()) << core::Conn().FilePath().toStdString();
+  ASSERT_TRUE(core::Conn().IsOpen());
+  EXPECT_EQ(QFileInfo(core::Conn().FilePath()).canonicalFilePath(), QFileInfo(library).canonicalFilePath());
   EXPECT_TRUE(LogText().contains("  modODBC.Register_Odbc=70 '  ")) << LogText().toStdString();
-  // The player still comes up, and says nothing else went wrong.
+  ASSERT_EQ(platform::ui::Script::Asked().size(), 1);
+  EXPECT_EQ(platform::ui::Script::Asked()[0].prompt,
+            "ไม่สามารถบันทึกแหล่งข้อมูล velmo ลงในไฟล์ค่าตั้ง " + home->registryFile() +
+                " ได้ เพราะไฟล์ " + home->registryFile() + " ถูกตั้งเป็นแบบอ่านอย่างเดียว\rโปรแกรมจะเปิดฐานข้อมูล " +
+                library + " โดยตรง");
+  // The player still comes up.
   EXPECT_TRUE(core::Forms::IsLoaded("frmMain"));
 }
 
