@@ -279,10 +279,10 @@ void frmFileCopy::CopyFileSong() {
     notCopied_.clear();
     QStringList notReached;
     core::BusyLoop::Scope copying(*busy_);
+    const bool refused = RefuseUnwritableFolder();
     // Song rows are committed every second, not after every file: each
     // commit flushes the files copied so far to the disk, which one flush
     // at the end does for the whole run.
-    const bool refused = RefuseUnwritableFolder();
     batch_ = std::make_unique<ImportBatch>(OBJSong(), 1000);
     // Partial copies that runs killed earlier left in the album folder.
     if (!refused) platform::FileSystem::RemovePartialCopies(modMain::GetDataPathAlbum(IdAlbum));
