@@ -47,6 +47,7 @@ class PdfWriter : public PageCanvas {
   void WriteStream(int number, QByteArray dictionary, const QByteArray& data);
   Font& FontOf(const QRawFont& raw);
   void Outlines(const QGlyphRun& run, const QPointF& origin);
+  void Outline(const QGlyphRun& run, qsizetype glyph, const QPointF& origin);
   // The font that carries unseen text: the first one embedded, else the
   // program's; nullptr when none can be embedded.
   Font* UnseenTextFont();

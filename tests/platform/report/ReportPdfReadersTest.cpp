@@ -402,14 +402,22 @@ QImage PdfPage(const QString& pdf, qreal dpi) {
   return QImage(stem + QStringLiteral(".png"));
 }
 
-// The ink a Khmer title adds to its page, beside the same page with an
-// empty title: in the preview, the saved PDF and the PDF the printer path
-// (Qt's print engine, which CUPS prints) makes, the same thin boxes: neither
-// nothing nor solid bars.
+// The ink a Khmer title, and a title of characters beyond the first plane
+// that no font has (a font's missing glyph each), adds to its page, beside
+// the same page with an empty title: in the preview, the saved PDF and the
+// PDF the printer path (Qt's print engine, which CUPS prints) makes, the
+// same thin boxes: neither nothing nor solid bars.
 TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrinter) {
+ const struct {
+   const char* name;
+   QString title;
+   int boxes;
+ } kinds[] = {{"khmer", QStringLiteral("ស្រឡាញ់"), 7}, {"emoji", QStringLiteral("🎤👍🏽"), 3}};
+ for (const auto& kind : kinds) {
+  SCOPED_TRACE(kind.name);
   QTemporaryDir dir;
-  const QString khmer = QStringLiteral("ស្រឡាញ់");
-  const int characters = int(khmer.size());
+  const QString khmer = kind.title;
+  const int characters = kind.boxes;
   struct Ink {
     int preview = 0, pdf = 0, printed = 0;
   } ink[2];
@@ -429,7 +437,7 @@ TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrint
     const qreal dpi = page->PixelsPerPoint() * 72;
     boxSide = TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
     if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-preview.png")));
+      shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-%1-preview.png").arg(QLatin1String(kind.name))));
     preview->close();
     ink[withTitle].preview = DarkPixels(shown);
 
@@ -438,7 +446,7 @@ TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrint
     const QImage saved = PdfPage(pdf, dpi);
     ASSERT_FALSE(saved.isNull());
     if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-pdf.png")));
+      saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-%1-pdf.png").arg(QLatin1String(kind.name))));
     ink[withTitle].pdf = DarkPixels(saved);
 
     // A printer's job: the report drawn through QPainter on Qt's print
@@ -479,22 +487,27 @@ TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrint
   // The same boxes: the preview's ink within a fifth of the PDF's.
   EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
   EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
+ }
 }
 
 // MuPDF, Ghostscript and pdfminer read only the fonts' ToUnicode maps:
 // titles in scripts no installed font has, an emoji among them and one
-// beside Thai, come back from them, their characters in order (Ghostscript
-// takes no character beyond the first plane from a map).
+// beside Thai, and characters beyond the first plane that no font has
+// (alone, with a skin tone, joined into a family), come back from them and
+// from Poppler, their characters in order (Ghostscript takes no character
+// beyond the first plane from a map, a font's or ours: it gives the rest).
 TEST(ReportPdf, ReadersOfTheToUnicodeMapsGiveBackTitlesNoFontCovers) {
   QTemporaryDir dir;
   const QString emoji = QStringLiteral("😀");
-  const QStringList titles{QStringLiteral("ស្រឡាញ់"), emoji, QStringLiteral("नमस्ते"), QStringLiteral("ร้าน ស្រឡាញ់")};
+  const QStringList titles{QStringLiteral("ស្រឡាញ់"), emoji, QStringLiteral("नमस्ते"), QStringLiteral("ร้าน ស្រឡាញ់"),
+                           QStringLiteral("🎤"), QStringLiteral("เพลง 👍🏽"), QStringLiteral("👨‍👩‍👧")};
   const QString pdf = WriteTitles(dir, QStringLiteral("unicode.pdf"), QStringLiteral("Loma"), titles);
   EXPECT_TRUE(QpdfClean(pdf));
   const struct {
     const char* reader;
     pdfcheck::Run run;
   } readers[] = {
+      {"pdftotext", Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})},
       {"mutool", Tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
                                                  QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf})},
       {"gs", Tool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
@@ -508,12 +521,20 @@ TEST(ReportPdf, ReadersOfTheToUnicodeMapsGiveBackTitlesNoFontCovers) {
     QString letters;
     for (const QChar c : Text(r.run))
       if (!c.isSpace()) letters += c;
+    EXPECT_FALSE(letters.contains(QChar(0))) << Text(r.run).toStdString();
+    const bool firstPlaneOnly = QByteArray(r.reader) == "gs";
     for (const QString& title : titles) {
-      if (title == emoji && QByteArray(r.reader) == "gs") continue;
-      QString expected;
-      for (const QChar c : title)
-        if (!c.isSpace()) expected += c;
-      EXPECT_TRUE(letters.contains(expected)) << title.toStdString() << "\n" << Text(r.run).toStdString();
+      // The title's characters, or for Ghostscript each piece of them
+      // between characters beyond the first plane.
+      QStringList expected{QString()};
+      for (const char32_t c : title.toUcs4()) {
+        if (firstPlaneOnly && c > 0xFFFF)
+          expected << QString();
+        else if (!QChar::isSpace(c))
+          expected.last() += QString::fromUcs4(&c, 1);
+      }
+      for (const QString& piece : expected)
+        EXPECT_TRUE(letters.contains(piece)) << title.toStdString() << "\n" << Text(r.run).toStdString();
     }
   }
 }
