@@ -250,15 +250,19 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
   content_.append("EMC\n");
 }
 
-PdfWriter::Font* PdfWriter::UnseenTextFont() {
-  Font* font = nullptr;
-  for (const auto& f : fonts_)
-    if (f->file.Embeddable()) {
-      font = f.get();
-      break;
-    }
-  if (!font) font = &FontOf(QRawFont::fromFont(QGuiApplication::font()));
-  return font->file.Embeddable() ? font : nullptr;
+PdfWriter::Font* PdfWriter::UnseenTextFont(const QStringList& characters) {
+  const auto hasRoom = [&](const Font& f) { return f.file.Embeddable() && f.file.HasStandInsFor(characters); };
+  Font* first = nullptr;
+  for (const auto& f : fonts_) {
+    if (!f->file.Embeddable()) continue;
+    if (!first) first = f.get();
+    if (hasRoom(*f)) return f.get();
+  }
+  Font& program = FontOf(QRawFont::fromFont(QGuiApplication::font()));
+  if (hasRoom(program)) return &program;
+  // No font has room left: the characters share the last code of the first.
+  if (first) return first;
+  return program.file.Embeddable() ? &program : nullptr;
 }
 
 void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
@@ -275,7 +279,11 @@ void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
 }
 
 void PdfWriter::UnseenClusters(const ShapedText& text, const QPointF& topLeft) {
-  Font* font = text.uncovered.isEmpty() ? nullptr : UnseenTextFont();
+  if (text.uncovered.isEmpty()) return;
+  QStringList characters;  // as the stand-ins take them, one each
+  for (const UncoveredCluster& whole : text.uncovered)
+    for (const char32_t c : whole.text.toUcs4()) characters << QString::fromUcs4(&c, 1);
+  Font* font = UnseenTextFont(characters);
   if (!font) return;
   const qreal unit = 1.0 / TextShaper::kUnitsPerPoint;
   const qreal size = qMax<qreal>(1, text.fontSize * unit);
