@@ -409,86 +409,89 @@ QImage PdfPage(const QString& pdf, qreal dpi) {
 // PDF the printer path (Qt's print engine, which CUPS prints) makes, the
 // same thin boxes: neither nothing nor solid bars.
 TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrinter) {
- const struct {
-   const char* name;
-   QString title;
-   int boxes;
- } kinds[] = {{"khmer", QStringLiteral("ស្រឡាញ់"), 7}, {"emoji", QStringLiteral("🎤👍🏽"), 3}};
- for (const auto& kind : kinds) {
-  SCOPED_TRACE(kind.name);
-  QTemporaryDir dir;
-  const QString khmer = kind.title;
-  const int characters = kind.boxes;
-  struct Ink {
-    int preview = 0, pdf = 0, printed = 0;
-  } ink[2];
-  qreal boxSide = 0;  // pixels
-  for (int withTitle = 0; withTitle < 2; ++withTitle) {
-    const QString title = withTitle ? khmer : QString();
-    Report report(TitlesLayout(QStringLiteral("Loma")));
-    report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
-    report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
-    report.AppendRecord({QStringLiteral("0001"), title});
-    ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
-    ReportPageView* page = nullptr;
-    for (QWidget* child : preview->findChildren<QWidget*>())
-      if (auto* view = dynamic_cast<ReportPageView*>(child)) page = view;
-    ASSERT_NE(page, nullptr);
-    const QImage shown = page->grab().toImage();
-    const qreal dpi = page->PixelsPerPoint() * 72;
-    boxSide = TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
-    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-%1-preview.png").arg(QLatin1String(kind.name))));
-    preview->close();
-    ink[withTitle].preview = DarkPixels(shown);
-
-    const QString pdf = dir.filePath(QStringLiteral("saved%1.pdf").arg(withTitle));
-    report.WritePdf(pdf);
-    const QImage saved = PdfPage(pdf, dpi);
-    ASSERT_FALSE(saved.isNull());
-    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-%1-pdf.png").arg(QLatin1String(kind.name))));
-    ink[withTitle].pdf = DarkPixels(saved);
-
-    // A printer's job: the report drawn through QPainter on Qt's print
-    // engine (a PDF that CUPS prints), kept in a file in place of the
-    // spooler. Without a print engine for printers here, the same pages
-    // drawn as Report::Print draws them on Qt's PDF engine.
-    const QString job = dir.filePath(QStringLiteral("job%1.prn").arg(withTitle));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFileName(job);
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-      report.Print(printer);
-    } else {
-      QPdfWriter writer(job);
-      writer.setResolution(1200);
-      writer.setPageSize(QPageSize(QPageSize::A4));
-      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-      ReportPages pages(report, QPageSize(QPageSize::A4).sizePoints(), ReportPages::Margins());
-      QPainter painter(&writer);
-      PainterCanvas canvas(painter, writer.resolution() / 72.0);
-      pages.Paint(0, canvas);
-    }
-    const QImage printed = PdfPage(job, dpi);
-    ASSERT_FALSE(printed.isNull());
-    ink[withTitle].printed = DarkPixels(printed);
-  }
-  const int solid = int(characters * boxSide * boxSide);
   const struct {
-    const char* where;
-    int added;
-  } added[] = {{"preview", ink[1].preview - ink[0].preview},
-               {"pdf", ink[1].pdf - ink[0].pdf},
-               {"printer", ink[1].printed - ink[0].printed}};
-  for (const auto& a : added) {
-    SCOPED_TRACE(a.where);
-    EXPECT_GT(a.added, characters * boxSide) << "boxes drawn";
-    EXPECT_LT(a.added, solid / 2) << "boxes, not bars";
+    const char* name;
+    QString title;
+    int boxes;
+  } kinds[] = {{"khmer", QStringLiteral("ស្រឡាញ់"), 7}, {"emoji", QStringLiteral("🎤👍🏽"), 3}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QTemporaryDir dir;
+    const QString uncovered = kind.title;
+    const int characters = kind.boxes;
+    struct Ink {
+      int preview = 0, pdf = 0, printed = 0;
+    } ink[2];
+    qreal boxSide = 0;  // pixels
+    for (int withTitle = 0; withTitle < 2; ++withTitle) {
+      const QString title = withTitle ? uncovered : QString();
+      Report report(TitlesLayout(QStringLiteral("Loma")));
+      report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
+      report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
+      report.AppendRecord({QStringLiteral("0001"), title});
+      ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
+      ReportPageView* page = nullptr;
+      for (QWidget* child : preview->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<ReportPageView*>(child)) page = view;
+      ASSERT_NE(page, nullptr);
+      const QImage shown = page->grab().toImage();
+      const qreal dpi = page->PixelsPerPoint() * 72;
+      boxSide =
+          TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
+      if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+        shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR"))
+                       .filePath(QStringLiteral("report-%1-preview.png").arg(QLatin1String(kind.name))));
+      preview->close();
+      ink[withTitle].preview = DarkPixels(shown);
+
+      const QString pdf = dir.filePath(QStringLiteral("saved%1.pdf").arg(withTitle));
+      report.WritePdf(pdf);
+      const QImage saved = PdfPage(pdf, dpi);
+      ASSERT_FALSE(saved.isNull());
+      if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+        saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR"))
+                       .filePath(QStringLiteral("report-%1-pdf.png").arg(QLatin1String(kind.name))));
+      ink[withTitle].pdf = DarkPixels(saved);
+
+      // A printer's job: the report drawn through QPainter on Qt's print
+      // engine (a PDF that CUPS prints), kept in a file in place of the
+      // spooler. Without a print engine for printers here, the same pages
+      // drawn as Report::Print draws them on Qt's PDF engine.
+      const QString job = dir.filePath(QStringLiteral("job%1.prn").arg(withTitle));
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFileName(job);
+      if (printer.outputFormat() == QPrinter::NativeFormat) {
+        report.Print(printer);
+      } else {
+        QPdfWriter writer(job);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        ReportPages pages(report, QPageSize(QPageSize::A4).sizePoints(), ReportPages::Margins());
+        QPainter painter(&writer);
+        PainterCanvas canvas(painter, writer.resolution() / 72.0);
+        pages.Paint(0, canvas);
+      }
+      const QImage printed = PdfPage(job, dpi);
+      ASSERT_FALSE(printed.isNull());
+      ink[withTitle].printed = DarkPixels(printed);
+    }
+    const int solid = int(characters * boxSide * boxSide);
+    const struct {
+      const char* where;
+      int added;
+    } added[] = {{"preview", ink[1].preview - ink[0].preview},
+                 {"pdf", ink[1].pdf - ink[0].pdf},
+                 {"printer", ink[1].printed - ink[0].printed}};
+    for (const auto& a : added) {
+      SCOPED_TRACE(a.where);
+      EXPECT_GT(a.added, characters * boxSide) << "boxes drawn";
+      EXPECT_LT(a.added, solid / 2) << "boxes, not bars";
+    }
+    // The same boxes: the preview's ink within a fifth of the PDF's.
+    EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
+    EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
   }
-  // The same boxes: the preview's ink within a fifth of the PDF's.
-  EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
-  EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
- }
 }
 
 // MuPDF, Ghostscript and pdfminer read only the fonts' ToUnicode maps:
