@@ -13,6 +13,12 @@ BusyLoop::Scope::Scope(BusyLoop& owner) : owner_(owner) { ++owner_.depth_; }
 
 BusyLoop::Scope::~Scope() { owner_.Leave(); }
 
+BusyLoop::AskBeforeClose::AskBeforeClose(BusyLoop& owner, std::function<bool()> stop) : owner_(owner) {
+  owner_.stopQuestion_ = std::move(stop);
+}
+
+BusyLoop::AskBeforeClose::~AskBeforeClose() { owner_.stopQuestion_ = nullptr; }
+
 bool BusyLoop::Yield() {
   QCoreApplication::processEvents();
   return !Closing();
@@ -32,7 +38,7 @@ bool BusyLoop::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close) {
     // Refused for now: the window closes when the loop has ended.
     event->ignore();
-    closeHeld_ = true;
+    if (CloseAgreed()) closeHeld_ = true;
     return true;
   }
   if (event->type() == QEvent::DeferredDelete) {
@@ -40,6 +46,18 @@ bool BusyLoop::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return false;
+}
+
+bool BusyLoop::CloseAgreed() {
+  if (Closing() || !stopQuestion_) return true;
+  // A second close while the question is up waits for its answer.
+  if (asking_) return false;
+  asking_ = true;
+  // The loop stands still while the question is up.
+  const std::function<bool()> ask = stopQuestion_;
+  const bool stop = ask();
+  asking_ = false;
+  return stop;
 }
 
 void BusyLoop::Leave() {

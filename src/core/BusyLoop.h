@@ -7,7 +7,9 @@
 // that the loop ends, and the window closes (or goes away) once the last loop
 // has ended. Commands that must not act on a half-done list go through
 // WhenIdle: they run at once when no loop runs, otherwise in the order given
-// after the loop, and not at all when the window closes meanwhile.
+// after the loop, and not at all when the window closes meanwhile. A loop
+// whose end loses the user's work (a long copy) asks before a close stops it
+// (AskBeforeClose); an unload is never asked about.
 //
 //   core::BusyLoop::Scope running(busy_);
 //   for (...) { if (!busy_.Yield()) break; ... }
@@ -36,6 +38,19 @@ class BusyLoop : public QObject {
     BusyLoop& owner_;
   };
 
+  // While one lives, a close of the window during a loop first asks the
+  // question: false refuses the close, and the loop goes on.
+  class AskBeforeClose {
+   public:
+    AskBeforeClose(BusyLoop& owner, std::function<bool()> stop);
+    ~AskBeforeClose();
+    AskBeforeClose(const AskBeforeClose&) = delete;
+    AskBeforeClose& operator=(const AskBeforeClose&) = delete;
+
+   private:
+    BusyLoop& owner_;
+  };
+
   bool Busy() const { return depth_ > 0; }
   // A close or unload of the window waits for the running loop to end.
   bool Closing() const { return closeHeld_ || deleteHeld_; }
@@ -49,6 +64,8 @@ class BusyLoop : public QObject {
 
  private:
   void Leave();
+  // Whether a close that came during a loop may end it.
+  bool CloseAgreed();
   // After the last loop ended: the held close first, else the waiting commands.
   void Settle();
 
@@ -57,6 +74,8 @@ class BusyLoop : public QObject {
   bool closeHeld_ = false;
   bool deleteHeld_ = false;
   bool settling_ = false;
+  std::function<bool()> stopQuestion_;
+  bool asking_ = false;
   QList<std::function<void()>> waiting_;
 };
 

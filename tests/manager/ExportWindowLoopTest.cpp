@@ -128,16 +128,19 @@ TEST_F(ExportWindowLoops, ClosingDuringASearchOrAFillEndsTheLoopAndThenTheWindow
   }
 }
 
-// "เพิ่มทั้งหมด" and "เริ่มคัดลอกไฟล์" pressed during the search: the list
-// is filled once the search has found every song, and the run copies all of it.
+// "เพิ่มทั้งหมด" and "เริ่มคัดลอกไฟล์" pressed during the search, then
+// Enter on the start button: the list is filled once the search has found
+// every song, and one run, asked about once, copies all of it.
 TEST_F(ExportWindowLoops, AddAllAndStartPressedDuringTheSearchExportEverySongFound) {
   QTemporaryDir out;
   PrepareRun(out);
+  platform::ui::Script::Answer("Yes");  // for a second question, should one come
   int listedAtPress = -1;
   AtFirstYield([&] {
     listedAtPress = window->grdList->ListCount();
     Click(window->cmdAddAll);
     Click(window->cmdStart);
+    QTest::keyClick(window->cmdStart, Qt::Key_Return);
     EXPECT_TRUE(platform::ui::Script::Asked().isEmpty());  // no question before the list is whole
   });
   Click(window->cmdFind);
@@ -171,28 +174,64 @@ TEST_F(ExportWindowLoops, StartPressedDuringTheAddAllFillExportsTheWholeList) {
   EXPECT_EQ(AskedPrompts().size(), 1);
 }
 
-// Closed during the run: the run stops after the song it was copying, the
-// songs copied keep their names and bytes, nothing opens, the window goes.
-TEST_F(ExportWindowLoops, ClosingDuringTheRunStopsItWithWholeSongsAndClosesTheWindow) {
-  QTemporaryDir out;
-  PrepareRun(out);
-  Click(window->cmdFind);
-  Click(window->cmdAddAll);
-  int yields = 0;
-  // The close comes a few songs into the run.
-  std::function<void()> step = [&] {
-    if (++yields < 5) return AtFirstYield(step);
-    window->windowHandle()->close();
-  };
-  AtFirstYield(step);
-  Click(window->cmdStart);
-  Settle();
-  EXPECT_TRUE(window.isNull());
-  const QStringList copied = Exported(out);
-  EXPECT_GT(copied.size(), 0);
-  EXPECT_LT(copied.size(), kFoundSongs);
-  EXPECT_EQ(QDir(out.path() + "/J").entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
-  EXPECT_TRUE(catcher.folders.isEmpty());
+// Closed during the run (title bar or "ปิดหน้าต่าง"): the user is asked,
+// with the songs copied so far, while the run stands still. Yes stops it
+// after those songs, which keep their names and bytes; nothing opens and the
+// window goes. No lets the run copy the whole list and open its folder; the
+// window stays.
+TEST_F(ExportWindowLoops, ClosingDuringTheRunAsksBeforeItStops) {
+  enum class Close { TitleBar, Button };
+  const struct {
+    Close how;
+    const char* answer;
+  } cases[] = {{Close::TitleBar, "Yes"}, {Close::Button, "Yes"}, {Close::TitleBar, "No"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + (c.how == Close::TitleBar ? " title bar" : " button"));
+    if (!window) Open();
+    platform::ui::Script::Reset();
+    QTemporaryDir out;
+    PrepareRun(out);
+    platform::ui::Script::Answer(c.answer);
+    catcher.folders.clear();
+    Click(window->cmdFind);
+    Click(window->cmdAddAll);
+    ASSERT_EQ(window->grdMusic->ListCount(), kFoundSongs);
+    int yields = 0;
+    int copiedAtClose = -1;
+    // The close comes a few songs into the run.
+    std::function<void()> step = [&] {
+      if (++yields < 5) return AtFirstYield(step);
+      copiedAtClose = int(QDir(out.path() + "/J").entryList(QDir::Files | QDir::Hidden).size());
+      if (c.how == Close::TitleBar)
+        window->windowHandle()->close();
+      else
+        Click(window->isButton9);
+    };
+    AtFirstYield(step);
+    Click(window->cmdStart);
+    Settle();
+    ASSERT_GT(copiedAtClose, 0);
+    ASSERT_LT(copiedAtClose, kFoundSongs);
+    EXPECT_EQ(AskedPrompts(),
+              (QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "),
+                           QStringLiteral("กำลังคัดลอกไฟล์ คัดลอกแล้ว %1 จาก %2 ไฟล์\r\r"
+                                          "ต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ ?\r(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ)")
+                               .arg(copiedAtClose)
+                               .arg(kFoundSongs)}));
+    const QStringList copied = Exported(out);
+    EXPECT_EQ(QDir(out.path() + "/J").entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
+    if (QByteArray(c.answer) == "Yes") {
+      EXPECT_TRUE(window.isNull());
+      EXPECT_EQ(copied.size(), copiedAtClose);
+      EXPECT_TRUE(catcher.folders.isEmpty());
+    } else {
+      ASSERT_FALSE(window.isNull());
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(copied.size(), kFoundSongs);
+      EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
+    }
+    EXPECT_EQ(Log(), "");
+  }
 }
 
 }  // namespace

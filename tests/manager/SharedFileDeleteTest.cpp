@@ -238,15 +238,15 @@ class SharedFileDelete : public ManagerTest, public ::testing::WithParamInterfac
     }
   }
 
-  // The closing box: on the two paths that ask about the file, a kept
-  // file is told; the other paths delete rows and say so.
+  // The closing box: every path that deletes the song's file tells a file
+  // kept for another row.
   static QString Completion(Path path, const Roles& r, Second second) {
     const bool shared = !r.keeper.isEmpty();
     if (path == Path::Album) {
       if (!shared) return "การลบเสร็จสมบูรณ์ ";
       return AlbumKeptFiles(second == Second::SameFolder150 ? 150 : 1);
     }
-    return path == Path::MainWindow && shared ? kSongKeptFile : "ลบรายการเสร็จสมบูรณ์";
+    return shared ? kSongKeptFile : "ลบรายการเสร็จสมบูรณ์";
   }
 };
 

@@ -104,6 +104,17 @@ void FitButtonCaption(QPushButton* button) {
   if (needed > button->width()) button->resize(needed, button->height());
 }
 
+void FitButtonCaptionLeftward(QPushButton* button, QWidget* fieldBeside) {
+  const int needed = button->sizeHint().width();
+  const QRect place = button->geometry();
+  if (needed <= place.width()) return;
+  const QRect field = fieldBeside->geometry();
+  const int gap = std::max(0, place.left() - field.right() - 1);
+  button->setGeometry(QRect(QPoint(place.right() - needed + 1, place.top()), place.bottomRight()));
+  if (field.right() >= button->x() - gap)
+    fieldBeside->setGeometry(QRect(field.topLeft(), QPoint(button->x() - gap - 1, field.bottom())));
+}
+
 QString TickAll(platform::widgets::ListGrid& list, bool ticked) {
   for (int row = 0; row < list.ListCount(); ++row) list.SetCellCheck(row, ticked ? 1 : 0);
   return ticked ? QStringLiteral("ยกเลิกทั้งหมด") : QStringLiteral("เลือกทั้งหมด");

@@ -57,6 +57,11 @@ void FitCaptions(const QList<QLabel*>& captions, const QList<QWidget*>& fields);
 // left edge; a button wide enough keeps its size.
 void FitButtonCaption(QPushButton* button);
 
+// The same for a button at the right end of its row: it widens to the left,
+// and the field at its left, which it would cover, ends as far before it as
+// it did.
+void FitButtonCaptionLeftward(QPushButton* button, QWidget* fieldBeside);
+
 // Ticks or unticks every row; returns the box's new caption:
 // "ยกเลิกทั้งหมด" when ticked, "เลือกทั้งหมด" when not.
 QString TickAll(platform::widgets::ListGrid& list, bool ticked);

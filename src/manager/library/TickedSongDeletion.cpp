@@ -1,11 +1,14 @@
 #include "manager/library/TickedSongDeletion.h"
 
+#include <QSet>
+
 #include "core/BusyLoop.h"
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/WriteRefusalText.h"
 #include "library/SongOwnFile.h"
+#include "manager/library/AlbumTexts.h"
 #include "library/clsSong.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
@@ -51,7 +54,11 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
   }
   // Once the rows are gone: a file that a row still names stays.
   core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] {
-    for (const QString& file : library::FilesNoSongNames(files))
+    const QStringList unnamed = library::FilesNoSongNames(files);
+    const QSet<QString> goes(unnamed.cbegin(), unnamed.cend());
+    for (const QString& file : files)
+      if (!goes.contains(file) && platform::fso().FileExists(file)) ++result.keptShared;
+    for (const QString& file : unnamed)
       if (platform::fso().FileExists(file)) platform::DelFile(file);
   });
   return result;
@@ -63,7 +70,8 @@ void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner) {
     MsgBox(core::LibraryRefusalText(QStringLiteral("ลบรายการ"), result.refusal, result.database), vbExclamation,
            core::ProgramTitle(), owner);
   if (result.deleted == result.ticked) {
-    MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbInformation, core::ProgramTitle(), owner);
+    MsgBox(result.keptShared > 0 ? SongDeletedFileKeptText() : QStringLiteral("ลบรายการเสร็จสมบูรณ์"), vbInformation,
+           core::ProgramTitle(), owner);
     return;
   }
   MsgBox(QStringLiteral("ลบรายการได้ ") + QString::number(result.deleted) + QStringLiteral(" รายการ\r") +

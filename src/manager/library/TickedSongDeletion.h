@@ -27,6 +27,7 @@ QString DeleteTickedWarning();
 struct TickedDeletion {
   int ticked = 0;   // rows ticked
   int deleted = 0;  // song rows the database really removed
+  int keptShared = 0;  // own files of deleted rows kept because another row still names them
   bool readOnly = false;  // the library takes no writes: no row was tried
   platform::WriteRefusal refusal = platform::WriteRefusal::None;  // why, when readOnly
   QString database;       // the library's file, named by the refusal
@@ -46,7 +47,8 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
 
 // The closing box of a run with ticked rows, after one refusal box naming
 // why when the library takes no writes: "ลบรายการเสร็จสมบูรณ์" when every
-// ticked row went, else an exclamation box saying how many went and how many
+// ticked row went (SongDeletedFileKeptText when a file stayed for another
+// row), else an exclamation box saying how many went and how many
 // stayed with their files.
 void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner);
 

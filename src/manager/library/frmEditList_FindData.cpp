@@ -14,6 +14,7 @@
 #include "core/GridStyle.h"
 #include "library/SongOwnFile.h"
 #include "library/clsSong.h"
+#include "manager/library/AlbumTexts.h"
 #include "manager/library/DialogParts.h"
 #include "manager/transfer/frmAddFileSub.h"
 #include "platform/fso/Fso.h"
@@ -204,11 +205,13 @@ void frmEditList_FindData::cmdDel_Click() {
                              this) != platform::ui::vbYes)
       return;
     if (!Song().DelData(id)) return;
-    // A file that another song still names stays.
-    if (fileThere && !library::FilesNoSongNames({file}).isEmpty()) platform::DelFile(file);
+    // A file that another song still names stays, and the closing box says so.
+    const bool keptShared = fileThere && library::FilesNoSongNames({file}).isEmpty();
+    if (fileThere && !keptShared) platform::DelFile(file);
     grdMusic->RemoveRow(row);  // gone even when a blank search text lists nothing anew
     FindData(txtFind->text());
-    platform::ui::MsgBox(QStringLiteral("ลบรายการเสร็จสมบูรณ์"), platform::ui::vbInformation, core::ProgramTitle(), this);
+    platform::ui::MsgBox(keptShared ? SongDeletedFileKeptText() : QStringLiteral("ลบรายการเสร็จสมบูรณ์"),
+                         platform::ui::vbInformation, core::ProgramTitle(), this);
   });
 }
 

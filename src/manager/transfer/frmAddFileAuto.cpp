@@ -158,6 +158,9 @@ void frmAddFileAuto::BuildPanels() {
   txtPathFileDis = FolderLabel(FramDis, "txtPathFileDis", TwipsRect(555, 345, 3495, 285));
   cmdPathFileDis = Button(FramDis, "cmdPathFileDis", QStringLiteral("<- เลือกตำแหน่ง"), TwipsRect(4080, 345, 1245, 300));
   cmdPathFileDis->setStyleSheet(QStringLiteral("background: %1; font-size: 8pt;").arg(Css(33023)));
+  // The captions run wider than the design's font: whole, the folders beside them narrower.
+  parts::FitButtonCaptionLeftward(cmdPathFile, txtPathFile);
+  parts::FitButtonCaptionLeftward(cmdPathFileDis, txtPathFileDis);
 
   GradientFrame3 = new QGroupBox(QStringLiteral("ข้อมูลอัลบั้มเพลง"), this);
   GradientFrame3->setObjectName(QStringLiteral("GradientFrame3"));

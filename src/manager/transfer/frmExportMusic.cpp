@@ -48,6 +48,9 @@ void SetupExportGrid(platform::widgets::ListGrid* grid) {
   grid->AddColumn(QStringLiteral("ขนาดไฟล์"), 70);
   grid->AddColumn(QString(), 300);
   grid->SetDragRows(true);
+  // Numbers, codes and sizes whole at any list font; the other columns keep
+  // their design widths and the list scrolls sideways to them.
+  manager::parts::FitColumnsToTexts(*grid, {1, 2, 5}, nullptr, manager::parts::OtherColumns::KeepDesignWidths);
 }
 
 QList<QStringList> AllRows(const platform::widgets::ListGrid& grid) {

@@ -149,6 +149,7 @@ class frmExportMusic : public QDialog {
   // Holds a close and the list commands while a loop yields (see BusyLoop).
   core::BusyLoop* busy_ = nullptr;
   bool searching_ = false;
+  bool startWaiting_ = false;  // a run asked for waits for the list to be whole
   int playing_ = 0;
   int previewRow_ = 0;
   int loadedRow_ = -1;

@@ -55,6 +55,13 @@ const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
   platform::Raise(failure.number(), failure.description() + QStringLiteral("; ") + unnamed);
 }
 
+// Asked when the window is closed during the run.
+QString StopCopyQuestion(int copied, int total) {
+  return QStringLiteral("กำลังคัดลอกไฟล์ คัดลอกแล้ว ") + QString::number(copied) + QStringLiteral(" จาก ") +
+         QString::number(total) +
+         QStringLiteral(" ไฟล์\r\rต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ ?\r(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ)");
+}
+
 bool SameFile(const QString& a, const QString& b) {
   const QFileInfo first(a), second(b);
   if (!first.exists() || !second.exists()) return false;
@@ -107,9 +114,15 @@ void frmExportMusic::cmdpathFile_Click() {
 }
 
 // Pressed during a search or an add-all fill, the run starts once the list is
-// whole: it never copies a list that is still being filled.
+// whole: it never copies a list that is still being filled. Pressed again
+// (or Enter on the button) while it waits, it is still the one run.
 void frmExportMusic::cmdStart_Click() {
-  busy_->WhenIdle([this] { RunExport(); });
+  if (startWaiting_) return;
+  startWaiting_ = true;
+  busy_->WhenIdle([this] {
+    startWaiting_ = false;
+    RunExport();
+  });
 }
 
 void frmExportMusic::RunExport() {
@@ -152,7 +165,12 @@ void frmExportMusic::StartCopy() {
     }
     // Each song's file, looked up by its id for the whole list at once.
     const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
-    bool copied = false;
+    int copied = 0;
+    // A close asked for during the run stops it only once the user agrees.
+    core::BusyLoop::AskBeforeClose asking(*busy_, [&] {
+      return platform::ui::MsgBox(StopCopyQuestion(copied, count), platform::ui::vbYesNo | platform::ui::vbQuestion,
+                                  core::ProgramTitle(), this) == platform::ui::vbYes;
+    });
     QElapsedTimer sinceShown;
     // The songs take their names a group at a time, each group after one
     // flush of the disk: a song is never named before its bytes are there.
@@ -170,7 +188,8 @@ void frmExportMusic::StartCopy() {
           lblFileCopy->setText(title + QLatin1Char('_') + artist);
           sinceShown.start();
         }
-        // A close of the window ends the run here; the songs copied whole keep their names.
+        // A close of the window the user agreed to ends the run here; the
+        // songs copied whole keep their names.
         if (!busy_->Yield()) break;
         const QString id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
@@ -191,13 +210,13 @@ void frmExportMusic::StartCopy() {
           SongNotCopied(target, why);
           continue;
         }
-        copied = true;
+        ++copied;
         if (group.Size() >= kSongsPerFlush) group.Publish();
       }
     } catch (const platform::BasicError& failure) {
       PublishCopiedBeforeFailure(group, failure);
     }
-    if (copied) group.Publish();
+    if (copied > 0) group.Publish();
     unsetCursor();
     lblFileCopy->clear();
     if (!busy_->Closing()) platform::shell::OpenFolder(jobFolder.chopped(1));

@@ -1,5 +1,6 @@
 #include "platform/report/PdfFontFile.h"
 
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -172,6 +173,14 @@ quint32 PdfFontFile::StandIn(const QString& text, int advance) {
   if (!standIns_.contains(code)) standIns_.insert(code, Glyph{advance, text});
   standInOf_.insert(text, code);
   return code;
+}
+
+bool PdfFontFile::HasStandInsFor(const QStringList& texts) const {
+  QSet<QString> fresh;
+  for (const QString& text : texts)
+    if (!standInOf_.contains(text)) fresh.insert(text);
+  // Codes run from the glyph count to 0xFFFF.
+  return glyphCount_ + standIns_.size() + fresh.size() <= 0x10000;
 }
 
 int PdfFontFile::Width(quint32 code) const {

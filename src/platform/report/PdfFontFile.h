@@ -34,7 +34,13 @@ class PdfFontFile {
   // glyph) over the boxes, and the ToUnicode map gives those characters to readers that
   // look at nothing else. Codes follow the font's own glyph ids; one per
   // text, as wide (thousandths of an em) as first asked.
+  // Two-byte codes leave a font of 65,535 glyphs no room: past the last
+  // code, further texts share it, and readers give the first text for them
+  // all (the writer takes a font with room first: HasStandInsFor).
   quint32 StandIn(const QString& text, int advance);
+  // Whether each of the texts has its own stand-in code here, or one is
+  // left for it.
+  bool HasStandInsFor(const QStringList& texts) const;
   QList<quint32> StandIns() const { return standIns_.keys(); }  // in order
   // The glyph each code shows, two bytes a code, when there are stand-ins.
   QByteArray CodesToGlyphs() const;
@@ -65,7 +71,7 @@ class PdfFontFile {
   int descent_ = -200;
   QHash<quint32, Glyph> used_;
   int glyphCount_ = 0;
-  quint32 blank_ = 0;                 // the glyph the stand-ins show                // the font's glyphs: the first stand-in code
+  quint32 blank_ = 0;                 // the glyph the stand-ins show
   QMap<quint32, Glyph> standIns_;     // by code
   QHash<QString, quint32> standInOf_;  // by text
 };

@@ -156,28 +156,30 @@ PdfWriter::Font& PdfWriter::FontOf(const QRawFont& raw) {
 
 // A run in a font that cannot be embedded: its glyphs' outlines.
 void PdfWriter::Outlines(const QGlyphRun& run, const QPointF& origin) {
+  for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) Outline(run, i, origin);
+}
+
+void PdfWriter::Outline(const QGlyphRun& run, qsizetype glyph, const QPointF& origin) {
   const qreal scale = 1.0 / TextShaper::kUnitsPerPoint;
-  for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i) {
-    const QPainterPath path = TextShaper::GlyphOutline(run, i);
-    for (int e = 0; e < path.elementCount(); ++e) {
-      const QPainterPath::Element el = path.elementAt(e);
-      const QPointF p = origin + QPointF(el.x, el.y) * scale;
-      if (el.isMoveTo()) {
-        Numbers(content_, {p.x(), p.y()});
-        content_.append("m ");
-      } else if (el.isLineTo()) {
-        Numbers(content_, {p.x(), p.y()});
-        content_.append("l ");
-      } else if (el.type == QPainterPath::CurveToElement && e + 2 < path.elementCount()) {
-        const QPainterPath::Element c2 = path.elementAt(e + 1), end = path.elementAt(e + 2);
-        const QPointF q2 = origin + QPointF(c2.x, c2.y) * scale, q3 = origin + QPointF(end.x, end.y) * scale;
-        Numbers(content_, {p.x(), p.y(), q2.x(), q2.y(), q3.x(), q3.y()});
-        content_.append("c ");
-        e += 2;
-      }
+  const QPainterPath path = TextShaper::GlyphOutline(run, glyph);
+  for (int e = 0; e < path.elementCount(); ++e) {
+    const QPainterPath::Element el = path.elementAt(e);
+    const QPointF p = origin + QPointF(el.x, el.y) * scale;
+    if (el.isMoveTo()) {
+      Numbers(content_, {p.x(), p.y()});
+      content_.append("m ");
+    } else if (el.isLineTo()) {
+      Numbers(content_, {p.x(), p.y()});
+      content_.append("l ");
+    } else if (el.type == QPainterPath::CurveToElement && e + 2 < path.elementCount()) {
+      const QPainterPath::Element c2 = path.elementAt(e + 1), end = path.elementAt(e + 2);
+      const QPointF q2 = origin + QPointF(c2.x, c2.y) * scale, q3 = origin + QPointF(end.x, end.y) * scale;
+      Numbers(content_, {p.x(), p.y(), q2.x(), q2.y(), q3.x(), q3.y()});
+      content_.append("c ");
+      e += 2;
     }
-    content_.append("f\n");
   }
+  content_.append("f\n");
 }
 
 void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRectF& clip) {
@@ -202,6 +204,11 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     if (glyphs.isEmpty()) continue;
+    // A font's missing glyph, which readers do not draw, is drawn as its
+    // outline: the box the preview and the printer show.
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+      if (TextShaper::DrawnAsBox(run, i)) Outline(run, i, topLeft);
+    if (glyphs.count(0u) == glyphs.size()) continue;
     shown = true;
     const qreal size = raw.pixelSize() * unit;  // points
     const QPointF start = topLeft + positions[0] * unit;
@@ -211,6 +218,7 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
     qreal penX = start.x();
     qreal rise = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (glyphs[i] == 0) continue;  // drawn above
       const QPointF at = topLeft + positions[i] * unit;
       const qreal wanted = (start.y() - at.y()) / size;
       if (std::abs(wanted - rise) > 1e-4) {
@@ -242,15 +250,19 @@ void PdfWriter::Text(const ShapedText& text, const QPointF& topLeft, const QRect
   content_.append("EMC\n");
 }
 
-PdfWriter::Font* PdfWriter::UnseenTextFont() {
-  Font* font = nullptr;
-  for (const auto& f : fonts_)
-    if (f->file.Embeddable()) {
-      font = f.get();
-      break;
-    }
-  if (!font) font = &FontOf(QRawFont::fromFont(QGuiApplication::font()));
-  return font->file.Embeddable() ? font : nullptr;
+PdfWriter::Font* PdfWriter::UnseenTextFont(const QStringList& characters) {
+  const auto hasRoom = [&](const Font& f) { return f.file.Embeddable() && f.file.HasStandInsFor(characters); };
+  Font* first = nullptr;
+  for (const auto& f : fonts_) {
+    if (!f->file.Embeddable()) continue;
+    if (!first) first = f.get();
+    if (hasRoom(*f)) return f.get();
+  }
+  Font& program = FontOf(QRawFont::fromFont(QGuiApplication::font()));
+  if (hasRoom(program)) return &program;
+  // No font has room left: the characters share the last code of the first.
+  if (first) return first;
+  return program.file.Embeddable() ? &program : nullptr;
 }
 
 void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
@@ -267,7 +279,11 @@ void PdfWriter::HiddenBlank(const ShapedText& text, const QPointF& topLeft) {
 }
 
 void PdfWriter::UnseenClusters(const ShapedText& text, const QPointF& topLeft) {
-  Font* font = text.uncovered.isEmpty() ? nullptr : UnseenTextFont();
+  if (text.uncovered.isEmpty()) return;
+  QStringList characters;  // as the stand-ins take them, one each
+  for (const UncoveredCluster& whole : text.uncovered)
+    for (const char32_t c : whole.text.toUcs4()) characters << QString::fromUcs4(&c, 1);
+  Font* font = UnseenTextFont(characters);
   if (!font) return;
   const qreal unit = 1.0 / TextShaper::kUnitsPerPoint;
   const qreal size = qMax<qreal>(1, text.fontSize * unit);

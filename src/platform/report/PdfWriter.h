@@ -47,9 +47,11 @@ class PdfWriter : public PageCanvas {
   void WriteStream(int number, QByteArray dictionary, const QByteArray& data);
   Font& FontOf(const QRawFont& raw);
   void Outlines(const QGlyphRun& run, const QPointF& origin);
-  // The font that carries unseen text: the first one embedded, else the
-  // program's; nullptr when none can be embedded.
-  Font* UnseenTextFont();
+  void Outline(const QGlyphRun& run, qsizetype glyph, const QPointF& origin);
+  // The font that carries unseen text: the first one embedded with a
+  // stand-in code for each of the characters given, else the program's,
+  // else the first one embedded; nullptr when none can be embedded.
+  Font* UnseenTextFont(const QStringList& characters = {});
   void HiddenBlank(const ShapedText& text, const QPointF& topLeft);
   // Over the boxes of characters no font has, those characters unseen.
   void UnseenClusters(const ShapedText& text, const QPointF& topLeft);

@@ -35,10 +35,11 @@ QList<UncoveredCluster> UncoveredClusters(const QTextLayout& layout) {
     UncoveredCluster cluster;
     bool boxes = false;
     for (const QGlyphRun& run : layout.glyphRuns(int(from), int(to - from))) {
-      if (!TextShaper::DrawnAsBoxes(run.rawFont()) || run.glyphIndexes().isEmpty()) continue;
+      if (run.glyphIndexes().isEmpty()) continue;
       const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
       const QList<QPointF> positions = run.positions();
       for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (!TextShaper::DrawnAsBox(run, i)) continue;
         const qreal left = positions[i].x(), right = left + advances.value(i).x();
         if (!boxes || left < cluster.origin.x()) cluster.origin = positions[i];
         cluster.advance = boxes ? qMax(cluster.advance, right - cluster.origin.x()) : right - left;
@@ -55,6 +56,10 @@ QList<UncoveredCluster> UncoveredClusters(const QTextLayout& layout) {
 }  // namespace
 
 bool TextShaper::DrawnAsBoxes(const QRawFont& font) { return font.fontTable("cmap").isEmpty(); }
+
+bool TextShaper::DrawnAsBox(const QGlyphRun& run, qsizetype glyph) {
+  return run.glyphIndexes().value(glyph, 1) == 0 || DrawnAsBoxes(run.rawFont());
+}
 
 QPainterPath TextShaper::GlyphOutline(const QGlyphRun& run, qsizetype glyph) {
   QPainterPath path = run.rawFont().pathForGlyph(run.glyphIndexes().value(glyph));
@@ -113,7 +118,7 @@ ShapedText TextShaper::Layout(const QString& text, const QFont& font, qreal widt
   shaped.runs = layout.glyphRuns();
   shaped.fontSize = font.pixelSize();
   for (const QGlyphRun& run : shaped.runs)
-    if (DrawnAsBoxes(run.rawFont())) {
+    if (DrawnAsBoxes(run.rawFont()) || run.glyphIndexes().contains(0u)) {
       shaped.uncovered = UncoveredClusters(layout);
       break;
     }

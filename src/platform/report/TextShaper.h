@@ -13,7 +13,8 @@
 
 namespace platform::report {
 
-// A cluster of characters no installed font has, drawn as boxes: its
+// A cluster of characters no installed font has, drawn as boxes (by a font
+// without a file, or as a font's missing glyph): its
 // characters, and where its boxes start on their baseline and how far they
 // reach (layout units).
 struct UncoveredCluster {
@@ -54,6 +55,10 @@ class TextShaper {
   // Whether a run stands for characters no installed font has: its font has
   // no font file behind it, and its glyphs are boxes.
   static bool DrawnAsBoxes(const QRawFont& font);
+  // Whether a glyph of a run is such a box: a glyph of such a run, or the
+  // missing glyph (0) of a font file, which a character no font has beyond
+  // the first plane is given.
+  static bool DrawnAsBox(const QGlyphRun& run, qsizetype glyph);
   // The outline of a run's glyph at its place in the run (layout units),
   // filled by the non-zero rule: how every page (preview, printer, PDF)
   // draws a glyph it cannot draw from a font file.

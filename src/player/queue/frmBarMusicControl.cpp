@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <algorithm>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -106,6 +107,20 @@ QSlider* LevelSlider(QWidget* parent, int left, int top) {
   slider->setGeometry(Twips(left), Twips(top), Twips(1590), Twips(105) + 6);
   slider->setFocusPolicy(Qt::NoFocus);
   return slider;
+}
+
+// A level's value shows at the left of its box, the slider lying in the box
+// past the widest value ("10") and no further right than designed.
+void PlaceBesideValue(QLabel* value, QSlider* slider) {
+  value->ensurePolished();
+  value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  const QRect box = value->geometry();
+  const int valueEnd = box.left() + value->contentsRect().left() +
+                       value->fontMetrics().horizontalAdvance(QStringLiteral("10"));
+  const QRect design = slider->geometry();
+  const int left = std::max(design.left(), valueEnd + 3);
+  const int right = std::min(design.right(), box.right() - 1);
+  slider->setGeometry(left, design.top(), right - left + 1, design.height());
 }
 }  // namespace
 
@@ -209,8 +224,8 @@ frmBarMusicControl::frmBarMusicControl()
   Caption(GradientFrame4, QStringLiteral("เปิดเสียงร้อง :"), 45, 510, 1100);
   lblOpenKara = ValueLabel(GradientFrame4, 1155, 510, 1845, 195);
   SldOpenKara = LevelSlider(GradientFrame4, 1215, 555);
-  lblCutKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  lblOpenKara->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  PlaceBesideValue(lblCutKara, SldCutKara);
+  PlaceBesideValue(lblOpenKara, SldOpenKara);
 
   QFrame* GradientFrame6 = SettingsFrame(this, QStringLiteral("ตั้งค่าระบบ"), 6150, 3780);
   cdmSettingPic = TextButton(GradientFrame6, QStringLiteral("ภาพสไลด์"), 105, 870);

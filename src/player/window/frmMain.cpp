@@ -311,22 +311,31 @@ void frmMain::ShowPicture(const QString& path) {
   shownPicture_ = path;
 }
 
-void frmMain::Timer2_Timer() {
-  if (MenuActive == -1) return;
-  // Each step's failure is skipped; the slideshow logs nothing.
+void frmMain::ShowIdlePicture() {
   if (File1.isEmpty()) {
     ShowPicture(WithSlash(platform::ProgramFolder()) + "title.jpg");
     return;
   }
   if (FileIndex >= File1.size()) FileIndex = 0;
+  FileIndex = (FileIndex + 1) % File1.size();
+  const QString path = WithSlash(mConfig::PathPicSlide()) + File1.at(FileIndex);
+  if (platform::fso().FileExists(path)) ShowPicture(path);
+}
+
+void frmMain::Timer2_Timer() {
+  if (MenuActive == -1) return;
+  // Each step's failure is skipped; the slideshow logs nothing.
+  if (File1.isEmpty()) {
+    ShowIdlePicture();
+    return;
+  }
+  if (FileIndex >= File1.size()) FileIndex = 0;
   if (TimeShowPic == -1) {
-    FileIndex = (FileIndex + 1) % File1.size();
     try {
       modKara::CloseMusic();
     } catch (...) {
     }
-    const QString path = WithSlash(mConfig::PathPicSlide()) + File1.at(FileIndex);
-    if (platform::fso().FileExists(path)) ShowPicture(path);
+    ShowIdlePicture();
   }
   ++IdleTicks_;
   if (IdleTicks_ == 10) IdleTicks_ = 3;

@@ -138,6 +138,8 @@ class frmMain : public QWidget {
   void ParkPointer();
   void TakeFocus();
   void ShowPicture(const QString& path);
+  // The idle screen's next picture: the slideshow's next one, else title.jpg.
+  void ShowIdlePicture();
   void ToggleBar();
   void OpenSearch(int KeyAscii);
   void SetVocalMode(int mode, int caption);

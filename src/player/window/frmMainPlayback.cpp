@@ -145,6 +145,9 @@ bool frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStart
     TempoStep_ = 50;
     modKara::AudioOff = 0;
     opened = modKara::OpenMusic(prmFile, prmPic ? prmPic : PicShow) != 0;
+    // A refused open leaves nothing playing (the song before it closed):
+    // the idle screen's picture shows at once, not at the slideshow's next turn.
+    if (!opened) ShowIdlePicture();
     modKara::PlayMusic();
     cuttitleActive();
     mConfig::cutka();

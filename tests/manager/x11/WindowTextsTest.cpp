@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -210,6 +211,21 @@ TEST_P(WindowTexts, TheImportWindowsCaptionsShowWhole) {
     EXPECT_EQ(field->geometry().top(), design.top());
     EXPECT_GE(field->width(), design.width() * 3 / 4);
   }
+  // The orange folder buttons show their captions whole, their right edges
+  // as designed, clear of the folders beside them.
+  const struct {
+    QPushButton* button;
+    QRect design;
+    QLabel* folder;
+  } folderButtons[] = {{w->cmdPathFile, TwipsRect(4095, 345, 1230, 300), w->txtPathFile},
+                       {w->cmdPathFileDis, TwipsRect(4080, 345, 1245, 300), w->txtPathFileDis}};
+  for (const auto& [button, design, folder] : folderButtons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    EXPECT_EQ(button->geometry().right(), design.right());
+    EXPECT_LT(folder->geometry().right(), button->geometry().left());
+    EXPECT_GE(folder->width(), 3510 / 15 * 3 / 4);
+  }
   Keep(QStringLiteral("manager-import"));
 }
 
@@ -277,6 +293,42 @@ TEST_P(WindowTexts, TheExportWindowsPathCaptionShowsWhole) {
   }
   EXPECT_LT(window.cmdStart->geometry().right(), window.isButton9->geometry().left());
   Keep(QStringLiteral("manager-export"));
+  window.close();
+}
+
+// The export window's two lists, filled as a user fills them (a search by
+// code, then "เพิ่มทั้งหมด"): row numbers from 100, codes and file sizes
+// whole ("1234.58MB." of a long video among them); the lists keep their
+// design widths for the other columns and scroll sideways to them.
+TEST_P(WindowTexts, TheExportWindowsListsShowNumbersCodesAndSizesWhole) {
+  MakeLongLists();
+  core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
+  core::Conn().Execute("UPDATE song SET sizeFile = '1234.58' WHERE id = '10120'");
+  // The search lists only songs whose file is there.
+  for (int i = 3; i <= 120; ++i) {
+    QFile file(AlbumFolder(QStringLiteral("0001")) + QStringLiteral("/n%1.mp3").arg(i));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  manager::frmExportMusic window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.optFind2_Click(3);
+  window.txtFind->setText(QStringLiteral("1"));
+  window.cmdFind_Click();
+  ASSERT_GE(window.grdList->ListCount(), 118);
+  window.cmdAddAll_Click();
+  ASSERT_EQ(window.grdMusic->ListCount(), window.grdList->ListCount());
+  const QStringList sizes = Column(*window.grdMusic, 5);
+  EXPECT_TRUE(sizes.contains(QStringLiteral("1234.58MB."))) << sizes.join(' ').toStdString();
+  EXPECT_EQ(window.grdMusic->font().pointSize(), GetParam());
+  ExpectWhole(*window.grdList, {1, 2, 5}, "found songs");
+  ExpectWhole(*window.grdMusic, {1, 2, 5}, "export list");
+  const int designed[] = {45, 70, 140, 110, 70, 300};
+  for (platform::widgets::ListGrid* list : {window.grdList, window.grdMusic})
+    for (int section = 0; section < 6; ++section) EXPECT_GE(list->columnWidth(section), designed[section]);
+  EXPECT_EQ(window.grdMusic->geometry(), TwipsRect(45, 3795, 6990, 3855));
+  window.grdMusic->scrollToBottom();
+  Keep(QStringLiteral("manager-export-lists"));
   window.close();
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QFile>
+#include <QFontDatabase>
 #include <QPainterPath>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -402,99 +403,115 @@ QImage PdfPage(const QString& pdf, qreal dpi) {
   return QImage(stem + QStringLiteral(".png"));
 }
 
-// The ink a Khmer title adds to its page, beside the same page with an
-// empty title: in the preview, the saved PDF and the PDF the printer path
-// (Qt's print engine, which CUPS prints) makes, the same thin boxes: neither
-// nothing nor solid bars.
+// The ink a Khmer title, and a title of characters beyond the first plane
+// that no font has (a font's missing glyph each), adds to its page, beside
+// the same page with an empty title: in the preview, the saved PDF and the
+// PDF the printer path (Qt's print engine, which CUPS prints) makes, the
+// same thin boxes: neither nothing nor solid bars.
 TEST(ReportPdf, TitlesNoFontCoversAreTheSameBoxesInThePreviewThePdfAndOnThePrinter) {
-  QTemporaryDir dir;
-  const QString khmer = QStringLiteral("ស្រឡាញ់");
-  const int characters = int(khmer.size());
-  struct Ink {
-    int preview = 0, pdf = 0, printed = 0;
-  } ink[2];
-  qreal boxSide = 0;  // pixels
-  for (int withTitle = 0; withTitle < 2; ++withTitle) {
-    const QString title = withTitle ? khmer : QString();
-    Report report(TitlesLayout(QStringLiteral("Loma")));
-    report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
-    report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
-    report.AppendRecord({QStringLiteral("0001"), title});
-    ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
-    ReportPageView* page = nullptr;
-    for (QWidget* child : preview->findChildren<QWidget*>())
-      if (auto* view = dynamic_cast<ReportPageView*>(child)) page = view;
-    ASSERT_NE(page, nullptr);
-    const QImage shown = page->grab().toImage();
-    const qreal dpi = page->PixelsPerPoint() * 72;
-    boxSide = TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
-    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-preview.png")));
-    preview->close();
-    ink[withTitle].preview = DarkPixels(shown);
-
-    const QString pdf = dir.filePath(QStringLiteral("saved%1.pdf").arg(withTitle));
-    report.WritePdf(pdf);
-    const QImage saved = PdfPage(pdf, dpi);
-    ASSERT_FALSE(saved.isNull());
-    if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
-      saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR")).filePath(QStringLiteral("report-khmer-pdf.png")));
-    ink[withTitle].pdf = DarkPixels(saved);
-
-    // A printer's job: the report drawn through QPainter on Qt's print
-    // engine (a PDF that CUPS prints), kept in a file in place of the
-    // spooler. Without a print engine for printers here, the same pages
-    // drawn as Report::Print draws them on Qt's PDF engine.
-    const QString job = dir.filePath(QStringLiteral("job%1.prn").arg(withTitle));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFileName(job);
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-      report.Print(printer);
-    } else {
-      QPdfWriter writer(job);
-      writer.setResolution(1200);
-      writer.setPageSize(QPageSize(QPageSize::A4));
-      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-      ReportPages pages(report, QPageSize(QPageSize::A4).sizePoints(), ReportPages::Margins());
-      QPainter painter(&writer);
-      PainterCanvas canvas(painter, writer.resolution() / 72.0);
-      pages.Paint(0, canvas);
-    }
-    const QImage printed = PdfPage(job, dpi);
-    ASSERT_FALSE(printed.isNull());
-    ink[withTitle].printed = DarkPixels(printed);
-  }
-  const int solid = int(characters * boxSide * boxSide);
   const struct {
-    const char* where;
-    int added;
-  } added[] = {{"preview", ink[1].preview - ink[0].preview},
-               {"pdf", ink[1].pdf - ink[0].pdf},
-               {"printer", ink[1].printed - ink[0].printed}};
-  for (const auto& a : added) {
-    SCOPED_TRACE(a.where);
-    EXPECT_GT(a.added, characters * boxSide) << "boxes drawn";
-    EXPECT_LT(a.added, solid / 2) << "boxes, not bars";
+    const char* name;
+    QString title;
+    int boxes;
+  } kinds[] = {{"khmer", QStringLiteral("ស្រឡាញ់"), 7}, {"emoji", QStringLiteral("🎤👍🏽"), 3}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QTemporaryDir dir;
+    const QString uncovered = kind.title;
+    const int characters = kind.boxes;
+    struct Ink {
+      int preview = 0, pdf = 0, printed = 0;
+    } ink[2];
+    qreal boxSide = 0;  // pixels
+    for (int withTitle = 0; withTitle < 2; ++withTitle) {
+      const QString title = withTitle ? uncovered : QString();
+      Report report(TitlesLayout(QStringLiteral("Loma")));
+      report.SetFormula(QStringLiteral("title"), QStringLiteral("รายการเพลง"));
+      report.SetFields({QStringLiteral("id"), QStringLiteral("name")});
+      report.AppendRecord({QStringLiteral("0001"), title});
+      ReportPreview* preview = report.ShowPreview(QStringLiteral("รายงาน"));
+      ReportPageView* page = nullptr;
+      for (QWidget* child : preview->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<ReportPageView*>(child)) page = view;
+      ASSERT_NE(page, nullptr);
+      const QImage shown = page->grab().toImage();
+      const qreal dpi = page->PixelsPerPoint() * 72;
+      boxSide =
+          TextShaper::LineHeight(TextShaper::FontAt(QStringLiteral("Loma"), 10, false)) * page->PixelsPerPoint() / 2;
+      if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+        shown.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR"))
+                       .filePath(QStringLiteral("report-%1-preview.png").arg(QLatin1String(kind.name))));
+      preview->close();
+      ink[withTitle].preview = DarkPixels(shown);
+
+      const QString pdf = dir.filePath(QStringLiteral("saved%1.pdf").arg(withTitle));
+      report.WritePdf(pdf);
+      const QImage saved = PdfPage(pdf, dpi);
+      ASSERT_FALSE(saved.isNull());
+      if (withTitle && !qEnvironmentVariable("TUNORA_SCREENSHOT_DIR").isEmpty())
+        saved.save(QDir(qEnvironmentVariable("TUNORA_SCREENSHOT_DIR"))
+                       .filePath(QStringLiteral("report-%1-pdf.png").arg(QLatin1String(kind.name))));
+      ink[withTitle].pdf = DarkPixels(saved);
+
+      // A printer's job: the report drawn through QPainter on Qt's print
+      // engine (a PDF that CUPS prints), kept in a file in place of the
+      // spooler. Without a print engine for printers here, the same pages
+      // drawn as Report::Print draws them on Qt's PDF engine.
+      const QString job = dir.filePath(QStringLiteral("job%1.prn").arg(withTitle));
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFileName(job);
+      if (printer.outputFormat() == QPrinter::NativeFormat) {
+        report.Print(printer);
+      } else {
+        QPdfWriter writer(job);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        ReportPages pages(report, QPageSize(QPageSize::A4).sizePoints(), ReportPages::Margins());
+        QPainter painter(&writer);
+        PainterCanvas canvas(painter, writer.resolution() / 72.0);
+        pages.Paint(0, canvas);
+      }
+      const QImage printed = PdfPage(job, dpi);
+      ASSERT_FALSE(printed.isNull());
+      ink[withTitle].printed = DarkPixels(printed);
+    }
+    const int solid = int(characters * boxSide * boxSide);
+    const struct {
+      const char* where;
+      int added;
+    } added[] = {{"preview", ink[1].preview - ink[0].preview},
+                 {"pdf", ink[1].pdf - ink[0].pdf},
+                 {"printer", ink[1].printed - ink[0].printed}};
+    for (const auto& a : added) {
+      SCOPED_TRACE(a.where);
+      EXPECT_GT(a.added, characters * boxSide) << "boxes drawn";
+      EXPECT_LT(a.added, solid / 2) << "boxes, not bars";
+    }
+    // The same boxes: the preview's ink within a fifth of the PDF's.
+    EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
+    EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
   }
-  // The same boxes: the preview's ink within a fifth of the PDF's.
-  EXPECT_NEAR(added[0].added, added[1].added, added[1].added / 5);
-  EXPECT_NEAR(added[2].added, added[1].added, added[1].added / 5);
 }
 
 // MuPDF, Ghostscript and pdfminer read only the fonts' ToUnicode maps:
 // titles in scripts no installed font has, an emoji among them and one
-// beside Thai, come back from them, their characters in order (Ghostscript
-// takes no character beyond the first plane from a map).
+// beside Thai, and characters beyond the first plane that no font has
+// (alone, with a skin tone, joined into a family), come back from them and
+// from Poppler, their characters in order (Ghostscript takes no character
+// beyond the first plane from a map, a font's or ours: it gives the rest).
 TEST(ReportPdf, ReadersOfTheToUnicodeMapsGiveBackTitlesNoFontCovers) {
   QTemporaryDir dir;
   const QString emoji = QStringLiteral("😀");
-  const QStringList titles{QStringLiteral("ស្រឡាញ់"), emoji, QStringLiteral("नमस्ते"), QStringLiteral("ร้าน ស្រឡាញ់")};
+  const QStringList titles{QStringLiteral("ស្រឡាញ់"), emoji, QStringLiteral("नमस्ते"), QStringLiteral("ร้าน ស្រឡាញ់"),
+                           QStringLiteral("🎤"), QStringLiteral("เพลง 👍🏽"), QStringLiteral("👨‍👩‍👧")};
   const QString pdf = WriteTitles(dir, QStringLiteral("unicode.pdf"), QStringLiteral("Loma"), titles);
   EXPECT_TRUE(QpdfClean(pdf));
   const struct {
     const char* reader;
     pdfcheck::Run run;
   } readers[] = {
+      {"pdftotext", Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})},
       {"mutool", Tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
                                                  QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf})},
       {"gs", Tool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
@@ -508,14 +525,150 @@ TEST(ReportPdf, ReadersOfTheToUnicodeMapsGiveBackTitlesNoFontCovers) {
     QString letters;
     for (const QChar c : Text(r.run))
       if (!c.isSpace()) letters += c;
+    EXPECT_FALSE(letters.contains(QChar(0))) << Text(r.run).toStdString();
+    const bool firstPlaneOnly = QByteArray(r.reader) == "gs";
     for (const QString& title : titles) {
-      if (title == emoji && QByteArray(r.reader) == "gs") continue;
-      QString expected;
-      for (const QChar c : title)
-        if (!c.isSpace()) expected += c;
-      EXPECT_TRUE(letters.contains(expected)) << title.toStdString() << "\n" << Text(r.run).toStdString();
+      // The title's characters, or for Ghostscript each piece of them
+      // between characters beyond the first plane.
+      QStringList expected{QString()};
+      for (const char32_t c : title.toUcs4()) {
+        if (firstPlaneOnly && c > 0xFFFF)
+          expected << QString();
+        else if (!QChar::isSpace(c))
+          expected.last() += QString::fromUcs4(&c, 1);
+      }
+      for (const QString& piece : expected)
+        EXPECT_TRUE(letters.contains(piece)) << title.toStdString() << "\n" << Text(r.run).toStdString();
     }
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A TrueType font of 65,535 empty glyphs (the most two-byte codes can
+// name), its character map giving " " to "z": no code is left past its
+// glyphs for the stand-ins of characters no font has.
+QByteArray FontOfEveryGlyph(const QString& family) {
+  constexpr int kGlyphs = 65535;
+  const auto u16 = [](QByteArray& b, int v) {
+    b.append(char((v >> 8) & 0xFF));
+    b.append(char(v & 0xFF));
+  };
+  const auto u32 = [&](QByteArray& b, quint32 v) {
+    u16(b, int(v >> 16));
+    u16(b, int(v & 0xFFFF));
+  };
+  QByteArray head;
+  u32(head, 0x00010000), u32(head, 0x00010000), u32(head, 0), u32(head, 0x5F0F3CF5);
+  u16(head, 0x000B), u16(head, 1000);
+  head.append(16, '\0');  // created, modified
+  u16(head, 0), u16(head, -200), u16(head, 1000), u16(head, 800), u16(head, 0), u16(head, 8), u16(head, 2);
+  u16(head, 0), u16(head, 0);  // short offsets, glyph data format
+  QByteArray hhea;
+  u32(hhea, 0x00010000), u16(hhea, 800), u16(hhea, -200), u16(hhea, 0), u16(hhea, 600);
+  for (int i = 0; i < 3; ++i) u16(hhea, 0);
+  u16(hhea, 600), u16(hhea, 1), u16(hhea, 0), u16(hhea, 0);
+  for (int i = 0; i < 5; ++i) u16(hhea, 0);
+  u16(hhea, 1);  // one advance for every glyph
+  QByteArray maxp;
+  u32(maxp, 0x00010000), u16(maxp, kGlyphs);
+  for (int i = 0; i < 13; ++i) u16(maxp, i == 4 ? 2 : 0);
+  QByteArray hmtx;
+  u16(hmtx, 600), u16(hmtx, 0);
+  hmtx.append(QByteArray((kGlyphs - 1) * 2, '\0'));
+  const QByteArray loca((kGlyphs + 1) * 2, '\0');  // every glyph empty
+  const QByteArray glyf(4, '\0');
+  QByteArray cmap;  // format 4: " " to "z" as glyphs 1 to 91
+  u16(cmap, 0), u16(cmap, 1), u16(cmap, 3), u16(cmap, 1), u32(cmap, 12);
+  u16(cmap, 4), u16(cmap, 32), u16(cmap, 0), u16(cmap, 4), u16(cmap, 4), u16(cmap, 1), u16(cmap, 0);
+  u16(cmap, 0x7A), u16(cmap, 0xFFFF), u16(cmap, 0), u16(cmap, 0x20), u16(cmap, 0xFFFF);
+  u16(cmap, (1 - 0x20) & 0xFFFF), u16(cmap, 1), u16(cmap, 0), u16(cmap, 0);
+  QByteArray name;
+  const QString postScript = QString(family).remove(QLatin1Char(' '));
+  const QList<std::pair<int, QString>> names{{1, family}, {2, QStringLiteral("Regular")}, {4, family}, {6, postScript}};
+  QByteArray strings;
+  u16(name, 0), u16(name, int(names.size())), u16(name, 6 + 12 * int(names.size()));
+  for (const auto& [id, text] : names) {
+    u16(name, 3), u16(name, 1), u16(name, 0x409), u16(name, id), u16(name, int(text.size() * 2)),
+        u16(name, int(strings.size()));
+    for (const QChar c : text) u16(strings, c.unicode());
+  }
+  name += strings;
+  QByteArray post;
+  u32(post, 0x00030000), u32(post, 0), u16(post, -100), u16(post, 50);
+  post.append(20, '\0');
+  const QList<std::pair<const char*, QByteArray>> tables{{"cmap", cmap}, {"glyf", glyf}, {"head", head},
+                                                         {"hhea", hhea}, {"hmtx", hmtx}, {"loca", loca},
+                                                         {"maxp", maxp}, {"name", name}, {"post", post}};
+  QByteArray file;
+  u32(file, 0x00010000), u16(file, int(tables.size())), u16(file, 128), u16(file, 3), u16(file, 16 * 9 - 128);
+  quint32 offset = 12 + 16 * quint32(tables.size());
+  QByteArray data;
+  for (const auto& [tag, table] : tables) {
+    quint32 sum = 0;
+    QByteArray padded = table;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
+    for (qsizetype i = 0; i < padded.size(); i += 4)
+      sum += (quint32(quint8(padded[i])) << 24) | (quint32(quint8(padded[i + 1])) << 16) |
+             (quint32(quint8(padded[i + 2])) << 8) | quint32(quint8(padded[i + 3]));
+    file.append(tag, 4);
+    u32(file, sum), u32(file, offset + quint32(data.size())), u32(file, quint32(table.size()));
+    data += padded;
+  }
+  return file + data;
+}
+
+}  // namespace
+
+// Characters no font has in a text whose font has 65,535 glyphs: that font
+// has no code left for them, so their stand-ins go to a font with room, and
+// the readers of the ToUnicode maps give back each of them, not the first
+// one for all.
+TEST(ReportPdf, CharactersNoFontHasBesideAFontOfEveryGlyphAreGivenBack) {
+  const QString family = QStringLiteral("Tunora Every Glyph");
+  const int id = QFontDatabase::addApplicationFontFromData(FontOfEveryGlyph(family));
+  ASSERT_GE(id, 0) << "the font was refused";
+  ASSERT_TRUE(QFontDatabase::applicationFontFamilies(id).contains(family));
+  TextShaper shaper;
+  const QString khmer = QStringLiteral("ស្រឡាញ់");
+  const ShapedText& shaped = shaper.Shape(QStringLiteral("Song ") + khmer, TextShaper::FontAt(family, 12, false),
+                                          400, Qt::AlignLeft);
+  bool wide = false;
+  for (const QGlyphRun& run : shaped.runs) {
+    const QByteArray maxp = run.rawFont().fontTable("maxp");
+    wide = wide || (maxp.size() >= 6 && quint8(maxp[4]) == 0xFF && quint8(maxp[5]) == 0xFF);
+  }
+  ASSERT_TRUE(wide) << "the Latin letters were drawn in the font of 65,535 glyphs";
+  ASSERT_FALSE(shaped.uncovered.isEmpty());
+
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("every-glyph.pdf"));
+  {
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    PdfWriter writer(out, QStringLiteral("every glyph"), QStringLiteral("test"));
+    writer.BeginPage(QSizeF(595, 842));
+    writer.Text(shaped, QPointF(50, 50), QRectF(0, 0, 595, 842));
+    writer.EndPage();
+    ASSERT_TRUE(writer.Finish());
+  }
+  EXPECT_TRUE(QpdfClean(pdf));
+  const struct {
+    const char* reader;
+    pdfcheck::Run run;
+  } readers[] = {
+      {"mutool", Tool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                                 QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), pdf})},
+      {"pdfminer", Tool(QStringLiteral("pdf2txt"), {pdf})},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    QString letters;
+    for (const QChar c : Text(r.run))
+      if (!c.isSpace()) letters += c;
+    EXPECT_TRUE(letters.contains(khmer)) << Text(r.run).toStdString();
+  }
+}

@@ -4,6 +4,8 @@
 // button, the list search's OK), its play count stays as it was, and the loop
 // drops it from the queue as it drops a file that is not there. The same
 // starts, opened, count one play each.
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
@@ -100,6 +102,33 @@ TEST_F(RefusedStart, ARefusedOpenCountsNothingAndAnOpenedOneCountsOnce) {
       Queue()->hide();
     }
   }
+}
+
+// A refused start leaves nothing to show: the idle screen's picture (here
+// title.jpg, no slideshow being set) shows at once, not at the slideshow's
+// next turn; an opened start leaves the screen to the song.
+TEST_F(RefusedStart, ARefusedStartShowsTheIdlePictureAtOnce) {
+  QImage welcome(64, 48, QImage::Format_RGB32);
+  welcome.fill(Qt::yellow);
+  const QString title = home->file("title.jpg");
+  ASSERT_TRUE(welcome.save(title));
+  main->Timer2->stop();
+  ASSERT_EQ(main->ShownPicture(), QString());
+  device->refusedVerbs.insert("open");
+  Enqueue(Row("00010001"));
+  main->Timer1_Timer();
+  EXPECT_EQ(Queue()->ListCount(), 0);
+  EXPECT_EQ(main->ShownPicture(), title);
+  EXPECT_FALSE(main->imgScreen->pixmap().isNull());
+
+  device->refusedVerbs.remove("open");
+  QImage other(64, 48, QImage::Format_RGB32);
+  other.fill(Qt::blue);
+  ASSERT_TRUE(other.save(title));
+  Enqueue(Row("00010002"));
+  main->Timer1_Timer();
+  EXPECT_EQ(device->openedPaths.size(), 1);
+  EXPECT_EQ(main->imgScreen->pixmap().toImage().pixelColor(1, 1), QColor(Qt::yellow)) << "no picture loaded anew";
 }
 
 TEST_F(RefusedStart, TheLoopDropsEveryRefusedSongAndGoesOn) {

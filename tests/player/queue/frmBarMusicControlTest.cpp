@@ -2,6 +2,8 @@
 // the microphone monitor reads, opening a file into the queue, the buttons
 // that send the player window its key codes, and seeking.
 #include <QCheckBox>
+#include <QDir>
+#include <QStyle>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -142,6 +144,40 @@ TEST_F(ControlBarTest, SizeTogglesAndPlacesAtTheBottomCentre) {
   const QRect screen = bar->screen()->geometry();
   EXPECT_EQ(bar->y() + bar->height(), screen.bottom() + 1);
   EXPECT_EQ(bar->x(), (screen.width() - bar->width()) / 2);
+}
+
+// The lower half's two cut-time values, from "0" to "10", are drawn whole
+// in their boxes and clear of the sliders beside them; the sliders keep
+// most of their design length.
+TEST_F(ControlBarTest, TheCutTimeValuesShowClearOfTheirSliders) {
+  frmBarMusicControl* bar = Bar();
+  bar->show();
+  bar->ctButton1_Click();  // the lower half
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+  const struct {
+    QLabel* value;
+    QSlider* slider;
+  } pairs[] = {{bar->lblCutKara, bar->SldCutKara}, {bar->lblOpenKara, bar->SldOpenKara}};
+  for (const auto& [value, slider] : pairs) {
+    ASSERT_EQ(value->parentWidget(), slider->parentWidget());
+    EXPECT_GE(slider->width(), 1590 / 15 * 3 / 4);
+    for (int n = 0; n <= 10; ++n) {
+      const QString text = QString::number(n);
+      SCOPED_TRACE(text.toStdString());
+      value->setText(text);
+      // Where the label draws its text, in its parent's coordinates.
+      const QRect room = value->contentsRect();
+      const QRect ink = QStyle::alignedRect(Qt::LeftToRight, value->alignment(),
+                                            QSize(value->fontMetrics().horizontalAdvance(text),
+                                                  value->fontMetrics().height()),
+                                            room)
+                            .translated(value->pos());
+      EXPECT_TRUE(ink.left() >= value->x() && ink.right() <= value->geometry().right()) << "inside its box";
+      EXPECT_FALSE(ink.intersects(slider->geometry())) << "clear of the slider";
+    }
+  }
+  const QString dir = qEnvironmentVariable("TUNORA_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) bar->grab().save(QDir(dir).filePath("control-bar-lower-half.png"));
 }
 
 TEST_F(ControlBarTest, HideButtonHidesAndRemembersIt) {
