@@ -269,6 +269,31 @@ QStringList Leftovers(const QString& folder) {
   return left;
 }
 
+// Whether the disk keeps the bytes of a file that is reopened and written
+// beyond its end, as SQLite does to a database that grows: fusefat loses
+// them (the file comes back shorter, its new pages gone) when the file
+// already ends on a 16 KiB page at 160 KiB.
+bool KeepsAGrowingFile(const QString& folder) {
+  const QString path = folder + "/.growing";
+  QByteArray expected(262144, '\0');
+  for (int i = 0; i < expected.size(); ++i) expected[i] = char(i * 7 + i / 4096);
+  {
+    QFile first(path);
+    if (!first.open(QIODevice::WriteOnly)) return false;
+    first.write(expected.left(163840));
+  }
+  {
+    QFile again(path);
+    if (!again.open(QIODevice::ReadWrite)) return false;
+    again.seek(163840);
+    again.write(expected.mid(163840));
+  }
+  QFile back(path);
+  const bool kept = back.open(QIODevice::ReadOnly) && back.readAll() == expected;
+  QFile::remove(path);
+  return kept;
+}
+
 class WindowsDisk : public ImportTest, public ::testing::WithParamInterface<DiskFormat> {
  public:
   static void TearDownTestSuite() { Disks().clear(); }
@@ -387,6 +412,10 @@ TEST_P(WindowsDisk, ARestoreKeepsTheOldLibraryAndBringsBackTheBackup) {
 }
 
 TEST_P(WindowsDisk, AnUpgradeKeepsTheOldLibraryAndItsName) {
+  // The upgrade writes a copy of the library and then grows it.
+  if (!KeepsAGrowingFile(home->path()))
+    GTEST_SKIP() << FormatName(GetParam()) << ": this FUSE driver loses the bytes written beyond the end of a file "
+                 << "once it was reopened (a plain write shows it), so no database can grow there";
   const QString source = upgrade::test::MakeOldLibrary(home->file("old/karaoke.mdb"));
   Script::Answer("Yes");
   upgrade::UpgradeRun run;

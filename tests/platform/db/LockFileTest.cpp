@@ -25,8 +25,11 @@ namespace {
 int DescriptorsOn(const QString& path) {
   const QString wanted = QFileInfo(path).absoluteFilePath();
   int count = 0;
-  for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot))
-    if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd) == wanted) ++count;
+  for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target, sizeof target);
+    if (size > 0 && QFile::decodeName(QByteArray(target, int(size))) == wanted) ++count;
+  }
   return count;
 }
 
