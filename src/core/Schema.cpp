@@ -4,16 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstring>
+#include <memory>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "core/NameKeyFill.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace core::schema {
 namespace {
@@ -239,11 +238,17 @@ bool CreateDatabase(const QString& file, Format format, QString* error) {
   if (info.exists()) return SetError(error, file + QStringLiteral(": the file already exists"));
   if (!info.absoluteDir().exists()) return SetError(error, info.absolutePath() + QStringLiteral(": no such folder"));
 
-  // Built under a temporary name and moved into place when complete.
-  QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  if (!temp.open()) return SetError(error, file + QStringLiteral(": ") + temp.errorString());
-  temp.close();
-  const QString tempPath = temp.fileName();
+  // Built under a hidden name (".<name>.XXXXXX", as a replacement of the
+  // database names its new file, so that the next one clears what a killed
+  // run left) and given the file's name when complete.
+  std::unique_ptr<platform::TemporaryFile> temp;
+  try {
+    temp = platform::fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() +
+                                                                        QLatin1Char('.'), QString());
+  } catch (const platform::BasicError& e) {
+    return SetError(error, file + QStringLiteral(": ") + e.description());
+  }
+  const QString tempPath = temp->path();
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -267,9 +272,13 @@ bool CreateDatabase(const QString& file, Format format, QString* error) {
   }
   sqlite3_close_v2(db);
   if (!failure.isEmpty()) return SetError(error, file + QStringLiteral(": ") + failure);
-  // link() fails rather than replace a file that appeared meanwhile.
-  if (::link(QFile::encodeName(tempPath).constData(), QFile::encodeName(file).constData()) != 0)
-    return SetError(error, file + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+  // Never over a file that appeared meanwhile.
+  try {
+    temp->Publish(file, false);
+  } catch (const platform::BasicError& e) {
+    if (e.number() == platform::err::FileAlreadyExists) return SetError(error, file + QStringLiteral(": the file already exists"));
+    return SetError(error, file + QStringLiteral(": ") + e.description());
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/db/DatabaseReplacement.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 #include "platform/registry/Registry.h"
 
 namespace modODBC {
@@ -37,8 +38,10 @@ void SetDword(const QString& key, const QString& name, quint32 value) {
   Store(platform::registry::SetDword(Root::LocalMachine, key, name, value), key, name);
 }
 
+// In the letters the disk keeps (pathcase::AsOnDisk): the library keeps its
+// name through a compaction, and every program locks one file.
 QString ProgramFile(const QString& name) {
-  return platform::fso().Resolve(platform::FileSystem::BuildPath(platform::ProgramFolder(), name));
+  return platform::pathcase::AsOnDisk(platform::FileSystem::BuildPath(platform::ProgramFolder(), name));
 }
 
 // Writes the data source, its "\Engines\Jet" subkey and its entry in

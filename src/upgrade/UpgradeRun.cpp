@@ -6,6 +6,7 @@
 #include "core/WriteRefusalText.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 #include "platform/ui/Ui.h"
 #include "upgrade/SourceCheck.h"
 #include "upgrade/TargetReplacement.h"
@@ -63,9 +64,10 @@ UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QStrin
     box(text::SourceMissing, ui::vbCritical, text::ErrorTitle);
     return Outcome::SourceMissing;
   }
-  // The names as they are on disk (Karaoke.mdb finds karaoke.mdb).
-  const QString source = files.Resolve(sourcePath);
-  const QString target = files.Resolve(targetPath);
+  // The names as they are on disk (Karaoke.mdb finds karaoke.mdb), in the
+  // disk's letters also where it ignores case: the target keeps its name.
+  const QString source = platform::pathcase::AsOnDisk(files.Resolve(sourcePath));
+  const QString target = platform::pathcase::AsOnDisk(files.Resolve(targetPath));
 
   // Nothing is asked or touched for a file the upgrade cannot take.
   switch (CheckSource(source)) {

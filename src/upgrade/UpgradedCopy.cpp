@@ -144,10 +144,7 @@ void RemoveCopyFiles(const QString& copy) {
 void UpgradedCopy::Discard() {
   if (path_.isEmpty()) return;
   RemoveCopyFiles(path_);
-  if (lock_.IsHeld()) {
-    lock_.Release();
-    QFile::remove(platform::db::LockFilePath(path_));
-  }
+  lock_.Release();  // its lock file goes with it
   path_.clear();
 }
 
@@ -165,8 +162,7 @@ void UpgradedCopy::RemoveLeftovers(const QString& targetPath) {
     platform::db::DatabaseLock own;
     if (!own.LockExclusive(copy)) continue;  // a run that is still going
     RemoveCopyFiles(copy);
-    own.Release();
-    QFile::remove(platform::db::LockFilePath(copy));
+    own.Release();  // and its lock file with it
   }
 }
 

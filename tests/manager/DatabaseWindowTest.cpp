@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -247,6 +248,37 @@ TEST_F(ManagerDatabase, RestoreBringsBackEveryRowKeepsTheOldFileAndRestarts) {
   const QString kept = home->file("karaoke_backup/before-restore-20090307-101500.mdb");
   ASSERT_TRUE(QFile::exists(kept));
   EXPECT_EQ(SongsIn(kept), 2);
+  EXPECT_EQ(Log(), "");
+}
+
+// On exFAT or FAT32 (no rename without replace, no hard links) the restore
+// keeps the old library and brings the backup back; nothing of the run (a
+// lock file made to read the backup, a hidden copy) stays beside either.
+TEST_F(ManagerDatabase, ARestoreOnADiskWithoutRenameWithoutReplaceNorLinksKeepsTheOldLibrary) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  const QString chosen = home->file("Save");
+  QDir().mkpath(chosen);
+  Script::Answer(chosen);
+  Script::Answer("OK");
+  d->cmdBackUp->click();
+  core::Conn().Execute("DELETE FROM song WHERE idAlbum = '0001'");
+  platform::FaultyFileSystem disk;
+  disk.Fail({"RenameNoReplace", [](const QString&) { return true; }, EINVAL});
+  disk.Fail("LinkFile", "", platform::err::PermissionDenied);
+  platform::SetFileSystem(&disk);
+
+  const auto restored = manager::LibraryBackup::RestoreFrom(chosen + "/karaoke_backup/STK_03_07_2009.mdb",
+                                                            QDateTime(QDate(2009, 3, 7), QTime(10, 15)));
+  ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+  EXPECT_EQ(restored.keptCopy, home->file("karaoke_backup/before-restore-20090307-101500.mdb"));
+  EXPECT_EQ(SongsIn(restored.keptCopy), 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);
+  core::Conn().Close();
+  EXPECT_EQ(IntegrityOf(Database()), "ok");
+  EXPECT_EQ(QDir(home->file("karaoke_backup")).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"before-restore-20090307-101500.mdb"});
+  EXPECT_EQ(QDir(chosen + "/karaoke_backup").entryList(QDir::Files | QDir::Hidden), QStringList{"STK_03_07_2009.mdb"});
   EXPECT_EQ(Log(), "");
 }
 

@@ -15,6 +15,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseReplacement.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 
 namespace manager {
 namespace {
@@ -54,7 +55,8 @@ void Reconnect(const QString& database) {
 }  // namespace
 
 QString LibraryBackup::DatabaseFile() {
-  return platform::fso().Resolve(
+  // In the letters the disk keeps: a restore leaves the library its name.
+  return platform::pathcase::AsOnDisk(
       platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Karaoke.mdb")));
 }
 

@@ -141,7 +141,9 @@ AtomicUpdateResult AtomicUpdate(const QString& path, const std::function<bool(QB
     return result;
   }
   int failure = 0;
-  if (!WriteAll(out.get(), content) || ::fsync(out.get()) != 0 || ::fchmod(out.get(), st.st_mode & 07777) != 0)
+  if (!WriteAll(out.get(), content) || ::fsync(out.get()) != 0) failure = errno ? errno : EIO;
+  // A disk that keeps no modes (FAT32 through FUSE answers ENOSYS) has none to keep.
+  if (!failure && ::fchmod(out.get(), st.st_mode & 07777) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
     failure = errno ? errno : EIO;
   if (!failure && ::geteuid() == 0) {
     // Root keeps the file's owner; a failure here is not worth losing the write.

@@ -17,6 +17,7 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/StatementCache.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 #include "platform/registry/Registry.h"
 
 namespace platform::db {
@@ -141,7 +142,11 @@ void Connection::Open(const QString& dataSource) {
   Raise(err::DbFail, QStringLiteral("Data source name not found and no default driver specified: ") + dataSource);
 }
 
-void Connection::OpenFile(const QString& path) {
+void Connection::OpenFile(const QString& given) {
+  // The file in the letters its disk keeps: where the disk ignores letter
+  // case, every other spelling is a file of its own to the system's locks
+  // and caches (FUSE), which SQLite's locking between programs relies on.
+  const QString path = pathcase::AsOnDisk(given);
   Close();
   // A file with the journal of a write killed half-way is judged only once
   // the journal is rolled back (under the shared lock).

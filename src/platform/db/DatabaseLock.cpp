@@ -4,9 +4,12 @@
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <utility>
+
+#include "platform/fso/PathCase.h"
 
 namespace platform::db {
 namespace {
@@ -19,10 +22,16 @@ int OpenRetrying(const QByteArray& path, int flags) {
   return fd;
 }
 
+// The lock file's name in the letters the disk keeps: where a file system
+// ignores letter case, another spelling would be another file to the
+// system's locks (FUSE), which would not exclude ours.
+QByteArray LockFileName(const QString& databaseFile) {
+  return QFile::encodeName(pathcase::AsOnDisk(LockFilePath(pathcase::AsOnDisk(databaseFile))));
+}
+
 // An flock needs no write right: a lock file another user made (and this
 // one may only read) locks as well as our own.
-int OpenLockFile(const QString& databaseFile) {
-  const QByteArray path = QFile::encodeName(LockFilePath(databaseFile));
+int OpenLockFile(const QByteArray& path) {
   const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC);
   if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
   return OpenRetrying(path, O_RDONLY | O_CLOEXEC);
@@ -36,56 +45,92 @@ bool TryFlock(int fd, int operation) {
   return rc == 0;
 }
 
+// True while path still names the lock file open as fd: the last holder
+// removes the file when it lets go (Release), so a lock taken on a file
+// that went meanwhile locks nothing and is taken again on the new one.
+bool StillNamed(int fd, const QByteArray& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// Takes operation on the lock file at path, polling up to waitMs while
+// another holder keeps it; the descriptor, or -1, with opened telling
+// whether the lock file could be opened at all.
+int LockAt(const QByteArray& path, int operation, int waitMs, bool* opened) {
+  for (int waited = 0;;) {
+    const int fd = OpenLockFile(path);
+    *opened = fd >= 0;
+    if (fd < 0) return -1;
+    while (!TryFlock(fd, operation)) {
+      if (errno != EWOULDBLOCK || waited >= waitMs) {
+        ::close(fd);
+        return -1;
+      }
+      // A replacement holds the exclusive lock only for a moment: poll briefly.
+      QThread::msleep(20);
+      waited += 20;
+    }
+    if (StillNamed(fd, path)) return fd;
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 QString LockFilePath(const QString& databaseFile) { return databaseFile + QStringLiteral(".lock"); }
 
 DatabaseLock::~DatabaseLock() { Release(); }
 
-DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::exchange(other.path_, {})) {}
 
 DatabaseLock& DatabaseLock::operator=(DatabaseLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::exchange(other.path_, {});
   }
   return *this;
 }
 
 bool DatabaseLock::LockShared(const QString& databaseFile, int waitMs) {
   Release();
-  const int fd = OpenLockFile(databaseFile);
-  if (fd < 0) return true;  // nowhere to keep a lock file: share without one
-  // A replacement holds the exclusive lock only for a moment: poll briefly.
-  for (int waited = 0;; waited += 20) {
-    if (TryFlock(fd, LOCK_SH)) {
-      fd_ = fd;
-      return true;
-    }
-    if (errno != EWOULDBLOCK || waited >= waitMs) break;
-    QThread::msleep(20);
+  const QByteArray path = LockFileName(databaseFile);
+  bool opened = false;
+  const int fd = LockAt(path, LOCK_SH, waitMs, &opened);
+  if (fd >= 0) {
+    fd_ = fd;
+    path_ = path;
+    return true;
   }
-  ::close(fd);
-  return false;
+  // Nowhere to keep a lock file: share without one.
+  return !opened;
 }
 
 bool DatabaseLock::LockExclusive(const QString& databaseFile) {
   Release();
-  const int fd = OpenLockFile(databaseFile);
+  const QByteArray path = LockFileName(databaseFile);
+  bool opened = false;
+  const int fd = LockAt(path, LOCK_EX, 0, &opened);
   if (fd < 0) return false;
-  if (!TryFlock(fd, LOCK_EX)) {
-    ::close(fd);
-    return false;
-  }
   fd_ = fd;
+  path_ = path;
   return true;
 }
 
 void DatabaseLock::Release() {
   if (fd_ < 0) return;
+  // The last holder takes the lock file with it: nothing stays beside a
+  // database (or a copy of one) that nobody has open. Only a holder that
+  // can have the file alone removes it, still holding it, so that whoever
+  // opened it meanwhile finds it gone once locked and takes the new one.
+  // A file this user may not remove (another user's) stays.
+  if (TryFlock(fd_, LOCK_EX) && StillNamed(fd_, path_)) ::unlink(path_.constData());
   ::flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;
+  path_.clear();
 }
 
 }  // namespace platform::db

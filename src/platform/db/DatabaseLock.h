@@ -5,7 +5,12 @@
 // Every open Connection holds it shared. Whatever replaces the database's
 // content (compaction, restore, upgrade) takes it exclusively without
 // waiting, so it fails at once while another connection, in this process or
-// in another program, still has the file open.
+// in another program, still has the file open. The last holder to let go
+// removes the lock file, so none stays beside a database (or a copy of one)
+// that nobody has open. The lock file is named in the letters the disk keeps
+// the database in (pathcase::AsOnDisk), so that every program locks one file
+// whatever letters it was given.
+#include <QByteArray>
 #include <QString>
 
 namespace platform::db {
@@ -35,6 +40,7 @@ class DatabaseLock {
 
  private:
   int fd_ = -1;
+  QByteArray path_;  // the lock file, as it was locked
 };
 
 }  // namespace platform::db

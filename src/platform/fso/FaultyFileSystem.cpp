@@ -115,6 +115,22 @@ FileSystem::CopyOutcome FaultyFileSystem::CopyFileChunked(const QString& source,
   return FileSystem::CopyFileChunked(source, destination, overwrite, hooks);
 }
 
+int FaultyFileSystem::SystemAnswer(const QString& operation, const QString& path) const {
+  for (const Rule& rule : rules_)
+    if (rule.operation == operation && rule.matches && rule.matches(path)) return int(rule.errorNumber);
+  return 0;
+}
+
+int FaultyFileSystem::Rename(const QString& from, const QString& to) {
+  const int refused = SystemAnswer(QStringLiteral("Rename"), to);
+  return refused != 0 ? refused : FileSystem::Rename(from, to);
+}
+
+int FaultyFileSystem::RenameNoReplace(const QString& from, const QString& to) {
+  const int refused = SystemAnswer(QStringLiteral("RenameNoReplace"), to);
+  return refused != 0 ? refused : FileSystem::RenameNoReplace(from, to);
+}
+
 void FaultyFileSystem::AfterChunk(const QString& target, qint64) { Check(QStringLiteral("CopyChunk"), target); }
 
 void FaultyFileSystem::SyncFileSystem(const QString& path) {

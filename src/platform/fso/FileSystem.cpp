@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <filesystem>
@@ -33,6 +36,21 @@ bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
 bool EntryExists(const QString& path) {
   QFileInfo info(path);
   return info.exists() || info.isSymLink();
+}
+// Whether a name to be taken is in use. Through FUSE a file system that
+// ignores letter case gives each spelling an entry of its own in the
+// system's cache, which outlives a rename of the file for a moment: an entry
+// found there is believed only when its folder's listing holds the name in
+// some letters.
+bool NameTaken(const QString& path) {
+  if (!EntryExists(path)) return false;
+  const QString name = FileSystem::GetFileName(path);
+  const QDir folder(FileSystem::GetParentFolderName(path).isEmpty() ? QStringLiteral(".")
+                                                                    : FileSystem::GetParentFolderName(path));
+  const QStringList listed = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  if (listed.isEmpty() && !folder.exists()) return true;
+  return std::any_of(listed.cbegin(), listed.cend(),
+                     [&](const QString& entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; });
 }
 bool EndsWithSeparator(const QString& path) { return path.endsWith(QLatin1Char('/')); }
 
@@ -156,7 +174,7 @@ void FileSystem::MoveFile(const QString& source, const QString& destination) {
   RequireParentFolder(target);
   // A name that differs from the source's only in letter case resolves to the
   // source itself: that is a rename, not a clash.
-  if (EntryExists(target) && !SameEntry(target, from)) Raise(err::FileAlreadyExists);
+  if (NameTaken(target) && !SameEntry(target, from)) Raise(err::FileAlreadyExists);
   std::error_code code;
   fs::rename(Native(from), Native(target), code);
   if (code.value() == EXDEV) {
@@ -298,6 +316,17 @@ void FileSystem::WriteFile(const QString& path, const QByteArray& bytes) {
     Raise(err::DiskFull);
   }
   if (!file.commit()) Raise(err::DiskFull);
+}
+
+int FileSystem::Rename(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::RenameNoReplace(const QString& from, const QString& to) {
+  return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                     RENAME_NOREPLACE) == 0
+             ? 0
+             : errno;
 }
 
 std::unique_ptr<TemporaryFile> FileSystem::CreateTemporaryFile(const QString& folder, const QString& prefix,

@@ -140,6 +140,12 @@ class FileSystem {
   // is missing, 70 when nothing can be made there.
   virtual std::unique_ptr<TemporaryFile> CreateTemporaryFile(const QString& folder, const QString& prefix,
                                                              const QString& suffix);
+  // The renames that give a whole new file its name (TemporaryFile), as the
+  // system answers them: 0, or the errno. RenameNoReplace never replaces an
+  // existing name (renameat2 with RENAME_NOREPLACE), which some file systems
+  // cannot do at all (EINVAL: exFAT, FAT32, NTFS through FUSE).
+  virtual int Rename(const QString& from, const QString& to);
+  virtual int RenameNoReplace(const QString& from, const QString& to);
 
   // A long copy of one file in chunks (copy_file_range where the kernel can,
   // else reads and writes of a few MiB), for windows that show progress and
@@ -235,6 +241,11 @@ class FaultyFileSystem : public FileSystem {
   int WriteAccessError(const QString& path) const override;
   CopyOutcome CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                               const CopyHooks& hooks = {}) override;
+  // "Rename" and "RenameNoReplace" rules, matched on the target, make the
+  // system answer their error number, an errno (EINVAL: RenameNoReplace as
+  // exFAT and FAT32 answer it).
+  int Rename(const QString& from, const QString& to) override;
+  int RenameNoReplace(const QString& from, const QString& to) override;
   void SyncFileSystem(const QString& path) override;
   void SyncFile(int fd, const QString& finalName) override;
   void SyncFolder(const QString& folder) override;
@@ -244,6 +255,8 @@ class FaultyFileSystem : public FileSystem {
 
  private:
   void Check(const QString& operation, const QString& path) const;
+  // The errno of the first rule of operation matching path; 0 for none.
+  int SystemAnswer(const QString& operation, const QString& path) const;
   QVector<Rule> rules_;
 };
 

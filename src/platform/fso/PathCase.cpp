@@ -40,7 +40,56 @@ QString FindInFolder(const QString& folder, const QString& name) {
   return found;
 }
 
+// name with the case of every letter turned: the spelling that a file system
+// that ignores case finds as well, and one that tells case apart does not.
+QString FlippedCase(const QString& name) {
+  QString flipped = name;
+  for (QChar& c : flipped) c = c.isUpper() ? c.toLower() : c.toUpper();
+  return flipped;
+}
+
+// The entry of folder that name reaches, in the disk's letters; "" when none.
+QString EntryAsOnDisk(const QString& folder, const QString& name) {
+  const QString exact = Join(folder, name);
+  if (!Exists(exact)) return FindInFolder(folder, name);
+  // Found as spelt: where the other letters find nothing the disk tells case
+  // apart and keeps these; else the listing says which letters it keeps.
+  const QString flipped = FlippedCase(name);
+  if (flipped == name || !Exists(Join(folder, flipped))) return name;
+  DIR* dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+  if (!dir) return name;
+  bool spelt = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (QFile::decodeName(entry->d_name) == name) {
+      spelt = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (spelt) return name;
+  const QString found = FindInFolder(folder, name);
+  return found.isEmpty() ? name : found;
+}
+
 }  // namespace
+
+QString AsOnDisk(const QString& path) {
+  if (path.isEmpty()) return path;
+  const bool absolute = path.startsWith(QLatin1Char('/'));
+  const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString current = absolute ? QStringLiteral("/") : QString();
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    const QString onDisk = part == QStringLiteral(".") || part == QStringLiteral("..") ? part : EntryAsOnDisk(current, part);
+    if (onDisk.isEmpty()) {
+      // Missing from here on: the rest as given.
+      for (qsizetype j = i; j < parts.size(); ++j) current = Join(current, parts[j]);
+      return current;
+    }
+    current = Join(current, onDisk);
+  }
+  return current;
+}
 
 QString ResolveExisting(const QString& path) {
   if (path.isEmpty() || Exists(path)) return path;

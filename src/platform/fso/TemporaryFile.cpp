@@ -15,6 +15,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/fso/FolderLock.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/PathCase.h"
 #include "platform/fso/SystemError.h"
 
 namespace platform {
@@ -121,26 +122,26 @@ void TemporaryFile::SyncNewNames(const QString& folder) {
 }
 
 void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
-  const QByteArray from = Encoded(path_);
-  const QByteArray to = Encoded(target);
   if (overwrite) {
-    if (::rename(from.constData(), to.constData()) != 0) RaiseErrno();
+    // A file replaced keeps its letters where the disk ignores case.
+    const int failure = fso().Rename(path_, pathcase::AsOnDisk(target));
+    if (failure != 0) Raise(NumberOfErrno(failure));
     published_ = true;
     return;
   }
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-    published_ = true;
-    return;
+  int failure = fso().RenameNoReplace(path_, target);
+  if (failure == EINVAL || failure == ENOSYS || failure == EOPNOTSUPP) {
+    // A file system that cannot rename without replacing (exFAT, FAT32,
+    // NTFS through FUSE), nor always link: a plain rename once the name is
+    // proven free. The choice of a free name is the caller's, under its
+    // lock, so only a program that ignores our locks could take the name
+    // in between.
+    struct stat taken {};
+    failure = ::lstat(Encoded(target).constData(), &taken) == 0 ? EEXIST : fso().Rename(path_, target);
   }
-  if (errno == EEXIST) Raise(err::FileAlreadyExists);
-  if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
-  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
-  if (::link(from.constData(), to.constData()) != 0) {
-    if (errno == EEXIST) Raise(err::FileAlreadyExists);
-    RaiseErrno();
-  }
+  if (failure == EEXIST) Raise(err::FileAlreadyExists);
+  if (failure != 0) Raise(NumberOfErrno(failure));
   published_ = true;
-  ::unlink(from.constData());
 }
 
 int TemporaryFile::RemoveLeftovers(const QString& folder, const std::function<bool(const QString&)>& isOurs) {

@@ -31,8 +31,11 @@ class TemporaryFile {
   // bytes are synced to the disk first (FileSystem::SyncFile; a failure
   // leaves the name untouched), the folder after the rename (SyncNewNames).
   // Without overwrite a target that exists (or appears meanwhile) is never
-  // replaced: 58. Other failures raise the system's number. Not for a file
-  // whose lock was released.
+  // replaced: 58. Where the file system cannot rename without replacing
+  // (exFAT, FAT32, NTFS through FUSE) a name proven free is renamed to, which
+  // holds where the caller chose it under its own lock. A file replaced keeps
+  // its name in the disk's letters (pathcase::AsOnDisk). Other failures
+  // raise the system's number. Not for a file whose lock was released.
   void Publish(const QString& target, bool overwrite);
   // Publish for a file whose bytes a flush of its whole file system has
   // already taken to the disk (CopyGroup): the rename alone; the caller

@@ -10,6 +10,8 @@
 #include "core/Schema.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/Fso.h"
+#include <cerrno>
 
 using core::schema::Format;
 using platform::db::Connection;
@@ -90,6 +92,27 @@ TEST_F(Schema, ColumnsKeepTextAndCompareWithoutCase) {
   for (auto rs = c.Query("EXPLAIN QUERY PLAN SELECT * FROM song WHERE id = ?1", {"10001"}); !rs.AtEnd(); rs.MoveNext())
     plan += rs.Value("detail").toString();
   EXPECT_TRUE(plan.contains("song_id")) << plan.toStdString();
+}
+
+// On a disk that can neither rename without replacing nor link (exFAT and
+// FAT32 through FUSE): the new library still takes its name, never over a
+// file there, and nothing hidden stays beside it.
+TEST_F(Schema, CreatesALibraryOnADiskWithoutRenameWithoutReplaceNorLinks) {
+  platform::FaultyFileSystem disk;
+  disk.Fail({"RenameNoReplace", [](const QString&) { return true; }, EINVAL});
+  disk.Fail("LinkFile", "", platform::err::PermissionDenied);
+  platform::SetFileSystem(&disk);
+  QDir().mkpath(home->file("stick"));
+  const QString file = home->file("stick/karaoke.mdb");
+  QString why;
+  EXPECT_TRUE(core::schema::CreateDatabase(file, Format::Current, &why)) << why.toStdString();
+  EXPECT_EQ(core::schema::FileFormat(file), Format::Current);
+  const QByteArray before = home->read("stick/karaoke.mdb");
+  EXPECT_FALSE(core::schema::CreateDatabase(file, Format::Old, &why));
+  EXPECT_TRUE(why.contains("already exists")) << why.toStdString();
+  EXPECT_EQ(home->read("stick/karaoke.mdb"), before);
+  platform::SetFileSystem(nullptr);
+  EXPECT_EQ(QDir(home->file("stick")).entryList(QDir::Files | QDir::Hidden), QStringList{"karaoke.mdb"});
 }
 
 TEST_F(Schema, NeverOverwritesAndRefusesNonSongFiles) {

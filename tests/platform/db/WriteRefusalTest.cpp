@@ -150,9 +150,10 @@ TEST_F(WriteRefusalTest, AnOrdinaryUserMeetsALibraryOfAnotherUserAndAFolderItMay
 // replacement is not refused as "in use" when nobody has the file open.
 TEST_F(WriteRefusalTest, ALockFileOfAnotherUserStillLocks) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  // A lock file root's program left (killed while it held the file), 0644.
   {
-    Connection root;
-    root.OpenFile(file);  // makes karaoke.mdb.lock, root's, 0644 after the umask
+    QFile lock(file + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
   }
   ::chmod(QFile::encodeName(file + ".lock").constData(), 0644);
   OpenToOthers(0777, 0666);
