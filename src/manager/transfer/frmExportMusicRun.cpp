@@ -54,8 +54,9 @@ const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
   platform::Raise(failure.number(), failure.description() + QStringLiteral("; ") + unnamed);
 }
 
+// Both paths as the disk spells them: a song stored in other letters is its file.
 bool SameFile(const QString& a, const QString& b) {
-  const QFileInfo first(a), second(b);
+  const QFileInfo first(platform::fso().Resolve(a)), second(platform::fso().Resolve(b));
   if (!first.exists() || !second.exists()) return false;
   return first.canonicalFilePath() == second.canonicalFilePath();
 }
