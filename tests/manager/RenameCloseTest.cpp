@@ -89,8 +89,10 @@ TEST_F(RenameClose, ClosingTheMainWindowDuringTheRunEndsItAfterASongAndSaysHowFa
     QPointer<manager::frmEditList> window(main);
     int yields = 0;
     bool aliveAfterClose = false, aliveAtNextYield = false;
+    // The second run passes the songs the first one renamed before it meets new ones.
+    const int closeAt = how == Close::OwnButton ? 20 : 60;
     std::function<void()> step = [&] {
-      if (++yields < 20) return void(QMetaObject::invokeMethod(window, step, Qt::QueuedConnection));
+      if (++yields < closeAt) return void(QMetaObject::invokeMethod(window, step, Qt::QueuedConnection));
       if (how == Close::OwnButton)
         QTest::mouseClick(window->MExit, Qt::LeftButton);
       else
