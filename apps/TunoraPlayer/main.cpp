@@ -8,6 +8,7 @@
 #include "core/Conn.h"
 #include "core/Flavour.h"
 #include "core/mConfig.h"
+#include "library/PlayCountQueue.h"
 #include "media/modKara.h"
 #include "platform/app/OpenFileLimit.h"
 #include "platform/basic/Basic.h"
@@ -34,5 +35,10 @@ int main(int argc, char** argv) {
   // and taken by the search overlay, the keys typed meanwhile answered.
   platform::mci::MpvLibrary::LoadWhenQuiet(
       [file = core::Conn().FilePath()] { return !player::TvSongIndexLoad::Begun(file); });
-  return app.exec();
+  const int code = app.exec();
+  // Plays counted while another program held the library's lock: written
+  // now if the lock comes free within a few seconds, else named in log.txt.
+  constexpr int kPendingCountsWaitMs = 3000;
+  library::PlayCountQueue::Finish(kPendingCountsWaitMs);
+  return code;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "core/BusyLoop.h"
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "library/FieldValues.h"
@@ -219,7 +220,7 @@ class SongRename {
 
 }  // namespace
 
-RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
+RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress, core::BusyLoop* busy) {
   RenameOutcome outcome;
   const bool ran = core::Guard(QStringLiteral("clsSong"), QStringLiteral("setReplaceFile"), [&] {
     // Every song with its album folder, read in full before any row changes.
@@ -235,11 +236,17 @@ RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress) {
     NamesByFolder named;
     for (const SongFile& song : files) named.Add(song.folder, song.fileName);
     const int total = static_cast<int>(files.size());
+    outcome.total = total;
     if (progress) progress->Begin(total);
 
     SongRename rename(songs, named, outcome);
     for (const SongFile& song : files) {
-      QCoreApplication::processEvents();
+      if (!busy) {
+        QCoreApplication::processEvents();
+      } else if (!busy->Yield()) {
+        outcome.closed = true;
+        break;
+      }
       ++outcome.processed;
       if (!rename.Run(song)) {
         outcome.stopped = true;

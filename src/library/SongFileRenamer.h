@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace core {
+class BusyLoop;
+}
+
 namespace library {
 
 class clsSong;
@@ -26,10 +30,12 @@ class RenameProgress {
 
 struct RenameOutcome {
   bool anySong = false;    // the library holds at least one song
+  int total = 0;           // songs of the library
   int processed = 0;
   int renamed = 0;         // files that really got their new name
   QStringList clashes;     // old paths skipped because the new name was taken
   bool stopped = false;    // a file or database step failed (logged) and ended the run
+  bool closed = false;     // the window was closed: the run ended after `processed` songs
 };
 
 // "artist-title.ext" as a safe file name: no path separators, no "..", no
@@ -37,6 +43,8 @@ struct RenameOutcome {
 // the full extension of oldName kept, at most 255 bytes in UTF-8.
 QString SafeSongFileName(const QString& artist, const QString& title, const QString& oldName);
 
-RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress);
+// Yields to the message loop before each song: through `busy` when given
+// (a close of its window ends the run there), else plainly.
+RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress, core::BusyLoop* busy = nullptr);
 
 }  // namespace library

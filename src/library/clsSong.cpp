@@ -5,6 +5,7 @@
 #include "core/Flavour.h"
 #include "library/FieldValues.h"
 #include "library/Identifiers.h"
+#include "library/PlayCountQueue.h"
 #include "platform/basic/Basic.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
@@ -155,16 +156,8 @@ bool clsSong::saveDataF(const QString& prmId, const QString& prmName, const QStr
 }
 
 bool clsSong::saveDataVote(const QString& prmId) {
-  return core::Guard(kObject, QStringLiteral("saveDataVote"), [&] {
-    auto& db = core::Conn();
-    auto rs = db.Query(QStringLiteral("SELECT rowid, vote FROM song WHERE id = ?1 COLLATE NOCASE LIMIT 1"), {prmId});
-    if (rs.AtEnd()) return;
-    const QVariant rowid = rs.Value(0);
-    if (rs.IsNull(1)) Raise(err::InvalidUseOfNull);
-    rs.Close();
-    // One statement, so that a count written meanwhile by another program is not lost.
-    db.Execute(QStringLiteral("UPDATE song SET vote = val(vote) + 1 WHERE rowid = ?1"), {rowid});
-  });
+  // Written now, or kept until another program lets go of the library.
+  return core::Guard(kObject, QStringLiteral("saveDataVote"), [&] { PlayCountQueue::Count(core::Conn(), prmId); });
 }
 
 bool clsSong::GetData(const QString& prmId) {

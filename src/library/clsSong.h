@@ -16,6 +16,9 @@
 
 class QWidget;
 
+namespace core {
+class BusyLoop;
+}
 namespace platform {
 class FolderFileIndex;
 }
@@ -60,7 +63,9 @@ class clsSong {
   // Sets title and artist, and each mark whose trimmed text is not empty.
   bool saveDataF(const QString& prmId, const QString& prmName, const QString& prmNameSong,
                  const QString& prmTimeStart, const QString& prmTimeStop);
-  // One more play.
+  // One more play: written now, or kept in order and written as soon as
+  // another program lets go of the library's lock (PlayCountQueue.h); the
+  // caller never waits for the lock.
   bool saveDataVote(const QString& prmId);
   bool GetData(const QString& prmId);
   // Clears the play count of one song; returns prmId, "" on failure.
@@ -109,8 +114,10 @@ class clsSong {
 
   // --- bulk renaming ---------------------------------------------------
   // Renames every song file to "artist-title.ext", showing frmReplaceFileName
-  // over owner; false when the library has no song.
-  bool setReplaceFile(QWidget* owner = nullptr);
+  // over owner; false when the library has no song. With the owner's busy
+  // loop, a close of the owner ends the run after the song it is renaming,
+  // and the closing message says how far it went.
+  bool setReplaceFile(QWidget* owner = nullptr, core::BusyLoop* busy = nullptr);
   bool saveDataPathFile(const QString& prmId, const QString& prmPath);
 };
 

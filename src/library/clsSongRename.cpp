@@ -19,11 +19,11 @@ bool clsSong::saveDataPathFile(const QString& prmId, const QString& prmPath) {
   });
 }
 
-bool clsSong::setReplaceFile(QWidget* owner) {
+bool clsSong::setReplaceFile(QWidget* owner, core::BusyLoop* busy) {
   RenameOutcome outcome;
   {
     frmReplaceFileName window(owner);
-    outcome = RenameSongFiles(*this, &window);
+    outcome = RenameSongFiles(*this, &window, busy);
     window.Finish();
   }
   if (!outcome.anySong) return false;
@@ -35,6 +35,11 @@ bool clsSong::setReplaceFile(QWidget* owner) {
   }
   if (outcome.stopped)
     text += QStringLiteral("\r\nหยุดการเปลี่ยนชื่อก่อนครบทุกไฟล์ ดูรายละเอียดใน log.txt");
+  if (outcome.closed)
+    text += QStringLiteral("\r\nปิดหน้าต่างระหว่างเปลี่ยนชื่อ: หยุดหลังเพลงที่ %1 จาก %2 เพลง "
+                           "เพลงที่เหลือยังใช้ชื่อไฟล์เดิม")
+                .arg(outcome.processed)
+                .arg(outcome.total);
   platform::ui::MsgBox(text, platform::ui::vbInformation | platform::ui::vbOKOnly, core::ProgramTitle(), owner);
   return true;
 }

@@ -213,6 +213,33 @@ TEST_F(ExportWindow, RunCopiesEachSongUnderItsNumberedNameAndOpensTheJobFolder) 
   EXPECT_EQ(window->pgCopy->value(), 0);
 }
 
+// A library copied from a Windows computer: the album folder and the file
+// stored in other letters than the disk's. The search lists the song and the
+// run copies its bytes.
+TEST_F(ExportWindow, ASongStoredInOtherLettersThanTheDiskIsListedAndCopied) {
+  core::Conn().Execute("UPDATE album SET pathFile = ? WHERE id = '0001'", {home->file("SONG/0001")});
+  ASSERT_TRUE(QFile::rename(SongFile("0001", "a.mp3"), SongFile("0001", "A.MP3")));
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  Search(3, "10001");
+  ASSERT_EQ(Column(*window->grdList, 2), QStringList{"10001"});
+  window->cmdAddAll_Click();
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  const QStringList copied = QDir(out.path() + "/J").entryList(QDir::Files);
+  ASSERT_EQ(copied.size(), 1);
+  QFile copy(out.path() + "/J/" + copied[0]), source(SongFile("0001", "A.MP3"));
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), source.readAll());
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? ")});
+  EXPECT_EQ(Log(), "");
+}
+
 // A run killed in the middle of a copy leaves its hidden partial file in the
 // job folder: the next run removes it, but not one that a run elsewhere is
 // still writing (its lock is held).

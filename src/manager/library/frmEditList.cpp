@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
@@ -86,6 +87,7 @@ frmEditList::frmEditList() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   BuildAlbumSide();
   BuildPreview();
   BuildPanels();
+  busy_ = new core::BusyLoop(this);
 }
 
 frmEditList::~frmEditList() = default;
@@ -412,6 +414,12 @@ void frmEditList::Form_Unload() {
 void frmEditList::unloadFrom() {
   core::Guard(kObject, QStringLiteral("unloadFrom"), [&] {
     if (unloading_) return;
+    // The window's own close button during a run that yields: the close
+    // waits for the run's end, as the title bar's does.
+    if (busy_->Busy()) {
+      close();
+      return;
+    }
     unloading_ = true;
     ClosePreview();
     if (exportWindow_) exportWindow_->close();

@@ -28,6 +28,9 @@ class clsAlbum;
 class clsSong;
 }  // namespace library
 
+namespace core {
+class BusyLoop;
+}
 namespace platform {
 class FolderFileIndex;
 }
@@ -234,6 +237,8 @@ class frmEditList : public QWidget {
   QHash<QString, QAbstractButton*> commands_;
   bool unloading_ = false;
   bool shownOnce_ = false;
+  // Holds a close while the renaming of every file yields (see BusyLoop).
+  core::BusyLoop* busy_ = nullptr;
   QPointer<frmExportMusic> exportWindow_;  // unloaded with this window
   QString markSongId_;
   QString previewSongId_;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "library/clsAlbum.h"
@@ -206,11 +207,16 @@ void frmEditList::DelAllAlbum() {
 }
 
 void frmEditList::ReplaceFile() {
-  using namespace platform::ui;
-  if (Ask(QStringLiteral("คุณต้องการเปลี่ยนชื่อไฟล์ใหม่ ด้วย ชื่อศิลปิน-ชื่อเพลง ใช่หรือไม่ ?"), vbYesNo | vbExclamation,
-          this) != vbYes)
-    return;
-  OBJSong().setReplaceFile(this);
+  busy_->WhenIdle([this] {
+    using namespace platform::ui;
+    if (Ask(QStringLiteral("คุณต้องการเปลี่ยนชื่อไฟล์ใหม่ ด้วย ชื่อศิลปิน-ชื่อเพลง ใช่หรือไม่ ?"), vbYesNo | vbExclamation,
+            this) != vbYes)
+      return;
+    // A close meanwhile ends the run after the song it is renaming; the
+    // window closes once the run has said how far it went.
+    core::BusyLoop::Scope renaming(*busy_);
+    OBJSong().setReplaceFile(this, busy_);
+  });
 }
 
 }  // namespace manager

@@ -62,8 +62,9 @@ QString StopCopyQuestion(int copied, int total) {
          QStringLiteral(" ไฟล์\r\rต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ ?\r(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ)");
 }
 
+// Both paths as the disk spells them: a song stored in other letters is its file.
 bool SameFile(const QString& a, const QString& b) {
-  const QFileInfo first(a), second(b);
+  const QFileInfo first(platform::fso().Resolve(a)), second(platform::fso().Resolve(b));
   if (!first.exists() || !second.exists()) return false;
   return first.canonicalFilePath() == second.canonicalFilePath();
 }

@@ -19,6 +19,7 @@ class BusyWait {
   explicit BusyWait(int budgetMs);
   // Makes this object the busy handler of db; it must outlive the handle.
   void Install(sqlite3* db);
+  void SetBudget(int budgetMs) { budget_ = std::chrono::milliseconds(budgetMs); }
 
  private:
   static int OnBusy(void* self, int attempt);

@@ -122,7 +122,7 @@ QString ResolveDataSource(const QString& dataSource) {
   return fso().Resolve(*dbq);
 }
 
-Connection::Connection() = default;
+Connection::Connection() : busyBudgetMs_(kBusyTimeoutMs) {}
 
 Connection::~Connection() { Close(); }
 
@@ -172,7 +172,7 @@ void Connection::OpenFile(const QString& given) {
   };
   if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
-  auto busy = std::make_unique<BusyWait>(kBusyTimeoutMs);
+  auto busy = std::make_unique<BusyWait>(busyBudgetMs_);
   busy->Install(db);
   // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
   // memory keep that off the disk.
@@ -321,6 +321,39 @@ void Connection::RaiseWriteRefused() {
   MarkReadOnly();
   Raise(err::DbFail, QStringLiteral("The database file is read-only: ") + path_ + QStringLiteral(" (") + message +
                          QLatin1Char(')'));
+}
+
+void Connection::SetBusyBudget(int ms) {
+  if (ms == busyBudgetMs_) return;
+  busyBudgetMs_ = ms;
+  if (busy_) busy_->SetBudget(ms);
+}
+
+bool Connection::LastFailureWasLock() const {
+  if (!db_) return false;
+  const int code = sqlite3_extended_errcode(db_) & 0xff;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+bool Connection::UnlessLocked(const std::function<void()>& body) {
+  if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));
+  const bool outside = sqlite3_get_autocommit(db_) != 0;
+  // The connection's own wait again, however the body ends.
+  struct Reinstall {
+    Connection& connection;
+    ~Reinstall() {
+      if (connection.db_ && connection.busy_) connection.busy_->Install(connection.db_);
+    }
+  } reinstall{*this};
+  sqlite3_busy_handler(db_, nullptr, nullptr);
+  try {
+    body();
+  } catch (const BasicError&) {
+    if (!LastFailureWasLock()) throw;
+    if (outside && db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
 }
 
 int Connection::Execute(const QString& sql, const QVariantList& params) {

@@ -6,7 +6,7 @@
 // and never creating, and runs a probe query at once, so that a missing file,
 // a text file, a truncated file or an Access/Jet file fails at the open.
 // Rollback journal; a statement that meets another program's lock waits up
-// to 5 s for its turn (BusyWait.h). Every value is bound as a parameter; a
+// to 5 s for its turn (BusyWait.h), or the budget its owner sets. Every value is bound as a parameter; a
 // statement is prepared once per text and kept for its next run.
 // Registered on every connection: val(x) (whole numbers come back as
 // integers), the collation THAI for ORDER BY.
@@ -31,6 +31,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "platform/db/BusyWait.h"
@@ -114,6 +115,16 @@ class Connection {
   bool IsReadOnly() const { return refusal_ != WriteRefusal::None; }
   WriteRefusal WhyReadOnly() const { return refusal_; }
 
+  // How long a statement waits for another program's lock before it fails
+  // "database is locked" (5 s unless set); kept for later openings.
+  void SetBusyBudget(int ms);
+  // Runs body without waiting for another program's lock: true when it ran,
+  // false when the lock was held (a write it began is rolled back, nothing of
+  // it reaches the file). Any other failure propagates. Outside a transaction.
+  bool UnlessLocked(const std::function<void()>& body);
+  // True when the last failure on this connection was another program's lock.
+  bool LastFailureWasLock() const;
+
   // Runs one statement with bound values; returns the number of rows changed.
   int Execute(const QString& sql, const QVariantList& params = {});
   Recordset Query(const QString& sql, const QVariantList& params = {});
@@ -145,6 +156,7 @@ class Connection {
   WriteRefusal refusal_ = WriteRefusal::None;
   DatabaseLock lock_;
   std::unique_ptr<BusyWait> busy_;
+  int busyBudgetMs_;
 };
 
 // Commits when Commit() was called, else rolls back on scope exit.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/basic/BasicError.h"
+#include "platform/fso/Fso.h"
 #include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvPlayer.h"
 
@@ -34,7 +35,7 @@ platform::mci::MpvPlayer& EffectPlayer::graph() {
 void EffectPlayer::open(const QString& path) {
   auto& g = graph();
   g.unload();
-  const QFileInfo file(path);
+  const QFileInfo file(fso().Resolve(path));  // a stored name in other letters finds its file
   if (path.isEmpty() || !file.isFile()) Raise(err::FileNotFound);
   g.setPaused(true);
   QString why;

@@ -6,6 +6,7 @@
 #include <mpv/client.h>
 
 #include "platform/mci/CdTray.h"
+#include "platform/fso/Fso.h"
 #include "platform/mci/Mci.h"
 
 namespace platform::mci {
@@ -99,8 +100,9 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   if (devices_.contains(alias)) return error::InvalidDeviceName;
 
   // Only local files: an absolute path can never be taken for a network
-  // address or another mpv protocol.
-  const QFileInfo file(path);
+  // address or another mpv protocol. A stored name in other letters than
+  // the disk's opens the file the song list found.
+  const QFileInfo file(fso().Resolve(path));
   if (path.isEmpty() || !file.isFile()) return error::FileNotFound;
 
   auto device = std::make_shared<Device>();

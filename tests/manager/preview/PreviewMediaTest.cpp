@@ -85,6 +85,16 @@ class PreviewMedia : public ::testing::Test {
                                  "45000", "0"));
     ASSERT_TRUE(song.saveDataAll("10002", "0001", "คนบ้านเดียวกัน", "ไผ่ พงศธร", "1", "-", "ยังรักกันอยู่ไหม.mpg",
                                  "58000", "60000"));
+    // A library copied from a Windows computer: album folder and file name
+    // stored in other letters than the disk's.
+    album.id = "0003";
+    album.nameAlbum = "ชุดจากวินโดวส์";
+    album.pathFile = home->file("SONG/KARA");
+    ASSERT_TRUE(QDir().mkpath(home->file("song/kara")));
+    ASSERT_TRUE(QFile::copy(home->file("song/0001/ยังรักกันอยู่ไหม.mpg"), home->file("song/kara/avseq02.dat")));
+    ASSERT_TRUE(album.saveData("0003"));
+    album.SaveRunAlbum("0003");
+    ASSERT_TRUE(song.saveDataAll("10003", "0003", "ใจสั่งมา", "ศิลปิน", "1", "-", "AVSEQ02.DAT", "0", "0"));
     core::Conn().Close();
     manager::Main();
     w = frmEditList::IfLoaded();
@@ -157,6 +167,23 @@ TEST_F(PreviewMedia, AStopMarkStopsAtTheFirstTickAtOrPastItWithTheDeviceAt0) {
   EXPECT_EQ(modKara::GetMusicPos(), 0);
   EXPECT_EQ(w->bPlaying, 0);
   EXPECT_FALSE(w->ShowsPausePicture());
+}
+
+// The song list finds the file without regard to letter case; the preview
+// opens that very file.
+TEST_F(PreviewMedia, ASongStoredInOtherLettersThanTheDiskPlays) {
+  int row = -1;
+  for (int r = 0; r < w->grdFind->ListCount(); ++r)
+    if (w->grdFind->CellText(r, 6) == "0003") row = r;
+  ASSERT_GE(row, 0);
+  w->grdFind->SetSelectedRow(row);
+  w->grdFind_Click();
+  ASSERT_EQ(w->grdList->ListCount(), 1);
+  Play(0);
+  EXPECT_EQ(w->bPlaying, -1);
+  EXPECT_NEAR(modKara::GetMusicLength(), 65000, 1500);
+  EXPECT_TRUE(WaitFor([&] { return modKara::GetMusicPos() > 0; }, 120000)) << "the song plays";
+  EXPECT_TRUE(platform::ui::Script::Asked().isEmpty());
 }
 
 TEST_F(PreviewMedia, TheVideoIsDrawnInMPshow) {

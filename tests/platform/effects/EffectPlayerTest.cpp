@@ -1,5 +1,6 @@
 // The sound-effect player never makes a video output, whatever file it plays,
 // and it follows the session volume like the song does.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -80,6 +81,18 @@ TEST_F(EffectPlayerTest, StopWithoutAFileAndUnplayableFilesRaise) {
   }
   EXPECT_THROW(effect.open(tunora::test::ScratchDir() + "/nothing here.wav"), platform::BasicError);
   EXPECT_FALSE(effect.hasFile());
+}
+
+// Settings copied from a Windows computer name the sound in other letters
+// than the disk's: the file there opens.
+TEST_F(EffectPlayerTest, ASoundNamedInOtherLettersOpensTheFileThere) {
+  const QString folder = tunora::test::ScratchDir() + "/letters";
+  ASSERT_TRUE(QDir().mkpath(folder + "/soundfx"));
+  QFile::remove(folder + "/soundfx/clap.wav");
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::Wav), folder + "/soundfx/clap.wav"));
+  platform::effects::EffectPlayer effect;
+  EXPECT_NO_THROW(effect.open(folder + "/SoundFX/CLAP.WAV"));
+  EXPECT_TRUE(effect.hasFile());
 }
 
 TEST_F(EffectPlayerTest, WithoutTheMediaLibraryAnOpenRaisesWhy) {

@@ -1,0 +1,37 @@
+#include "support/WriteLockHolder.h"
+
+namespace tunora::test {
+
+WriteLockHolder::~WriteLockHolder() {
+  if (shell_.state() == QProcess::NotRunning) return;
+  shell_.kill();
+  shell_.waitForFinished(5000);
+}
+
+bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements) {
+  shell_.setProcessChannelMode(QProcess::MergedChannels);
+  shell_.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
+  if (!shell_.waitForStarted(30000)) return false;
+  // "held" comes from a process of its own, so it is not kept in the shell's
+  // output buffer: it arrives as soon as the lock is taken.
+  const QString script = QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n%1\n.shell echo held\n"
+                                        ".shell sleep %2\nCOMMIT;\n.quit\n")
+                             .arg(statements)
+                             .arg(holdSeconds);
+  shell_.write(script.toUtf8());
+  shell_.closeWriteChannel();
+  while (!output_.contains(QStringLiteral("held"))) {
+    if (!shell_.waitForReadyRead(60000)) return false;
+    output_ += QString::fromUtf8(shell_.readAll());
+  }
+  return true;
+}
+
+bool WriteLockHolder::Committed(int ms) {
+  if (!shell_.waitForFinished(ms)) return false;
+  output_ += QString::fromUtf8(shell_.readAll());
+  return shell_.exitStatus() == QProcess::NormalExit && shell_.exitCode() == 0 &&
+         !output_.contains(QStringLiteral("Error"));
+}
+
+}  // namespace tunora::test

@@ -1,0 +1,26 @@
+#pragma once
+// Another program holding the library's write lock: the stock sqlite3 shell
+// begins a transaction with BEGIN IMMEDIATE (the write lock taken at once),
+// runs the given statements, keeps the lock for the given time, then commits.
+#include <QProcess>
+#include <QString>
+
+namespace tunora::test {
+
+class WriteLockHolder {
+ public:
+  ~WriteLockHolder();
+  // Returns once the shell holds the lock; false when it did not start or
+  // could not take the lock.
+  bool Start(const QString& database, int holdSeconds, const QString& statements = {});
+  bool Holding() const { return shell_.state() != QProcess::NotRunning; }
+  // Waits for the shell to end: true when it committed without an error.
+  bool Committed(int ms);
+  QString Output() const { return output_; }
+
+ private:
+  QProcess shell_;
+  QString output_;
+};
+
+}  // namespace tunora::test
