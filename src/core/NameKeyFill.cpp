@@ -31,7 +31,9 @@ constexpr auto kMostPause = std::chrono::milliseconds(50);
 
 enum class Step { Filled, Done, Busy, Failed };
 
-// One transaction: the keys of up to kSongsPerStep songs. The connection has
+std::atomic<int> songsPerStep{NameKeyFill::kSongsPerStep};
+
+// One transaction: the keys of up to SongsPerStep() songs. The connection has
 // no busy handler: a lock held by anyone else ends the step at once and
 // rolls it back, so that the fill never holds a lock while it waits for one
 // (a commit waiting for readers would keep every new reader out).
@@ -41,7 +43,7 @@ Step FillStep(platform::db::Connection& db) {
     const int changed = db.Execute(
         QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE rowid IN "
                        "(SELECT rowid FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
-        {NameKeyFill::kSongsPerStep});
+        {NameKeyFill::SongsPerStep()});
     db.Execute(QStringLiteral("COMMIT"));
     return changed == 0 ? Step::Done : Step::Filled;
   } catch (const platform::BasicError&) {
@@ -170,6 +172,9 @@ Filler& TheFiller() {
 }
 
 }  // namespace
+
+void NameKeyFill::SetSongsPerStep(int songs) { songsPerStep.store(std::max(songs, 1)); }
+int NameKeyFill::SongsPerStep() { return songsPerStep.load(); }
 
 void NameKeyFill::Start(const QString& file) {
   if (!fillerGone.load()) TheFiller().Start(file);

@@ -13,8 +13,11 @@ namespace core::schema {
 
 class NameKeyFill {
  public:
-  // Songs per transaction.
+  // Songs per transaction, unless set otherwise (SetSongsPerStep: tests
+  // that need many steps of a small library).
   static constexpr int kSongsPerStep = 2000;
+  static void SetSongsPerStep(int songs);
+  static int SongsPerStep();
 
   // Begins filling the missing keys of the database file `file` unless a
   // fill of it is running. A read-only file, or a thread the system refuses,

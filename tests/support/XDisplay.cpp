@@ -169,6 +169,28 @@ bool XDisplay::FocusWindowNamed(const char* title) {
   return true;
 }
 
+QSize XDisplay::FocusedWindowSize() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  XWindowAttributes a{};
+  if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display_) ||
+      !XGetWindowAttributes(display_, focus, &a))
+    return {};
+  return QSize(a.width, a.height);
+}
+
+QString XDisplay::FocusedWindowName() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  char* name = nullptr;
+  if (focus == None || focus == PointerRoot || !XFetchName(display_, focus, &name) || !name) return {};
+  const QString title = QString::fromUtf8(name);
+  XFree(name);
+  return title;
+}
+
 bool XDisplay::Click(const char* title, int x, int y) {
   const Window window = Named(display_, DefaultRootWindow(display_), title);
   if (!window) return false;

@@ -53,6 +53,10 @@ class XDisplay {
   // Gives the X input focus to the window of this title, as a window manager
   // may leave it there; false when no such window is mapped.
   bool FocusWindowNamed(const char* title);
+  // The size and title of the window that holds the input focus (an empty
+  // size and title when none of the screen's windows does).
+  QSize FocusedWindowSize();
+  QString FocusedWindowName();
   // A left click at (x, y) in the window of this title, as the pointer
   // gives it; false when no such window is mapped.
   bool Click(const char* title, int x, int y);

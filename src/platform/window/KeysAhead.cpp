@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
-#include <utility>
 
 namespace platform::window {
 
@@ -13,7 +12,6 @@ KeysAhead::KeysAhead() = default;
 KeysAhead::~KeysAhead() = default;
 
 void KeysAhead::Begin() {
-  kept_.clear();
   holding_ = true;
   QCoreApplication::processEvents();
 }
@@ -24,18 +22,23 @@ bool KeysAhead::Hold(const QKeyEvent& key) {
   return true;
 }
 
-void KeysAhead::GiveTo(QWidget* window) {
+void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent&)>& below) {
   holding_ = false;
-  const QVector<std::shared_ptr<QKeyEvent>> kept = std::exchange(kept_, {});
   QPointer<QWidget> to(window);
   QSet<int> pressed;
-  for (const auto& key : kept) {
-    if (!to || !to->isVisible() || !to->windowHandle()) return;
+  // Taken one at a time: a key given below may open the next window, whose
+  // hold keeps the keys left here ahead of those typed after them.
+  while (!kept_.isEmpty() && !holding_) {
+    const std::shared_ptr<QKeyEvent> key = kept_.takeFirst();
     const int code = int(key->nativeScanCode()) ? int(key->nativeScanCode()) : key->key();
     if (key->type() == QEvent::KeyPress) pressed.insert(code);
     else if (!pressed.contains(code)) continue;
     std::unique_ptr<QKeyEvent> copy(key->clone());
-    QCoreApplication::sendEvent(to->windowHandle(), copy.get());
+    if (to && to->isVisible() && to->windowHandle()) {
+      QCoreApplication::sendEvent(to->windowHandle(), copy.get());
+    } else if (below) {
+      below(*copy);
+    }
   }
 }
 

@@ -5,9 +5,11 @@
 // they are on their way to the window below, which the modal window blocks
 // and which would lose them. The window below holds them instead, from
 // Begin() on, and they are given to the new window once it is up, in the
-// order typed.
+// order typed. A key given closes the new window (Esc, Enter): those behind
+// it go back to the window below, as typed once that window is gone.
 #include <QPointer>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -21,13 +23,15 @@ class KeysAhead {
   ~KeysAhead();
   // From now on Hold() keeps the keys; those already come are delivered
   // (to the window below, which hands them to Hold()) before it returns.
+  // Keys still kept from an earlier hold (a key given back to the window
+  // below opened the next window) stay first.
   void Begin();
   // True when the key was kept (between Begin() and GiveTo()).
   bool Hold(const QKeyEvent& key);
   // Ends the hold: the kept keys go to the window's focus widget, as its
-  // own keys go (a release whose press was not kept is left out); nothing
-  // when the window has gone.
-  void GiveTo(QWidget* window);
+  // own keys go, while the window is up; once it has gone, the keys left go
+  // to `below` in order (a release whose press was not kept is left out).
+  void GiveTo(QWidget* window, const std::function<void(const QKeyEvent&)>& below);
 
  private:
   bool holding_ = false;

@@ -97,9 +97,15 @@ void TvSongListRead::ChooseTitleOrder() {
                                                          : TvTitleRead::Keys::Some;
 }
 
-void TvSongListRead::ReadTitles(sqlite3* db) {
-  TvTitleRead read(db, titleKeys_, shape_.batchRows, shape_.chunkRows);
+TvTitleRead TvSongListRead::TitleRead(sqlite3* db) const {
+  TvTitleRead read(db, titleKeys_, shape_.batchRows, shape_.chunkRows,
+                   {shape_.keyPartRows, shape_.sortPartRows, shape_.packCores});
   read.AfterEachChunk(shape_.afterEachChunk);
+  return read;
+}
+
+void TvSongListRead::ReadTitles(sqlite3* db) {
+  TvTitleRead read = TitleRead(db);
   read.Read(titled_, titleOrder_);
 }
 
@@ -132,8 +138,7 @@ void TvSongListRead::StartTitlesAside() {
       platform::db::Connection own;
       own.OpenFile(file);
       own.Execute(QString::fromLatin1(kSmallCache));
-      TvTitleRead read(own.Handle(), titleKeys_, shape_.batchRows, shape_.chunkRows);
-      read.AfterEachChunk(shape_.afterEachChunk);
+      TvTitleRead read = TitleRead(own.Handle());
       // Each whole batch handed over: its files are looked for meanwhile.
       read.AfterEachBatch([this](TvSongBatch& batch) {
         {

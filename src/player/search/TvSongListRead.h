@@ -39,12 +39,16 @@ class TvSongListRead {
  public:
   // How the read cuts its work: rows per batch, the cores it runs on and
   // the rows each read transaction copies out; for tests, a call after
-  // each such transaction of the title read.
+  // each such transaction of the title read; while keys are missing, the
+  // keys made at once and the songs per part of the title sort (which runs
+  // on the packing cores).
   struct Shape {
     std::size_t batchRows;
     unsigned lookCores, packCores;
     std::size_t chunkRows = TvTitleRead::kChunkRows;
     std::function<void()> afterEachChunk = {};
+    std::size_t keyPartRows = TvTitleRead::Parts{}.keyRows;
+    std::size_t sortPartRows = TvTitleRead::Parts{}.sortRows;
   };
   // 2,048 rows a batch, the cores the process may run on up to eight.
   static Shape DefaultShape();
@@ -67,6 +71,7 @@ class TvSongListRead {
 
   void ChooseTitleOrder();
   void ReadTitles(sqlite3* db);
+  TvTitleRead TitleRead(sqlite3* db) const;
   void StartTitlesAside();
   void ReadAlbums();
   void AddAlbum(std::string_view id, Album album);

@@ -57,9 +57,11 @@ std::uint64_t Prefix(std::string_view bytes) {
 
 }  // namespace
 
-TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows)
+TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows, Parts parts)
     : db_(db), keys_(keys), batchRows_(std::max<std::size_t>(batchRows, 1)),
-      chunkRows_(std::max<std::size_t>(chunkRows, 1)) {}
+      chunkRows_(std::max<std::size_t>(chunkRows, 1)),
+      parts_{std::max<std::size_t>(parts.keyRows, 1), std::max<std::size_t>(parts.sortRows, 1),
+             std::max(parts.sortCores, 1u)} {}
 
 void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell) {
   // Where the rows go as they come, in order: batches of batchRows rows,
@@ -211,8 +213,9 @@ void TvTitleRead::MakeMissingKeys(const std::deque<TvSongBatch>& batches) {
   // A part at a time, so that only a part's keys are held at once beside
   // the list. The room for every key beside the codes is made once, as
   // much as the first part's keys foretell.
-  for (std::size_t from = 0; from < missing_.size(); from += kKeysAtOnce) {
-    const std::size_t end = std::min(missing_.size(), from + kKeysAtOnce);
+  const std::size_t atOnce = parts_.keyRows;
+  for (std::size_t from = 0; from < missing_.size(); from += atOnce) {
+    const std::size_t end = std::min(missing_.size(), from + atOnce);
     std::vector<QByteArray> titles;
     titles.reserve(end - from);
     for (std::size_t k = from; k < end; ++k) {
@@ -225,7 +228,7 @@ void TvTitleRead::MakeMissingKeys(const std::deque<TvSongBatch>& batches) {
     if (from == 0) {
       std::size_t bytes = 0;
       for (const QByteArray& key : keys) bytes += std::size_t(key.size());
-      const std::size_t parts = (missing_.size() + kKeysAtOnce - 1) / kKeysAtOnce;
+      const std::size_t parts = (missing_.size() + atOnce - 1) / atOnce;
       text_.reserve(text_.size() + bytes * parts + bytes * parts / 8);
     }
     for (std::size_t k = from; k < end; ++k) {
@@ -273,8 +276,7 @@ std::vector<std::uint32_t> TvTitleRead::TitleOrder() const {
     return Before(entries_[a.entry], entries_[b.entry]);
   };
   // A part per core, sorted side by side, then merged a part at a time.
-  const std::size_t parts =
-      std::clamp<std::size_t>(places.size() / kLeastSortedPerCore, 1, std::min(platform::UsableCores(), 8u));
+  const std::size_t parts = std::clamp<std::size_t>(places.size() / parts_.sortRows, 1, parts_.sortCores);
   const auto partBegin = [&](std::size_t part) { return places.begin() + std::ptrdiff_t(places.size() * part / parts); };
   platform::RunParts(parts, [&](std::size_t part) { std::sort(partBegin(part), partBegin(part + 1), before); });
   for (std::size_t part = 1; part < parts; ++part)

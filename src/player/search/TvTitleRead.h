@@ -39,8 +39,17 @@ class TvTitleRead {
   };
   // Rows per chunk.
   static constexpr std::size_t kChunkRows = 4'096;
+  // How the work on the songs whose keys are missing is cut: the keys made
+  // at once (on every core), the songs enough for the title sort to take
+  // one more part (the parts sorted side by side, then merged), and the
+  // cores the sort runs on, a part each at most.
+  struct Parts {
+    std::size_t keyRows = 32'768;
+    std::size_t sortRows = 8'192;
+    unsigned sortCores = 1;
+  };
 
-  TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows = kChunkRows);
+  TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::size_t chunkRows, Parts parts);
   // Called after each chunk's transaction has ended (for tests).
   void AfterEachChunk(std::function<void()> call) { afterChunk_ = std::move(call); }
   // Called with each batch as soon as it is whole, the read going on with
@@ -77,11 +86,6 @@ class TvTitleRead {
 
   void WalkTitleIndex(std::deque<TvSongBatch>& into);
   void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
-  // Keys made at once, on every core.
-  static constexpr std::size_t kKeysAtOnce = 32'768;
-  // Songs enough for the sort to take one more core.
-  static constexpr std::size_t kLeastSortedPerCore = 8'192;
-
   void ReadRowsAndKeys(std::deque<TvSongBatch>& into);
   void ReserveEntries();
   void KeepEntry(const TvSqlRows& rows);
@@ -93,6 +97,7 @@ class TvTitleRead {
   sqlite3* db_;
   const Keys keys_;
   const std::size_t batchRows_, chunkRows_;
+  const Parts parts_;
   std::function<void()> afterChunk_;
   std::function<void(TvSongBatch&)> afterBatch_;
   std::vector<Entry> entries_;  // in rowid order

@@ -21,6 +21,7 @@
 #include "player/queue/PanelParts.h"
 #include "player/queue/QueueEntry.h"
 #include "platform/window/HeldKey.h"
+#include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Keys.h"
 #include "player/queue/frmPlayList.h"
 #include "player/search/SearchQueueRows.h"
@@ -172,6 +173,8 @@ void frmFindMusic::Form_Load() {
   optFind_Click(1);
   AddPlayMusic();                                                  // 8
   Timer2->start();
+  // Keys typed behind the one that closes the search are the player's.
+  platform::window::PassKeysWhileHidden(this, PlayerWindow);
 }
 
 void frmFindMusic::Form_Unload() {

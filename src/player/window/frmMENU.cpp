@@ -22,7 +22,9 @@
 #include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerWindows.h"
+#include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Keys.h"
+#include "player/queue/PanelParts.h"
 #include "platform/window/Window.h"
 
 namespace player {
@@ -127,6 +129,8 @@ void frmMENU::Form_Load() {
     if (IsOn("screensaver")) OPtControlAPI[1]->setChecked(true);
     modKara::CloseMusic();                                                  // 6
   });
+  // Keys typed behind the "1" that returns to the player are the player's.
+  platform::window::PassKeysWhileHidden(this, PlayerWindow);
 }
 
 void frmMENU::ShowMenu() {

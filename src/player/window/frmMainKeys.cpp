@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 #include "core/ErrorGuard.h"
 #include "core/mConfig.h"
@@ -208,7 +209,11 @@ void frmMain::ShowModalTakingKeys(QWidget* window, QWidget* owner, std::function
     platform::window::WaitForFocus(shown, platform::window::kFocusHandOverMs);
   }
   if (shown && beforeKeys) beforeKeys();
-  keysAhead_.GiveTo(shown);
+  // Keys behind one that closed the window are this window's again.
+  keysAhead_.GiveTo(shown, [this](const QKeyEvent& key) {
+    std::unique_ptr<QKeyEvent> own(key.clone());
+    HandleKeyEvent(own.get());
+  });
 }
 
 void frmMain::ToggleBar() {

@@ -19,8 +19,17 @@ namespace {
 
 class NameKeyFillTest : public tunora::test::DataTest {
  protected:
+  static constexpr int kStep = 100;
+
+  // Small libraries filled in many short steps: the test takes little work
+  // however busy the machine, and the fill still spans many transactions.
+  void SetUp() override {
+    DataTest::SetUp();
+    NameKeyFill::SetSongsPerStep(kStep);
+  }
   void TearDown() override {
     NameKeyFill::Stop();
+    NameKeyFill::SetSongsPerStep(NameKeyFill::kSongsPerStep);
     platform::threads::RefuseStarts(false);
     DataTest::TearDown();
   }
@@ -63,7 +72,7 @@ class NameKeyFillTest : public tunora::test::DataTest {
 };
 
 TEST_F(NameKeyFillTest, FillsEveryKeyRightWhileAnotherConnectionWrites) {
-  const int songs = 60000;
+  const int songs = 30 * kStep;
   const QString file = KeylessLibrary(songs);
   Connection other;
   other.OpenFile(file);
@@ -82,7 +91,7 @@ TEST_F(NameKeyFillTest, FillsEveryKeyRightWhileAnotherConnectionWrites) {
 }
 
 TEST_F(NameKeyFillTest, AStoppedFillLeavesTheLibraryWholeAndTheNextGoesOn) {
-  const int songs = 40000;
+  const int songs = 40 * kStep;
   const QString file = KeylessLibrary(songs);
   Connection c;
   c.OpenFile(file);
@@ -93,7 +102,7 @@ TEST_F(NameKeyFillTest, AStoppedFillLeavesTheLibraryWholeAndTheNextGoesOn) {
   EXPECT_GT(missing, 0);
   // Whole steps only, each key right.
   EXPECT_EQ(Wrong(c), missing);
-  EXPECT_EQ((songs - missing) % NameKeyFill::kSongsPerStep, 0);
+  EXPECT_EQ((songs - missing) % kStep, 0);
   EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
 
   EXPECT_FALSE(core::schema::FillNameSortKeys(c));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/NameKeyFill.h"
 #include "core/mConfig.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/db/Connection.h"
@@ -28,6 +29,10 @@ using namespace tunora::test;
 constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
 constexpr int kSongs = 30000;
+// Each wait lasts until what it waits for has happened; this only ends a
+// wait that never would (a player gone wrong), far beyond what a start
+// takes on a machine busy with many times more threads than cores.
+constexpr int kLongestWaitMs = 240000;
 
 // A program folder with its demo album and `songs` songs more without a
 // single title key, their files laid out; straight to the next song after one.
@@ -51,8 +56,9 @@ QString KeylessProgramFolder(const QTemporaryDir& folder, int songs) {
   }
   c.Execute("UPDATE song SET nameSortKey = NULL");
   tx.Commit();
-  // The song the test types plays a demo song's media: a song whose file
-  // cannot be played is not counted.
+  // The song the first search types (712345, in a library that large) plays
+  // a demo song's media: a song whose file cannot be played is not counted.
+  if (songs <= 12345) return home;
   const QString demo = c.Scalar("SELECT album.pathFile || '/' || song.pathFileTo FROM song JOIN album "
                                 "ON song.idAlbum = album.id WHERE song.id = '10001'")
                            .toString();
@@ -77,7 +83,7 @@ TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
   const QSize screen = keys.ScreenSize();
   ASSERT_TRUE(WaitFor(
       [&] { return keys.WindowOfSize(screen.width(), screen.height()) && keys.FocusWindowNamed(kPlayerTitle); },
-      30000))
+      kLongestWaitMs))
       << "the player window did not come up";
   // Typed at once, at typing pace, to wherever the focus is as each key comes.
   keys.Type("712345");
@@ -86,17 +92,17 @@ TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
         const auto overlay = keys.WindowOfSize(kOverlayWidth, kOverlayHeight);
         return overlay && overlay->y() >= 0;
       },
-      30000))
+      kLongestWaitMs))
       << "the typed code brought no search banner";
   ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
   keys.Tap(XK_Return);
-  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "712345") == 1; }, 30000)) << "712345 was not played";
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "712345") == 1; }, kLongestWaitMs)) << "712345 was not played";
 
   // The keys fill aside meanwhile; once all are there, each is right.
   platform::db::Connection c;
   c.OpenFile(db);
   EXPECT_TRUE(WaitFor([&] { return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt() == 0; },
-                      60000));
+                      kLongestWaitMs));
   EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
   EXPECT_EQ(c.Scalar("SELECT sum(vote) FROM song").toInt(), 1) << "another song was played too";
   c.Close();
@@ -113,32 +119,48 @@ TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNex
   ASSERT_TRUE(keys.ok()) << "no X display";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const int songs = 60000;
-  const QString home = KeylessProgramFolder(folder, songs);
+  const int step = core::schema::NameKeyFill::kSongsPerStep;
+  const QString home = KeylessProgramFolder(folder, 3 * step);
   const QString db = home + "/karaoke.mdb";
   const auto missing = [&] {
     platform::db::Connection c;
     c.OpenFile(db);
     return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt();
   };
+  const int songs = missing();
+  {
+    // While this trigger is there, every step of the fill after the first
+    // fails: the player is killed half-way however fast or slow it fills.
+    platform::db::Connection c;
+    c.OpenFile(db);
+    c.Execute(QStringLiteral("CREATE TRIGGER hold_fill BEFORE UPDATE OF nameSortKey ON song WHEN "
+                             "(SELECT count(*) FROM song WHERE nameSortKey IS NOT NULL) >= %1 "
+                             "BEGIN SELECT RAISE(ABORT, 'held'); END")
+                  .arg(step));
+  }
   {
     QProcess player;
     ASSERT_TRUE(StartPlayer(player, home));
-    ASSERT_TRUE(WaitFor([&] { return missing() < songs; }, 60000)) << "no key was filled";
+    ASSERT_TRUE(WaitFor([&] { return missing() < songs; }, kLongestWaitMs)) << "no key was filled";
     player.kill();
-    ASSERT_TRUE(player.waitForFinished(10000));
+    ASSERT_TRUE(player.waitForFinished(kLongestWaitMs));
   }
-  EXPECT_GT(missing(), 0) << "the fill ended before the kill";
+  EXPECT_EQ(missing(), songs - step);
+  {
+    platform::db::Connection c;
+    c.OpenFile(db);
+    c.Execute("DROP TRIGGER hold_fill");
+  }
   const QString shell = QStandardPaths::findExecutable("sqlite3");
   ASSERT_FALSE(shell.isEmpty()) << "no sqlite3 shell installed";
   QProcess check;
   check.start(shell, {db, "PRAGMA integrity_check"});
-  ASSERT_TRUE(check.waitForFinished(30000));
+  ASSERT_TRUE(check.waitForFinished(kLongestWaitMs));
   EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), "ok");
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, home));
-  EXPECT_TRUE(WaitFor([&] { return missing() == 0; }, 120000)) << "the next start did not fill the rest";
+  EXPECT_TRUE(WaitFor([&] { return missing() == 0; }, kLongestWaitMs)) << "the next start did not fill the rest";
   platform::db::Connection c;
   c.OpenFile(db);
   EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);

@@ -339,6 +339,39 @@ TEST_F(SongListReadTest, KeysOfEveryTypeOrMissingListInTheOrderOfTheKeyColumn) {
   }
 }
 
+TEST_F(SongListReadTest, TitleOrderHoldsWhenTheKeylessWorkIsCutIntoPartsOfAFewSongs) {
+  // The keys a library lacks are made a part at a time and the title order
+  // sorted in parts merged afterwards: parts of a few songs, so that every
+  // part after the first is made and merged, whatever the machine's cores.
+  QVector<QPair<QString, QString>> songs;
+  const QStringList words{"รัก", "น้ำตา", "ใจ", "เพลง", "Love", "love", "ไม้", "ก", "Zebra", "ฝน", "ดาว"};
+  for (int s = 0; s < 97; ++s) songs.append({words[s * 7 % 11] + words[s * 3 % 11] + QString::number(s % 5), "x"});
+  ASSERT_NO_FATAL_FAILURE(AddAlbumOfSongs("8300", home->file("song/8300"), songs));
+  QStringList byTitle;
+  for (auto rs = core::Conn().Query("SELECT id FROM song ORDER BY name COLLATE THAI, id"); !rs.AtEnd(); rs.MoveNext())
+    byTitle << rs.Value(0).toString() + "@album 8300";
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  const struct {
+    const char* keys;  // the songs whose stored keys are taken away
+    std::size_t keyPartRows, sortPartRows;
+    unsigned packCores;
+  } cuts[] = {
+      {"rowid > 0", 3, 4, 3},      {"rowid > 0", 1, 2, 8},  {"rowid % 2 = 0", 5, 7, 2},
+      {"rowid % 3 <> 0", 7, 1, 5}, {"rowid > 0", 96, 48, 2}, {"rowid > 0", 32768, 8192, 8},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(::testing::Message() << cut.keys << " missing, keys " << cut.keyPartRows << " at once, sorted "
+                                      << cut.sortPartRows << " a part on " << cut.packCores << " cores");
+    core::schema::NameKeyFill::Stop();
+    core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+    core::Conn().Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL WHERE ") + cut.keys);
+    TvSongIndex list;
+    TvSongListRead(list, db, {4, 2, cut.packCores, 9, {}, cut.keyPartRows, cut.sortPartRows}).Run();
+    EXPECT_EQ(Listed(list), byTitle.join('\n').toStdString());
+  }
+}
+
 TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
   // The file cell as tools and hands leave it: spaces around the name, the
   // name in another letter case, a path below the album folder, Thai. A song
