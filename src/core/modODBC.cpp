@@ -97,22 +97,11 @@ int CompactDB() {
   core::Guard(kObject, QStringLiteral("CompactDB"), [&] {
     const QString database = ProgramFile(QStringLiteral("Karaoke.mdb"));
     const QString copy = ProgramFile(QStringLiteral("datacompact.mdb"));
-    {
-      platform::db::DatabaseReplacement replacement(database);
-      // A compaction killed earlier may have left its copy: under our lock
-      // nobody else can own it.
-      replacement.RemoveLeftovers(copy);
-      try {
-        replacement.CompactInto(copy);
-        replacement.WriteBackCompacted(copy);
-      } catch (...) {
-        platform::DelFile(copy);  // a refused or failed compaction leaves no copy behind
-        throw;
-      }
-    }
-    if (!platform::DelFile(copy))
-      platform::Raise(platform::err::PermissionDenied,
-                      platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + copy);
+    platform::db::DatabaseReplacement replacement(database);
+    // A compaction of an earlier version, killed half-way, may have left its
+    // copy: under our lock nobody else can own it.
+    replacement.RemoveLeftovers(copy);
+    replacement.Compact();
     result = -1;
   });
   // The program goes on with its connection, whatever happened above.

@@ -105,13 +105,11 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   core::Conn().Close();
   try {
     platform::db::DatabaseReplacement replacement(database);
-    result.keptCopy = platform::db::KeepCopy(database, QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
-                                             QStringLiteral("before-restore-"), now);
-    replacement.ReplaceWith(backupFile);
+    result.keptCopy = replacement.ReplaceKeeping(
+        backupFile, QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
+        QStringLiteral("before-restore-"), now);
     result.ok = true;
   } catch (const platform::BasicError& e) {
-    if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
-    result.keptCopy.clear();
     // The library refused a write after all (its disk or rights changed
     // meanwhile): said as the refusal above says it.
     const platform::WriteRefusal late = platform::fso().WhyCannotWrite(database);

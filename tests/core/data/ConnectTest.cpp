@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
@@ -203,27 +202,21 @@ TEST_F(Connect, CompactDBClearsTheLeftoversOfAnEarlierRun) {
   EXPECT_EQ(LogText(), "");
 }
 
-// Killed at chosen steps (in a child process): the copy begun; where no other
-// program has the database open, the copy synced before it takes the
-// database's name and the name taken; where one has it open, the write-back
-// begun and its journal begun. The database stays whole with all its songs,
-// and the next compaction succeeds and leaves nothing behind.
+// Killed at chosen steps of the compaction in place (in a child process):
+// its journal begun and half written, the library's first page written and
+// half of it, each sync. The database stays whole with all its songs, and
+// the next compaction succeeds and leaves nothing behind.
 TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds) {
   struct Case {
     const char* where;
-    const char* file;       // an SQLite write to die at...
+    const char* file;  // an SQLite write to die at
     int write;
-    const char* operation;  // ...or a step of the file layer
-    bool heldOpen;          // another descriptor of the database open meanwhile
   };
   const Case cases[] = {
-      {"copy begun", "/datacompact\\.mdb$", 1, nullptr, false},
-      {"copy half written", "/datacompact\\.mdb$", 6, nullptr, false},
-      {"copy being synced for the database's name", nullptr, 0, "SyncFile", false},
-      {"copy under the database's name", nullptr, 0, "SyncFolder", false},
-      {"write-back journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, true},
-      {"write-back begun", "/karaoke\\.mdb$", 1, nullptr, true},
-      {"write-back half written", "/karaoke\\.mdb$", 5, nullptr, true},
+      {"journal begun", "/karaoke\\.mdb-journal$", 1},
+      {"journal half written", "/karaoke\\.mdb-journal$", 4},
+      {"library's first page written", "/karaoke\\.mdb$", 1},
+      {"library half written", "/karaoke\\.mdb$", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -239,13 +232,8 @@ TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds
     ASSERT_TRUE(modODBC::Set_ODBC());
     core::Conn().Close();
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
-      if (c.heldOpen) ::open(QFile::encodeName(file).constData(), O_RDONLY);  // held until the kill
       core::Conn().OpenFile(file);
-      if (c.file) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
-      if (c.operation) {
-        const QString pathEnd = QString::fromLatin1(c.operation) == "SyncFile" ? file : QFileInfo(file).absolutePath();
-        tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), pathEnd);
-      }
+      tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
       modODBC::CompactDB();
     }));
     {
