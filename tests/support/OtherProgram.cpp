@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -115,6 +117,36 @@ QList<OtherProgram::Outcome> OtherProgram::Finish() {
   }
   running_.clear();
   return outcomes;
+}
+
+namespace {
+
+QString Output(const QString& program, const QStringList& arguments) {
+  if (QStandardPaths::findExecutable(program).isEmpty()) return QString();
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(-1) || process.exitCode() != 0) return QString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+QString AccessOf(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return QString();
+  const QString acl = Output(QStringLiteral("getfacl"), {QStringLiteral("-c"), QStringLiteral("-p"), path});
+  const QString attributes = Output(QStringLiteral("getfattr"), {QStringLiteral("--absolute-names"),
+                                                                 QStringLiteral("-d"), path})
+                                 .section(QLatin1Char('\n'), 1);  // past "# file: <path>"
+  if (acl.isEmpty()) return QString();
+  return QStringLiteral("mode %1\n").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')) + acl + attributes;
+}
+
+bool RunTool(const QString& program, const QStringList& arguments) {
+  if (QStandardPaths::findExecutable(program).isEmpty()) return false;
+  QProcess process;
+  process.start(program, arguments);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 }  // namespace tunora::test

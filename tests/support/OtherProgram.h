@@ -47,4 +47,11 @@ class OtherProgram {
   int started_ = 0;
 };
 
+// Who may do what with a file, as the system's tools show it: its mode, its
+// ACL (getfacl) and its user extended attributes (getfattr). Empty when the
+// tools are missing.
+QString AccessOf(const QString& path);
+// Runs a program (setfacl, setfattr...) and says whether it succeeded.
+bool RunTool(const QString& program, const QStringList& arguments);
+
 }  // namespace tunora::test

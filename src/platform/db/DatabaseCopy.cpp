@@ -185,6 +185,42 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
   return kept;
 }
 
+QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
+                       const QString& prefix, const QDateTime& now) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(lockedHandle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  const QString kept = NewKeptCopyPath(folder, prefix, now);
+  const QFileInfo info(kept);
+  const std::unique_ptr<TemporaryFile> temp =
+      fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                QStringLiteral(".tmp"));
+  TakeAttributesOf(databaseFile, temp->path());
+  QFile out(temp->path());
+  if (!out.open(QIODevice::WriteOnly))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + kept);
+  QByteArray chunk(4 << 20, Qt::Uninitialized);
+  for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+    const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+    if (file->pMethods->xRead(file, chunk.data(), length, offset) != SQLITE_OK)
+      Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+    if (out.write(chunk.constData(), length) != length)
+      Raise(err::PermissionDenied, kept + QStringLiteral(": ") + out.errorString());
+  }
+  out.close();
+  try {
+    temp->Publish(kept, false);
+  } catch (const BasicError& e) {
+    Raise(e.number() == err::FileAlreadyExists ? err::FileAlreadyExists : err::PermissionDenied,
+          kept + QStringLiteral(": ") + e.description());
+  }
+  return kept;
+}
+
 QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
                         const QDateTime& now) {
   const QString kept = NewKeptCopyPath(folder, prefix, now);

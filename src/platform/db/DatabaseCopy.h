@@ -43,9 +43,15 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);
 // KeepCopy of what an open handle of databaseFile reads (its "main"
-// database), for a caller whose handle keeps writers out meanwhile. The
-// handle must not be in a write transaction.
+// database, through SQLite's backup API), for a caller that keeps writers
+// out meanwhile. The handle must not be in a write transaction.
 QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
                         const QDateTime& now);
+// KeepCopy of a database in rollback mode whose file a handle holds under
+// SQLite's exclusive lock: nothing can change it, so its bytes are the
+// database. They are read through the handle's own file (a second
+// descriptor of it, once closed, would drop the locks SQLite holds).
+QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
+                       const QString& prefix, const QDateTime& now);
 
 }  // namespace platform::db

@@ -128,40 +128,43 @@ int StepWaiting(sqlite3_backup* backup, int pages) {
   }
 }
 
-// How often the pager of the handle's main database has seen another
-// connection's commit, as far as its last read: it looks again whenever the
-// handle takes the file's lock. Read through the open handle: a second
-// descriptor of the file, once closed, would drop the locks SQLite holds.
-unsigned DataVersion(const RawHandle& handle) {
-  unsigned version = 0;
-  sqlite3_file_control(handle.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
-  return version;
-}
-
-// The content a kept copy was taken of is no longer the file's.
-struct ChangedSinceKept {};
-
-// Copies every page of source into target with the backup API. With an
-// expected data version, the first step only takes the target's write lock:
-// from then on no program can commit, so the version read under it decides
-// for good whether the target is still the one that was kept; when it
-// moved, nothing is written and ChangedSinceKept is thrown.
-void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName,
-                 const unsigned* expectedVersion = nullptr) {
-  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
-  if (!backup) target.Fail(sqlite3_errcode(target.get()), targetName);
-  int rc = SQLITE_OK;
-  if (expectedVersion) {
-    rc = StepWaiting(backup, 0);
-    if (rc == SQLITE_OK && DataVersion(target) != *expectedVersion) {
-      sqlite3_backup_finish(backup);  // gives the lock back, nothing written
-      throw ChangedSinceKept{};
-    }
+// A copy of every page of source into target with the backup API, in two
+// steps: the first only takes the target's write lock (from then on no
+// program can commit into it), the second writes every page and commits.
+class ContentCopy {
+ public:
+  ContentCopy(const RawHandle& source, const RawHandle& target, const QString& targetName)
+      : target_(target), targetName_(targetName) {
+    backup_ = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+    if (!backup_) target.Fail(sqlite3_errcode(target.get()), targetName);
   }
-  if (rc == SQLITE_OK) rc = StepWaiting(backup, -1);
-  const int finish = sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE) target.Fail(rc, targetName);
-  if (finish != SQLITE_OK) target.Fail(finish, targetName);
+  // Gives the lock back, nothing written, unless Finish ran.
+  ~ContentCopy() {
+    if (backup_) sqlite3_backup_finish(backup_);
+  }
+  ContentCopy(const ContentCopy&) = delete;
+  ContentCopy& operator=(const ContentCopy&) = delete;
+
+  void Lock() {
+    const int rc = StepWaiting(backup_, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) target_.Fail(rc, targetName_);
+  }
+  void Finish() {
+    const int rc = StepWaiting(backup_, -1);
+    const int finish = sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    if (rc != SQLITE_DONE) target_.Fail(rc, targetName_);
+    if (finish != SQLITE_OK) target_.Fail(finish, targetName_);
+  }
+
+ private:
+  const RawHandle& target_;
+  QString targetName_;
+  sqlite3_backup* backup_ = nullptr;
+};
+
+void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName) {
+  ContentCopy(source, target, targetName).Finish();
 }
 
 int PageSize(const RawHandle& handle) { return handle.Text("PRAGMA page_size").toInt(); }
@@ -211,27 +214,6 @@ bool IsFreshFileName(const QString& databaseFile, const QString& name) {
   return true;
 }
 
-// A writer's lock on the file, held through a handle of its own while a
-// copy of the content is kept: no program commits meanwhile (SQLite's
-// RESERVED lock, or the WAL's write lock), readers go on.
-class WritersKeptOut {
- public:
-  explicit WritersKeptOut(const QString& file) : handle_(file, SQLITE_OPEN_READWRITE, false) {
-    handle_.ExecOrFail("BEGIN IMMEDIATE", file);
-  }
-  ~WritersKeptOut() { handle_.Exec("ROLLBACK"); }
-  WritersKeptOut(const WritersKeptOut&) = delete;
-  WritersKeptOut& operator=(const WritersKeptOut&) = delete;
-
- private:
-  RawHandle handle_;
-};
-
-[[noreturn]] void RaiseChanged(const QString& file) {
-  Raise(err::DbFail, file + QStringLiteral(": another program kept changing the database while it was being "
-                                           "replaced (database is locked); it is left as it is"));
-}
-
 [[noreturn]] void RaiseCannotWrite(const QString& file, WriteRefusal refusal) {
   Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file +
                                    QLatin1Char(' ') + CannotWriteText(refusal));
@@ -260,39 +242,35 @@ Found CheckSourceAndExamine(const QString& sourceFile, const QString& targetFile
 }
 
 // The new content written into an intact database, its old content kept
-// first when a folder is given. The kept copy is read while writers are
-// kept out; between their lock and the write's there is a moment in which
-// a program may commit, which the data version then shows: the copy is
-// taken again.
+// first when a folder is given. The kept copy is taken while this
+// replacement holds the file's write lock, so no commit can fall between it
+// and the new content: from a database in rollback mode, its bytes (the
+// exclusive lock keeps even readers from changing it); from one in WAL mode,
+// what a reader of its own sees.
 QString WriteIntoIntact(const QString& sourceFile, const QString& file, const QString& folder,
                         const QString& prefix, const QDateTime& now) {
-  constexpr int kAttempts = 3;
-  for (int attempt = 1;; ++attempt) {
-    // (An empty file is an empty database to SQLite, and examined as one.)
-    const RawHandle target(file, SQLITE_OPEN_READWRITE, false);
-    const SourceForTarget source(sourceFile, target, file);
-    if (folder.isEmpty()) {
-      CopyContent(source.handle(), target, file);
-      return QString();
-    }
-    QString kept;
-    unsigned version = 0;
-    {
-      const WritersKeptOut writers(file);
-      kept = KeepCopyThrough(target.get(), file, folder, prefix, now);
-      version = DataVersion(target);
-    }
-    try {
-      CopyContent(source.handle(), target, file, &version);
-      return kept;
-    } catch (const ChangedSinceKept&) {
-      DropKept(kept);
-      if (attempt == kAttempts) RaiseChanged(file);
-    } catch (...) {
-      DropKept(kept);
-      throw;
+  // (An empty file is an empty database to SQLite, and examined as one.)
+  const RawHandle target(file, SQLITE_OPEN_READWRITE, false);
+  const SourceForTarget source(sourceFile, target, file);
+  const bool wal = InWalMode(target);
+  ContentCopy copy(source.handle(), target, file);
+  copy.Lock();
+  QString kept;
+  if (!folder.isEmpty()) {
+    if (wal) {
+      const RawHandle reader(file, SQLITE_OPEN_READONLY, false);
+      kept = KeepCopyThrough(reader.get(), file, folder, prefix, now);
+    } else {
+      kept = KeepLockedCopy(target.get(), file, folder, prefix, now);
     }
   }
+  try {
+    copy.Finish();
+  } catch (...) {
+    DropKept(kept);
+    throw;
+  }
+  return kept;
 }
 
 // A damaged database is written over where it is: the handle takes it as an

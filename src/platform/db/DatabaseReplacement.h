@@ -53,10 +53,10 @@ class DatabaseReplacement {
   void ReplaceWith(const QString& sourceFile);
   // ReplaceWith, the content it replaces kept first as a copy in folder
   // (KeepCopy's name, the file's owner, mode, ACL and extended attributes);
-  // returns the kept copy's path. The kept copy is exactly the content
-  // replaced: whether another program committed since it was taken is
-  // decided while this replacement holds the file's write lock, and a copy
-  // that missed a commit is taken again. Raises, with no copy kept, on any
+  // returns the kept copy's path. The copy is taken while this replacement
+  // holds the file's write lock, which it keeps until the new content is
+  // in: a commit of another program lands before the copy (and is kept) or
+  // after the new content (and stays). Raises, with no copy kept, on any
   // failure.
   QString ReplaceKeeping(const QString& sourceFile, const QString& folder, const QString& prefix,
                          const QDateTime& now);

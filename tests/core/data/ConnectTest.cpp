@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DataFixture.h"
 #include "core/Conn.h"
@@ -14,6 +16,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
+#include "support/OtherProgram.h"
 
 namespace {
 
@@ -295,5 +298,80 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
     EXPECT_EQ(QFile::exists(home->file("karaoke.mdb")), !before.isEmpty());
     EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
     EXPECT_EQ(LogText().count("modODBC.CompactDB="), 1) << LogText().toStdString();
+  }
+}
+
+// Other programs that ignore the lock file (the stock sqlite3 shell, a fresh
+// process per commit, as a script or a database browser) open the library at
+// each step of a compaction and commit a row: with journal_mode=MEMORY, in a
+// library in WAL mode, and with the default journal. Every commit is told
+// "ok" (each waits its turn, none is refused as read-only) and is in the
+// library afterwards; the library stays the same file with its mode, ACL and
+// extended attributes, and a second name of it reads the compacted content.
+TEST_F(Connect, CompactDBKeepsEveryCommitOfOtherProgramsOpeningTheLibraryAtEachStep) {
+  struct Case {
+    const char* name;
+    const char* journalMode;  // the other programs' own
+    bool wal;                 // the library in WAL mode
+  };
+  const Case cases[] = {
+      {"journal_mode=MEMORY", "memory", false},
+      {"WAL", "", true},
+      {"default journal", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    core::SetFlavour(core::Flavour::Manager);
+    const QString file = MakeSongDatabase("karaoke.mdb", 600);
+    {
+      platform::db::Connection db;
+      db.OpenFile(file);
+      db.Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 300");
+      if (c.wal) {
+        EXPECT_EQ(db.Scalar("PRAGMA journal_mode = WAL").toString(), "wal");
+      }
+    }
+    const QString secondName = home->file("second-name.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()), 0);
+    ASSERT_TRUE(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    ASSERT_TRUE(tunora::test::RunTool("setfacl", {"-m", "u:nobody:r", file}));
+    ASSERT_TRUE(tunora::test::RunTool("setfattr", {"-n", "user.x", "-v", "1", file}));
+    const QString access = tunora::test::AccessOf(file);
+    ASSERT_TRUE(access.contains("user:nobody:r--") && access.contains("user.x")) << access.toStdString();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_TRUE(modODBC::Set_ODBC());
+    ASSERT_TRUE(modMain::ConnectData());
+
+    tunora::test::OtherProgram other(file, QString::fromLatin1(c.journalMode));
+    int n = 0;
+    {
+      tunora::test::FileStepWatch watch("/karaoke\\.mdb(-journal|-wal)?$", [&](const QString&, const QString&) {
+        other.StartCommit(QStringLiteral("INSERT INTO album (id, nameAlbum) VALUES ('%1', 'other')").arg(++n));
+      });
+      EXPECT_EQ(modODBC::CompactDB(), -1);
+    }
+    const QList<tunora::test::OtherProgram::Outcome> outcomes = other.Finish();
+    EXPECT_GE(outcomes.size(), 4);
+    for (const auto& outcome : outcomes) {
+      EXPECT_TRUE(outcome.committed) << outcome.sql.toStdString() << ": " << outcome.said.toStdString();
+      EXPECT_FALSE(outcome.said.contains("readonly")) << outcome.said.toStdString();
+    }
+    ASSERT_TRUE(core::Conn().IsOpen());
+    EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM album WHERE nameAlbum = 'other'").toInt(), n);
+    EXPECT_EQ(SongCount(), 300);
+    EXPECT_EQ(core::Conn().Scalar("PRAGMA integrity_check").toString(), "ok");
+    core::Conn().Close();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_LT(after.st_size, before.st_size);
+    EXPECT_EQ(tunora::test::AccessOf(file).toStdString(), access.toStdString());
+    platform::db::Connection second;
+    second.OpenFile(secondName);
+    EXPECT_EQ(second.Scalar("SELECT count(*) FROM album WHERE nameAlbum = 'other'").toInt(), n);
   }
 }
