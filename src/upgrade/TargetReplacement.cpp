@@ -59,8 +59,8 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
       // An existing file, database or not, goes through the database layer:
       // its content is replaced where it is, under SQLite's own locks.
       platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
-      result.backupPath = replacement.ReplaceKeeping(upgradedCopy, BackupFolderFor(target),
-                                                     QStringLiteral("before-upgrade-"), now);
+      result.backupPath = replacement.ReplaceKeeping(upgradedCopy, platform::db::DatabaseReplacement::Source::Built,
+                                                     BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
       result.ok = true;
       return result;
     }

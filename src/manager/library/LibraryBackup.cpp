@@ -106,7 +106,8 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   try {
     platform::db::DatabaseReplacement replacement(database);
     result.keptCopy = replacement.ReplaceKeeping(
-        backupFile, QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
+        backupFile, platform::db::DatabaseReplacement::Source::Unchecked,
+        QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
         QStringLiteral("before-restore-"), now);
     result.ok = true;
   } catch (const platform::BasicError& e) {

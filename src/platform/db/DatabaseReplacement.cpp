@@ -101,15 +101,18 @@ enum class Found {
   NoDatabase,  // no file, or one SQLite cannot read as a database at all
 };
 
+// Only the header and the schema are read: a page deeper inside that does
+// not read is never read by the writing either (the backup writes every
+// page without reading the old ones, a kept copy takes the bytes).
 Found Examine(const QString& file) {
   if (!QFileInfo(file).isFile()) return Found::NoDatabase;
   try {
     // Read-write: a read-only handle cannot roll back a journal left beside it.
     const RawHandle handle(file, SQLITE_OPEN_READWRITE, false);
     int rc = SQLITE_OK;
-    const QString verdict = handle.Text("PRAGMA quick_check", &rc);
+    handle.Text("SELECT count(*) FROM sqlite_master", &rc);
     if ((rc & 0xff) == SQLITE_NOTADB) return Found::NoDatabase;
-    return rc == SQLITE_OK && verdict == QLatin1String("ok") ? Found::Intact : Found::Damaged;
+    return rc == SQLITE_OK ? Found::Intact : Found::Damaged;
   } catch (const BasicError&) {
     return Found::NoDatabase;
   }
@@ -224,16 +227,17 @@ void DropKept(const QString& kept) {
   if (!kept.isEmpty()) QFile::remove(kept);
 }
 
-// The source checked whole, each file on a thread beside the target's
-// examination.
-Found CheckSourceAndExamine(const QString& sourceFile, const QString& targetFile) {
+// The source checked whole (unless this program built it), on a thread
+// beside the target's examination.
+Found CheckSourceAndExamine(const QString& sourceFile, DatabaseReplacement::Source kind,
+                            const QString& targetFile) {
   const RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
-  QString verdict;
+  QString verdict = QStringLiteral("ok");
   Found found = Found::NoDatabase;
   RunParts(2, [&](std::size_t part) {
-    if (part == 0)
+    if (part == 0 && kind == DatabaseReplacement::Source::Unchecked)
       verdict = QuickCheck(source);
-    else
+    else if (part == 1)
       found = Examine(targetFile);
   });
   if (verdict != QLatin1String("ok"))
@@ -332,17 +336,17 @@ void DatabaseReplacement::Compact() {
 }
 
 void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
-  Replace(sourceFile, QString(), QString(), QDateTime());
+  Replace(sourceFile, Source::Unchecked, QString(), QString(), QDateTime());
 }
 
-QString DatabaseReplacement::ReplaceKeeping(const QString& sourceFile, const QString& folder, const QString& prefix,
-                                            const QDateTime& now) {
-  return Replace(sourceFile, folder, prefix, now);
+QString DatabaseReplacement::ReplaceKeeping(const QString& sourceFile, Source kind, const QString& folder,
+                                            const QString& prefix, const QDateTime& now) {
+  return Replace(sourceFile, kind, folder, prefix, now);
 }
 
-QString DatabaseReplacement::Replace(const QString& sourceFile, const QString& folder, const QString& prefix,
-                                     const QDateTime& now) {
-  const Found found = CheckSourceAndExamine(sourceFile, file_);
+QString DatabaseReplacement::Replace(const QString& sourceFile, Source kind, const QString& folder,
+                                     const QString& prefix, const QDateTime& now) {
+  const Found found = CheckSourceAndExamine(sourceFile, kind, file_);
   if (found == Found::Intact) return WriteIntoIntact(sourceFile, file_, folder, prefix, now);
   // A damaged file, or none: kept byte for byte where it exists.
   QString kept;

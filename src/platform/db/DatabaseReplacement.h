@@ -45,6 +45,12 @@ class DatabaseReplacement {
   // compaction's write lock, as a connection would, or is waited for; its
   // commit is never undone.
   void Compact();
+  // How far a source is checked before the database is touched.
+  enum class Source {
+    Unchecked,  // a file from elsewhere (a backup): read through and through first
+    Built,      // one this program has just built through SQLite, reading every row of its own source
+  };
+
   // Writes the content of the database sourceFile into the locked file. A
   // source that is not whole is refused first. A damaged database is
   // written over in place as well; only a file that is no database at all
@@ -58,13 +64,14 @@ class DatabaseReplacement {
   // in: a commit of another program lands before the copy (and is kept) or
   // after the new content (and stays). Raises, with no copy kept, on any
   // failure.
-  QString ReplaceKeeping(const QString& sourceFile, const QString& folder, const QString& prefix,
+  QString ReplaceKeeping(const QString& sourceFile, Source kind, const QString& folder, const QString& prefix,
                          const QDateTime& now);
 
   const QString& DatabaseFile() const { return file_; }
 
  private:
-  QString Replace(const QString& sourceFile, const QString& folder, const QString& prefix, const QDateTime& now);
+  QString Replace(const QString& sourceFile, Source kind, const QString& folder, const QString& prefix,
+                  const QDateTime& now);
 
   QString file_;
   DatabaseLock lock_;
