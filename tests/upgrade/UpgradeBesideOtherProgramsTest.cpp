@@ -7,7 +7,7 @@
 // kept) or the upgraded one (committed after it was written): none is lost,
 // and the kept copy never changes once kept. The target stays the same file
 // (a second name of it reads the upgraded library) with its mode, ACL and
-// extended attributes, which the kept copy has too.
+// extended attributes, which the kept copy has too; one in WAL mode stays so.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -96,6 +96,12 @@ TEST_F(UpgradeBesideOtherProgramsTest, EveryCommitOfAProgramOpeningTheTargetAtEa
       EXPECT_EQ(RowsNamed(target, id) + RowsNamed(kept, id), 1) << id.toStdString();
     }
     EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+    {
+      platform::db::Connection db;
+      db.OpenFile(target);
+      EXPECT_EQ(db.Scalar("PRAGMA journal_mode").toString(), c.wal ? "wal" : "delete");
+      EXPECT_EQ(db.Scalar("PRAGMA integrity_check").toString(), "ok");
+    }
     EXPECT_EQ(test::CountRows(secondName, "song", "TimeStart IS NULL"), 4);
     EXPECT_EQ(test::CountRows(target, "song", "name = 'เพลงเดิม'"), 0);
     EXPECT_EQ(test::CountRows(kept, "song", "name = 'เพลงเดิม'"), 1);

@@ -306,8 +306,9 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
 // each step of a compaction and commit a row: with journal_mode=MEMORY, in a
 // library in WAL mode, and with the default journal. Every commit is told
 // "ok" (each waits its turn, none is refused as read-only) and is in the
-// library afterwards; the library stays the same file with its mode, ACL and
-// extended attributes, and a second name of it reads the compacted content.
+// library afterwards; the library stays the same file with its mode, ACL,
+// extended attributes and journal mode, and a second name of it reads the
+// compacted content.
 TEST_F(Connect, CompactDBKeepsEveryCommitOfOtherProgramsOpeningTheLibraryAtEachStep) {
   struct Case {
     const char* name;
@@ -363,6 +364,7 @@ TEST_F(Connect, CompactDBKeepsEveryCommitOfOtherProgramsOpeningTheLibraryAtEachS
     EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM album WHERE nameAlbum = 'other'").toInt(), n);
     EXPECT_EQ(SongCount(), 300);
     EXPECT_EQ(core::Conn().Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(core::Conn().Scalar("PRAGMA journal_mode").toString(), c.wal ? "wal" : "delete");
     core::Conn().Close();
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
