@@ -70,26 +70,14 @@ void WriteRecord(const DataSourceRecord& record) {
             QStringLiteral("Microsoft Access Driver (*.mdb)"));
 }
 
-// The compaction under the database's lock; a refused or failed one leaves
-// no copy (nor the copy's journal) behind.
-void CompactInto(const QString& database, const QString& copy) {
-  {
-    platform::db::DatabaseReplacement replacement(database);
-    // A compaction killed earlier may have left its copy: under our lock
-    // nobody else can own it.
-    replacement.RemoveLeftovers(copy);
-    try {
-      replacement.CompactInto(copy);
-      replacement.WriteBackCompacted(copy);
-    } catch (...) {
-      platform::DelFile(copy);
-      platform::DelFile(copy + QStringLiteral("-journal"));
-      throw;
-    }
-  }
-  if (!platform::DelFile(copy))
-    platform::Raise(platform::err::PermissionDenied,
-                    platform::DefaultDescription(platform::err::PermissionDenied) + QStringLiteral(": ") + copy);
+// The compaction under the database's lock, in place: SQLite's VACUUM of the
+// library itself, so a program that ignores our lock file waits for it or is
+// seen by it. A copy that a compaction of an earlier version left half-way
+// goes first: under our lock nobody else can own it.
+void CompactInPlace(const QString& database, const QString& leftoverCopy) {
+  platform::db::DatabaseReplacement replacement(database);
+  replacement.RemoveLeftovers(leftoverCopy);
+  replacement.Compact();
 }
 
 }  // namespace
@@ -155,7 +143,7 @@ int CompactDB(QString* refusal) {
     const QString database = ProgramFile(QStringLiteral("Karaoke.mdb"));
     const QString copy = ProgramFile(QStringLiteral("datacompact.mdb"));
     try {
-      CompactInto(database, copy);
+      CompactInPlace(database, copy);
     } catch (const platform::BasicError& e) {
       const QString why = core::ReplacementFailureText(QStringLiteral("กระชับฐานข้อมูล"), e, database);
       if (why.isEmpty()) throw;

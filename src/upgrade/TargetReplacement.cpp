@@ -1,15 +1,11 @@
 #include "upgrade/TargetReplacement.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/basic/BasicError.h"
-#include "platform/db/DatabaseCopy.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/db/DatabaseReplacement.h"
 #include "platform/db/HotJournal.h"
@@ -20,61 +16,11 @@
 namespace upgrade {
 namespace {
 
-bool IsIntactDatabase(const QString& path) {
-  try {
-    platform::db::CheckDatabaseFile(path);
-    return true;
-  } catch (const platform::BasicError&) {
-    return false;
-  }
-}
-
-// Keeps the old target in the backup folder as before-upgrade-<date-time>.mdb
-// while the caller holds its lock (a database through SQLite, anything else
-// byte for byte).
-bool KeepOldTarget(const QString& target, const QDateTime& now, ReplacementResult& result) {
-  try {
-    result.backupPath =
-        platform::db::KeepCopy(target, BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
-    return true;
-  } catch (const platform::BasicError& e) {
-    result.error = e.text();
-    return false;
-  }
-}
-
-// Where no program has the target open, the upgraded copy takes its name
-// and the old file itself is kept under the backup name: nothing is copied
-// or journaled. False where that cannot be had (see MoveIntoPlace).
-bool MoveOverTarget(platform::db::DatabaseReplacement& replacement, const QString& upgradedCopy,
-                    const QDateTime& now, ReplacementResult& result) {
-  const QString& target = replacement.DatabaseFile();
-  QString keep;
-  try {
-    keep = platform::db::NewKeptCopyPath(BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
-  } catch (const platform::BasicError&) {
-    return false;  // the copying way says why
-  }
-  if (!replacement.MoveIntoPlace(upgradedCopy, keep)) return false;
-  result.backupPath = keep;
-  return true;
-}
-
-// A run killed between the two names of MoveOverTarget left a kept name that
-// is the target itself: no copy of its old content, and one that would
-// follow every later change of the library.
-void RemoveKeptNamesOfTarget(platform::db::DatabaseReplacement& replacement) {
-  const QDir folder(BackupFolderFor(replacement.DatabaseFile()));
-  for (const QString& name : folder.entryList({QStringLiteral("before-upgrade-*.mdb")}, QDir::Files)) {
-    const QString path = folder.filePath(name);
-    if (replacement.IsSameFile(path)) QFile::remove(path);
-  }
-}
-
 // The copy is written without syncs: before it takes the target's name its
 // bytes go to the disk (a crash must never leave a half-written library under
-// that name), and its new name after.
-bool SyncedRename(const QString& copy, const QString& target, bool overwrite) {
+// that name), and its new name after. Never over a file that appeared
+// meanwhile.
+bool SyncedRename(const QString& copy, const QString& target) {
   const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   try {
@@ -84,17 +30,9 @@ bool SyncedRename(const QString& copy, const QString& target, bool overwrite) {
     throw;
   }
   ::close(fd);
-  const bool renamed = overwrite ? std::rename(QFile::encodeName(copy).constData(),
-                                               QFile::encodeName(target).constData()) == 0
-                                 : QFile::rename(copy, target);  // never over a file that appeared meanwhile
+  const bool renamed = QFile::rename(copy, target);
   if (renamed) platform::fso().SyncFolder(QFileInfo(target).absolutePath());
   return renamed;
-}
-
-void DropBackup(ReplacementResult& result) {
-  if (result.backupPath.isEmpty()) return;
-  QFile::remove(result.backupPath);
-  result.backupPath.clear();
 }
 
 }  // namespace
@@ -117,42 +55,26 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
         UpgradedCopy::RemoveLeftovers(target);
       }
     }
-    if (info.exists() && IsIntactDatabase(target)) {
+    if (info.isFile()) {
+      // An existing file, database or not, goes through the database layer:
+      // its content is replaced where it is, under SQLite's own locks.
       platform::db::DatabaseReplacement replacement(target);  // raises while the file is in use
-      RemoveKeptNamesOfTarget(replacement);
-      if (MoveOverTarget(replacement, upgradedCopy, now, result)) {
-        result.ok = true;
-        return result;
-      }
-      if (!KeepOldTarget(target, now, result)) return result;
-      try {
-        replacement.ReplaceWith(upgradedCopy);
-      } catch (const platform::BasicError&) {
-        DropBackup(result);  // the target kept its content: no second copy of it
-        throw;
-      }
+      result.backupPath = replacement.ReplaceKeeping(upgradedCopy, platform::db::DatabaseReplacement::Source::Built,
+                                                     BackupFolderFor(target), QStringLiteral("before-upgrade-"), now);
       result.ok = true;
       return result;
     }
-    // No database to write into: a new target, or a file nothing can have open
-    // as a database. Still taken under the lock, so no program opens it meanwhile.
+    if (info.exists()) {
+      result.error = target + QStringLiteral(" is a folder");
+      return result;
+    }
+    // A new target, taken under the lock, so no program opens it meanwhile.
     platform::db::DatabaseLock lock;
     if (!lock.LockExclusive(target)) {
       result.error = target + QStringLiteral(" is in use by another program");
       return result;
     }
-    if (info.exists()) {
-      if (info.isDir()) {
-        result.error = target + QStringLiteral(" is a folder");
-        return result;
-      }
-      if (!KeepOldTarget(target, now, result)) return result;
-      if (!SyncedRename(upgradedCopy, target, true)) {
-        DropBackup(result);
-        result.error = QStringLiteral("Cannot replace ") + target;
-        return result;
-      }
-    } else if (!SyncedRename(upgradedCopy, target, false)) {
+    if (!SyncedRename(upgradedCopy, target)) {
       result.error = QStringLiteral("Cannot create ") + target;
       return result;
     }

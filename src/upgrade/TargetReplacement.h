@@ -2,14 +2,16 @@
 // Puts a finished upgraded copy in place of the target database, keeping the
 // old target first as karaoke_backup/before-upgrade-<date-time>.mdb beside it.
 //
-// An existing database target is taken through the database layer's
-// replacement (exclusive lock), so it fails while any program that keeps to
-// the lock has the file open. When no program at all has it open, the copy
-// takes the target's name and the old file itself becomes the kept one;
-// else the old content is copied out and the new one written into the file
-// (SQLite backup API). A target that is no database (damaged, Access/Jet)
-// is replaced by a rename under the same lock; a new target is renamed into
-// place. Any failure leaves the target as it was.
+// An existing target is taken through the database layer's replacement
+// (exclusive lock), so it fails while any program that keeps to the lock has
+// the file open. Its old content is copied out (SQLite's backup API, into a
+// hidden file published whole with the target's owner, mode, ACL and
+// extended attributes) and the new one written into the file itself under
+// SQLite's write lock: a program that ignores the lock file and has the
+// target open, or opens it meanwhile, reads the old library or the upgraded
+// one and never loses a commit. Only a target that is no database is
+// replaced by a new file under its name; a new target is renamed into place.
+// Any failure leaves the target as it was.
 #include <QDateTime>
 #include <QString>
 

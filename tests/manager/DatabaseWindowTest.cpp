@@ -317,9 +317,10 @@ TEST_F(ManagerDatabase, CompactionKeepsEveryRowAndEndsTheManager) {
 }
 
 // A database tool that ignores the lock file is in the middle of a write
-// when the compaction starts and commits while it runs: the compaction says
-// it refused and the tool's row stays.
-TEST_F(ManagerDatabase, CompactionRefusesWhenAToolIgnoringTheLockCommitsMeanwhile) {
+// when the compaction is asked for and commits beside it: the compaction
+// waits for SQLite's lock or finds the row there; it is done and the tool's
+// row stays.
+TEST_F(ManagerDatabase, CompactionKeepsTheRowOfAToolIgnoringTheLockThatCommitsBesideIt) {
   auto* d = Open();
   ASSERT_NE(d, nullptr);
   sqlite3* tool = nullptr;
@@ -330,26 +331,18 @@ TEST_F(ManagerDatabase, CompactionRefusesWhenAToolIgnoringTheLockCommitsMeanwhil
                          nullptr, nullptr),
             SQLITE_OK);
   int committed = -1;
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    committed = sqlite3_exec(tool, "COMMIT", nullptr, nullptr, nullptr);
-  });
+  std::thread writer([&] { committed = sqlite3_exec(tool, "COMMIT", nullptr, nullptr, nullptr); });
   Script::Answer("Yes");
   Script::Answer("OK");
   d->isButton1->click();
   writer.join();
   sqlite3_close_v2(tool);
   EXPECT_EQ(committed, SQLITE_OK);
-  // One box naming the cause, not the program-fault box; the cause logged.
   EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion,
-                                         "ฐานข้อมูล Karaoke.mdb ถูกโปรแกรมอื่นแก้ไขระหว่างการกระชับฐานข้อมูล "
-                                         "จึงยกเลิกการกระชับฐานข้อมูล ฐานข้อมูลยังคงอยู่พร้อมสิ่งที่โปรแกรมนั้นแก้ไข "
-                                         "กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง"}));
-  EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbExclamation);
-  EXPECT_TRUE(Log().contains("another program changed the database")) << Log().toStdString();
-  EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);  // the manager goes on
+                                         "การกระชับและซ่อมแซมฐานข้อมูล เสร็จเรียบร้อย ! กรุณาเข้าใช้ระบบอีกครั้ง"}));
   EXPECT_EQ(FirstValue(Database(), "SELECT nameAlbum FROM album WHERE id = '0009'"), "tool");
-  EXPECT_EQ(QDir(home->path()).entryList({"datacompact*"}, QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_EQ(IntegrityOf(Database()), "ok");
+  EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
 }
 
 // The commonest slip: the player is still open.

@@ -5,9 +5,14 @@
 // while the child is in the middle of its work.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 struct sqlite3;
+
+namespace platform {
+class FaultyFileSystem;
+}
 
 namespace tunora::test {
 
@@ -32,6 +37,24 @@ void AddKillNowFunction(sqlite3* db);
 // As KillAtSqliteWrite, but the process stops (SIGSTOP) there: for the child
 // of PausedChild only.
 void PauseAtSqliteWrite(const QString& pathPattern, int n);
+
+// While it lives, onStep(what, path) is called at each step of this
+// process's file work, on the thread doing it: each operation of the shared
+// file layer (platform::fso; what is "file layer"), and in SQLite's file
+// layer, for files whose path matches pathPattern, the first write into a
+// file since it was opened or last synced ("write"), each "sync",
+// "truncate" and "delete". onStep may start other processes; it must not use
+// SQLite or the file layer itself.
+class FileStepWatch {
+ public:
+  FileStepWatch(const QString& pathPattern, std::function<void(const QString& what, const QString& path)> onStep);
+  ~FileStepWatch();
+  FileStepWatch(const FileStepWatch&) = delete;
+  FileStepWatch& operator=(const FileStepWatch&) = delete;
+
+ private:
+  std::unique_ptr<platform::FaultyFileSystem> files_;
+};
 
 // Runs body in a forked child until the child stops itself (SIGSTOP): it then
 // stays stopped in the middle of its work, holding its files and locks, while

@@ -1,11 +1,9 @@
 // The upgrade killed at chosen steps (in a child process): while the hidden
-// copy is built, while its columns are added; over a target nobody else has
-// open, on each side of the two names that swap it for the copy; over a
-// target another program holds open, while its old content is kept and
-// while it is written. The target is then either its old content or the
-// complete new one, a kept target is whole or absent (and never a second name
-// of the target), and the rerun succeeds and leaves nothing of the killed run
-// beside the target.
+// copy is built, while its columns are added, while the old target is kept,
+// once the kept copy has its name, while the new content is written into the
+// target. The target is then either its old content or the complete new one,
+// a kept target is whole or absent (and a file of its own), and the rerun
+// succeeds and leaves nothing of the killed run beside the target.
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -38,20 +36,17 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     int write;
     const char* operation;  // ...or a step of the file layer
     const char* pathEnd;
-    bool targetHeldOpen;    // another descriptor of the target open meanwhile
   };
   const Case cases[] = {
-      {"copy begun", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 1, nullptr, nullptr, false},
-      {"copy half written", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 3, nullptr, nullptr, false},
-      {"columns being added", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}-journal$", 1, nullptr, nullptr, false},
-      {"copy being synced for the target's name", nullptr, 0, "SyncFile", "/karaoke.mdb", false},
-      {"old target given its kept name", nullptr, 0, "SyncFolder", "/karaoke_backup", false},
-      {"copy under the target's name", nullptr, 0, "SyncFolder", "", false},
-      {"old target being kept", "/karaoke_backup/[^/]+$", 1, nullptr, nullptr, true},
-      {"old target half kept", "/karaoke_backup/[^/]+$", 3, nullptr, nullptr, true},
-      {"target's journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, nullptr, true},
-      {"target being written", "/karaoke\\.mdb$", 1, nullptr, nullptr, true},
-      {"target half written", "/karaoke\\.mdb$", 3, nullptr, nullptr, true},
+      {"copy begun", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 1, nullptr, nullptr},
+      {"copy half written", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}$", 3, nullptr, nullptr},
+      {"columns being added", "/\\.karaoke\\.mdb\\.upgrade-[^/]{6}-journal$", 1, nullptr, nullptr},
+      {"kept copy's hidden file made", nullptr, 0, "Write", ".mdb."},
+      {"kept copy synced for its name", nullptr, 0, "SyncFile", ".mdb"},
+      {"kept copy given its name", nullptr, 0, "SyncFolder", "/karaoke_backup"},
+      {"target's journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, nullptr},
+      {"target being written", "/karaoke\\.mdb$", 1, nullptr, nullptr},
+      {"target half written", "/karaoke\\.mdb$", 3, nullptr, nullptr},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -60,11 +55,9 @@ TEST_F(UpgradeKillTest, KilledAnywhereTheRerunFinishesAndLeavesNothingBehind) {
     QDir().mkpath(folder);
     const QString source = test::MakeOldLibrary(folder + "/old/karaoke.mdb");
     const QString target = test::MakeCurrentLibrary(folder + "/karaoke.mdb");
-    QDir().mkpath(BackupFolderFor(target));  // the only sync of this folder is the one after the swap
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
-      if (c.targetHeldOpen) ::open(QFile::encodeName(target).constData(), O_RDONLY);  // held until the kill
       if (c.pattern) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.pattern), c.write);
-      if (c.operation) tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), folder + c.pathEnd);
+      if (c.operation) tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), QString::fromLatin1(c.pathEnd));
       Script::Answer("Yes");
       UpgradeRun run;
       run.cmdT_Click(source, target);

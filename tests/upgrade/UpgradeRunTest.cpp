@@ -219,10 +219,11 @@ TEST_F(UpgradeRunTest, ACopyWhoseSyncFailsNeverTakesTheTargetsName) {
   EXPECT_EQ(StockShell(target, "PRAGMA integrity_check;"), "ok");
 }
 
-// Over a target no program has open, the upgraded copy takes the target's
-// name: the library stays its owner's, with its permissions, even when root
-// runs the upgrade, and the old target is kept whole.
-TEST_F(UpgradeRunTest, ATargetNobodyHasOpenStaysItsOwnersWithItsPermissions) {
+// The upgrade writes into the target itself: the library stays its owner's,
+// with its permissions, even when root runs the upgrade, and the old target
+// is kept whole with the same owner and permissions (a 0600 library is not
+// made readable to others through its kept copy).
+TEST_F(UpgradeRunTest, TheTargetAndItsKeptCopyStayTheOwnersWithItsPermissions) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
   const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
   const QByteArray name = QFile::encodeName(target);
@@ -231,16 +232,19 @@ TEST_F(UpgradeRunTest, ATargetNobodyHasOpenStaysItsOwnersWithItsPermissions) {
   const uid_t owner = ::geteuid() == 0 ? 65534 : before.st_uid;  // root hands it to nobody first
   const gid_t group = ::geteuid() == 0 ? 65534 : before.st_gid;
   ASSERT_EQ(::chown(name.constData(), owner, group), 0);
-  ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+  ASSERT_EQ(::chmod(name.constData(), 0600), 0);
   Script::Answer("Yes");
 
   ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
 
-  struct stat after {};
-  ASSERT_EQ(::stat(name.constData(), &after), 0);
-  EXPECT_EQ(after.st_uid, owner);
-  EXPECT_EQ(after.st_gid, group);
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  for (const QString& file : {target, run.backupPath()}) {
+    SCOPED_TRACE(file.toStdString());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+  }
   EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
   EXPECT_EQ(StockShell(target, "PRAGMA integrity_check;"), "ok");
   EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
@@ -248,34 +252,25 @@ TEST_F(UpgradeRunTest, ATargetNobodyHasOpenStaysItsOwnersWithItsPermissions) {
 
 // A target that a program holds open (one that ignores the lock file, as the
 // stock shell does) is written in place, so that program reads the upgraded
-// library, never an old file no longer under the name; so is one on a disk
-// without hard links. Either way the old target is kept whole.
-TEST_F(UpgradeRunTest, AnOpenTargetOrOneWithoutHardLinksIsWrittenInPlace) {
-  for (const bool heldOpen : {true, false}) {
-    SCOPED_TRACE(heldOpen ? "held open" : "no hard links");
-    const QString folder = home.file(heldOpen ? "open" : "nolinks");
-    const QString source = test::MakeOldLibrary(folder + "/old/karaoke.mdb");
-    const QString target = test::MakeCurrentLibrary(folder + "/karaoke.mdb");
-    const int held = heldOpen ? ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC) : -1;
-    platform::FaultyFileSystem noLinks;
-    noLinks.Fail(QStringLiteral("LinkFile"), QStringLiteral("/karaoke.mdb"), platform::err::PermissionDenied);
-    if (!heldOpen) platform::SetFileSystem(&noLinks);
-    Script::Answer("Yes");
-    const UpgradeRun::Outcome outcome = Run(source, target);
-    platform::SetFileSystem(nullptr);
-    modODBC::Conn().Close();
+// library, never an old file no longer under the name. The old target is
+// kept whole.
+TEST_F(UpgradeRunTest, AnOpenTargetIsWrittenInPlace) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  const int held = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  Script::Answer("Yes");
+  const UpgradeRun::Outcome outcome = Run(source, target);
+  modODBC::Conn().Close();
 
-    ASSERT_EQ(outcome, UpgradeRun::Outcome::Done);
-    EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
-    EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
-    if (held >= 0) {
-      const QByteArray named = test::Bytes(target);
-      QByteArray seen(named.size(), '\0');
-      EXPECT_EQ(::pread(held, seen.data(), seen.size(), 0), named.size());
-      EXPECT_TRUE(seen == named) << "the open descriptor reads another file than the target's name";
-      ::close(held);
-    }
-  }
+  ASSERT_EQ(outcome, UpgradeRun::Outcome::Done);
+  EXPECT_EQ(test::CountRows(target, "song", "TimeStart IS NULL"), 4);
+  EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
+  const QByteArray named = test::Bytes(target);
+  QByteArray seen(named.size(), '\0');
+  EXPECT_EQ(::pread(held, seen.data(), seen.size(), 0), named.size());
+  EXPECT_TRUE(seen == named) << "the open descriptor reads another file than the target's name";
+  ::close(held);
 }
 
 TEST_F(UpgradeRunTest, SecondRunReplacesTargetWhileFirstRunsConnectionIsOpen) {

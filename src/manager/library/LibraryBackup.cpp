@@ -107,13 +107,12 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
   core::Conn().Close();
   try {
     platform::db::DatabaseReplacement replacement(database);
-    result.keptCopy = platform::db::KeepCopy(database, QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
-                                             QStringLiteral("before-restore-"), now);
-    replacement.ReplaceWith(backupFile);
+    result.keptCopy = replacement.ReplaceKeeping(
+        backupFile, platform::db::DatabaseReplacement::Source::Unchecked,
+        QFileInfo(database).absolutePath() + QStringLiteral("/karaoke_backup"),
+        QStringLiteral("before-restore-"), now);
     result.ok = true;
   } catch (const platform::BasicError& e) {
-    if (!result.keptCopy.isEmpty()) platform::DelFile(result.keptCopy);  // the database kept its content
-    result.keptCopy.clear();
     // A cause the user can act on is named; anything else is said as it is.
     result.message = core::ReplacementFailureText(QStringLiteral("กู้ข้อมูล"), e, database);
     if (result.message.isEmpty())

@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
@@ -68,17 +72,60 @@ bool IsIntactDatabase(const QString& path) {
   }
 }
 
+// The extended attributes of original (a POSIX ACL is one of them) given to
+// copy, as far as this user may set them: a name the system keeps to itself
+// (security.*, trusted.* for a user) or a file system without them is
+// skipped, not a failure.
+void CopyExtendedAttributes(const QByteArray& original, const QByteArray& copy) {
+  const ssize_t length = ::listxattr(original.constData(), nullptr, 0);
+  if (length <= 0) return;
+  QByteArray names(length, '\0');
+  const ssize_t listed = ::listxattr(original.constData(), names.data(), size_t(names.size()));
+  if (listed <= 0) return;
+  for (const QByteArray& name : names.left(listed).split('\0')) {
+    if (name.isEmpty()) continue;
+    const ssize_t size = ::getxattr(original.constData(), name.constData(), nullptr, 0);
+    if (size < 0) continue;
+    QByteArray value(size, '\0');
+    const ssize_t read = ::getxattr(original.constData(), name.constData(), value.data(), size_t(value.size()));
+    if (read < 0) continue;
+    ::setxattr(copy.constData(), name.constData(), value.constData(), size_t(read), 0);
+  }
+}
+
+// A kept copy is the original's in who may read it: its owner (where this
+// user may give it), its permission bits, ACL and extended attributes.
+void TakeAttributesOf(const QString& original, const QString& copy) {
+  const QByteArray from = QFile::encodeName(original);
+  const QByteArray to = QFile::encodeName(copy);
+  struct stat status {};
+  if (::stat(from.constData(), &status) != 0) return;
+  if (::chown(to.constData(), status.st_uid, status.st_gid) != 0)
+    (void)::chown(to.constData(), uid_t(-1), status.st_gid);  // at least the group, where this user is in it
+  ::chmod(to.constData(), status.st_mode & 07777);
+  CopyExtendedAttributes(from, to);
+}
+
 // Writes source's pages into a hidden new file beside target, made through
 // the file-system object (an unwritable folder fails there), and gives it
-// target's name once whole; a failure or a kill never touches target.
-void BackupInto(sqlite3* source, const QString& target, bool overwrite) {
+// target's name once whole; a failure or a kill never touches target. With
+// an original, the file has the original's attributes before a page of it
+// is written.
+void BackupInto(sqlite3* source, const QString& target, bool overwrite, const QString& original = QString()) {
   const QFileInfo info(target);
   const std::unique_ptr<TemporaryFile> temp =
       fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
                                 QStringLiteral(".tmp"));
+  if (!original.isEmpty()) TakeAttributesOf(original, temp->path());
   {
     Handle copy(temp->path(), SQLITE_OPEN_READWRITE);
+    // A new file that nobody else knows, synced whole before it takes its
+    // name: its own journal and syncs would only cost time.
+    sqlite3_exec(copy.get(), "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
     CopyPages(source, copy);
+    // A copy of a library in WAL mode reads on its own, with no WAL beside it.
+    sqlite3_exec(copy.get(), "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                 nullptr);
   }
   try {
     temp->Publish(target, overwrite);
@@ -121,11 +168,11 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
 
   if (IsIntactDatabase(databaseFile)) {
     // Through SQLite: a consistent image; a hot journal left beside the file
-    // is rolled back first, as any connection would (nobody else has the file
-    // open). Pages that cannot be read make it a damaged file after all.
+    // is rolled back first, as any connection would. Pages that cannot be
+    // read make it a damaged file after all.
     try {
       Handle source(databaseFile, SQLITE_OPEN_READWRITE);
-      BackupInto(source.get(), kept, false);
+      BackupInto(source.get(), kept, false, databaseFile);
       return kept;
     } catch (const BasicError&) {
     }
@@ -133,7 +180,51 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
   // Byte for byte, through a hidden copy that takes the name when whole,
   // on the disk before the caller replaces the file.
   fso().CopyFileChunked(databaseFile, kept, false);
+  TakeAttributesOf(databaseFile, kept);
   fso().SyncFileSystem(kept);
+  return kept;
+}
+
+QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
+                       const QString& prefix, const QDateTime& now) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(lockedHandle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  const QString kept = NewKeptCopyPath(folder, prefix, now);
+  const QFileInfo info(kept);
+  const std::unique_ptr<TemporaryFile> temp =
+      fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                QStringLiteral(".tmp"));
+  TakeAttributesOf(databaseFile, temp->path());
+  QFile out(temp->path());
+  if (!out.open(QIODevice::WriteOnly))
+    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + kept);
+  QByteArray chunk(4 << 20, Qt::Uninitialized);
+  for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+    const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+    if (file->pMethods->xRead(file, chunk.data(), length, offset) != SQLITE_OK)
+      Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+    if (out.write(chunk.constData(), length) != length)
+      Raise(err::PermissionDenied, kept + QStringLiteral(": ") + out.errorString());
+  }
+  out.close();
+  try {
+    temp->Publish(kept, false);
+  } catch (const BasicError& e) {
+    Raise(e.number() == err::FileAlreadyExists ? err::FileAlreadyExists : err::PermissionDenied,
+          kept + QStringLiteral(": ") + e.description());
+  }
+  return kept;
+}
+
+QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
+                        const QDateTime& now) {
+  const QString kept = NewKeptCopyPath(folder, prefix, now);
+  BackupInto(handle, kept, false, databaseFile);
   return kept;
 }
 

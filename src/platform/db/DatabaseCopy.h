@@ -5,12 +5,15 @@
 // the copy is consistent even while other connections write. KeepCopy keeps a
 // database file that is about to be replaced (restore, upgrade) under a dated
 // name: through SQLite when it is an intact database, byte for byte when it
-// is damaged or no database at all. Both write a hidden file beside the
-// target (".<name>.XXXXXX.tmp", locked while written) that takes the target's
-// name only once whole, so a kill leaves the target whole or absent, and an
+// is damaged or no database at all; a kept copy has the file's owner, mode,
+// ACL and extended attributes. Both write a hidden file beside the target
+// (".<name>.XXXXXX.tmp", locked while written) that takes the target's name
+// only once whole, so a kill leaves the target whole or absent, and an
 // earlier file of that name as it was.
 #include <QDateTime>
 #include <QString>
+
+struct sqlite3;
 
 namespace platform::db {
 
@@ -39,5 +42,16 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 // The caller makes sure nobody writes the file meanwhile (it holds the
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);
+// KeepCopy of what an open handle of databaseFile reads (its "main"
+// database, through SQLite's backup API), for a caller that keeps writers
+// out meanwhile. The handle must not be in a write transaction.
+QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
+                        const QDateTime& now);
+// KeepCopy of a database in rollback mode whose file a handle holds under
+// SQLite's exclusive lock: nothing can change it, so its bytes are the
+// database. They are read through the handle's own file (a second
+// descriptor of it, once closed, would drop the locks SQLite holds).
+QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
+                       const QString& prefix, const QDateTime& now);
 
 }  // namespace platform::db

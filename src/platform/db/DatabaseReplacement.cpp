@@ -2,18 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
-#include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
+#include "platform/db/DatabaseCopy.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/SqlFunctions.h"
 #include "platform/db/HotJournal.h"
-#include "platform/fso/FileLease.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/TemporaryFile.h"
 
@@ -24,8 +21,10 @@ namespace {
 // lock that the replacement holds exclusively.
 class RawHandle {
  public:
-  RawHandle(const QString& path, int flags) {
-    if (!(flags & SQLITE_OPEN_CREATE)) CheckDatabaseFile(path);
+  // checkHeader: a file that does not start as an SQLite database fails
+  // with the description its kind gets (CheckDatabaseFile).
+  RawHandle(const QString& path, int flags, bool checkHeader = true) {
+    if (checkHeader && !(flags & SQLITE_OPEN_CREATE)) CheckDatabaseFile(path);
     const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) Fail(rc, path);
@@ -40,6 +39,44 @@ class RawHandle {
 
   sqlite3* get() const { return db_; }
 
+  // Runs one statement (or several) to the end; SQLite's result code.
+  int Exec(const char* sql) const { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  void ExecOrFail(const char* sql, const QString& context) const {
+    const int rc = Exec(sql);
+    if (rc != SQLITE_OK) Fail(rc, context);
+  }
+  // One statement with one text parameter, run to the end.
+  void ExecOrFail(const char* sql, const QString& context, const QString& parameter) const {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+      const QByteArray text = parameter.toUtf8();
+      sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK) Fail(rc, context);
+  }
+  // The first column of the first row of a statement, as text.
+  QString Text(const char* sql, int* rcOut = nullptr) const {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    QString value;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_ROW) {
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        rc = SQLITE_OK;
+      } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(statement);
+    if (rcOut) *rcOut = rc;
+    return value;
+  }
+
   [[noreturn]] void Fail(int rc, const QString& context) const {
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     RaiseSqlite(nullptr, rc, context + QStringLiteral(": ") + message);
@@ -51,30 +88,33 @@ class RawHandle {
 
 // "ok" for a database that reads through and through, else what is wrong.
 QString QuickCheck(const RawHandle& handle) {
-  sqlite3_stmt* probe = nullptr;
-  int rc = sqlite3_prepare_v2(handle.get(), "PRAGMA quick_check", -1, &probe, nullptr);
-  QString verdict;
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(probe);
-    if (rc == SQLITE_ROW) {
-      verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0)));
-      rc = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(probe);
+  int rc = SQLITE_OK;
+  const QString verdict = handle.Text("PRAGMA quick_check", &rc);
   if (rc != SQLITE_OK) handle.Fail(rc, QStringLiteral("quick_check"));
   return verdict;
 }
 
-// Whether the database file reads through and through; false for a damaged
-// file, or one that is no database at all.
-bool ReadsWhole(const QString& file) {
+// What a replacement finds under the database's name.
+enum class Found {
+  Intact,      // a database that reads through and through
+  Damaged,     // a database (SQLite reads its header) with pages that do not read
+  NoDatabase,  // no file, or one SQLite cannot read as a database at all
+};
+
+// Only the header and the schema are read: a page deeper inside that does
+// not read is never read by the writing either (the backup writes every
+// page without reading the old ones, a kept copy takes the bytes).
+Found Examine(const QString& file) {
+  if (!QFileInfo(file).isFile()) return Found::NoDatabase;
   try {
     // Read-write: a read-only handle cannot roll back a journal left beside it.
-    RawHandle handle(file, SQLITE_OPEN_READWRITE);
-    return QuickCheck(handle) == QLatin1String("ok");
+    const RawHandle handle(file, SQLITE_OPEN_READWRITE, false);
+    int rc = SQLITE_OK;
+    handle.Text("SELECT count(*) FROM sqlite_master", &rc);
+    if ((rc & 0xff) == SQLITE_NOTADB) return Found::NoDatabase;
+    return rc == SQLITE_OK ? Found::Intact : Found::Damaged;
   } catch (const BasicError&) {
-    return false;
+    return Found::NoDatabase;
   }
 }
 
@@ -91,126 +131,178 @@ int StepWaiting(sqlite3_backup* backup, int pages) {
   }
 }
 
-// Where the header keeps the file change counter (bytes 24-27, big-endian):
-// every committed write of any program changes it.
-constexpr qint64 kCounterOffset = 24;
-
-qint64 CounterFromBytes(const unsigned char (&bytes)[4]) {
-  return (qint64(bytes[0]) << 24) | (qint64(bytes[1]) << 16) | (qint64(bytes[2]) << 8) | qint64(bytes[3]);
-}
-
-// The change counter of the database header, read through the handle's own
-// file while it holds its lock (a second descriptor of the file, once
-// closed, would drop the locks SQLite holds on it). -1 when unreadable.
-qint64 CounterThrough(const RawHandle& handle) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(handle.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods)
-    return -1;
-  unsigned char bytes[4];
-  if (file->pMethods->xRead(file, bytes, 4, kCounterOffset) != SQLITE_OK) return -1;
-  return CounterFromBytes(bytes);
-}
-
-[[noreturn]] void RaiseChanged(const QString& file) {
-  Raise(err::DbFail, file + QStringLiteral(": another program changed the database while it was being compacted "
-                                           "(database is locked); it is left as it is"));
-}
-
-// Copies every page of source into target with the backup API. With an
-// expected counter, the first step only takes the target's write lock: from
-// then on no program can commit, so the counter read under it decides for
-// good whether the target is still the one that was copied; when it moved,
-// nothing is written.
-void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName,
-                 qint64 expectedCounter = -1) {
-  sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
-  if (!backup) target.Fail(sqlite3_errcode(target.get()), targetName);
-  int rc = SQLITE_OK;
-  if (expectedCounter >= 0) {
-    rc = StepWaiting(backup, 0);
-    if (rc == SQLITE_OK && CounterThrough(target) != expectedCounter) {
-      sqlite3_backup_finish(backup);  // gives the lock back, nothing written
-      RaiseChanged(targetName);
-    }
+// A copy of every page of source into target with the backup API, in two
+// steps: the first only takes the target's write lock (from then on no
+// program can commit into it), the second writes every page and commits.
+class ContentCopy {
+ public:
+  ContentCopy(const RawHandle& source, const RawHandle& target, const QString& targetName)
+      : target_(target), targetName_(targetName) {
+    backup_ = sqlite3_backup_init(target.get(), "main", source.get(), "main");
+    if (!backup_) target.Fail(sqlite3_errcode(target.get()), targetName);
   }
-  if (rc == SQLITE_OK) rc = StepWaiting(backup, -1);
-  const int finish = sqlite3_backup_finish(backup);
-  if (rc != SQLITE_DONE) target.Fail(rc, targetName);
-  if (finish != SQLITE_OK) target.Fail(finish, targetName);
+  // Gives the lock back, nothing written, unless Finish ran.
+  ~ContentCopy() {
+    if (backup_) sqlite3_backup_finish(backup_);
+  }
+  ContentCopy(const ContentCopy&) = delete;
+  ContentCopy& operator=(const ContentCopy&) = delete;
+
+  void Lock() {
+    const int rc = StepWaiting(backup_, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) target_.Fail(rc, targetName_);
+  }
+  void Finish() {
+    const int rc = StepWaiting(backup_, -1);
+    const int finish = sqlite3_backup_finish(backup_);
+    backup_ = nullptr;
+    if (rc != SQLITE_DONE) target_.Fail(rc, targetName_);
+    if (finish != SQLITE_OK) target_.Fail(finish, targetName_);
+  }
+
+ private:
+  const RawHandle& target_;
+  QString targetName_;
+  sqlite3_backup* backup_ = nullptr;
+};
+
+void CopyContent(const RawHandle& source, const RawHandle& target, const QString& targetName) {
+  ContentCopy(source, target, targetName).Finish();
 }
 
-// The change counter of the database header read through an open
-// descriptor of the file; -1 when unreadable.
-qint64 CounterOf(int fd) {
-  unsigned char bytes[4];
-  if (::pread(fd, bytes, 4, kCounterOffset) != 4) return -1;
-  return CounterFromBytes(bytes);
+int PageSize(const RawHandle& handle) { return handle.Text("PRAGMA page_size").toInt(); }
+
+bool InWalMode(const RawHandle& handle) {
+  return handle.Text("PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
-// The file change counter of the database header, read from its path; -1
-// when it cannot be read.
-qint64 ChangeCounter(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const qint64 counter = CounterOf(fd);
-  ::close(fd);
-  return counter;
-}
+// The source as the target can take it: a database in WAL mode keeps its
+// page size, so a source of another page size is first rebuilt in the
+// target's (VACUUM INTO a hidden file beside the target).
+class SourceForTarget {
+ public:
+  SourceForTarget(const QString& sourceFile, const RawHandle& target, const QString& targetFile) {
+    source_ = std::make_unique<RawHandle>(sourceFile, SQLITE_OPEN_READONLY);
+    const int pageSize = PageSize(target);
+    if (!InWalMode(target) || PageSize(*source_) == pageSize) return;
+    rebuilt_ = std::make_unique<TemporaryFile>(QFileInfo(targetFile).absolutePath(),
+                                               FreshPrefix(targetFile), QStringLiteral(".wal-source"));
+    const QByteArray pragma = QStringLiteral("PRAGMA page_size = %1").arg(pageSize).toUtf8();
+    source_->ExecOrFail(pragma.constData(), sourceFile);
+    source_->ExecOrFail("VACUUM INTO ?1", sourceFile, rebuilt_->path());
+    source_ = std::make_unique<RawHandle>(rebuilt_->path(), SQLITE_OPEN_READONLY);
+  }
+  const RawHandle& handle() const { return *source_; }
 
-// ".<database name>.XXXXXX": the new file a replacement writes in place of a
-// damaged one.
-QString FreshFilePrefix(const QString& databaseFile) {
-  return QStringLiteral(".") + QFileInfo(databaseFile).fileName() + QLatin1Char('.');
-}
+  // ".<database name>.": the hidden files a replacement makes beside it.
+  static QString FreshPrefix(const QString& databaseFile) {
+    return QStringLiteral(".") + QFileInfo(databaseFile).fileName() + QLatin1Char('.');
+  }
+
+ private:
+  std::unique_ptr<TemporaryFile> rebuilt_;
+  std::unique_ptr<RawHandle> source_;
+};
 
 bool IsFreshFileName(const QString& databaseFile, const QString& name) {
-  const QString prefix = FreshFilePrefix(databaseFile);
-  if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) return false;
-  for (const QChar c : name.mid(prefix.size()))
+  const QString prefix = SourceForTarget::FreshPrefix(databaseFile);
+  if (!name.startsWith(prefix)) return false;
+  QString rest = name.mid(prefix.size());
+  if (rest.endsWith(QLatin1String(".wal-source"))) rest.chop(11);
+  if (rest.size() != 6) return false;
+  for (const QChar c : rest)
     if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
       return false;
   return true;
 }
 
-// A journal beside the database: its content is not only the file's.
-bool HasJournal(const QString& databaseFile) {
-  for (const char* suffix : {"-journal", "-wal"})
-    if (QFileInfo::exists(databaseFile + QLatin1String(suffix))) return true;
-  return false;
-}
-
-// The new file takes the old one's owner and permissions (root replacing a
-// user's library leaves it that user's); false where they cannot be given.
-bool TakeOwnerAndMode(int fd, const struct stat& old) {
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) return false;
-  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
-}
-
-// newFile made ready to take databaseFile's name: the old file's owner and
-// permissions, its bytes on the disk. False where the owner cannot be
-// given; raises when the bytes cannot be synced.
-bool PrepareToTakeName(const QString& newFile, const QString& databaseFile, const struct stat& old) {
-  const int fd = ::open(QFile::encodeName(newFile).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ready = TakeOwnerAndMode(fd, old);
-  try {
-    if (ready) fso().SyncFile(fd, databaseFile);
-  } catch (const BasicError&) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return ready;
-}
-
 [[noreturn]] void RaiseCannotWrite(const QString& file, WriteRefusal refusal) {
   Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + file +
                                    QLatin1Char(' ') + CannotWriteText(refusal));
+}
+
+// A kept copy is no longer wanted: the content it kept is still the file's.
+void DropKept(const QString& kept) {
+  if (!kept.isEmpty()) QFile::remove(kept);
+}
+
+// The source checked whole (unless this program built it), on a thread
+// beside the target's examination.
+Found CheckSourceAndExamine(const QString& sourceFile, DatabaseReplacement::Source kind,
+                            const QString& targetFile) {
+  const RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
+  QString verdict = QStringLiteral("ok");
+  Found found = Found::NoDatabase;
+  RunParts(2, [&](std::size_t part) {
+    if (part == 0 && kind == DatabaseReplacement::Source::Unchecked)
+      verdict = QuickCheck(source);
+    else if (part == 1)
+      found = Examine(targetFile);
+  });
+  if (verdict != QLatin1String("ok"))
+    Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
+  return found;
+}
+
+// The new content written into an intact database, its old content kept
+// first when a folder is given. The kept copy is taken while this
+// replacement holds the file's write lock, so no commit can fall between it
+// and the new content: from a database in rollback mode, its bytes (the
+// exclusive lock keeps even readers from changing it); from one in WAL mode,
+// what a reader of its own sees.
+QString WriteIntoIntact(const QString& sourceFile, const QString& file, const QString& folder,
+                        const QString& prefix, const QDateTime& now) {
+  // (An empty file is an empty database to SQLite, and examined as one.)
+  const RawHandle target(file, SQLITE_OPEN_READWRITE, false);
+  const SourceForTarget source(sourceFile, target, file);
+  const bool wal = InWalMode(target);
+  ContentCopy copy(source.handle(), target, file);
+  copy.Lock();
+  QString kept;
+  if (!folder.isEmpty()) {
+    if (wal) {
+      const RawHandle reader(file, SQLITE_OPEN_READONLY, false);
+      kept = KeepCopyThrough(reader.get(), file, folder, prefix, now);
+    } else {
+      kept = KeepLockedCopy(target.get(), file, folder, prefix, now);
+    }
+  }
+  try {
+    copy.Finish();
+  } catch (...) {
+    DropKept(kept);
+    throw;
+  }
+  return kept;
+}
+
+// A damaged database is written over where it is: the handle takes it as an
+// empty database (SQLite's reset), so the pages that do not read are never
+// read, and the backup writes every page under the file's write lock.
+void WriteIntoDamaged(const QString& sourceFile, const QString& file) {
+  const RawHandle target(file, SQLITE_OPEN_READWRITE, false);
+  sqlite3_db_config(target.get(), SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr);
+  const SourceForTarget source(sourceFile, target, file);
+  CopyContent(source.handle(), target, file);
+}
+
+// No database to write into: no program can have this file open as one, so
+// a whole new file, written beside it, takes its name.
+void PublishFresh(const QString& sourceFile, const QString& file) {
+  const RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
+  TemporaryFile fresh(QFileInfo(file).absolutePath(), SourceForTarget::FreshPrefix(file));
+  {
+    const RawHandle handle(fresh.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    CopyContent(source, handle, fresh.path());
+  }
+  try {
+    fresh.Publish(file, true);
+  } catch (const BasicError& e) {
+    Raise(err::PermissionDenied, file + QStringLiteral(": ") + e.description());
+  }
+  // A journal left by the old file must never be rolled into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(suffix));
 }
 
 }  // namespace
@@ -226,7 +318,7 @@ DatabaseReplacement::DatabaseReplacement(const QString& databaseFile) : file_(da
   if (!lock_.LockExclusive(file_))
     Raise(err::DbFail, file_ + QStringLiteral(" is in use by another program (database is locked)"));
   RollBackInterruptedWrite(file_);
-  // New files that a replacement killed before its rename left behind.
+  // Hidden files that replacements killed half-way left behind.
   TemporaryFile::RemoveLeftovers(QFileInfo(file_).absolutePath(),
                                  [this](const QString& name) { return IsFreshFileName(file_, name); });
 }
@@ -238,120 +330,37 @@ void DatabaseReplacement::RemoveLeftovers(const QString& copyFile) {
   }
 }
 
-void DatabaseReplacement::CompactInto(const QString& copyFile) {
-  if (QFileInfo::exists(copyFile))
-    Raise(err::FileAlreadyExists, DefaultDescription(err::FileAlreadyExists) + QStringLiteral(": ") + copyFile);
-  RawHandle source(file_, SQLITE_OPEN_READWRITE);
-  const qint64 before = ChangeCounter(file_);
-  // VACUUM INTO writes the copy with the source connection's sync level. The
-  // copy is only read back by the write-back, which journals and syncs the
-  // database itself, and a run killed before it removes the copy: syncing
-  // the copy to the disk would only cost time.
-  sqlite3_exec(source.get(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(source.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
-  if (rc == SQLITE_OK) {
-    const QByteArray target = copyFile.toUtf8();
-    sqlite3_bind_text(statement, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-  }
-  sqlite3_finalize(statement);
-  if (rc != SQLITE_OK) {
-    const QString message = QString::fromUtf8(sqlite3_errmsg(source.get()));
-    QFile::remove(copyFile);  // nothing half-written stays behind
-    RaiseSqlite(nullptr, rc, file_ + QStringLiteral(": ") + message);
-  }
-  // The same counter before and after: no write of another program fell
-  // into the copy.
-  if (before < 0 || ChangeCounter(file_) != before) {
-    QFile::remove(copyFile);
-    RaiseChanged(file_);
-  }
-  compactedCounter_ = before;
+void DatabaseReplacement::Compact() {
+  const RawHandle handle(file_, SQLITE_OPEN_READWRITE);
+  handle.ExecOrFail("VACUUM", file_);
 }
 
-bool DatabaseReplacement::MoveIntoPlace(const QString& newFile, const QString& keepAs) {
-  return MoveOver(newFile, keepAs, -1);
+void DatabaseReplacement::ReplaceWith(const QString& sourceFile) {
+  Replace(sourceFile, Source::Unchecked, QString(), QString(), QDateTime());
 }
 
-bool DatabaseReplacement::MoveOver(const QString& newFile, const QString& keepAs, qint64 expectedCounter) {
-  // While the lease is held nobody can open the file: nothing sees it
-  // between the two names, nothing can commit into it any more, and whoever
-  // opens it next finds the new one.
-  const FileLease lease(file_);
-  if (!lease.held() || lease.status().st_nlink != 1 || HasJournal(file_)) return false;
-  if (expectedCounter >= 0 && CounterOf(lease.fd()) != expectedCounter) RaiseChanged(file_);
-  if (!PrepareToTakeName(newFile, file_, lease.status())) return false;
-  if (!keepAs.isEmpty()) {
-    try {
-      fso().LinkFile(file_, keepAs);
-    } catch (const BasicError&) {
-      return false;  // no hard links here (or no room for the name)
-    }
-    // The kept name on the disk before the database's name moves to the new file.
-    TemporaryFile::SyncNewNames(QFileInfo(keepAs).absolutePath());
-  }
-  if (::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(file_).constData()) != 0) {
-    if (!keepAs.isEmpty()) ::unlink(QFile::encodeName(keepAs).constData());
-    return false;
-  }
-  TemporaryFile::SyncNewNames(QFileInfo(file_).absolutePath());
-  return true;
+QString DatabaseReplacement::ReplaceKeeping(const QString& sourceFile, Source kind, const QString& folder,
+                                            const QString& prefix, const QDateTime& now) {
+  return Replace(sourceFile, kind, folder, prefix, now);
 }
 
-bool DatabaseReplacement::IsSameFile(const QString& path) const {
-  struct stat a {}, b {};
-  return ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
-         ::stat(QFile::encodeName(file_).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void DatabaseReplacement::WriteBackCompacted(const QString& copyFile) {
-  if (compactedCounter_ < 0) RaiseChanged(file_);
-  Replace(copyFile, compactedCounter_);
-}
-
-void DatabaseReplacement::ReplaceWith(const QString& sourceFile) { Replace(sourceFile, -1); }
-
-void DatabaseReplacement::Replace(const QString& sourceFile, qint64 expectedCounter) {
-  RawHandle source(sourceFile, SQLITE_OPEN_READONLY);
-  // The source must be readable through and through before the target is
-  // touched; the target is checked at the same time, each file on a thread.
-  QString verdict;
-  bool intact = true;
-  RunParts(2, [&](std::size_t part) {
-    if (part == 0)
-      verdict = QuickCheck(source);
-    else
-      intact = ReadsWhole(file_);
-  });
-  if (verdict != QLatin1String("ok"))
-    Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
-  // A compacted copy (nobody else's) takes the database's name where no
-  // program has the file open: nothing journaled or written twice.
-  if (intact && expectedCounter >= 0 && MoveOver(sourceFile, QString(), expectedCounter)) return;
-  if (intact) {
-    RawHandle target(file_, SQLITE_OPEN_READWRITE);
-    CopyContent(source, target, file_, expectedCounter);
-    return;
-  }
-  // The compacted copy was taken from an intact file: one that reads damaged
-  // now was changed since.
-  if (expectedCounter >= 0) RaiseChanged(file_);
-  // A damaged file (or none) cannot take a backup: nobody can have it open
-  // through the lock we hold, so a whole new file is moved into its place.
-  TemporaryFile fresh(QFileInfo(file_).absolutePath(), FreshFilePrefix(file_));
-  {
-    RawHandle handle(fresh.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    CopyContent(source, handle, fresh.path());
-  }
+QString DatabaseReplacement::Replace(const QString& sourceFile, Source kind, const QString& folder,
+                                     const QString& prefix, const QDateTime& now) {
+  const Found found = CheckSourceAndExamine(sourceFile, kind, file_);
+  if (found == Found::Intact) return WriteIntoIntact(sourceFile, file_, folder, prefix, now);
+  // A damaged file, or none: kept byte for byte where it exists.
+  QString kept;
+  if (!folder.isEmpty() && QFileInfo(file_).isFile()) kept = KeepCopy(file_, folder, prefix, now);
   try {
-    fresh.Publish(file_, true);
-  } catch (const BasicError& e) {
-    Raise(err::PermissionDenied, file_ + QStringLiteral(": ") + e.description());
+    if (found == Found::Damaged)
+      WriteIntoDamaged(sourceFile, file_);
+    else
+      PublishFresh(sourceFile, file_);
+  } catch (...) {
+    DropKept(kept);
+    throw;
   }
-  // A journal left by the old file must never be rolled into the new one.
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(file_ + QLatin1String(suffix));
+  return kept;
 }
 
 }  // namespace platform::db

@@ -2,8 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DataFixture.h"
 #include "core/Conn.h"
@@ -15,6 +16,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
+#include "support/OtherProgram.h"
 
 namespace {
 
@@ -203,27 +205,21 @@ TEST_F(Connect, CompactDBClearsTheLeftoversOfAnEarlierRun) {
   EXPECT_EQ(LogText(), "");
 }
 
-// Killed at chosen steps (in a child process): the copy begun; where no other
-// program has the database open, the copy synced before it takes the
-// database's name and the name taken; where one has it open, the write-back
-// begun and its journal begun. The database stays whole with all its songs,
-// and the next compaction succeeds and leaves nothing behind.
+// Killed at chosen steps of the compaction in place (in a child process):
+// its journal begun and half written, the library's first page written and
+// half of it, each sync. The database stays whole with all its songs, and
+// the next compaction succeeds and leaves nothing behind.
 TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds) {
   struct Case {
     const char* where;
-    const char* file;       // an SQLite write to die at...
+    const char* file;  // an SQLite write to die at
     int write;
-    const char* operation;  // ...or a step of the file layer
-    bool heldOpen;          // another descriptor of the database open meanwhile
   };
   const Case cases[] = {
-      {"copy begun", "/datacompact\\.mdb$", 1, nullptr, false},
-      {"copy half written", "/datacompact\\.mdb$", 6, nullptr, false},
-      {"copy being synced for the database's name", nullptr, 0, "SyncFile", false},
-      {"copy under the database's name", nullptr, 0, "SyncFolder", false},
-      {"write-back journal begun", "/karaoke\\.mdb-journal$", 2, nullptr, true},
-      {"write-back begun", "/karaoke\\.mdb$", 1, nullptr, true},
-      {"write-back half written", "/karaoke\\.mdb$", 5, nullptr, true},
+      {"journal begun", "/karaoke\\.mdb-journal$", 1},
+      {"journal half written", "/karaoke\\.mdb-journal$", 4},
+      {"library's first page written", "/karaoke\\.mdb$", 1},
+      {"library half written", "/karaoke\\.mdb$", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -239,13 +235,8 @@ TEST_F(Connect, CompactDBKilledAnywhereLeavesTheDatabaseWholeAndTheRerunSucceeds
     ASSERT_TRUE(modODBC::Set_ODBC());
     core::Conn().Close();
     ASSERT_TRUE(tunora::test::KilledInChild([&] {
-      if (c.heldOpen) ::open(QFile::encodeName(file).constData(), O_RDONLY);  // held until the kill
       core::Conn().OpenFile(file);
-      if (c.file) tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
-      if (c.operation) {
-        const QString pathEnd = QString::fromLatin1(c.operation) == "SyncFile" ? file : QFileInfo(file).absolutePath();
-        tunora::test::KillAtFileStep(QString::fromLatin1(c.operation), pathEnd);
-      }
+      tunora::test::KillAtSqliteWrite(QString::fromLatin1(c.file), c.write);
       modODBC::CompactDB();
     }));
     {
@@ -307,5 +298,82 @@ TEST_F(Connect, CompactDBLeavesAnUnusableDatabaseAsItIs) {
     EXPECT_EQ(QFile::exists(home->file("karaoke.mdb")), !before.isEmpty());
     EXPECT_FALSE(QFile::exists(home->file("datacompact.mdb")));
     EXPECT_EQ(LogText().count("modODBC.CompactDB="), 1) << LogText().toStdString();
+  }
+}
+
+// Other programs that ignore the lock file (the stock sqlite3 shell, a fresh
+// process per commit, as a script or a database browser) open the library at
+// each step of a compaction and commit a row: with journal_mode=MEMORY, in a
+// library in WAL mode, and with the default journal. Every commit is told
+// "ok" (each waits its turn, none is refused as read-only) and is in the
+// library afterwards; the library stays the same file with its mode, ACL,
+// extended attributes and journal mode, and a second name of it reads the
+// compacted content.
+TEST_F(Connect, CompactDBKeepsEveryCommitOfOtherProgramsOpeningTheLibraryAtEachStep) {
+  struct Case {
+    const char* name;
+    const char* journalMode;  // the other programs' own
+    bool wal;                 // the library in WAL mode
+  };
+  const Case cases[] = {
+      {"journal_mode=MEMORY", "memory", false},
+      {"WAL", "", true},
+      {"default journal", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    core::SetFlavour(core::Flavour::Manager);
+    const QString file = MakeSongDatabase("karaoke.mdb", 600);
+    {
+      platform::db::Connection db;
+      db.OpenFile(file);
+      db.Execute("DELETE FROM song WHERE CAST(substr(id, 2) AS INTEGER) > 300");
+      if (c.wal) {
+        EXPECT_EQ(db.Scalar("PRAGMA journal_mode = WAL").toString(), "wal");
+      }
+    }
+    const QString secondName = home->file("second-name.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()), 0);
+    ASSERT_TRUE(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    ASSERT_TRUE(tunora::test::RunTool("setfacl", {"-m", "u:nobody:r", file}));
+    ASSERT_TRUE(tunora::test::RunTool("setfattr", {"-n", "user.x", "-v", "1", file}));
+    const QString access = tunora::test::AccessOf(file);
+    ASSERT_TRUE(access.contains("user:nobody:r--") && access.contains("user.x")) << access.toStdString();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_TRUE(modODBC::Set_ODBC());
+    ASSERT_TRUE(modMain::ConnectData());
+
+    tunora::test::OtherProgram other(file, QString::fromLatin1(c.journalMode));
+    int n = 0;
+    {
+      tunora::test::FileStepWatch watch("/karaoke\\.mdb(-journal|-wal)?$", [&](const QString&, const QString&) {
+        other.StartCommit(QStringLiteral("INSERT INTO album (id, nameAlbum) VALUES ('%1', 'other')").arg(++n));
+      });
+      EXPECT_EQ(modODBC::CompactDB(), -1);
+    }
+    const QList<tunora::test::OtherProgram::Outcome> outcomes = other.Finish();
+    EXPECT_GE(outcomes.size(), 4);
+    for (const auto& outcome : outcomes) {
+      EXPECT_TRUE(outcome.committed) << outcome.sql.toStdString() << ": " << outcome.said.toStdString();
+      EXPECT_FALSE(outcome.said.contains("readonly")) << outcome.said.toStdString();
+    }
+    ASSERT_TRUE(core::Conn().IsOpen());
+    EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM album WHERE nameAlbum = 'other'").toInt(), n);
+    EXPECT_EQ(SongCount(), 300);
+    EXPECT_EQ(core::Conn().Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(core::Conn().Scalar("PRAGMA journal_mode").toString(), c.wal ? "wal" : "delete");
+    core::Conn().Close();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_LT(after.st_size, before.st_size);
+    EXPECT_EQ(tunora::test::AccessOf(file).toStdString(), access.toStdString());
+    platform::db::Connection second;
+    second.OpenFile(secondName);
+    EXPECT_EQ(second.Scalar("SELECT count(*) FROM album WHERE nameAlbum = 'other'").toInt(), n);
   }
 }

@@ -6,7 +6,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "DbFixture.h"
 #include "platform/basic/BasicError.h"
@@ -114,70 +116,35 @@ TEST(DatabaseReplacement, UnusableSourceLeavesTheDatabaseWhole) {
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
 }
 
-// Between the copy and the write-back the database changed behind the lock
-// file: a program that ignores it committed, or a page went bad while the
-// change counter stayed. Writing the older copy back would undo or hide that,
-// so the write-back is refused and the file stays byte for byte.
-TEST(DatabaseReplacement, CompactionRefusesToWriteBackOverAChangeItDidNotSee) {
-  const struct {
-    const char* name;
-    std::function<void(const QString& file)> change;
-  } cases[] = {
-      {"a write committed meanwhile",
-       [](const QString& file) {
-         ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"INSERT INTO t VALUES ('written meanwhile')"}));
-       }},
-      {"a page damaged meanwhile, counter unchanged",
-       [](const QString& file) {
-         QByteArray bytes = tunora::test::ReadBytes(file);
-         const QByteArray header = bytes.left(100);
-         bytes.replace(bytes.size() / 2, 2 * 4096, QByteArray(2 * 4096, '\xA5'));
-         ASSERT_EQ(bytes.left(100), header);
-         ASSERT_TRUE(tunora::test::WriteBytes(file, bytes));
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const QString file = home.file("karaoke.mdb");
-    ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
-    const QString copy = home.file("datacompact.mdb");
-    DatabaseReplacement replacement(file);
-    replacement.CompactInto(copy);
-    c.change(file);
-    if (::testing::Test::HasFatalFailure()) return;
-    const QByteArray changed = tunora::test::ReadBytes(file);
-    try {
-      replacement.WriteBackCompacted(copy);
-      ADD_FAILURE() << "the write-back went ahead";
-    } catch (const BasicError& e) {
-      EXPECT_EQ(e.number(), platform::err::DbFail);
-      EXPECT_TRUE(e.description().contains("another program changed the database")) << e.description().toStdString();
-    }
-    EXPECT_EQ(tunora::test::ReadBytes(file), changed);
-  }
-}
-
-// Unchanged since the copy, the write-back goes ahead.
-TEST(DatabaseReplacement, CompactionWritesBackWhenNothingChanged) {
+// The compaction works in the file itself: a second name of the library
+// reads the compacted content, and the rows stay.
+TEST(DatabaseReplacement, CompactsInPlace) {
   TempHome home;
   const QString file = home.file("karaoke.mdb");
-  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
   ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"DELETE FROM t WHERE rowid > 20"}));
-  const QString copy = home.file("datacompact.mdb");
-  DatabaseReplacement replacement(file);
-  replacement.CompactInto(copy);
-  replacement.WriteBackCompacted(copy);
+  const QString link = home.file("second-name.mdb");
+  ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+  const qint64 before = QFile(file).size();
+  {
+    DatabaseReplacement replacement(file);
+    replacement.Compact();
+  }
+  EXPECT_LT(QFile(file).size(), before);
+  EXPECT_EQ(QFile(link).size(), QFile(file).size());
   EXPECT_EQ(RawCount(file), 20);
+  EXPECT_EQ(RawCount(link), 20);
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter("karaoke.mdb-"), QStringList());
 }
 
 // A program that ignores the lock file holds a write transaction when the
-// compaction starts and commits while the compaction is under way: its row
-// stays, and the compaction says it refused.
-TEST(DatabaseReplacement, CompactionRefusesAWriteCommittedWhileItRan) {
+// compaction has begun and commits while it runs: the compaction waits for
+// SQLite's lock or finds the row there, and the row stays.
+TEST(DatabaseReplacement, CompactionKeepsAWriteCommittedWhileItRan) {
   TempHome home;
   const QString file = home.file("karaoke.mdb");
-  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 50));
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
+  ASSERT_TRUE(tunora::test::MakeSqliteFile(file, {"DELETE FROM t WHERE rowid > 50"}));
   sqlite3* outside = nullptr;
   ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &outside, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   sqlite3_busy_timeout(outside, 20000);
@@ -186,22 +153,22 @@ TEST(DatabaseReplacement, CompactionRefusesAWriteCommittedWhileItRan) {
             SQLITE_OK);
   int committed = -1;
   std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the compaction holds the lock file, it is under way.
+    DatabaseLock probe;
+    while (probe.LockExclusive(file)) probe.Release();
     committed = sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr);
   });
-  const QString copy = home.file("datacompact.mdb");
-  QString refusal;
+  QString failure;
   try {
     DatabaseReplacement replacement(file);
-    replacement.CompactInto(copy);
-    replacement.WriteBackCompacted(copy);
+    replacement.Compact();
   } catch (const BasicError& e) {
-    refusal = e.description();
+    failure = e.description();
   }
   writer.join();
   sqlite3_close_v2(outside);
   EXPECT_EQ(committed, SQLITE_OK);
-  EXPECT_TRUE(refusal.contains("another program changed the database")) << refusal.toStdString();
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(RawCount(file), 51);
 }
 
@@ -224,35 +191,6 @@ TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
 }
 
-TEST(DatabaseReplacement, CompactsIntoANewFileOnly) {
-  TempHome home;
-  const QString file = home.file("karaoke.mdb");
-  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 400));
-  {
-    Connection c;
-    c.OpenFile(file);
-    c.Execute("DELETE FROM t WHERE rowid > 10");
-  }
-  const qint64 before = QFile(file).size();
-  const QString copy = home.file("datacompact.mdb");
-  {
-    DatabaseReplacement replacement(file);
-    replacement.CompactInto(copy);
-    EXPECT_LT(QFile(copy).size(), before);
-    EXPECT_EQ(Rows(copy).section(':', 0, 0), "10");
-    // A copy that is already there is never overwritten.
-    ASSERT_TRUE(tunora::test::WriteBytes(copy, "left over"));
-    try {
-      replacement.CompactInto(copy);
-      FAIL() << "overwrote an existing file";
-    } catch (const BasicError& e) {
-      EXPECT_EQ(e.number(), platform::err::FileAlreadyExists);
-    }
-  }
-  EXPECT_EQ(tunora::test::ReadBytes(copy), QByteArray("left over"));
-  EXPECT_EQ(QFile(file).size(), before);
-}
-
 // Restoring over a damaged database is what a restore is for.
 TEST(DatabaseReplacement, RestoresOverADamagedOrMissingDatabase) {
   TempHome home;
@@ -265,12 +203,13 @@ TEST(DatabaseReplacement, RestoresOverADamagedOrMissingDatabase) {
     const char* name;
     QByteArray bytes;
     bool exists;
+    bool inPlace;  // a database (SQLite reads its header): written where it is, never renamed over
   };
   const Case cases[] = {
-      {"truncated.mdb", goodBytes.left(goodBytes.size() / 3), true},
-      {"empty.mdb", QByteArray(), true},
-      {"text.mdb", "garbage", true},
-      {"missing.mdb", QByteArray(), false},
+      {"truncated.mdb", goodBytes.left(goodBytes.size() / 3), true, true},
+      {"empty.mdb", QByteArray(), true, true},
+      {"text.mdb", "garbage", true, false},
+      {"missing.mdb", QByteArray(), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,11 +218,18 @@ TEST(DatabaseReplacement, RestoresOverADamagedOrMissingDatabase) {
       ASSERT_TRUE(tunora::test::WriteBytes(target, c.bytes));
       ASSERT_TRUE(tunora::test::WriteBytes(target + "-journal", "stale journal of the old file"));
     }
+    struct stat old {};
+    ::stat(QFile::encodeName(target).constData(), &old);
     {
       DatabaseReplacement replacement(target);
       replacement.ReplaceWith(backup);
     }
     EXPECT_EQ(Rows(target), "1:saved");
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &now), 0);
+    if (c.inPlace) {
+      EXPECT_EQ(now.st_ino, old.st_ino);
+    }
     EXPECT_FALSE(QFile::exists(target + "-journal"));
   }
   EXPECT_EQ(Rows(backup), "1:saved");
