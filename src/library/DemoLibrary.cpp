@@ -13,6 +13,7 @@
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
 #include "library/modFSo.h"
+#include "platform/app/OpenFileLimit.h"
 #include "platform/basic/Basic.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
@@ -58,6 +59,7 @@ QString AudioSource(const DemoSong& s) {
 bool RunFfmpeg(const QStringList& arguments, QString* why) {
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  platform::StartWithStartingOpenFileLimit(ffmpeg);
   ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
   if (!ffmpeg.waitForStarted(10000)) {
     if (why) *why = QStringLiteral("ffmpeg cannot be started: ") + ffmpeg.errorString();

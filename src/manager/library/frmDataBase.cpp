@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 
 #include "core/ErrorGuard.h"
@@ -16,6 +15,7 @@
 #include "manager/library/LibraryBackup.h"
 #include "manager/library/frmEditList.h"
 #include "platform/basic/BasicError.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Ui.h"
 
 namespace manager {
@@ -36,7 +36,7 @@ void Restart() {
     g_restart();
     return;
   }
-  QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+  platform::shell::StartDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
   EndManager();
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <thread>
 
 #include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
@@ -36,8 +35,7 @@ bool FolderLinkScan::Read(const QString& path, Folder& folder) {
 
 std::vector<FolderLinkScan::Folder> FolderLinkScan::Scan(const QStringList& folders) {
   std::vector<Folder> scanned(std::size_t(folders.size()));
-  const std::size_t threads =
-      folders.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t threads = folders.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
   std::vector<char> readAsGiven(scanned.size(), 0);
   RunParts(threads, [&](std::size_t part) {
     for (std::size_t k = part; k < scanned.size(); k += threads)

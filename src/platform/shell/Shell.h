@@ -1,7 +1,9 @@
 #pragma once
 // Other programs the karaoke programs start: the desktop's file manager on a
 // folder, the program that opens a file, a volume mixer and the desktop's
-// sound settings. Each is started detached; nothing waits for it.
+// sound settings. Each is started detached; nothing waits for it, and each
+// begins with the open-file limit the session gave this program (see
+// RaiseOpenFileLimit).
 #include <QString>
 #include <QStringList>
 

@@ -9,6 +9,7 @@
 #include "media/support/TestMedia.h"
 #include "platform/basic/BasicError.h"
 #include "platform/effects/EffectPlayer.h"
+#include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
 
@@ -16,6 +17,19 @@ using tunora::test::Media;
 using tunora::test::MediaFile;
 
 namespace {
+
+// Polls mpv until done() holds; false if it never does. A busy machine
+// opens a file and its outputs late.
+template <class Done>
+bool Until(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 60000) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
 
 class EffectPlayerTest : public ::testing::Test {
  protected:
@@ -32,19 +46,22 @@ TEST_F(EffectPlayerTest, AVideoFileNeverGetsAVideoOutput) {
   QString why;
   auto withVideo = platform::mci::MpvPlayer::Create({}, &why);
   ASSERT_TRUE(withVideo);
-  ASSERT_TRUE(withVideo->load(MediaFile(Media::VcdDat), 5000, &why));
+  ASSERT_TRUE(withVideo->load(MediaFile(Media::VcdDat), platform::mci::MpvBackend::kOpenTimeoutMs, &why));
   withVideo->setPaused(false);
-  QElapsedTimer clock;
-  clock.start();
-  while (withVideo->getString("vo-configured") != "yes" && clock.elapsed() < 3000) QThread::msleep(20);
-  EXPECT_EQ(withVideo->getString("vo-configured"), "yes");
+  EXPECT_TRUE(Until([&] { return withVideo->getString("vo-configured") == "yes"; }));
+  withVideo.reset();
 
+  // The effect sounds the whole file, and no video output comes on the way.
   platform::effects::EffectPlayer effect;
   effect.open(MediaFile(Media::VcdDat));
   effect.play();
-  QThread::msleep(500);
   EXPECT_TRUE(effect.isSounding());
-  EXPECT_FALSE(effect.videoOutputActive());
+  bool video = false;
+  EXPECT_TRUE(Until([&] {
+    video = video || effect.videoOutputActive();
+    return !effect.isSounding();
+  }));
+  EXPECT_FALSE(video);
 }
 
 TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
@@ -57,9 +74,7 @@ TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
       effect.setVolume(hundredthsOfDb);
       effect.open(MediaFile(Media::Wav));
       effect.play();
-      QElapsedTimer clock;
-      clock.start();
-      while (effect.isSounding() && clock.elapsed() < 10000) QThread::msleep(20);
+      EXPECT_TRUE(Until([&] { return !effect.isSounding(); }));
     }
     return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
   };

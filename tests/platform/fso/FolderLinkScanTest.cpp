@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include "platform/basic/Threads.h"
@@ -54,6 +55,33 @@ TEST(FolderLinkScanTest, ListsEachFoldersLinksInTheOrderAsked) {
     EXPECT_TRUE(scanned[101].path.isEmpty());
     EXPECT_TRUE(scanned[101].links.isEmpty());
   }
+}
+
+TEST(FolderLinkScanTest, StartsNoMoreThreadsThanTheCoresItMayRunOn) {
+  // Pinned to one CPU (taskset, a container's CPU set): the folders are
+  // read on the calling thread, however many cores the machine has.
+  cpu_set_t before, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  QTemporaryDir dir;
+  QStringList folders;
+  for (int n = 0; n < 100; ++n) folders << dir.path() + QString("/Album %1").arg(n);
+  for (const QString& folder : folders) ASSERT_TRUE(QDir().mkpath(folder));
+
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  platform::threads::RefuseStarts(true);  // counts the starts asked for
+  const auto scanned = platform::FolderLinkScan::Scan(folders);
+  const int asked = platform::threads::RefusedStarts();
+  platform::threads::RefuseStarts(false);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(scanned.size(), std::size_t(folders.size()));
+  EXPECT_EQ(scanned[99].path, folders[99]);
 }
 
 }  // namespace

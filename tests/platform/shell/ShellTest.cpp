@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "platform/app/OpenFileLimit.h"
 #include "platform/shell/Shell.h"
 
 namespace {
@@ -40,19 +42,22 @@ TEST(Shell, FoldersAndFilesGoToTheDesktopsHandler) {
   EXPECT_EQ(catcher.urls[1].toLocalFile(), file);
 }
 
-// Writes a stand-in program that records its arguments in <name>.started.
-QString StandIn(const QTemporaryDir& bin, const QString& name) {
+// Writes a stand-in program that runs `command` and leaves its output in
+// <name>.started, whole once the file is there.
+QString StandIn(const QTemporaryDir& bin, const QString& name, const QString& command = QStringLiteral("echo \"$@\"")) {
   const QString script = bin.filePath(name);
   QFile f(script);
   f.open(QIODevice::WriteOnly);
-  f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.started'\n").arg(script).toUtf8());
+  f.write(QStringLiteral("#!/bin/sh\n%1 > '%2.part' && /bin/mv '%2.part' '%2.started'\n").arg(command, script).toUtf8());
   f.close();
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return script + QStringLiteral(".started");
 }
 
+// What a stand-in left, once it has run; a started program comes in its own
+// time, later on a busy machine.
 QByteArray WaitForStart(const QString& marker) {
-  for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i) QTest::qWait(20);
+  QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 60000);
   QFile started(marker);
   if (!started.open(QIODevice::ReadOnly)) return "(not started)";
   return started.readAll().trimmed();
@@ -76,6 +81,38 @@ TEST(Shell, MixerAndSoundSettingsEachStartTheFirstOfTheirOwnProgramsOnThePath) {
 
   EXPECT_EQ(WaitForStart(mixer), QByteArray(""));
   EXPECT_EQ(WaitForStart(settings), QByteArray("kcm_pulseaudio"));
+}
+
+// The programs started from here, and those the desktop's opener starts for
+// a folder, begin with the open-file limit the session gave this program, not
+// the one it raised for itself.
+TEST(Shell, ProgramsStartedBeginWithTheSessionsOpenFileLimit) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max <= 1024) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+  const rlimit session{1024, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &session), 0);
+  ASSERT_TRUE(platform::RaiseOpenFileLimit());
+
+  QTemporaryDir bin;
+  const QString limit = QStringLiteral("ulimit -Sn");
+  const QString mixer = StandIn(bin, QStringLiteral("pavucontrol"), limit);
+  const QString opener = StandIn(bin, QStringLiteral("xdg-open"), limit);
+  const QString program = StandIn(bin, QStringLiteral("limit"), limit);
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
+  EXPECT_TRUE(platform::shell::StartDetached(bin.filePath(QStringLiteral("limit"))));
+  EXPECT_TRUE(platform::shell::OpenVolumeMixer());
+  EXPECT_TRUE(platform::shell::OpenFolder(bin.path()));
+  qputenv("PATH", oldPath);
+
+  EXPECT_EQ(WaitForStart(program), QByteArray("1024"));
+  EXPECT_EQ(WaitForStart(mixer), QByteArray("1024"));
+  EXPECT_EQ(WaitForStart(opener), QByteArray("1024"));
+  rlimit now{};
+  ::getrlimit(RLIMIT_NOFILE, &now);
+  EXPECT_EQ(now.rlim_cur, saved.rlim_max) << "this program keeps its raised limit";
+  ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
 
   QProcess player;
   ASSERT_TRUE(tunora::test::StartPlayer(player, home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
 
   QThread::msleep(9000);  // the slideshow starts on the second idle tick, then every five seconds
   Screenshot(keys, "player-slideshow.png");
@@ -88,10 +90,13 @@ TEST(PlayerEndToEnd, TwoTypedSongsPlayInTurnAreCountedAndTheProgramEndsCleanly) 
       << "counts " << PlayCount(db, "00010001") << ", " << PlayCount(db, "00010002");
 
   keys.Tap(XK_q, ControlMask);
-  QThread::msleep(1500);
+  // The exit menu once the player window has gone, however late a busy
+  // machine takes it away; "2" there ends the program.
+  EXPECT_TRUE(WaitFor([&] { return !keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "Ctrl+Q did not bring the exit menu";
   Screenshot(keys, "player-exit-menu.png");
-  keys.Tap(XK_2);
-  EXPECT_TRUE(player.waitForFinished(15000));
+  EXPECT_TRUE(tunora::test::QuitThroughExitMenu(keys, player, tunora::test::kPlayerTitle))
+      << "the exit menu did not end the program";
   EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(player.exitCode(), 0);
   if (player.state() != QProcess::NotRunning) player.kill();

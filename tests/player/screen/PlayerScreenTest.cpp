@@ -85,6 +85,10 @@ QList<int> RowsWith(const QImage& image, const QRect& area, QRgb colour) {
   return rows;
 }
 
+// Whether the window came on the screen: the X server maps it in its own
+// time, later still on a busy machine.
+bool Exposed(QWidget* window) { return QTest::qWaitForWindowExposed(window, 60000); }
+
 class PlayerScreen : public PlayerFixture {
  protected:
   void SetUp() override {
@@ -95,7 +99,7 @@ class PlayerScreen : public PlayerFixture {
     main = StartPlayer();
     ASSERT_NE(main, nullptr);
     main->Timer1->stop();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(Exposed(main)) << "the player window never came on the screen";
   }
   frmMain* main = nullptr;
 };
@@ -242,7 +246,7 @@ TEST_P(OverlaySongLine, DrawsStackedMarksAndTheCodeWhole) {
   overlay->setBGFrom();
   overlay->show();
   overlay->move(overlay->x(), 0);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+  ASSERT_TRUE(Exposed(overlay)) << "the overlay never came on the screen";
   auto* line = dynamic_cast<platform::widgets::ElidedLabel*>(overlay->lblSong);
   ASSERT_NE(line, nullptr);
   ASSERT_EQ(line->font().family(), look.face);

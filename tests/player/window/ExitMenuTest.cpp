@@ -31,12 +31,20 @@ class ExitMenu : public PlayerFixture {
 TEST_F(ExitMenu, FirstShowingCountsDownAndReentersWithAnEmptyQueue) {
   StartPlayer();
   Enqueue({"1", "x", "x.mp3", "1", "", ""});
-  frmMENU* menu = Quit();
+  // The menu as the quit leaves it, before any event is handled: showing it
+  // may take a second of its own on a busy machine, and the countdown's
+  // timer would tick meanwhile.
+  core::Forms::IfLoaded<frmMain>()->unloadFrom();
+  frmMENU* menu = core::Forms::IfLoaded<frmMENU>();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(MenuActive, -1);
   EXPECT_EQ(menu->lblTime->text(), "เข้าสู่ระบบ 15 ...");
   EXPECT_TRUE(menu->Timer1->isActive());
+  EXPECT_EQ(menu->Timer1->interval(), 1000);
+  // The test gives the seconds from here.
+  menu->Timer1->stop();
+  Flush();
   menu->Timer1_Timer();
   EXPECT_EQ(menu->lblTime->text(), "เข้าสู่ระบบ 14 ...");
   for (int i = 0; i < 13; ++i) menu->Timer1_Timer();
