@@ -57,7 +57,7 @@ QString StandIn(const QTemporaryDir& bin, const QString& name, const QString& co
 // What a stand-in left, once it has run; a started program comes in its own
 // time, later on a busy machine.
 QByteArray WaitForStart(const QString& marker) {
-  QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 60000);
+  if (!QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 60000)) return "(not started)";
   QFile started(marker);
   if (!started.open(QIODevice::ReadOnly)) return "(not started)";
   return started.readAll().trimmed();
