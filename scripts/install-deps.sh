@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(qt6-base-dev libmpv-dev libsqlite3-dev sqlite3 libicu-dev libasound2-dev fonts-thai-tlwg
           cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libx11-dev libxtst-dev xvfb xauth openbox ffmpeg poppler-utils libharfbuzz-dev
+          libx11-dev libxtst-dev xvfb xauth openbox libfuse3-dev fuse3 ffmpeg poppler-utils libharfbuzz-dev
           mupdf-tools ghostscript python3-pdfminer qpdf)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -16,6 +16,8 @@
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/SystemError.h"
+#include "platform/basic/BasicError.h"
 
 namespace platform {
 
@@ -116,6 +118,12 @@ struct FolderFileIndex::ReadingAhead {
 
 namespace {
 
+void ReportListingCutShort(const QByteArray& path, int code) {
+  ReportLateFailure(QStringLiteral("ListFolder"),
+                    BasicError(NumberOfErrno(code), QStringLiteral("The listing of %1 ended part way: %2")
+                                                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(code)))));
+}
+
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
              std::vector<unsigned char>& types) {
   bytes.clear();
@@ -129,7 +137,9 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   for (;;) {
     const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    // As readdir: an error ends the listing with what was read.
+    // As readdir: an error ends the listing with what was read. It is no end
+    // of the folder, though (a failing stick's EIO): said once, in the log.
+    if (got < 0) ReportListingCutShort(path, errno);
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);

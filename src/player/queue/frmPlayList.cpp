@@ -233,7 +233,7 @@ bool frmPlayList::playRowNow(int row) {
   auto* main = core::Forms::IfLoaded<frmMain>();
   if (!main) return false;
   // Counted once it has opened, as the playback loop counts.
-  if (main->PlayMovice(path, row) && !IsPictureFile(path)) main->OBJSongData().saveDataVote(chosen.cell(4).trimmed());
+  main->PlayMovice(path, row, IsPictureFile(path) ? QString() : chosen.cell(4).trimmed());
   return true;
 }
 

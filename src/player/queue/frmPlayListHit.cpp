@@ -216,8 +216,7 @@ void frmPlayListHit::cmdPlay_Click() {
       const auto path = SongFiles::PathById(id);
       if (path && platform::fso().FileExists(*path)) {
         modKara::CloseMusic();
-        if (main->showMovie(*path, main->PicShow, platform::basic::Val(grdplaylist->CellText(sel, 5))))
-          main->OBJSongData().saveDataVote(id);
+        main->showMovie(*path, main->PicShow, platform::basic::Val(grdplaylist->CellText(sel, 5)), id);
         queue->getCountMusicList();
       }
     }

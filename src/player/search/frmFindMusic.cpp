@@ -290,8 +290,8 @@ void frmFindMusic::cmdOk_Click() {
       const QString path = SearchQueueRows::FilePath(chosen);
       if (!path.isEmpty() && platform::fso().FileExists(path)) {
         modKara::CloseMusic();
-        const bool opened = main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)));
-        if (opened && chosen.value(3) != kOpenFileKey) main->OBJSongData().saveDataVote(chosen.value(4).trimmed());
+        main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)),
+                        chosen.value(3) != kOpenFileKey ? chosen.value(4).trimmed() : QString());
       }
     }
     grdMusic->RemoveRow(chosenRow);
