@@ -7,7 +7,9 @@
  *
  *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read NAME]... [--stall-list NAME]...
  *
- * "ready" is printed once the mount is in place. */
+ * "ready" is printed once the mount is in place. Should the test process
+ * end without unmounting it (killed at its time limit), every stalled call
+ * is let go and the mount ends with this process. */
 #define FUSE_USE_VERSION 31
 #include <dirent.h>
 #include <errno.h>
@@ -19,6 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +36,11 @@ static int g_stallListCount;
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t g_released = PTHREAD_COND_INITIALIZER;
 static volatile sig_atomic_t g_releaseAsked;
+static volatile sig_atomic_t g_parentGone;
 static int g_releasedFlag;
 
 static void OnRelease(int signal_number) {
-  (void)signal_number;
+  if (signal_number == SIGUSR2) g_parentGone = 1;
   g_releaseAsked = 1;
 }
 
@@ -49,6 +53,8 @@ static void* ReleaseWatcher(void* unused) {
   g_releasedFlag = 1;
   pthread_cond_broadcast(&g_released);
   pthread_mutex_unlock(&g_lock);
+  /* FUSE's own handler ends the loop and unmounts. */
+  if (g_parentGone) kill(getpid(), SIGTERM);
   return NULL;
 }
 
@@ -162,6 +168,10 @@ int main(int argc, char** argv) {
   memset(&release, 0, sizeof release);
   release.sa_handler = OnRelease;
   sigaction(SIGUSR1, &release, NULL);
+  sigaction(SIGUSR2, &release, NULL);
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGUSR2);
+  if (getppid() != parent) raise(SIGUSR2);
   pthread_t watcher;
   pthread_create(&watcher, NULL, ReleaseWatcher, NULL);
   pthread_detach(watcher);

@@ -181,4 +181,43 @@ TEST(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePla
   EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
 }
 
+TEST(SongFileThatNeverAnswers, AnAlbumFolderWhoseListingNeverAnswersLeavesTheWindowUpAndItsSongsMissing) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  Library lib;
+  ASSERT_TRUE(lib.folder.isValid());
+  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source + "/album2"));
+  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), lib.source + "/album2/song.mp3"));
+  StalledMount mount(lib.source, lib.mount, {"--stall-list", "album2"});
+  ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
+  AddAlbum(lib.home, "2", lib.mount + "/album2", "20001", "song.mp3");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+  // The song list is whole once the stalled folder has been given up.
+  ASSERT_TRUE(WaitFor([&] { return LoggedText(lib.home).contains("did not answer"); }, 120000))
+      << "the stalled listing was never given up";
+
+  // The song of the stalled folder is not there to queue; the next one
+  // typed plays (had the first been queued, it would have played first).
+  TypeSong(keys, "20001");
+  TypeSong(keys, "10002");
+  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 60000)) << "10002 did not play";
+  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+  Screenshot(keys, "player-with-a-stalled-album.png");
+
+  EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
+  mount.LetGo();
+  EXPECT_TRUE(player.waitForFinished(30000));
+  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(player.exitCode(), 0);
+  if (player.state() != QProcess::NotRunning) {
+    player.kill();
+    player.waitForFinished(5000);
+  }
+}
+
 }  // namespace
