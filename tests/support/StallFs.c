@@ -1,11 +1,13 @@
 /* A folder seen through FUSE, read-only, as a share or a sleeping disk
  * behind it shows it to the programs: every file and folder answers as in
- * the source folder, except that reading a file named by --stall-read, or
- * listing a folder named by --stall-list, does not answer until the process
- * gets SIGUSR1 (from then on everything answers). The tests start it in the
+ * the source folder, except that reading a file named by --stall-read,
+ * looking up or asking about one named by --stall-stat, or listing a folder
+ * named by --stall-list, does not answer until the process gets SIGUSR1
+ * (from then on everything answers). A folder named by --fail-list gives
+ * its first entry, then fails with EIO, as a failing stick does. The tests start it in the
  * foreground, and unmount it with "fusermount3 -u -z" when done.
  *
- *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read NAME]... [--stall-list NAME]...
+ *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...
  *
  * "ready" is printed once the mount is in place. Should the test process
  * end without unmounting it (killed at its time limit), every stalled call
@@ -32,6 +34,10 @@ static const char* g_stallRead[kMaxNames];
 static int g_stallReadCount;
 static const char* g_stallList[kMaxNames];
 static int g_stallListCount;
+static const char* g_stallStat[kMaxNames];
+static int g_stallStatCount;
+static const char* g_failList[kMaxNames];
+static int g_failListCount;
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t g_released = PTHREAD_COND_INITIALIZER;
@@ -76,6 +82,7 @@ static void SourcePath(char* out, const char* path) { snprintf(out, PATH_MAX, "%
 
 static int DoGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   (void)fi;
+  if (Named(path, g_stallStat, g_stallStatCount)) StallUntilReleased();
   char real[PATH_MAX];
   SourcePath(real, path);
   if (lstat(real, st) != 0) return -errno;
@@ -108,10 +115,13 @@ static int DoRelease(const char* path, struct fuse_file_info* fi) {
 
 static int DoReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
                      enum fuse_readdir_flags flags) {
-  (void)offset;
   (void)fi;
   (void)flags;
   if (Named(path, g_stallList, g_stallListCount)) StallUntilReleased();
+  const int failing = Named(path, g_failList, g_failListCount);
+  /* Entries handed out one call at a time by their offsets: the second
+   * call fails. */
+  if (failing && offset > 0) return -EIO;
   char real[PATH_MAX];
   SourcePath(real, path);
   DIR* dir = opendir(real);
@@ -122,6 +132,11 @@ static int DoReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t
     memset(&st, 0, sizeof st);
     st.st_ino = entry->d_ino;
     st.st_mode = (mode_t)entry->d_type << 12;
+    if (failing) {
+      if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+      fill(buffer, entry->d_name, &st, 1, 0);
+      break;
+    }
     if (fill(buffer, entry->d_name, &st, 0, 0)) break;
   }
   closedir(dir);
@@ -147,7 +162,7 @@ static void* Announce(struct fuse_conn_info* conn, struct fuse_config* cfg) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--stall-read NAME]... [--stall-list NAME]...\n", argv[0]);
+    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...\n", argv[0]);
     return 2;
   }
   if (!realpath(argv[1], g_source)) {
@@ -157,6 +172,10 @@ int main(int argc, char** argv) {
   for (int i = 3; i + 1 < argc; i += 2) {
     if (strcmp(argv[i], "--stall-read") == 0 && g_stallReadCount < kMaxNames) {
       g_stallRead[g_stallReadCount++] = argv[i + 1];
+    } else if (strcmp(argv[i], "--stall-stat") == 0 && g_stallStatCount < kMaxNames) {
+      g_stallStat[g_stallStatCount++] = argv[i + 1];
+    } else if (strcmp(argv[i], "--fail-list") == 0 && g_failListCount < kMaxNames) {
+      g_failList[g_failListCount++] = argv[i + 1];
     } else if (strcmp(argv[i], "--stall-list") == 0 && g_stallListCount < kMaxNames) {
       g_stallList[g_stallListCount++] = argv[i + 1];
     } else {

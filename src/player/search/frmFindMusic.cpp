@@ -288,7 +288,7 @@ void frmFindMusic::cmdOk_Click() {
       first = SearchQueueRows::ToQueue(chosen, 0);
     } else if (main) {
       const QString path = SearchQueueRows::FilePath(chosen);
-      if (!path.isEmpty() && platform::fso().FileExists(path)) {
+      if (!path.isEmpty() && main->SongFileThere(path)) {
         modKara::CloseMusic();
         main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)),
                         chosen.value(3) != kOpenFileKey ? chosen.value(4).trimmed() : QString());

@@ -98,6 +98,11 @@ class frmMain : public QWidget {
   // that has not opened within its limit is given up with a line on screen;
   // either way the loop goes on with the next song.
   void showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0, const QString& countId = {});
+  // Whether a song's file is there, asked without waiting on a share or a
+  // disk that stops answering: one that has not answered within
+  // kSongFileLookMs counts as not there, said on screen and logged.
+  bool SongFileThere(const QString& path, bool* answered = nullptr);
+  static constexpr int kSongFileLookMs = 5000;
   // Whether a song is being opened (its start not yet made).
   bool StartPending() const { return pendingStart_.has_value(); }
   void cuttitleActive();
@@ -157,6 +162,7 @@ class frmMain : public QWidget {
   void WatchStart();
   void StartSong(const PendingStart& start);
   void GiveUpStart(const PendingStart& start, bool timedOut);
+  void SayFileDidNotAnswer(const QString& path);
   std::optional<PendingStart> pendingStart_;
   QTimer* startWatch_ = nullptr;
 

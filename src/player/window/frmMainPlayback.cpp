@@ -97,7 +97,7 @@ void frmMain::TakeQueueHead() {
       return;
     }
     const QString path = QueueFilePath(head);                              // 10
-    if (!platform::fso().FileExists(path)) {                               // 11
+    if (!SongFileThere(path)) {                                            // 11
       DelDataList(0);
       return;
     }
@@ -121,8 +121,9 @@ void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QStr
       return;
     }
     // The playing song is closed only for a file that is there.
-    if (!platform::fso().FileExists(prmS)) {
-      mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
+    bool answered = true;
+    if (!SongFileThere(prmS, &answered)) {
+      if (answered) mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
       return;
     }
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
@@ -187,9 +188,19 @@ void frmMain::GiveUpStart(const PendingStart& start, bool timedOut) {
   // The device is closed (what mpv still holds of the file is let go, never
   // waited for): the loop's next tick takes the next song.
   modKara::CloseMusic();
-  if (!timedOut) return;  // a file that cannot be played is dropped, as ever
-  mConfig::msgErrLog("frmMain", "showMovie",
-                     QStringLiteral("57 '  The song file did not answer in time: %1").arg(start.file));
+  if (timedOut) SayFileDidNotAnswer(start.file);  // a file that cannot be played is dropped, as ever
+}
+
+bool frmMain::SongFileThere(const QString& path, bool* answered) {
+  bool told = true;
+  const bool there = platform::FileExistsWithin(path, kSongFileLookMs, &told);
+  if (!told) SayFileDidNotAnswer(path);
+  if (answered) *answered = told;
+  return there;
+}
+
+void frmMain::SayFileDidNotAnswer(const QString& path) {
+  mConfig::msgErrLog("frmMain", "showMovie", QStringLiteral("57 '  The song file did not answer in time: %1").arg(path));
   setCaptionTitle(QStringLiteral("ไฟล์เพลงไม่ตอบสนอง ข้ามไปเพลงถัดไป"), 300);
 }
 

@@ -1,10 +1,11 @@
 // The real TunoraPlayer over a share or a disk that stops answering, made
-// by a FUSE folder (tunora-stallfs) whose reads of one song file, or listing
-// of one album folder, do not answer until the test lets them go:
-//   - a song whose file never answers is given up after the open's limit
-//     while the window stays live (the next song is typed meanwhile, and
-//     plays), and the exit menu ends the program while another such song is
-//     being opened;
+// by a FUSE folder (tunora-stallfs) whose reads of one song file, looks at
+// it, or listing of one album folder, do not answer until the test lets
+// them go:
+//   - a song whose file never answers (its reads, or every look at it) is
+//     given up after its limit while the window stays live (the next song is
+//     typed meanwhile, and plays), and the exit menu ends the program while
+//     another such song is being started;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program.
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <string>
 #include <sys/types.h>
 
 #include "core/Conn.h"
@@ -140,7 +142,13 @@ struct Library {
   }
 };
 
-TEST(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePlayerMeanwhile) {
+// How the file stops answering: its reads, or every look at it.
+class SongFileThatNeverAnswers : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Stalls, SongFileThatNeverAnswers, ::testing::Values("--stall-read", "--stall-stat"),
+                         [](const auto& info) { return std::string(info.param).substr(8); });
+
+TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePlayerMeanwhile) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
@@ -148,7 +156,7 @@ TEST(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePla
   ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
   ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
   ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), lib.source + "/stuck.mp3"));
-  StalledMount mount(lib.source, lib.mount, {"--stall-read", "stuck.mp3"});
+  StalledMount mount(lib.source, lib.mount, {GetParam(), "stuck.mp3"});
   ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
   AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.mp3");
 
@@ -181,7 +189,7 @@ TEST(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePla
   EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
 }
 
-TEST(SongFileThatNeverAnswers, AnAlbumFolderWhoseListingNeverAnswersLeavesTheWindowUpAndItsSongsMissing) {
+TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
