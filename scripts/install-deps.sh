@@ -4,9 +4,9 @@
 set -euo pipefail
 PACKAGES=(qt6-base-dev libmpv-dev libsqlite3-dev sqlite3 libicu-dev libasound2-dev fonts-thai-tlwg
           cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libx11-dev libxtst-dev xvfb xauth openbox ffmpeg poppler-utils libharfbuzz-dev
+          libx11-dev libxtst-dev xvfb xauth openbox libfuse3-dev fuse3 ffmpeg poppler-utils libharfbuzz-dev
           mupdf-tools ghostscript python3-pdfminer qpdf acl attr
-          fuse3 exfat-fuse exfatprogs dosfstools fusefat ntfs-3g)
+          exfat-fuse exfatprogs dosfstools fusefat ntfs-3g)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

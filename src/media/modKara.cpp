@@ -6,6 +6,7 @@
 #include "core/ErrorGuard.h"
 #include "media/MediaLibraryNotice.h"
 #include "platform/basic/Basic.h"
+#include "platform/fso/Fso.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/MpvPlayer.h"
 
@@ -21,6 +22,10 @@ const QString kAliasText = QString::fromLatin1(kAlias);
 // The handle of the video window of the last subclassing open. Nothing on this
 // platform replaces the window procedure; the handle is kept as the open read it.
 long g_videoWindow = 0;
+// An open begun by BeginOpenMusic not yet seen loaded, and whether it would
+// keep its video window's handle.
+bool g_opening = false;
+bool g_openingVideo = false;
 
 bool Send(const QString& command) { return platform::mci::mciSendString(command) == 0; }
 
@@ -83,6 +88,52 @@ int OpenMusic(const QString& path, QWidget* parent) {
     result = accepted ? -1 : 0;
   });
   return result;
+}
+
+int BeginOpenMusic(const QString& path, QWidget* parent) {
+  int result = 0;
+  core::Guard(kObject, QStringLiteral("OpenMusic"), [&] {
+    const QString kind = GetDriverID(platform::FileSystem::GetFileName(path));
+    if (kind == QLatin1String("RealPlayer")) return;
+    Send(QStringLiteral("close ") + kAliasText);
+    const long parentHandle = platform::mci::HandleOf(parent);
+    const QString command = QStringLiteral("open \"%1\" type mpegvideo alias %2 parent %3 style Child notify")
+                                .arg(path, kAliasText, QString::number(parentHandle));
+    const int answer = platform::mci::mciSendString(command, nullptr, path);
+    g_openingVideo = (kind == QLatin1String("MPEGVideo") || kind == QLatin1String("MPEGVideo2")) && parentHandle != 0;
+    g_opening = answer == 0;
+    if (answer == platform::mci::error::Hardware) media::MediaLibraryNotice::AfterRefusedOpen(parent);
+    result = answer == 0 ? -1 : 0;
+  });
+  return result;
+}
+
+OpenState MusicOpenState(bool* timedOut) {
+  OpenState state = OpenState::Closed;
+  if (timedOut) *timedOut = false;
+  core::Guard(kObject, QStringLiteral("OpenMusic"), [&] {
+    QString reply;
+    const int answer = platform::mci::mciSendString(QStringLiteral("status %1 mode").arg(kAliasText), &reply);
+    if (answer == 0 && reply == QLatin1String("not ready")) {
+      state = OpenState::Opening;
+      return;
+    }
+    if (answer == platform::mci::error::InvalidDeviceName) return;
+    if (answer != 0) {
+      g_opening = false;
+      if (timedOut) *timedOut = answer == platform::mci::error::DeviceNotReady;
+      state = OpenState::Failed;
+      return;
+    }
+    state = OpenState::Opened;
+    if (!g_opening) return;
+    // As OpenMusic leaves a device it opened.
+    g_opening = false;
+    if (g_openingVideo) g_videoWindow = GetWindowHandle();
+    Send(QStringLiteral("set %1 time format milliseconds").arg(kAliasText));
+    AudioOff = 0;
+  });
+  return state;
 }
 
 int PlayMusic() {

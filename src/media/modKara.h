@@ -30,6 +30,16 @@ QString GetDriverID(const QString& name);
 // An open refused because the media library is missing tells the user so,
 // once per run (MediaLibraryNotice).
 int OpenMusic(const QString& path, QWidget* parent);
+// OpenMusic without waiting for the file or for mpv (the player's window,
+// which must stay live over a share or a disk that stops answering): -1 when
+// the open was begun, 0 when refused at once. The file's kind is told by its
+// name alone. MusicOpenState tells how the open ends.
+int BeginOpenMusic(const QString& path, QWidget* parent);
+enum class OpenState { Opening, Opened, Failed, Closed };
+// Where the open begun last stands; never waits. Opened: the device stands as
+// OpenMusic leaves it. Failed: the file cannot be played, or (timedOut) did
+// not open within its limit. Closed: the song was closed meanwhile.
+OpenState MusicOpenState(bool* timedOut = nullptr);
 int PlayMusic();
 int PlayFullScreen();
 int CloseMusic();

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -16,6 +19,8 @@
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/SystemError.h"
+#include "platform/basic/BasicError.h"
 
 namespace platform {
 
@@ -84,37 +89,95 @@ struct FolderFileIndex::Blocks {
   }
 };
 
+namespace {
+constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
+bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
+             std::vector<unsigned char>& types);
+}  // namespace
+
 // The folders of a ReadAhead, claimed one by one in their order by its
-// threads (and by the caller's, for one it needs before they come to it).
-struct FolderFileIndex::ReadingAhead {
-  std::vector<Listing*> listings;
+// threads. Shared by its threads, which nobody joins: one held by a folder
+// that never answers keeps it alive, and ends with the program at the latest.
+struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead> {
+  std::vector<std::unique_ptr<Listing>> listings;
   std::vector<QByteArray> paths;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
-  std::vector<Blocks> blocks;  // by thread
-  std::vector<std::thread> threads;
-  ~ReadingAhead() {
-    stop = true;
-    for (std::thread& thread : threads) thread.join();
+  std::mutex lock;
+  std::condition_variable listed;  // a listing was read or failed
+  std::deque<Blocks> blocks;       // by thread, under lock
+  int threads = 0;                 // started, under lock
+
+  // Starts one more thread (the lock held); false when refused.
+  bool StartThread() {
+    blocks.emplace_back();
+    Blocks* own = &blocks.back();
+    std::thread thread;
+    if (!TryStartThread(thread, [self = shared_from_this(), own] { self->Work(*own); })) return false;
+    thread.detach();
+    ++threads;
+    return true;
   }
-  void Work(std::size_t t) {
+  void Work(Blocks& own) {
     RawNames raw;
     for (std::size_t k; !stop && (k = next.fetch_add(1)) < listings.size();) {
       Listing& listing = *listings[k];
       int unclaimed = kUnclaimed;
       if (!listing.state.compare_exchange_strong(unclaimed, kReading)) continue;
+      bool read = false;
       try {
-        ListAsSpelt(listing, paths[k], raw, &blocks[t]);
+        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types);
       } catch (...) {
-        listing.read = false;  // left to the ordinary road
       }
-      listing.state.store(kReadAside, std::memory_order_release);
-      listing.state.notify_all();
+      int reading = kReading;
+      if (listing.state.compare_exchange_strong(reading, kLaying)) {
+        try {
+          if (read) {
+            listing.read = true;
+            listing.path = listing.folder;
+            Lay(listing, raw, &own);
+          }
+        } catch (...) {
+          listing.read = false;  // left to the ordinary road
+        }
+        listing.state.store(kReadAside, std::memory_order_release);
+      }
+      { const std::lock_guard<std::mutex> guard(lock); }
+      listed.notify_all();
+    }
+  }
+  // Waits until a thread has read the listing (true), or gives it up once
+  // it has not answered within the limit (false).
+  bool WaitFor(Listing& listing) {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::milliseconds(kListingLimitMs);
+    auto deadline = Clock::now() + limit;
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      int state = listing.state.load(std::memory_order_acquire);
+      if (state == kReadAside) return true;
+      if (state == kLaying || Clock::now() < deadline) {
+        listed.wait_until(held, state == kLaying ? Clock::now() + std::chrono::milliseconds(10) : deadline);
+        continue;
+      }
+      if (state == kReading && listing.state.compare_exchange_strong(state, kGivenUp)) {
+        StartThread();  // in place of the one the folder holds
+        return false;
+      }
+      // Not begun: every thread is held by other folders.
+      if (state == kUnclaimed) StartThread();
+      deadline = Clock::now() + limit;
     }
   }
 };
 
 namespace {
+
+void ReportListingCutShort(const QByteArray& path, int code) {
+  ReportLateFailure(QStringLiteral("ListFolder"),
+                    BasicError(NumberOfErrno(code), QStringLiteral("The listing of %1 ended part way: %2")
+                                                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(code)))));
+}
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
              std::vector<unsigned char>& types) {
@@ -129,7 +192,9 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   for (;;) {
     const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    // As readdir: an error ends the listing with what was read.
+    // As readdir: an error ends the listing with what was read. It is no end
+    // of the folder, though (a failing stick's EIO): said once, in the log.
+    if (got < 0) ReportListingCutShort(path, errno);
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
@@ -295,29 +360,25 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
     if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
   wanted.removeDuplicates();
   if (wanted.isEmpty()) return;
-  auto ahead = std::make_unique<ReadingAhead>();
+  auto ahead = std::make_shared<ReadingAhead>();
   ahead->listings.reserve(std::size_t(wanted.size()));
   ahead->paths.reserve(std::size_t(wanted.size()));
   for (const QString& folder : wanted) {
     auto listing = std::make_unique<Folder>();
     listing->folder = folder;
     listing->state = kUnclaimed;
+    listing->ahead = ahead.get();
     folders_.emplace(folder, listing.get());
-    ahead->listings.push_back(listing.get());
     ahead->paths.push_back(QFile::encodeName(folder));
-    listings_.push_back(std::move(listing));
+    ahead->listings.push_back(std::move(listing));
   }
   // No more threads than the cores the process may run on: on a machine of
   // few, more only take turns.
   const std::size_t threads = wanted.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
-  // Each thread's blocks are in place before any thread starts.
-  ahead->blocks.resize(threads);
-  ahead->threads.reserve(threads);
   // A thread the system refuses leaves its share to the others, or to Find.
-  ReadingAhead& reading = *ahead;
-  for (std::size_t t = 0; t < threads; ++t) {
-    std::thread thread;
-    if (TryStartThread(thread, [&reading, t] { reading.Work(t); })) reading.threads.push_back(std::move(thread));
+  {
+    const std::lock_guard<std::mutex> guard(ahead->lock);
+    for (std::size_t t = 0; t < threads; ++t) ahead->StartThread();
   }
   readings_.push_back(std::move(ahead));
 }
@@ -325,15 +386,28 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
 void FolderFileIndex::Settle(Listing& listing) {
   int state = listing.state.load(std::memory_order_acquire);
   if (state == kSettled) return;
-  if (state == kUnclaimed && listing.state.compare_exchange_strong(state, kReading)) {
-    // No thread has come to it yet: read here rather than wait.
-    RawNames raw;
-    ListAsSpelt(listing, QFile::encodeName(listing.folder), raw, nullptr);
-  } else {
-    while (listing.state.load(std::memory_order_acquire) == kReading) listing.state.wait(kReading);
+  bool threads = false;
+  {
+    const std::lock_guard<std::mutex> guard(listing.ahead->lock);
+    threads = listing.ahead->threads > 0;
+  }
+  if (!threads) {
+    // No thread could be started for it: read here.
+    if (listing.state.compare_exchange_strong(state, kReading)) {
+      RawNames raw;
+      ListAsSpelt(listing, QFile::encodeName(listing.folder), raw, nullptr);
+    }
+  } else if (!listing.ahead->WaitFor(listing)) {
+    listing.read = false;
+    listing.stalled = true;
+    ReportLateFailure(QStringLiteral("ListFolder"),
+                      BasicError(kDeviceIOError,
+                                 QStringLiteral("The listing of %1 did not answer within %2 s: its files count as missing")
+                                     .arg(listing.folder)
+                                     .arg(kListingLimitMs / 1000)));
   }
   // Another spelling, or none: the ordinary road.
-  if (!listing.read) Read(listing);
+  if (!listing.read && !listing.stalled) Read(listing);
   listing.state.store(kSettled, std::memory_order_release);
 }
 
@@ -382,6 +456,7 @@ bool FolderFileIndex::IsFile(const Listing& listing, const Entry& entry) {
 bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
+  if (listing->stalled) return false;
   if (!listing->read || !listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) ||
       name.contains(QLatin1Char('\\')) || name == u"." || name == u"..")
     return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
@@ -447,8 +522,8 @@ QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
 
 FolderFileIndex::FolderFileIndex() = default;
 FolderFileIndex::~FolderFileIndex() {
-  // The read-aheads' threads end before the listings they fill.
-  readings_.clear();
+  // Their threads end after the folder each is reading (never waited for).
+  for (const std::shared_ptr<ReadingAhead>& reading : readings_) reading->stop = true;
 }
 
 const FolderNames& FolderFileIndex::NamesOf(QStringView folder) {

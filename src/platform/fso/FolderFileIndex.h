@@ -40,10 +40,15 @@ class FolderFileIndex {
   const Folder* Find(const QString& folder);
   // Starts reading these folders on several threads: a disk answers many
   // small reads at once faster than one after the other. Returns at once;
-  // Find of one of them waits for that folder only (or reads it itself when
-  // no thread has begun it), so the caller may read the songs meanwhile,
-  // best in the order of `folders`.
+  // Find of one of them waits for that folder only, so the caller may read
+  // the songs meanwhile, best in the order of `folders`. A folder whose
+  // listing has not answered within kListingLimitMs of Find's wait (a share
+  // or a disk that stopped answering) is left to its thread, never waited
+  // for again, logged, and holds no file: its thread is replaced so that the
+  // others go on. Only when no thread could be started does Find read one
+  // itself.
   void ReadAhead(const QStringList& folders);
+  static constexpr int kListingLimitMs = 20000;
   // FileExists of a name, safe to call from several threads at once.
   bool FileExists(const Folder* folder, QStringView name);
   // The same for a name given as UTF-8 text (bytes that are not UTF-8 read
@@ -118,7 +123,10 @@ class FolderFileIndex {
   };
   // Where a listing stands: not begun, being read by a read-ahead thread,
   // read as spelt by one, or settled for lookups.
-  enum State : int { kUnclaimed, kReading, kReadAside, kSettled };
+  // A thread that read a folder lays it out only if Find has not given it
+  // up meanwhile.
+  enum State : int { kUnclaimed, kReading, kLaying, kReadAside, kGivenUp, kSettled };
+  struct ReadingAhead;
   struct Listing {
     // What a lookup reads, side by side: the names as listed, each followed
     // by a NUL; their entries; for many names, a table twice their number
@@ -131,6 +139,7 @@ class FolderFileIndex {
     const Slot* table = nullptr;
     std::size_t tableSize = 0;
     bool read = false;       // false: the folder could not be listed
+    bool stalled = false;    // its listing did not answer: it holds no file
     // Names are looked up in the listing itself: it was read, and its folder
     // is a path that a name joins with a "/" (not empty, no closing "\\").
     bool direct = false;
@@ -138,6 +147,7 @@ class FolderFileIndex {
     QString path;            // as listed (the spelling found on disk)
     std::unique_ptr<char[]> own;
     std::atomic<int> state{kSettled};
+    ReadingAhead* ahead = nullptr;  // the read-ahead that lists it, if any
     // The names decoded, at the first lookup that needs them (by whichever
     // thread asks first): name n is decoded[starts[n], starts[n + 1]).
     mutable std::once_flag decodedOnce;
@@ -148,7 +158,6 @@ class FolderFileIndex {
     QStringView DecodedName(std::size_t n) const;
   };
   struct RawNames;
-  struct ReadingAhead;
   // Reading memory: a listing's own, or a read-ahead thread's blocks.
   struct Blocks;
   static bool ListAsSpelt(Listing& listing, const QByteArray& path, RawNames& raw, Blocks* blocks);
@@ -180,9 +189,10 @@ class FolderFileIndex {
   std::vector<std::shared_ptr<Listing>> sharedListings_;
   // The folder a SizeMeasure is reading now, if any.
   SizeMeasure* reading_ = nullptr;
-  // The read-aheads under way, ended (their threads joined) before the
-  // listings they fill go.
-  std::vector<std::unique_ptr<ReadingAhead>> readings_;
+  // The read-aheads under way. Each owns the listings it fills, and its
+  // threads share it: a thread held by a folder that never answers keeps
+  // what it uses, and nobody waits for it.
+  std::vector<std::shared_ptr<ReadingAhead>> readings_;
 };
 
 }  // namespace platform

@@ -8,6 +8,12 @@
 //   QString reply;
 //   mciSendString("status KOVELTA length", &reply);   // reply "183000"
 //
+// An open with the word "notify" answers at once and loads the file aside:
+// "status … mode" answers "not ready" until the file is loaded; a file that
+// cannot be loaded makes every command but close refused (FileNotFound, or
+// DeviceNotReady for one that did not load within the open's limit). Nothing
+// waits on the file or on mpv meanwhile, and a close never does.
+//
 // The open command names its file in double quotes. A path that itself holds
 // a double quote cannot be written that way: the caller then passes the path
 // out of band in openPath, and the command string stays what is logged.
@@ -26,6 +32,7 @@ inline constexpr int Hardware = 262;
 inline constexpr int InvalidDeviceName = 263;
 inline constexpr int MissingParameter = 273;
 inline constexpr int FileNotFound = 275;
+inline constexpr int DeviceNotReady = 276;
 inline constexpr int OutOfRange = 282;
 inline constexpr int UnsupportedFunction = 274;
 inline constexpr int NoWindow = 346;

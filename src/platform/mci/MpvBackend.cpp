@@ -40,6 +40,7 @@ void copyPlaySettings(MpvPlayer& from, MpvPlayer& to) {
 }  // namespace
 
 MpvBackend::Device::~Device() {
+  loading.reset();
   player.reset();  // mpv lets go of the windows before they are destroyed
   parkedPlayer.reset();
   if (fullScreen) {
@@ -68,6 +69,14 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
   auto found = devices_.find(alias);
   if (found == devices_.end()) return error::InvalidDeviceName;
   Device& device = *found.value();
+  if (command.verb == QLatin1String("close") && !device.player) {
+    devices_.erase(found);  // a load under way is let go, never waited for
+    return 0;
+  }
+  if (device.loading || device.refusal != 0) {
+    const int answer = executeWhileLoading(device, command, reply);
+    if (answer >= 0) return answer;
+  }
   device.player->drainEvents();
   const QString& verb = command.verb;
   const bool stopsThePlay = verb == QLatin1String("pause") || verb == QLatin1String("stop") ||
@@ -102,8 +111,11 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   // Only local files: an absolute path can never be taken for a network
   // address or another mpv protocol. A stored name in other letters than
   // the disk's opens the file the song list found.
-  const QFileInfo file(fso().Resolve(path));
-  if (path.isEmpty() || !file.isFile()) return error::FileNotFound;
+  // A "notify" open looks at the file (and its letters) on the loading
+  // thread, not here.
+  const bool aside = command.has(QStringLiteral("notify"));
+  const QFileInfo file(aside ? path : fso().Resolve(path));
+  if (path.isEmpty() || (!aside && !file.isFile())) return error::FileNotFound;
 
   auto device = std::make_shared<Device>();
   device->path = file.absoluteFilePath();
@@ -126,17 +138,12 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   QString why;
   device->player = MpvPlayer::Create(setup, &why);
   if (!device->player) return error::Hardware;
-  if (!device->player->load(device->path, kOpenTimeoutMs, &why)) return error::FileNotFound;
-
-  device->hasVideo = device->player->hasVideoTrack();
-  device->channels = device->player->audioChannels();
-  if (device->surface && device->hasVideo) {
-    device->surface->setGeometry(device->parent->rect());
-    device->surface->raise();
-  } else if (device->surface) {
-    device->surface->hide();
+  if (aside) {
+    device->loading = std::make_unique<MpvLoad>(std::move(device->player), device->path, kOpenTimeoutMs);
+  } else {
+    if (!device->player->load(device->path, kOpenTimeoutMs, &why)) return error::FileNotFound;
+    settle(*device);
   }
-  device->stoppedAt = 0;  // a new device stands stopped at its start
   if (device->surface) {
     // The picture box going away (its window closed) closes the device
     // first, so mpv never draws into a destroyed window.
@@ -150,6 +157,41 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
   }
   devices_.insert(alias, device);
   return 0;
+}
+
+void MpvBackend::settle(Device& device) {
+  device.hasVideo = device.player->hasVideoTrack();
+  device.channels = device.player->audioChannels();
+  if (device.surface && device.hasVideo) {
+    device.surface->setGeometry(device.parent->rect());
+    device.surface->raise();
+  } else if (device.surface) {
+    device.surface->hide();
+  }
+  device.stoppedAt = 0;  // a new device stands stopped at its start
+}
+
+int MpvBackend::executeWhileLoading(Device& device, const MciCommand& command, QString* reply) {
+  const bool askedMode = command.verb == QLatin1String("status") && command.words == QStringList{QStringLiteral("mode")};
+  if (device.loading) {
+    switch (device.loading->state()) {
+      case MpvLoad::State::Loading:
+        if (!askedMode) return error::DeviceNotReady;
+        if (reply) *reply = QStringLiteral("not ready");
+        return 0;
+      case MpvLoad::State::Loaded:
+        device.player = device.loading->take();
+        device.loading.reset();
+        settle(device);
+        return -1;  // the command goes to the loaded device
+      case MpvLoad::State::Failed:
+        device.refusal = device.loading->timedOut() ? error::DeviceNotReady : error::FileNotFound;
+        device.loading.reset();  // an instance stuck on its file is destroyed aside
+        if (device.surface) device.surface->hide();
+        break;
+    }
+  }
+  return device.refusal;
 }
 
 int MpvBackend::play(Device& device, const MciCommand& command) {

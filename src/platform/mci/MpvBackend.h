@@ -8,6 +8,11 @@
 // the position reached. A command that stops the play (pause, stop, seek, a
 // plain play) ends the full screen first; the others act on the instance that
 // plays, so status answers from it.
+// An open with the word "notify" answers at once and loads the file aside
+// (MpvLoad): until it is loaded the device answers "status … mode" with
+// "not ready" and refuses the other commands (MCI's device not ready), and a
+// file that cannot be loaded, or not within the open's limit, makes every
+// command but close answer the open's refusal.
 #include <QHash>
 #include <QPointer>
 #include <memory>
@@ -15,6 +20,7 @@
 
 #include "platform/mci/Backend.h"
 #include "platform/mci/FullScreenWindow.h"
+#include "platform/mci/MpvLoad.h"
 #include "platform/mci/MpvPlayer.h"
 #include "platform/mci/VideoSurface.h"
 
@@ -45,6 +51,9 @@ class MpvBackend : public Backend {
     std::optional<long> stoppedAt;
     bool restartOnPlay = false;
     bool started = false;  // has played since it was opened
+    // While a "notify" open loads the file; then the open's refusal, if any.
+    std::unique_ptr<MpvLoad> loading;
+    int refusal = 0;
     // While full screen: the window, and the picture box's instance waiting.
     QPointer<FullScreenWindow> fullScreen;
     std::unique_ptr<MpvPlayer> parkedPlayer;
@@ -52,6 +61,10 @@ class MpvBackend : public Backend {
   };
 
   int open(const MciCommand& command, const QString& openPath);
+  // Once the file is loaded: what the open learns of it.
+  void settle(Device& device);
+  // A command to a device of a "notify" open: where its load stands decides.
+  int executeWhileLoading(Device& device, const MciCommand& command, QString* reply);
   int play(Device& device, const MciCommand& command);
   int playFullScreen(const std::shared_ptr<Device>& device, const MciCommand& command);
   void leaveFullScreen(Device& device);

@@ -5,8 +5,10 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <mpv/client.h>
 
+#include "platform/basic/Threads.h"
 #include "platform/mci/MpvLibrary.h"
 
 namespace platform::mci {
@@ -65,6 +67,19 @@ const MpvOptions& defaultOptions() {
       {"audio-client-name", "Tunora"},
   };
   return options;
+}
+
+// Destroys an instance on a thread of its own, whenever mpv lets go of it.
+// The thread is never waited for: one still waiting when the program ends
+// ends with it. Without a thread the instance is left as it is.
+void LetGo(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle) {
+  std::thread destroyer;
+  if (TryStartThread(destroyer, [mpv, handle] {
+        const char* stop[] = {"stop", nullptr};
+        mpv->command(handle, stop);
+        mpv->terminate_destroy(handle);
+      }))
+    destroyer.detach();
 }
 
 }  // namespace
@@ -136,12 +151,36 @@ void MpvPlayer::rememberVideoOutput() {
 }
 
 MpvPlayer::~MpvPlayer() {
-  rememberVideoOutput();
-  livePlayers().remove(this);
+  if (inSession_) livePlayers().remove(this);
+  if (stuck_) {
+    LetGo(mpv_, handle_);
+    return;
+  }
+  if (inSession_) rememberVideoOutput();
   mpv_->terminate_destroy(handle_);
 }
 
+void MpvPlayer::leaveSession() {
+  if (!inSession_) return;
+  livePlayers().remove(this);
+  inSession_ = false;
+}
+
+void MpvPlayer::joinSession() {
+  if (inSession_) return;
+  livePlayers().insert(this);
+  inSession_ = true;
+  applySessionVolume();
+  if (loaded_) rememberVideoOutput();
+}
+
 bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error) {
+  if (!startLoad(absolutePath, error) || !waitLoaded(timeoutMs, error)) return false;
+  rememberVideoOutput();
+  return true;
+}
+
+bool MpvPlayer::startLoad(const QString& absolutePath, QString* error) {
   loaded_ = false;
   drainEvents();
   const QByteArray path = absolutePath.toUtf8();
@@ -151,15 +190,21 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
     if (error) *error = QString::fromUtf8(mpv_->error_string(rc));
     return false;
   }
+  return true;
+}
+
+bool MpvPlayer::waitLoaded(int timeoutMs, QString* error, const std::atomic<bool>* letGo) {
+  // Waited in short steps when another thread may let the load go.
+  constexpr qint64 kStepMs = 100;
   QElapsedTimer clock;
   clock.start();
-  while (true) {
-    const qint64 left = timeoutMs - clock.elapsed();
+  while (!(letGo && letGo->load())) {
+    qint64 left = timeoutMs - clock.elapsed();
     if (left <= 0) break;
+    if (letGo) left = std::min(left, kStepMs);
     mpv_event* event = mpv_->wait_event(handle_, double(left) / 1000.0);
     if (event->event_id == MPV_EVENT_FILE_LOADED) {
       loaded_ = true;
-      rememberVideoOutput();
       return true;
     }
     if (event->event_id == MPV_EVENT_END_FILE) {
@@ -170,9 +215,10 @@ bool MpvPlayer::load(const QString& absolutePath, int timeoutMs, QString* error)
       return false;
     }
   }
+  // mpv may be waiting on a read that never returns: any further call may
+  // wait with it, so the instance is only ever destroyed aside.
   if (error) *error = QStringLiteral("the file did not load in time");
-  const char* stop[] = {"stop", nullptr};
-  mpv_->command(handle_, stop);
+  stuck_ = true;
   return false;
 }
 

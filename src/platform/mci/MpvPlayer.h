@@ -3,12 +3,16 @@
 // (no config, no scripts, no keys, keep-open, exact seeks, paused on load),
 // and the synchronous, bounded waits that the MCI layer and the sound-effect
 // player build on. The instance joins the process-wide session volume while
-// it lives. All calls come from the user-interface thread; waiting never runs
-// the Qt event loop. libmpv is reached through MpvLibrary, loaded at run time:
+// it lives. All calls come from the user-interface thread (MpvLoad lends an
+// instance to a thread of its own while it loads); waiting never runs the Qt
+// event loop. An instance whose load did not end within its limit is stuck on
+// its file: destroying it hands it to a thread that destroys it whenever mpv
+// lets go, so that nothing waits for it, the program's exit included. libmpv is reached through MpvLibrary, loaded at run time:
 // Create fails with the loader's reason when the library is missing.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -49,6 +53,17 @@ class MpvPlayer {
   // load within timeoutMs.
   bool load(const QString& absolutePath, int timeoutMs, QString* error);
   bool loaded() const { return loaded_; }
+  // The two halves of load, for a thread that loads (MpvLoad): the file
+  // handed to mpv, then the wait for it; the wait also ends once `letGo` is
+  // set. Neither touches what the instances share.
+  bool startLoad(const QString& absolutePath, QString* error);
+  bool waitLoaded(int timeoutMs, QString* error, const std::atomic<bool>* letGo = nullptr);
+  // True once a load did not end in time (or was let go while it ran).
+  bool stuck() const { return stuck_; }
+  // For an instance that loads on another thread: it leaves the session
+  // volume meanwhile, and joins it again (at the level of now) when taken.
+  void leaveSession();
+  void joinSession();
   // Unloads the file (its sound ends at once).
   void unload();
 
@@ -83,6 +98,8 @@ class MpvPlayer {
   mpv_handle* handle_;
   double volumeFactor_;
   bool loaded_ = false;
+  bool stuck_ = false;
+  bool inSession_ = true;
 };
 
 }  // namespace platform::mci

@@ -229,11 +229,10 @@ bool frmPlayList::playRowNow(int row) {
   if (chosen.fileKey().isEmpty()) return false;
   const QString path = QueueFilePath(chosen);
   // The song the room is singing stops only for a file that can take its place.
-  if (path.isEmpty() || !platform::fso().FileExists(path)) return false;
   auto* main = core::Forms::IfLoaded<frmMain>();
-  if (!main) return false;
+  if (!main || path.isEmpty() || !main->SongFileThere(path)) return false;
   // Counted once it has opened, as the playback loop counts.
-  if (main->PlayMovice(path, row) && !IsPictureFile(path)) main->OBJSongData().saveDataVote(chosen.cell(4).trimmed());
+  main->PlayMovice(path, row, IsPictureFile(path) ? QString() : chosen.cell(4).trimmed());
   return true;
 }
 

@@ -214,10 +214,9 @@ void frmPlayListHit::cmdPlay_Click() {
     } else if (main) {
       const QString id = grdplaylist->CellText(sel, 4).trimmed();
       const auto path = SongFiles::PathById(id);
-      if (path && platform::fso().FileExists(*path)) {
+      if (path && main->SongFileThere(*path)) {
         modKara::CloseMusic();
-        if (main->showMovie(*path, main->PicShow, platform::basic::Val(grdplaylist->CellText(sel, 5))))
-          main->OBJSongData().saveDataVote(id);
+        main->showMovie(*path, main->PicShow, platform::basic::Val(grdplaylist->CellText(sel, 5)), id);
         queue->getCountMusicList();
       }
     }

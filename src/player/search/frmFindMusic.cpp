@@ -291,10 +291,10 @@ void frmFindMusic::cmdOk_Click() {
       first = SearchQueueRows::ToQueue(chosen, 0);
     } else if (main) {
       const QString path = SearchQueueRows::FilePath(chosen);
-      if (!path.isEmpty() && platform::fso().FileExists(path)) {
+      if (!path.isEmpty() && main->SongFileThere(path)) {
         modKara::CloseMusic();
-        const bool opened = main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)));
-        if (opened && chosen.value(3) != kOpenFileKey) main->OBJSongData().saveDataVote(chosen.value(4).trimmed());
+        main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)),
+                        chosen.value(3) != kOpenFileKey ? chosen.value(4).trimmed() : QString());
       }
     }
     grdMusic->RemoveRow(chosenRow);

@@ -47,6 +47,8 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kBarTallestTwips = 1300;
 // Room left of and right of a caption's text inside its frame.
 constexpr int kCaptionPadding = 8;
+// How often a song being opened is looked at.
+constexpr int kStartWatchMs = 40;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -163,6 +165,9 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
   connect(Timer3, &QTimer::timeout, this, &frmMain::Timer3_Timer);
   connect(Timer4, &QTimer::timeout, this, &frmMain::Timer4_Timer);
+  startWatch_ = new QTimer(this);
+  startWatch_->setInterval(kStartWatchMs);
+  connect(startWatch_, &QTimer::timeout, this, &frmMain::WatchStart);
   // Enabled from the window's creation, as designed.
   Timer1->start();
   Timer3->start();
@@ -362,6 +367,8 @@ void frmMain::unloadFrom() {
     picTitle->hide();                                  // 1
     Timer1->stop();
     Timer2->stop();
+    startWatch_->stop();
+    pendingStart_.reset();
     modKara::CloseMusic();                             // 2
     if (auto* monitor = media::Form1::IfLoaded()) {    // 3
       monitor->Timer1.stop();

@@ -88,13 +88,23 @@ class frmMain : public QWidget {
   void Timer1_Timer();
   // Starts a queued file at once and removes its row (the given row, else the
   // selected row, else row 0). An empty path removes the selected row only.
-  // True when the file opened: only then is the start a play to count.
-  bool PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt);
+  // The song countId is counted as showMovie counts it.
+  void PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt, const QString& countId = {});
   // Opens and plays a file in the player's picture area. Each start takes its
   // own start mark (ms, 0 none) and resets the tempo step and the music-off
-  // flag. True when the file opened (false: a file that cannot be played, or
-  // no media library).
-  bool showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0);
+  // flag. The file opens aside, the window live meanwhile: the song starts
+  // once mpv has loaded it, and only then is the song countId ("": none)
+  // counted as a play. A file that cannot be played is dropped uncounted; one
+  // that has not opened within its limit is given up with a line on screen;
+  // either way the loop goes on with the next song.
+  void showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0, const QString& countId = {});
+  // Whether a song's file is there, asked without waiting on a share or a
+  // disk that stops answering: one that has not answered within
+  // kSongFileLookMs counts as not there, said on screen and logged.
+  bool SongFileThere(const QString& path, bool* answered = nullptr);
+  static constexpr int kSongFileLookMs = 5000;
+  // Whether a song is being opened (its start not yet made).
+  bool StartPending() const { return pendingStart_.has_value(); }
   void cuttitleActive();
   void DelDataList(std::optional<int> row = std::nullopt);
   void InfoToBar(const QString& prmName);
@@ -145,6 +155,18 @@ class frmMain : public QWidget {
   void SetVocalMode(int mode, int caption);
   // Steps 9 to 12 of the tick: start the queue's first row.
   void TakeQueueHead();
+  // The start of a song being opened: looked at until its file has opened
+  // (the song then starts), failed, or the song was closed meanwhile.
+  struct PendingStart {
+    QString file;
+    QString countId;
+  };
+  void WatchStart();
+  void StartSong(const PendingStart& start);
+  void GiveUpStart(const PendingStart& start, bool timedOut);
+  void SayFileDidNotAnswer(const QString& path);
+  std::optional<PendingStart> pendingStart_;
+  QTimer* startWatch_ = nullptr;
 
   std::unique_ptr<library::clsSong> songData_;
   std::unique_ptr<clsSTMovie> song_;

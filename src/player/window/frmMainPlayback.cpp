@@ -31,7 +31,7 @@ using platform::basic::Val;
 
 void frmMain::Timer1_Timer() {
   // The tick is not re-entered, and no tick runs while its score screen is up.
-  if (inTick_ || waitingScore_) return;
+  if (inTick_ || waitingScore_ || pendingStart_) return;
   inTick_ = true;
   core::Guard("frmMain", "Timer1_Timer", [&] {
     if (MenuActive == -1) return;                                          // 1
@@ -97,7 +97,7 @@ void frmMain::TakeQueueHead() {
       return;
     }
     const QString path = QueueFilePath(head);                              // 10
-    if (!platform::fso().FileExists(path)) {                               // 11
+    if (!SongFileThere(path)) {                                            // 11
       DelDataList(0);
       return;
     }
@@ -106,13 +106,12 @@ void frmMain::TakeQueueHead() {
     TimeShowPic = 0;
     // A start counts as a play once the song has opened: a file that cannot
     // be played is dropped from the queue uncounted.
-    if (PlayMovice(path, 0) && !IsPictureFile(path)) OBJSongData().saveDataVote(head.cell(4).trimmed());
+    PlayMovice(path, 0, IsPictureFile(path) ? QString() : head.cell(4).trimmed());
     lblSetHelp->hide();
   });
 }
 
-bool frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
-  bool started = false;
+void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QString& countId) {
   core::Guard("frmMain", "PlayMovice", [&] {
     if (MenuActive == -1) return;
     frmPlayList* queue = core::Forms::Load<frmPlayList>();
@@ -122,39 +121,91 @@ bool frmMain::PlayMovice(const QString& prmS, std::optional<int> row) {
       return;
     }
     // The playing song is closed only for a file that is there.
-    if (!platform::fso().FileExists(prmS)) {
-      mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
+    bool answered = true;
+    if (!SongFileThere(prmS, &answered)) {
+      if (answered) mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
       return;
     }
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
-    started = showMovie(prmS, PicShow, Val(queue->cell(r, 5)));
+    showMovie(prmS, PicShow, Val(queue->cell(r, 5)), countId);
     DelDataList(r);
     frmBarMusicControl* bar = core::Forms::Load<frmBarMusicControl>();
     bar->hide();
     bar->HideShow = -1;
   });
-  return started;
 }
 
-bool frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark) {
-  bool opened = false;
+void frmMain::showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark, const QString& countId) {
   core::Guard("frmMain", "showMovie", [&] {
     // Every start, whichever window asked for it, carries its own start mark
     // and plays at normal speed with the music on.
     StartOffset_ = prmStartMark;
     TempoStep_ = 50;
     modKara::AudioOff = 0;
-    opened = modKara::OpenMusic(prmFile, prmPic ? prmPic : PicShow) != 0;
-    // A refused open leaves nothing playing (the song before it closed):
-    // the idle screen's picture shows at once, not at the slideshow's next turn.
-    if (!opened) ShowIdlePicture();
-    modKara::PlayMusic();
-    cuttitleActive();
-    mConfig::cutka();
-    modKara::setScreenWindown(PicShow);
-    if (!platform::FileSystem::GetFileName(prmFile).isEmpty()) ParkPointer();
+    startWatch_->stop();
+    pendingStart_.reset();
+    const PendingStart start{prmFile, countId};
+    if (modKara::BeginOpenMusic(prmFile, prmPic ? prmPic : PicShow) == 0) {
+      // Refused at once: the steps of a start meet a device that is not there.
+      // Nothing plays (the song before it closed): the idle screen's picture
+      // shows at once, not at the slideshow's next turn.
+      ShowIdlePicture();
+      StartSong(PendingStart{prmFile, QString()});
+      return;
+    }
+    pendingStart_ = start;
+    // A file that opens at once starts at once; any other is looked at while
+    // the window goes on.
+    WatchStart();
+    if (pendingStart_) startWatch_->start();
   });
-  return opened;
+}
+
+void frmMain::WatchStart() {
+  core::Guard("frmMain", "showMovie", [&] {
+    if (!pendingStart_) {
+      startWatch_->stop();
+      return;
+    }
+    bool timedOut = false;
+    const modKara::OpenState state = modKara::MusicOpenState(&timedOut);
+    if (state == modKara::OpenState::Opening) return;
+    const PendingStart start = *pendingStart_;
+    pendingStart_.reset();
+    startWatch_->stop();
+    if (state == modKara::OpenState::Opened) StartSong(start);
+    else if (state == modKara::OpenState::Failed) GiveUpStart(start, timedOut);
+  });
+}
+
+void frmMain::StartSong(const PendingStart& start) {
+  modKara::PlayMusic();
+  cuttitleActive();
+  mConfig::cutka();
+  modKara::setScreenWindown(PicShow);
+  if (!platform::FileSystem::GetFileName(start.file).isEmpty()) ParkPointer();
+  if (!start.countId.isEmpty()) OBJSongData().saveDataVote(start.countId);
+}
+
+void frmMain::GiveUpStart(const PendingStart& start, bool timedOut) {
+  // The device is closed (what mpv still holds of the file is let go, never
+  // waited for): the loop's next tick takes the next song.
+  modKara::CloseMusic();
+  ShowIdlePicture();
+  if (timedOut) SayFileDidNotAnswer(start.file);  // a file that cannot be played is dropped, as ever
+}
+
+bool frmMain::SongFileThere(const QString& path, bool* answered) {
+  bool told = true;
+  const bool there = platform::FileExistsWithin(path, kSongFileLookMs, &told);
+  if (!told) SayFileDidNotAnswer(path);
+  if (answered) *answered = told;
+  return there;
+}
+
+void frmMain::SayFileDidNotAnswer(const QString& path) {
+  mConfig::msgErrLog("frmMain", "showMovie", QStringLiteral("57 '  The song file did not answer in time: %1").arg(path));
+  setCaptionTitle(QStringLiteral("ไฟล์เพลงไม่ตอบสนอง ข้ามไปเพลงถัดไป"), 300);
 }
 
 void frmMain::cuttitleActive() {

@@ -1,11 +1,13 @@
 // The folder-at-once file test answers as fso().FileExists does, case by case.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <thread>
 
+#include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
@@ -267,5 +269,51 @@ TEST(FolderFileIndexTest, FolderThereAsSpeltAmongThousandsOfSiblingsAndSeveralPa
   EXPECT_TRUE(index.FolderThereAsSpelt(root + "/Songs/"));
 }
 
-}  // namespace
+// A folder whose listing fails part way (EIO from a failing stick, made by
+// a FUSE folder): the names read before the failure answer, and the failure
+// is logged once for the folder, however often it is asked about.
+TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLoggedOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString source = dir.path() + "/source", mount = dir.path() + "/stick";
+  ASSERT_TRUE(QDir().mkpath(source + "/album") && QDir().mkpath(mount));
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+    QFile file(source + "/album/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QProcess fs;
+  fs.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--fail-list", "album"});
+  ASSERT_TRUE(fs.waitForStarted(10000));
+  struct Unmount {
+    QProcess& fs;
+    QString mount;
+    ~Unmount() {
+      QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount});
+      if (!fs.waitForFinished(10000)) fs.kill();
+    }
+  } unmount{fs, mount};
+  QByteArray said;
+  while (!said.contains("ready") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
+  ASSERT_TRUE(said.contains("ready")) << "the FUSE folder could not be mounted";
 
+  QStringList logged;
+  platform::SetLateFailureLog([&](const QString& procedure, const platform::BasicError& error) {
+    logged << procedure + ": " + error.text();
+  });
+  const QString folder = mount + "/album";
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read when asked");
+    logged.clear();
+    platform::FolderFileIndex index;
+    if (ahead) index.ReadAhead({folder});
+    int found = 0;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) found += index.FileExists(folder, name) ? 1 : 0;
+    EXPECT_EQ(found, 1) << "the entry given before the failure, and only that";
+    ASSERT_EQ(logged.size(), 1) << logged.join("\n").toStdString();
+    EXPECT_TRUE(logged.front().contains(folder)) << logged.front().toStdString();
+    EXPECT_TRUE(logged.front().contains("part way")) << logged.front().toStdString();
+  }
+  platform::SetLateFailureLog({});
+}
+
+}  // namespace
