@@ -72,10 +72,6 @@ QString ReplacementFailureText(const QString& action, const platform::BasicError
   const QString& why = error.description();
   if (why.contains(QStringLiteral("in use by another program")))
     return QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการ") + action;
-  if (why.contains(QStringLiteral("another program changed the database")))
-    return QStringLiteral("ฐานข้อมูล Karaoke.mdb ถูกโปรแกรมอื่นแก้ไขระหว่างการ%1 จึงยกเลิกการ%1 "
-                          "ฐานข้อมูลยังคงอยู่พร้อมสิ่งที่โปรแกรมนั้นแก้ไข กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง")
-        .arg(action);
   if (IsDiskFull(error))
     return action + QStringLiteral("ไม่สำเร็จ เพราะ") + DiskFullReason(databaseFile) +
            QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");

@@ -44,8 +44,7 @@ QString DiskFullReason(const QString& file);
 QString ReplacementRefusalText(const QString& action, platform::WriteRefusal refusal, const QString& databaseFile);
 // The box of a replacement that failed for a cause the user can act on,
 // naming it: the file or folder refused a write after all, another program
-// has the library open, another program changed it meanwhile, the disk is
-// full. "" for any other failure (a program fault).
+// has the library open, the disk is full. "" for any other failure (a program fault).
 QString ReplacementFailureText(const QString& action, const platform::BasicError& error, const QString& databaseFile);
 
 }  // namespace core

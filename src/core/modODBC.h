@@ -49,16 +49,15 @@ QString GetPath();
 
 // Compacts the program folder's karaoke.mdb: closes the shared connection,
 // takes the database for itself (another program holding it makes the
-// compaction fail), removes a datacompact.mdb left by a compaction killed
-// earlier, writes a compacted copy to datacompact.mdb, writes that back into
-// karaoke.mdb unless a program that ignores the lock changed the database
-// meanwhile (then it stays as it is), deletes the copy (and its journal) and
-// opens the shared connection again, whatever happened. -1 when all of it
+// compaction fail), removes a datacompact.mdb that a compaction of an earlier
+// version left, compacts the library in place (SQLite's VACUUM under its own
+// locks, so a program that ignores our lock file waits or is seen) and opens
+// the shared connection again, whatever happened. -1 when all of it
 // succeeded, else 0. A failure whose cause the user can act on (another
-// program has the library or changed it meanwhile, the disk is full, the
-// library or its folder takes no writes) is logged without the program-fault
-// box and its Thai text (core::ReplacementFailureText) goes to *refusal for
-// the caller's one box; any other failure is logged as a program fault.
+// program has the library, the disk is full, the library or its folder takes
+// no writes) is logged without the program-fault box and its Thai text
+// (core::ReplacementFailureText) goes to *refusal for the caller's one box;
+// any other failure is logged as a program fault.
 int CompactDB(QString* refusal = nullptr);
 
 }  // namespace modODBC
