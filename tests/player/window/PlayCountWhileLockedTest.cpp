@@ -57,7 +57,7 @@ TEST_F(PlayCountWhileLocked, EveryPlayIsCountedOnceTheLockIsFreeAndTheWindowAnsw
   // The plays started without waiting for the lock: they are kept.
   ASSERT_TRUE(holder.Holding()) << "the window waited for the lock";
   EXPECT_EQ(library::PlayCountQueue::Pending(), 3);
-  EXPECT_EQ(PlayCount("00010001"), 0);
+  EXPECT_EQ(StoredPlayCount("00010001"), 0);
   // A key typed meanwhile is answered at once.
   QTest::keyClick(static_cast<QWidget*>(main->Command1), '2');
   EXPECT_TRUE(overlay->isVisible());

@@ -12,6 +12,7 @@
 #include "core/modODBC.h"
 #include "library/clsAlbum.h"
 #include "library/clsSong.h"
+#include "library/PlayCountQueue.h"
 #include "media/Form1.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/RecordingBackend.h"
@@ -93,6 +94,13 @@ QString PlayerFixture::AddSong(const QString& id, const QString& albumId, const 
 }
 
 int PlayerFixture::PlayCount(const QString& songId) {
+  // A count that met a lock (the player's own title-key fill on a busy
+  // machine) is written aside a moment later: read once it is in.
+  EXPECT_TRUE(library::PlayCountQueue::WaitWritten(60000)) << "a kept play count was never written";
+  return StoredPlayCount(songId);
+}
+
+int PlayerFixture::StoredPlayCount(const QString& songId) {
   return core::Conn().Scalar("SELECT vote FROM song WHERE id = ?", {songId}).toInt();
 }
 

@@ -32,7 +32,10 @@ class PlayerFixture : public ::testing::Test {
   // Adds a song and writes its file (empty bytes unless given) into the album folder.
   QString AddSong(const QString& id, const QString& albumId, const QString& title, const QString& fileName,
                   const QByteArray& bytes = QByteArray("x"));
+  // The song's play count once every count kept for a lock is written.
   int PlayCount(const QString& songId);
+  // The play count as it stands in the library now.
+  int StoredPlayCount(const QString& songId);
 
   // Loads and shows the player window as the start-up does.
   frmMain* StartPlayer();

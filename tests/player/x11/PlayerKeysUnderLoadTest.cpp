@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Conn.h"
+#include "library/PlayCountQueue.h"
 #include "core/Flavour.h"
 #include "core/Forms.h"
 #include "core/mConfig.h"
@@ -269,6 +270,8 @@ QStringList QueuedCodes() {
 }
 
 int PlayCount(const char* code) {
+  // A count that met a lock is written aside a moment later: read once it is in.
+  EXPECT_TRUE(library::PlayCountQueue::WaitWritten(60000)) << "a kept play count was never written";
   return core::Conn().Scalar("SELECT vote FROM song WHERE id = ?", {QString::fromLatin1(code)}).toInt();
 }
 
