@@ -88,6 +88,7 @@ TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
   reservedWords_ = other.reservedWords_;
   levels_.clear();
   spare_ = std::move(other.spare_);
+  results_ = std::move(other.results_);
   pool_ = std::move(other.pool_);
   // The other side is left an empty list.
   other.Clear();
@@ -317,6 +318,9 @@ void TvSongIndex::Read(platform::db::Connection& db) { TvSongListRead(*this, db)
 void TvSongIndex::PrepareSearch() {
   if (std::size_t(count_) > kSongsPerPart) Pool();
   PrepareLevels();
+  // The room of an answer of every song, before a key is typed: the first
+  // key is often the longest answer.
+  if (count_ > 0) KeptResult(std::size_t(count_));
 }
 
 void TvSongIndex::PrepareLevels() {
