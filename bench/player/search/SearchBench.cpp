@@ -7,8 +7,9 @@
 //     on an empty library, measured beside it) and its peak memory during
 //     the start (the process's VmHWM: goal under 150 MB);
 //   - an overlay keystroke, search and shown match, over typed and erased
-//     texts (goal p99 under 3 ms, worst under 5 ms), beside a plain scan of
-//     every song's search text for the same texts;
+//     texts (goal p99 under 3 ms, worst under 5 ms), with the pages the
+//     keystrokes take from the system, beside a plain scan of every song's
+//     search text for the same texts;
 //   - each list-search statement to its first rows, a prefix in each mode
 //     and the all-songs list at opening (under 50 ms);
 //   - the same start with the player on 2 CPUs beside the empty library on 2
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 #include <algorithm>
 #include <functional>
@@ -382,25 +384,42 @@ const player::TvSongIndex& LoadedIndex() {
   return index;
 }
 
-// Times each step (a search and what it shows) and reports the spread.
+// Pages the process has taken from the system so far (its minor faults,
+// every thread's): a page fault is dear in a virtual machine.
+long PagesTaken() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Times each step (a search and what it shows) and reports the spread, with
+// the pages the steps took (per round of every text typed and erased, and
+// the slowest step's).
 template <typename Step>
 void TimeSteps(benchmark::State& state, Step&& step) {
   const QStringList steps = TypedSteps();
   std::vector<double> micros;
   double worst = 0;
   QString worstText;
+  long pages = 0, worstPages = 0;
   for (auto _ : state) {
     for (const QString& text : steps) {
+      const long before = PagesTaken();
       QElapsedTimer clock;
       clock.start();
       step(text);
       micros.push_back(double(clock.nsecsElapsed()) / 1000.0);
+      const long taken = PagesTaken() - before;
+      pages += taken;
       if (micros.back() > worst) {
         worst = micros.back();
         worstText = text;
+        worstPages = taken;
       }
     }
   }
+  state.counters["pages_per_round"] = double(pages) / double(state.iterations());
+  state.counters["slowest_pages"] = double(worstPages);
   std::sort(micros.begin(), micros.end());
   state.counters["keystrokes"] = double(micros.size());
   state.counters["median_us"] = micros[micros.size() / 2];

@@ -38,6 +38,19 @@ void GrowBits(std::vector<std::uint64_t>& bits, std::size_t words) {
   bits.resize(words, 0);
 }
 
+// A match list made `size` long for a search to write: room it lacks is
+// taken at once, its pages in one call, and what it held is not kept.
+template <typename List>
+void SizeMatchList(List& list, std::size_t size) {
+  if (list.capacity() < size) {
+    List room;
+    room.reserve(size);
+    platform::CommitPages(room.data(), size * sizeof(typename List::value_type));
+    list.swap(room);
+  }
+  list.resize(size);
+}
+
 }  // namespace
 
 QStringList TvSong::queueCells() const {
@@ -75,6 +88,7 @@ TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
   reservedWords_ = other.reservedWords_;
   levels_.clear();
   spare_ = std::move(other.spare_);
+  results_ = std::move(other.results_);
   pool_ = std::move(other.pool_);
   // The other side is left an empty list.
   other.Clear();
@@ -105,6 +119,8 @@ void TvSongIndex::Empty(bool keepRoom) {
   }
   if (keepRoom) return;
   spare_.clear();
+  results_ = {};
+  textMatches_ = {};
   text_.shrink_to_fit();
   paths_.shrink_to_fit();
 }
@@ -302,6 +318,9 @@ void TvSongIndex::Read(platform::db::Connection& db) { TvSongListRead(*this, db)
 void TvSongIndex::PrepareSearch() {
   if (std::size_t(count_) > kSongsPerPart) Pool();
   PrepareLevels();
+  // The room of an answer of every song, before a key is typed: the first
+  // key is often the longest answer.
+  if (count_ > 0) KeptResult(std::size_t(count_));
 }
 
 void TvSongIndex::PrepareLevels() {
@@ -393,7 +412,16 @@ TvSongIndex::LevelPtr TvSongIndex::SpareLevel() const {
 }
 
 void TvSongIndex::KeepSpare(LevelPtr level) const {
-  if (spare_.size() < kSpareLevels) spare_.push_back(std::move(level));
+  if (spare_.size() < kSpareLevels) {
+    spare_.push_back(std::move(level));
+    return;
+  }
+  // The room kept is the most there was: a text typed deep into the
+  // matches of every song needs a roomy level at each character.
+  const auto smallest = std::min_element(spare_.begin(), spare_.end(), [](const LevelPtr& a, const LevelPtr& b) {
+    return a->ids.capacity() < b->ids.capacity();
+  });
+  if ((*smallest)->ids.capacity() < level->ids.capacity()) *smallest = std::move(level);
 }
 
 TvSearchPool* TvSongIndex::Pool() const {
@@ -416,12 +444,13 @@ TvSongIndex::LevelPtr TvSongIndex::FirstLevel(unsigned char byte) const {
   const auto& bits = holds_[byte];
   std::size_t count = 0;
   for (const std::uint64_t word : bits) count += std::size_t(__builtin_popcountll(word));
-  level->ids.resize(count);
+  SizeMatchList(level->ids, count);
   std::uint32_t* out = level->ids.data();
   for (std::size_t w = 0; w < bits.size(); ++w)
     for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
       *out++ = std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(word)));
-  level->pos.assign(count, kUnknown);
+  SizeMatchList(level->pos, count);
+  std::fill(level->pos.begin(), level->pos.end(), kUnknown);
   return level;
 }
 
@@ -485,8 +514,8 @@ TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::strin
   level->needle = needle;
   // Each part's matches land where the part begins, then close up in order.
   const std::size_t total = from->ids.size();
-  level->ids.resize(total);
-  level->pos.resize(total);
+  SizeMatchList(level->ids, total);
+  SizeMatchList(level->pos, total);
   const std::size_t parts = (total + kSongsPerPart - 1) / kSongsPerPart;
   TvSearchPool* pool = parts > 1 ? Pool() : nullptr;
   if (!pool) {
@@ -558,15 +587,19 @@ TvSongIndex::LevelPtr TvSongIndex::Narrow(const LevelPtr& from, const std::strin
   std::size_t found = 0;
   for (std::size_t part = 0; part < parts; ++part)
     found += copy[part] == 0 ? job->found[part] : job->again[part].ids.size();
-  joined->ids.reserve(found);
-  joined->pos.reserve(found);
+  SizeMatchList(joined->ids, found);
+  SizeMatchList(joined->pos, found);
+  std::size_t at = 0;
   for (std::size_t part = 0; part < parts; ++part) {
     const std::uint32_t* ids = copy[part] == 0 ? level->ids.data() + bound(part) : job->again[part].ids.data();
     const std::uint16_t* pos = copy[part] == 0 ? level->pos.data() + bound(part) : job->again[part].pos.data();
     const std::size_t count = copy[part] == 0 ? job->found[part] : job->again[part].ids.size();
-    joined->ids.insert(joined->ids.end(), ids, ids + count);
-    joined->pos.insert(joined->pos.end(), pos, pos + count);
+    std::memcpy(joined->ids.data() + at, ids, count * sizeof(std::uint32_t));
+    std::memcpy(joined->pos.data() + at, pos, count * sizeof(std::uint16_t));
+    at += count;
   }
+  // Its room serves a later search once the late helper lets it go.
+  KeepSpare(std::move(level));
   return joined;
 }
 
@@ -590,31 +623,57 @@ const TvSongIndex::Level& TvSongIndex::MatchLevel(const std::string& needle) con
   return *levels_.back();
 }
 
+QVector<int>* TvSongIndex::KeptResult(std::size_t size) const {
+  for (QVector<int>& kept : results_) {
+    // A list a caller still holds is shared: it stays as the caller saw it.
+    if (kept.capacity() > 0 && !kept.isDetached()) continue;
+    if (std::size_t(kept.capacity()) < size) {
+      // Grown seldom, a half more at least but never past the longest
+      // answer there can be, its pages taken in one call, not a fault each.
+      const std::size_t had = std::size_t(kept.capacity());
+      const std::size_t room = std::max(size, std::min(had + had / 2, std::size_t(count_)));
+      kept = QVector<int>();
+      kept.reserve(qsizetype(room));
+      platform::CommitPages(kept.data(), room * sizeof(int));
+    }
+    kept.resize(qsizetype(size));
+    return &kept;
+  }
+  return nullptr;
+}
+
 QVector<int> TvSongIndex::FastFind(const QString& text) const {
-  QVector<int> found;
-  if (text.isEmpty() || count_ == 0) return found;
+  if (text.isEmpty() || count_ == 0) return {};
   std::string needle;
   const decltype(Level::ids)* packedIds = nullptr;
   if (tvpacked::Pack(text, needle)) packedIds = &MatchLevel(needle).ids;
   // Songs kept as text are few: a plain test each, merged in order.
-  std::vector<int> others;
+  std::vector<int>& others = textMatches_;
+  others.clear();
   for (const int i : fallbackIds_)
     if (fallback_.at(i).haystack.contains(text, Qt::CaseSensitive)) others.push_back(i);
-  if (others.empty() && packedIds) {
-    found.resize(qsizetype(packedIds->size()));
-    std::copy(packedIds->begin(), packedIds->end(), found.begin());
-    return found;
-  }
-  found.reserve(qsizetype((packedIds ? packedIds->size() : 0) + others.size()));
-  std::size_t a = 0, b = 0;
   const std::size_t na = packedIds ? packedIds->size() : 0;
+  if (na + others.size() == 0) return {};
+  QVector<int> fresh;
+  QVector<int>* found = KeptResult(na + others.size());
+  if (!found) {
+    fresh.resize(qsizetype(na + others.size()));
+    found = &fresh;
+  }
+  // Written while this list alone holds it; the caller gets a shared copy.
+  int* out = found->data();
+  if (others.empty()) {
+    std::copy(packedIds->begin(), packedIds->end(), out);
+    return *found;
+  }
+  std::size_t a = 0, b = 0;
   while (a < na || b < others.size()) {
     if (b == others.size() || (a < na && int((*packedIds)[a]) < others[b]))
-      found.append(int((*packedIds)[a++]));
+      *out++ = int((*packedIds)[a++]);
     else
-      found.append(others[b++]);
+      *out++ = others[b++];
   }
-  return found;
+  return *found;
 }
 
 }  // namespace player

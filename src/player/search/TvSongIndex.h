@@ -153,6 +153,15 @@ class TvSongIndex {
   void PrepareLevels();
   // The helpers and the first levels made ready, once the list is read.
   void PrepareSearch();
+  // A kept list no caller holds any more, made `size` long, for FastFind
+  // to write and hand out; null when every kept list is still held.
+  QVector<int>* KeptResult(std::size_t size) const;
+  // FastFind's answers outlive the search: the overlay holds the last while
+  // the next is sought. Two are kept with their room, so that a long list
+  // of matches is written into pages the process has, keystroke after
+  // keystroke, not into a block taken fresh from the system (a page fault
+  // per page, costly in a virtual machine) and given back with the last.
+  static constexpr std::size_t kKeptResults = 2;
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back
@@ -168,6 +177,8 @@ class TvSongIndex {
   mutable std::vector<LevelPtr> levels_;  // each needle a prefix of the next
   mutable std::vector<LevelPtr> spare_;   // levels dropped, their room kept
   std::string packedName_;                // AddPacked's file name, its room kept
+  mutable std::array<QVector<int>, kKeptResults> results_;
+  mutable std::vector<int> textMatches_;  // FastFind's matches among fallback_, its room kept
   // Last, so that it goes first: its helpers read the members above.
   mutable std::unique_ptr<TvSearchPool> pool_;
 };

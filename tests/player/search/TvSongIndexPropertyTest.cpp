@@ -4,6 +4,9 @@
 // songs, in exactly the order, that the plain scan gives.
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include "player/search/TvSongIndex.h"
 
@@ -147,6 +150,51 @@ TEST(TvSongIndexProperty, AListMovedRightAfterANarrowingSearchesAsBefore) {
   EXPECT_EQ(first.size(), 0);
   EXPECT_TRUE(first.FastFind("1").isEmpty());
   EXPECT_EQ(moved.FastFind("10"), Holding(firstTexts, "10"));
+}
+
+// Pages the process has taken from the system so far (its minor faults,
+// every thread's).
+long PagesTaken() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Keystrokes whose answers are most of a large list, typed and erased as
+// the overlay does (it holds the last answer while the next is sought):
+// once the first has been answered, they take no fresh pages, each a page
+// fault that a virtual machine pays dearly for. The player gives large
+// blocks back to the system as soon as they are freed, as here.
+TEST(TvSongIndexProperty, LongAnswersKeystrokeAfterKeystrokeTakeNoFreshPages) {
+  TvSongIndex::KeepLargeBlocksApart();
+  QRandomGenerator random(8);
+  TvSongIndex index;
+  QVector<QString> texts;
+  for (int n = 0; n < 40000; ++n) {
+    const TvSong song = RandomSong(random, n);
+    index.Add(song);
+    texts.append(TvSongIndex::SearchText(song));
+  }
+  QStringList steps;
+  for (const QString& typed : {"/media/ka", ".dat%", "$", "1"}) steps << TypedThenErased(typed);
+  QVector<int> shown;
+  for (const QString& text : steps) {
+    shown = index.FastFind(text);
+    ASSERT_EQ(shown, Holding(texts, text)) << text.toStdString();
+  }
+  std::size_t longest = 0;
+  const long before = PagesTaken();
+  for (int round = 0; round < 3; ++round)
+    for (const QString& text : steps) {
+      shown = index.FastFind(text);
+      longest = std::max(longest, std::size_t(shown.size()));
+    }
+  const long taken = PagesTaken() - before;
+  // Each long answer in a block of its own would take its pages afresh.
+  const long answerPages = long(longest * sizeof(int) / 4096);
+  ASSERT_GT(answerPages, 20);
+  EXPECT_LT(taken, answerPages) << taken << " pages taken over " << 3 * steps.size() << " keystrokes";
+  EXPECT_EQ(shown, Holding(texts, steps.back()));
 }
 
 TEST(TvSongIndexProperty, FieldsStayApartWhateverTheNamesHold) {
