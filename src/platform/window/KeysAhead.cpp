@@ -8,11 +8,33 @@
 
 namespace platform::window {
 
+// Keys reach a native window first, then its focus widget: the keys of
+// every window are taken there, before a window's own filters see them.
+class KeysAhead::EveryWindowKeys : public QObject {
+ public:
+  explicit EveryWindowKeys(KeysAhead& keys) : keys_(keys) { QCoreApplication::instance()->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    return watched->isWindowType() && keys_.Hold(*static_cast<QKeyEvent*>(e));
+  }
+
+ private:
+  KeysAhead& keys_;
+};
+
 KeysAhead::KeysAhead() = default;
 KeysAhead::~KeysAhead() = default;
 
-void KeysAhead::Begin() {
+void KeysAhead::HoldFromEveryWindow(bool on) {
+  if (!on) everyWindow_.reset();
+  else if (!everyWindow_) everyWindow_ = std::make_unique<EveryWindowKeys>(*this);
+}
+
+void KeysAhead::Begin(From from) {
   holding_ = true;
+  if (from == From::EveryWindow) HoldFromEveryWindow(true);
   QCoreApplication::processEvents();
 }
 
@@ -24,6 +46,7 @@ bool KeysAhead::Hold(const QKeyEvent& key) {
 
 void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent&)>& below) {
   holding_ = false;
+  HoldFromEveryWindow(false);
   QPointer<QWidget> to(window);
   QSet<int> pressed;
   // Taken one at a time: a key given below may open the next window, whose

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <memory>
 
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
@@ -133,15 +134,61 @@ void frmMENU::Form_Load() {
   platform::window::PassKeysWhileHidden(this, PlayerWindow);
 }
 
-void frmMENU::ShowMenu() {
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  move(screen.center() - QPoint(width() / 2, height() / 2));
-  show();
-  raise();
-  activateWindow();
-  if (cmdItem[0]) cmdItem[0]->setFocus();
-  // The menu is up: the player stays suspended until an item is chosen.
-  Form_Activate();
+void frmMENU::ShowMenu(const std::function<void()>& unloadBelow) {
+  // Were the window below gone first, the focus would pass through no
+  // window of the program, and keys typed then would be lost.
+  ChangePlaces(
+      [&] {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        move(screen.center() - QPoint(width() / 2, height() / 2));
+        show();
+        raise();
+        activateWindow();
+        if (cmdItem[0]) cmdItem[0]->setFocus();
+        // The menu is up: the player stays suspended until an item is chosen.
+        Form_Activate();
+        platform::window::WaitForFocus(this, platform::window::kFocusHandOverMs);
+        // Keys that reached the window below before the focus moved are
+        // held before that window goes (its keys not yet read go with it).
+        keysAhead_.Begin(platform::window::KeysAhead::From::EveryWindow);
+        unloadBelow();
+      },
+      [this] { return this; });
+}
+
+void frmMENU::EnterPlayer() {
+  ChangePlaces(
+      [&] {
+        LoadAPi();
+        MenuActive = 0;
+        ShowPlayerWindows();
+        if (QWidget* player = PlayerWindow()) {
+          player->activateWindow();
+          platform::window::WaitForFocus(player, platform::window::kFocusHandOverMs);
+        }
+        keysAhead_.Begin(platform::window::KeysAhead::From::EveryWindow);
+        hide();
+      },
+      PlayerWindow);
+}
+
+void frmMENU::ChangePlaces(const std::function<void()>& change, const std::function<QWidget*()>& receiver) {
+  keysAhead_.Begin(platform::window::KeysAhead::From::EveryWindow);
+  try {
+    change();
+  } catch (...) {
+    // The hold ends whatever went wrong: the keyboard is never left dead.
+    keysAhead_.GiveTo(nullptr, {});
+    throw;
+  }
+  keysAhead_.GiveTo(receiver(), [this](const QKeyEvent& key) { PassOn(key); });
+}
+
+void frmMENU::PassOn(const QKeyEvent& key) {
+  QWindow* own = windowHandle();
+  if (!own) return;
+  std::unique_ptr<QKeyEvent> copy(key.clone());
+  QCoreApplication::sendEvent(own, copy.get());
 }
 
 void frmMENU::Form_Activate() {
@@ -185,11 +232,7 @@ void frmMENU::cmdItem_Click(int Index) {
     Timer1->stop();
     lblTime->setText(QStringLiteral("ยินดีต้อนรับ"));
     if (Index == 0) {
-      hide();
-      LoadAPi();
-      MenuActive = 0;
-      ShowPlayerWindows();
-      hide();
+      EnterPlayer();
       return;
     }
     UnloadPlayerWindows();

@@ -7,6 +7,9 @@
 // when the player is re-entered. Loaded once per run, then only hidden.
 #include <QWidget>
 #include <array>
+#include <functional>
+
+#include "platform/window/KeysAhead.h"
 
 class QCheckBox;
 class QLabel;
@@ -35,8 +38,11 @@ class frmMENU : public QWidget {
   void OPtControlAPI_Click(int Index);
   void LoadAPi();
 
-  // Shows the menu modeless, without owner.
-  void ShowMenu();
+  // Shows the menu modeless, without owner, above the window typed into
+  // (the player window). That window stays until the menu holds the focus,
+  // then unloadBelow takes it away; the keys typed meanwhile reach the menu
+  // as typed.
+  void ShowMenu(const std::function<void()>& unloadBelow);
 
   int Countdown() const { return countdown_; }
   // True once the end item ran (the program is ending).
@@ -58,6 +64,17 @@ class frmMENU : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // Enters the player: the menu stays until the player window holds the
+  // focus, the keys typed meanwhile then reach the player as typed.
+  void EnterPlayer();
+  // Runs change (one window shown, the other gone) with the keys of every
+  // window held; they then reach receiver() as typed.
+  void ChangePlaces(const std::function<void()>& change, const std::function<QWidget*()>& receiver);
+  // A key held while the windows changed places, given as the X server
+  // gives the menu's keys (passed on to the player while the menu is hidden).
+  void PassOn(const QKeyEvent& key);
+
+  platform::window::KeysAhead keysAhead_;
   int countdown_ = 0;
   bool ended_ = false;
   bool loading_ = false;

@@ -382,8 +382,9 @@ void frmMain::unloadFrom() {
     core::Guard("frmMain", "unloadFrom", [] { core::UndoMenuScreenOptionsOrRaise(); });
     platform::window::RestoreKeyboard();
     frmMENU* menu = frmMENU::Load();                   // 8
-    UnloadPlayerWindows();                             // 9
-    menu->ShowMenu();                                  // 10
+    // 10, then 9 once the menu holds the focus: the keys typed behind the
+    // quit reach the menu.
+    menu->ShowMenu(UnloadPlayerWindows);
   });
   unloading_ = false;
 }

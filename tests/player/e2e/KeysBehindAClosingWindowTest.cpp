@@ -4,7 +4,9 @@
 // window until the window manager has moved the focus on. Each goes where the
 // host meant it once that window is gone, in the order typed, so that a code
 // typed with Enter plays exactly that song: after Esc on the list search,
-// after "1" in the exit menu, after Esc on the queue panel.
+// after "1" in the exit menu, after Esc on the queue panel. Ctrl+Q closes the
+// player window itself: the keys behind it reach the exit menu ("2" ends the
+// program), or the player once "1" has brought it back.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -26,12 +28,24 @@ using namespace tunora::test;
 constexpr int kListSearchWidth = 10200 / 15;
 constexpr int kListSearchHeight = 2880 / 15;
 
+// A key as typed, Ctrl held down around it or not.
+struct Key {
+  Key(unsigned long keysym, bool withCtrl = false) : keysym(keysym), withCtrl(withCtrl) {}
+  unsigned long keysym;
+  bool withCtrl;
+};
+const Key kCtrlQ(XK_q, true);
+
+// What the keys come to: 10002 played in the player window, or the program ended.
+enum class Outcome { Plays10002, Ends };
+
 struct Sequence {
   const char* name;
   const char* changMode;  // "1": letters and codes open the list search
   // Brings up the window the keys close; true once it holds the focus.
   std::function<bool(XDisplay&)> open;
-  std::vector<unsigned long> atOnce;  // the closing key, then the keys behind it
+  std::vector<Key> atOnce;  // the closing key, then the keys behind it
+  Outcome outcome = Outcome::Plays10002;
 };
 
 bool ListSearchUp(XDisplay& keys) {
@@ -79,12 +93,28 @@ TEST_P(KeysBehindAClosingWindow, ReachTheWindowTheyWereMeantFor) {
   ASSERT_TRUE(s.open(keys)) << "the window to close did not come up";
 
   keys.SetKeyPause(0);
-  for (const unsigned long key : s.atOnce) keys.TapReal(key);
-  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10002") == 1; }, 60000)) << "10002 was not played";
-  for (const char* other : {"10001", "10003", "10004"}) EXPECT_EQ(PlayCount(db, other), 0) << other;
+  for (const Key& key : s.atOnce) {
+    if (key.withCtrl) keys.PressReal(XK_Control_L, true);
+    keys.TapReal(key.keysym);
+    if (key.withCtrl) keys.PressReal(XK_Control_L, false);
+  }
+  if (s.outcome == Outcome::Ends) {
+    // The exit menu's own countdown would bring the player back after 15 s.
+    EXPECT_TRUE(player.waitForFinished(60000)) << "the program did not end";
+    if (player.state() != QProcess::NotRunning) Screenshot(keys, QStringLiteral("keys-behind-%1.png").arg(s.name));
+    for (const char* song : {"10001", "10002", "10003", "10004"}) EXPECT_EQ(PlayCount(db, song), 0) << song;
+  } else {
+    EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10002") == 1; }, 60000)) << "10002 was not played";
+    for (const char* other : {"10001", "10003", "10004"}) EXPECT_EQ(PlayCount(db, other), 0) << other;
+    // It plays in the player window on the screen, not behind a black one.
+    EXPECT_TRUE(keys.WindowOfSize(screen.width(), screen.height())) << "the player window is not up";
+    if (HasFailure()) Screenshot(keys, QStringLiteral("keys-behind-%1.png").arg(s.name));
+  }
 
   keys.SetKeyPause(40);
-  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  if (player.state() != QProcess::NotRunning) {
+    EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  }
   const QByteArray logged = LoggedText(home);
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
@@ -96,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"ListSearchEsc", "1", ListSearchUp,
                  {XK_Escape, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return, XK_space}},
         Sequence{"ExitMenuOne", "0", ExitMenuUp, {XK_1, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}},
-        Sequence{"QueuePanelEsc", "0", NothingToOpen, {XK_F9, XK_Escape, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}}),
+        Sequence{"QueuePanelEsc", "0", NothingToOpen, {XK_F9, XK_Escape, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}},
+        Sequence{"PlayerCtrlQTwo", "0", NothingToOpen, {kCtrlQ, XK_2}, Outcome::Ends},
+        Sequence{"PlayerCtrlQOne", "0", NothingToOpen, {kCtrlQ, XK_1, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 }  // namespace
