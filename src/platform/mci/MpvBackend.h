@@ -11,8 +11,8 @@
 // An open with the word "notify" answers at once and loads the file aside
 // (MpvLoad): until it is loaded the device answers "status … mode" with
 // "not ready" and refuses the other commands (MCI's device not ready), and a
-// file that cannot be loaded, or not within the open's limit, makes every
-// command but close answer the open's refusal.
+// file that cannot be loaded, or that leaves a look at it unanswered for the
+// open's limit, makes every command but close answer the open's refusal.
 #include <QHash>
 #include <QPointer>
 #include <memory>
@@ -31,8 +31,9 @@ class MpvBackend : public Backend {
   ~MpvBackend() override;
   int execute(const MciCommand& command, QString* reply, const QString& openPath) override;
 
-  // Bounds of the synchronous waits. mpv answers every open (the file loaded,
-  // or why not) and every seek: the bounds only guard against a read that
+  // Bounds of the synchronous waits, and how long a "notify" open's look at
+  // its file may go unanswered. mpv answers every open (the file loaded, or
+  // why not) and every seek: the bounds only guard against a read that
   // hangs, and are far above what a machine with many more runnable threads
   // than cores takes, so that a busy machine never fails a song it can play.
   static constexpr int kOpenTimeoutMs = 30000;

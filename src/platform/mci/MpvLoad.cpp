@@ -1,8 +1,10 @@
 #include "platform/mci/MpvLoad.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +12,41 @@
 #include "platform/fso/Fso.h"
 
 namespace platform::mci {
+
+namespace {
+
+// How often the file is read again while mpv loads it.
+constexpr qint64 kLookEveryMs = 1000;
+
+struct Hold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool on = false;
+  int held = 0;
+};
+
+Hold& Holding() {
+  static Hold hold;
+  return hold;
+}
+
+void WaitWhileHeld() {
+  Hold& hold = Holding();
+  std::unique_lock<std::mutex> held(hold.lock);
+  if (!hold.on) return;
+  ++hold.held;
+  hold.changed.wait(held, [&] { return !hold.on; });
+  --hold.held;
+}
+
+// A file that answers gives its first byte (or its error) back.
+void ReadFirstByte(const QString& path) {
+  QFile file(path);
+  char first = 0;
+  if (file.open(QIODevice::ReadOnly)) file.read(&first, 1);
+}
+
+}  // namespace
 
 // What the window's side and the loading thread share. The thread owns the
 // instance until it has ended; then whichever side comes last disposes of it.
@@ -20,22 +57,51 @@ struct MpvLoad::Shared {
   int timeoutMs = 0;
   QElapsedTimer clock;
   std::atomic<bool> letGo{false};
+  // When the look at the file under way began (on the clock); none: -1.
+  qint64 lookingSince = -1;
   bool ended = false;  // the thread is done with the instance
   bool loaded = false;
   bool timedOut = false;
   QString error;
+
+  // A look at the file: how long it has gone unanswered decides the limit.
+  template <class F>
+  void Look(const F& look) {
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      lookingSince = clock.elapsed();
+    }
+    look();
+    const std::lock_guard<std::mutex> guard(lock);
+    lookingSince = -1;
+  }
 
   void Run() {
     QString why;
     bool ok = false;
     // A stored name in other letters than the disk's opens the file the
     // song list found.
-    const QString found = fso().Resolve(path);
-    if (QFileInfo(found).isFile())
-      ok = player->startLoad(found, &why) &&
-           player->waitLoaded(int(std::max<qint64>(1, timeoutMs - clock.elapsed())), &why, &letGo);
-    else
+    QString found;
+    bool isFile = false;
+    Look([&] {
+      found = fso().Resolve(path);
+      isFile = QFileInfo(found).isFile();
+    });
+    if (isFile) {
+      // While mpv loads it, the file is read again now and then: a share
+      // gone quiet holds the look, a busy machine only makes it late.
+      qint64 lookedAt = clock.elapsed();
+      ok = player->startLoad(found, &why) && player->waitLoaded(-1, &why, [&] {
+        WaitWhileHeld();
+        if (clock.elapsed() - lookedAt >= kLookEveryMs) {
+          Look([&] { ReadFirstByte(found); });
+          lookedAt = clock.elapsed();
+        }
+        return !letGo;
+      });
+    } else {
       why = QStringLiteral("not a file");
+    }
     std::unique_ptr<MpvPlayer> unwanted;
     {
       const std::lock_guard<std::mutex> guard(lock);
@@ -78,12 +144,14 @@ MpvLoad::State MpvLoad::state() {
   const std::lock_guard<std::mutex> guard(s.lock);
   if (s.letGo) return State::Failed;
   if (s.ended) return s.loaded && s.player ? State::Loaded : State::Failed;
-  if (s.clock.elapsed() < s.timeoutMs) return State::Loading;
-  // The thread may be held by the file itself (its look at the path): the
-  // load is given up here and the thread disposes of the instance.
+  // A thread that has not run, or waits for mpv between its looks, is only
+  // slow: the file answered its last look.
+  if (s.lookingSince < 0 || s.clock.elapsed() - s.lookingSince < s.timeoutMs) return State::Loading;
+  // The thread is held by the file itself: the load is given up here and
+  // the thread disposes of the instance.
   s.letGo = true;
   s.timedOut = true;
-  if (s.error.isEmpty()) s.error = QStringLiteral("the file did not load in time");
+  if (s.error.isEmpty()) s.error = QStringLiteral("the file did not answer in time");
   return State::Failed;
 }
 
@@ -106,6 +174,21 @@ std::unique_ptr<MpvPlayer> MpvLoad::take() {
   }
   if (player) player->joinSession();
   return player;
+}
+
+void MpvLoad::HoldLoads(bool hold) {
+  Hold& h = Holding();
+  {
+    const std::lock_guard<std::mutex> guard(h.lock);
+    h.on = hold;
+  }
+  h.changed.notify_all();
+}
+
+int MpvLoad::HeldLoads() {
+  Hold& h = Holding();
+  const std::lock_guard<std::mutex> guard(h.lock);
+  return h.held;
 }
 
 }  // namespace platform::mci

@@ -2,10 +2,13 @@
 // A file loaded by an mpv instance on a thread of its own, so that the
 // window's thread never waits on the file or on mpv: it asks where the load
 // stands, takes the instance once the file is loaded, or lets the load go.
-// The path is looked at (a regular file) on that thread too, so a share or a
-// disk that stops answering holds only that thread. A load not ended within
-// its limit fails; an instance let go, or stuck on its file, is destroyed
-// whenever mpv lets go of it, and nothing waits for that.
+// The path is looked at (a regular file) on that thread too, and the file
+// read again now and then while mpv loads it, so a share or a disk that
+// stops answering holds only that thread. A look that has not answered
+// within the load's limit fails the load; a load whose file answers goes on
+// however slowly mpv gets through it (a machine busy with other work gives
+// the program little processor time). An instance let go, or stuck on its
+// file, is destroyed whenever mpv lets go of it, and nothing waits for that.
 #include <QString>
 #include <memory>
 
@@ -24,13 +27,20 @@ class MpvLoad {
   MpvLoad(const MpvLoad&) = delete;
   MpvLoad& operator=(const MpvLoad&) = delete;
 
-  // Never waits. Failed once the limit has passed, whatever the thread does.
+  // Never waits. Failed once a look at the file has gone unanswered for the
+  // limit, whatever the thread does.
   State state();
   // Why a failed load failed; whether it failed for want of an answer in time.
   QString error() const;
   bool timedOut() const;
   // The instance of a loaded file (once); null before.
   std::unique_ptr<MpvPlayer> take();
+
+  // For tests: with hold on, every load whose file has answered waits
+  // between its looks, as a load the machine gives no processor waits,
+  // until hold is off again. HeldLoads() counts the loads waiting so.
+  static void HoldLoads(bool hold);
+  static int HeldLoads();
 
  private:
   struct Shared;

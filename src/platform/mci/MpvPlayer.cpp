@@ -193,15 +193,15 @@ bool MpvPlayer::startLoad(const QString& absolutePath, QString* error) {
   return true;
 }
 
-bool MpvPlayer::waitLoaded(int timeoutMs, QString* error, const std::atomic<bool>* letGo) {
-  // Waited in short steps when another thread may let the load go.
+bool MpvPlayer::waitLoaded(int timeoutMs, QString* error, const std::function<bool()>& keepWaiting) {
+  // Waited in short steps when the caller is asked between them.
   constexpr qint64 kStepMs = 100;
   QElapsedTimer clock;
   clock.start();
-  while (!(letGo && letGo->load())) {
-    qint64 left = timeoutMs - clock.elapsed();
+  while (!keepWaiting || keepWaiting()) {
+    qint64 left = timeoutMs < 0 ? kStepMs : timeoutMs - clock.elapsed();
     if (left <= 0) break;
-    if (letGo) left = std::min(left, kStepMs);
+    if (keepWaiting) left = std::min(left, kStepMs);
     mpv_event* event = mpv_->wait_event(handle_, double(left) / 1000.0);
     if (event->event_id == MPV_EVENT_FILE_LOADED) {
       loaded_ = true;

@@ -12,7 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -54,10 +54,12 @@ class MpvPlayer {
   bool load(const QString& absolutePath, int timeoutMs, QString* error);
   bool loaded() const { return loaded_; }
   // The two halves of load, for a thread that loads (MpvLoad): the file
-  // handed to mpv, then the wait for it; the wait also ends once `letGo` is
-  // set. Neither touches what the instances share.
+  // handed to mpv, then the wait for it. A wait given `keepWaiting` waits in
+  // short steps, asking it between them, and ends once it answers false;
+  // a negative timeoutMs sets no limit besides. Neither touches what the
+  // instances share.
   bool startLoad(const QString& absolutePath, QString* error);
-  bool waitLoaded(int timeoutMs, QString* error, const std::atomic<bool>* letGo = nullptr);
+  bool waitLoaded(int timeoutMs, QString* error, const std::function<bool()>& keepWaiting = {});
   // True once a load did not end in time (or was let go while it ran).
   bool stuck() const { return stuck_; }
   // For an instance that loads on another thread: it leaves the session

@@ -9,6 +9,7 @@
 #include "media/support/TestMedia.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/MciCommand.h"
+#include "platform/mci/MpvLoad.h"
 #include "platform/mci/MpvPlayer.h"
 #include "platform/mci/RecordingBackend.h"
 
@@ -122,6 +123,32 @@ TEST_F(MciTest, SpeedChangesHowFastThePositionMoves) {
   const double rate = double(Status("position") - start) / double(clock.elapsed());
   EXPECT_NEAR(rate, 2.0, 0.4);
   EXPECT_NE(mciSendString(QStringLiteral("set KOVELTA speed 0")), 0);
+}
+
+// A load on a machine that gives the program little processor time: its
+// file answers every look, so the load is not given up however far past its
+// limit it ends (held between its looks here, as such a load waits).
+TEST_F(MciTest, ALoadWhoseFileAnswersIsNotGivenUpHoweverLateItEnds) {
+  QString why;
+  std::unique_ptr<MpvPlayer> player = MpvPlayer::Create({false, 0, 1.0}, &why);
+  ASSERT_TRUE(player) << why.toStdString();
+  struct Held {
+    Held() { MpvLoad::HoldLoads(true); }
+    ~Held() { MpvLoad::HoldLoads(false); }
+  };
+  auto held = std::make_unique<Held>();
+  constexpr int kLimitMs = 1;
+  QElapsedTimer age;
+  age.start();
+  MpvLoad load(std::move(player), MediaFile(Media::Mp3), kLimitMs);
+  ASSERT_TRUE(WaitUntil([] { return MpvLoad::HeldLoads() == 1; }, 60000)) << "the load never reached its wait";
+  ASSERT_TRUE(WaitUntil([&] { return age.elapsed() > 20 * kLimitMs; }, 60000));
+  EXPECT_EQ(load.state(), MpvLoad::State::Loading) << load.error().toStdString();
+  held.reset();
+  ASSERT_TRUE(WaitUntil([&] { return load.state() != MpvLoad::State::Loading; }, 60000));
+  EXPECT_EQ(load.state(), MpvLoad::State::Loaded) << load.error().toStdString();
+  EXPECT_FALSE(load.timedOut());
+  EXPECT_TRUE(load.take());
 }
 
 TEST_F(MciTest, RefusesWhatTheDeviceCannotDo) {
