@@ -41,14 +41,15 @@ constexpr int kSongs = 100000;
 constexpr int kAlbums = 100;
 constexpr int kExported = 10000;
 
-// The generated library with an (empty) file for every song.
+// A generated library with an (empty) file for every song, opened.
 struct Library {
   QTemporaryDir dir;
-  Library() {
+  QString file;
+  Library(int songs, int albums) {
     core::SetFlavour(core::Flavour::Manager);
     platform::ui::Script::Enable();
-    const QString file = dir.filePath(QStringLiteral("karaoke.mdb"));
-    bench::library::GenerateLibrary(file, kSongs, kAlbums, dir.filePath(QStringLiteral("song")), 9999);
+    file = dir.filePath(QStringLiteral("karaoke.mdb"));
+    bench::library::GenerateLibrary(file, songs, albums, dir.filePath(QStringLiteral("song")), 9999);
     core::Conn().OpenFile(file);
     for (auto rs = core::Conn().Query(QStringLiteral(
              "SELECT Album.pathFile, Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id"));
@@ -58,10 +59,20 @@ struct Library {
       QFile(folder + QLatin1Char('/') + rs.Value(1).toString()).open(QIODevice::WriteOnly);
     }
   }
+  void Open() const { core::Conn().OpenFile(file); }
 };
 
+// The 100,000-song library of the search.
 Library& Shared() {
-  static Library library;
+  static Library library(kSongs, kAlbums);
+  library.Open();
+  return library;
+}
+
+// A library of 30,000 songs for the exports: more than 10,000 songs' codes hold a "1".
+Library& ExportLibrary() {
+  static Library library(30000, 30);
+  library.Open();
   return library;
 }
 
@@ -79,7 +90,7 @@ BENCHMARK(BM_ExportContainsSearch)->Unit(benchmark::kMillisecond)->Iterations(3)
 // The first 10,000 songs whose code holds a "1" listed for export, each
 // file filled with fileBytes bytes.
 void ListForExport(manager::frmExportMusic& window, int fileBytes) {
-  Shared();
+  ExportLibrary();
   window.GetGrdList(QStringLiteral("1"), *window.grdList, 4);
   // The export list filled in one block, as a loaded list file is (the
   // add-all fill refits the list's columns at each row).
