@@ -69,9 +69,9 @@ Library& Shared() {
   return library;
 }
 
-// A library of 30,000 songs for the exports: more than 10,000 songs' codes hold a "1".
+// The library of the exports: 10,000 songs in 10 albums.
 Library& ExportLibrary() {
-  static Library library(30000, 30);
+  static Library library(kExported, 10);
   library.Open();
   return library;
 }
@@ -87,19 +87,22 @@ void BM_ExportContainsSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportContainsSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first 10,000 songs whose code holds a "1" listed for export, each
-// file filled with fileBytes bytes.
+// The first 10,000 songs by code listed for export, each file filled with
+// fileBytes bytes.
 void ListForExport(manager::frmExportMusic& window, int fileBytes) {
   ExportLibrary();
-  window.GetGrdList(QStringLiteral("1"), *window.grdList, 4);
-  // The export list filled in one block, as a loaded list file is (the
-  // add-all fill refits the list's columns at each row).
-  const int listed = std::min(kExported, window.grdList->ListCount());
-  platform::widgets::ListGridRows rows(6, listed);
-  for (int row = 0; row < listed; ++row) {
-    const QStringList cells = window.grdList->RowCells(row);
-    rows.Cell(QString::number(row + 1));
-    for (int cell = 1; cell < 6; ++cell) rows.Cell(cells.value(cell));
+  // The export list filled in one block, as a loaded list file is: the
+  // search and the add-all fill refit the list's columns at each row.
+  platform::widgets::ListGridRows rows(6, kExported);
+  int number = 0;
+  for (auto rs = core::Conn().Query(
+           QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.pathFile, Song.pathFileTo "
+                          "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ORDER BY Song.id LIMIT ?"),
+           {kExported});
+       !rs.AtEnd(); rs.MoveNext()) {
+    rows.Cell(QString::number(++number));
+    for (int cell = 0; cell < 4; ++cell) rows.Cell(rs.Value(cell).toString());
+    rows.Cell(rs.Value(4).toString() + QLatin1Char('/') + rs.Value(5).toString());
   }
   window.grdMusic->Clear();
   window.grdMusic->AddRows(std::move(rows));
