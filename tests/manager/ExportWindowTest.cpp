@@ -294,8 +294,9 @@ TEST_F(ExportWindow, RunCopiesEverySongOfListsAroundTheLookupBatch) {
 
 // Songs take their names only after a flush of the disk has taken their
 // bytes: when the flush fails, no song is there under its name (nor hidden)
-// and the run says it failed; when a later copy fails, the songs copied
-// whole before it keep their names.
+// and the run says it failed; when a later copy fails (before or after it
+// wrote some bytes), the songs copied whole before it keep their names and
+// the half-written copy takes none and is gone.
 TEST_F(ExportWindow, NoSongIsNamedBeforeTheDiskHasItsBytes) {
   QTemporaryDir out;
   FolderCatcher catcher;
@@ -313,6 +314,8 @@ TEST_F(ExportWindow, NoSongIsNamedBeforeTheDiskHasItsBytes) {
   } cases[] = {
       {"flush", "Sync", "/flush", {}},
       {"second", "CopyFile", "/second/02.", {"01.ยังรักกันอยู่ไหม_ต่าย อรทัย.dat"}},
+      // The second song's copy fails once some of its bytes are written.
+      {"half", "CopyChunk", "/half/02.", {"01.ยังรักกันอยู่ไหม_ต่าย อรทัย.dat"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);

@@ -1,15 +1,28 @@
 // Benchmarks of the export window: a "contains" search of the generated
 // 100,000-song library with every file laid out (warm cache), the export of
 // 10,000 songs of 256 KiB each and of 10,000 songs of 4 KiB each, each beside
-// `cp` and `sync` on the same files and disk, and the target name of a row
-// with a very long title.
+// `cp` and `sync` on the same files and disk, the export of 10,000 songs of
+// 4 KiB through the shown window from the click on its start button to the
+// job folder handed to the file manager, and the target name of a row with a
+// very long title.
+//
+// The syncs differ: the reference ends with one machine-wide `sync`; the
+// export flushes the job folder's file system (`syncfs`) once per group of
+// 2,048 songs before they take their names, and syncs the folder after.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 #include "core/Conn.h"
@@ -20,6 +33,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
+#include "platform/widgets/ListGridRows.h"
 
 namespace {
 
@@ -27,14 +41,15 @@ constexpr int kSongs = 100000;
 constexpr int kAlbums = 100;
 constexpr int kExported = 10000;
 
-// The generated library with an (empty) file for every song.
+// A generated library with an (empty) file for every song, opened.
 struct Library {
   QTemporaryDir dir;
-  Library() {
+  QString file;
+  Library(int songs, int albums) {
     core::SetFlavour(core::Flavour::Manager);
     platform::ui::Script::Enable();
-    const QString file = dir.filePath(QStringLiteral("karaoke.mdb"));
-    bench::library::GenerateLibrary(file, kSongs, kAlbums, dir.filePath(QStringLiteral("song")), 9999);
+    file = dir.filePath(QStringLiteral("karaoke.mdb"));
+    bench::library::GenerateLibrary(file, songs, albums, dir.filePath(QStringLiteral("song")), 9999);
     core::Conn().OpenFile(file);
     for (auto rs = core::Conn().Query(QStringLiteral(
              "SELECT Album.pathFile, Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id"));
@@ -44,10 +59,20 @@ struct Library {
       QFile(folder + QLatin1Char('/') + rs.Value(1).toString()).open(QIODevice::WriteOnly);
     }
   }
+  void Open() const { core::Conn().OpenFile(file); }
 };
 
+// The 100,000-song library of the search.
 Library& Shared() {
-  static Library library;
+  static Library library(kSongs, kAlbums);
+  library.Open();
+  return library;
+}
+
+// The library of the exports: 10,000 songs in 10 albums.
+Library& ExportLibrary() {
+  static Library library(kExported, 10);
+  library.Open();
   return library;
 }
 
@@ -62,44 +87,88 @@ void BM_ExportContainsSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportContainsSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 10,000 songs of the first album with real bytes (the argument: bytes per
-// song), exported by the window, against cp of the same files followed by sync.
-void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
-  const int fileBytes = static_cast<int>(state.range(0));
-  Library& library = Shared();
-  (void)library;
-  manager::frmExportMusic window;
-  window.GetGrdList(QStringLiteral("1"), *window.grdList, 4);
-  window.g_CancelAdd = 0;
-  window.AddListLoop();
-  while (window.grdMusic->ListCount() > kExported) window.grdMusic->RemoveRow(window.grdMusic->ListCount() - 1);
+// The first 10,000 songs by code listed for export, each file filled with
+// fileBytes bytes.
+void ListForExport(manager::frmExportMusic& window, int fileBytes) {
+  ExportLibrary();
+  // The export list filled in one block, as a loaded list file is: the
+  // search and the add-all fill refit the list's columns at each row.
+  platform::widgets::ListGridRows rows(6, kExported);
+  int number = 0;
+  for (auto rs = core::Conn().Query(
+           QStringLiteral("SELECT Song.id, Song.name, Song.namesong, Song.sizeFile, Album.pathFile, Song.pathFileTo "
+                          "FROM Song INNER JOIN Album ON Song.idAlbum = Album.id ORDER BY Song.id LIMIT ?"),
+           {kExported});
+       !rs.AtEnd(); rs.MoveNext()) {
+    rows.Cell(QString::number(++number));
+    for (int cell = 0; cell < 4; ++cell) rows.Cell(rs.Value(cell).toString());
+    rows.Cell(rs.Value(4).toString() + QLatin1Char('/') + rs.Value(5).toString());
+  }
+  window.grdMusic->Clear();
+  window.grdMusic->AddRows(std::move(rows));
   const QByteArray bytes(fileBytes, 'k');
   for (int row = 0; row < window.grdMusic->ListCount(); ++row) {
     QFile f(window.grdMusic->CellText(row, 6));
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
   }
+}
+
+// The reference: `cp --parents` of the listed files (files of equal names
+// from different albums stay apart) into a new folder, then one
+// machine-wide `sync`. Seconds taken.
+double CopyAndSync(const manager::frmExportMusic& window, const QString& target) {
+  QStringList copied;
+  for (int row = 0; row < window.grdMusic->ListCount(); ++row) copied << window.grdMusic->CellText(row, 6);
+  QDir().mkpath(target);
+  QElapsedTimer timer;
+  timer.start();
+  QProcess::execute(QStringLiteral("cp"), QStringList{QStringLiteral("--parents")} + copied + QStringList{target});
+  QProcess::execute(QStringLiteral("sync"), {});
+  return timer.nsecsElapsed() / 1e9;
+}
+
+// Stands in for the desktop's file manager: notes when the export hands it
+// the job folder.
+class FileManagerStandIn : public QObject {
+  Q_OBJECT
+ public:
+  FileManagerStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+  ~FileManagerStandIn() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QElapsedTimer sinceClick;
+  qint64 handedOverNs = -1;
+  QString folder;
+
+ public slots:
+  void Open(const QUrl& url) {
+    handedOverNs = sinceClick.nsecsElapsed();
+    folder = url.toLocalFile();
+  }
+};
+
+// Marks the start and the end of the export in a system-call trace
+// (strace -f): an access() of a path that names nothing.
+void MarkTrace(const char* mark) { ::access(mark, F_OK); }
+
+// 10,000 songs of the first album with real bytes (the argument: bytes per
+// song), exported by the window's run driven directly, against cp of the
+// same files followed by sync.
+void BM_ExportRunAgainstCopyAndSync(benchmark::State& state) {
+  manager::frmExportMusic window;
+  ListForExport(window, static_cast<int>(state.range(0)));
+  FileManagerStandIn fileManager;
   QTemporaryDir out;
   window.txtPathFile->setText(out.path());
   double exportSeconds = 0, copySeconds = 0;
   int job = 0;
   for (auto _ : state) {
     // cp + sync on the same files, then the export; each into a new folder.
-    QStringList copied;
-    for (int row = 0; row < window.grdMusic->ListCount(); ++row) copied << window.grdMusic->CellText(row, 6);
-    const QString cpTarget = out.filePath(QStringLiteral("cp%1").arg(job));
-    QDir().mkpath(cpTarget);
-    QElapsedTimer timer;
-    timer.start();
-    // --parents keeps files of equal names from different albums apart.
-    QProcess::execute(QStringLiteral("cp"), QStringList{QStringLiteral("--parents")} + copied + QStringList{cpTarget});
-    QProcess::execute(QStringLiteral("sync"), {});
-    copySeconds += timer.elapsed() / 1000.0;
-
+    copySeconds += CopyAndSync(window, out.filePath(QStringLiteral("cp%1").arg(job)));
     window.txtJob->setText(QStringLiteral("job%1").arg(job++));
     platform::ui::Script::Answer(QStringLiteral("Yes"));
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     window.cmdStart_Click();
-    exportSeconds += timer.elapsed() / 1000.0;
+    exportSeconds += timer.nsecsElapsed() / 1e9;
   }
   state.counters["songs"] = window.grdMusic->ListCount();
   state.counters["export_s"] = exportSeconds / state.iterations();
@@ -113,6 +182,48 @@ BENCHMARK(BM_ExportRunAgainstCopyAndSync)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// 10,000 songs of 4 KiB exported through the shown window: from the click on
+// "เริ่มคัดลอกไฟล์" (the question answered Yes by the script) to the job
+// folder handed to the file manager, against cp + sync of the same files in
+// the same iteration. The window paints as it would on a desktop (offscreen,
+// or xcb under Xvfb with QT_QPA_PLATFORM=xcb).
+void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
+  manager::frmExportMusic window;
+  ListForExport(window, 4 * 1024);
+  FileManagerStandIn fileManager;
+  QTemporaryDir out;
+  window.txtPathFile->setText(out.path());
+  window.show();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  static int job = 0;
+  double exportSeconds = 0, copySeconds = 0;
+  for (auto _ : state) {
+    copySeconds += CopyAndSync(window, out.filePath(QStringLiteral("cp%1").arg(job)));
+    const QString jobName = QStringLiteral("click%1").arg(job++);
+    window.txtJob->setText(jobName);
+    platform::ui::Script::Answer(QStringLiteral("Yes"));
+    fileManager.handedOverNs = -1;
+    MarkTrace("/tunora-export-click");
+    fileManager.sinceClick.start();
+    window.cmdStart->click();
+    MarkTrace("/tunora-export-handed-over");
+    if (fileManager.handedOverNs < 0 || fileManager.folder != out.filePath(jobName)) {
+      state.SkipWithError("the job folder was not handed to the file manager");
+      break;
+    }
+    if (QDir(out.filePath(jobName)).entryList(QDir::Files).size() != window.grdMusic->ListCount()) {
+      state.SkipWithError("not every song was exported");
+      break;
+    }
+    exportSeconds += fileManager.handedOverNs / 1e9;
+  }
+  state.counters["songs"] = window.grdMusic->ListCount();
+  state.counters["export_s"] = exportSeconds / state.iterations();
+  state.counters["cp_sync_s"] = copySeconds / state.iterations();
+  state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
+}
+BENCHMARK(BM_ExportFromTheClickAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 // The target name of one export row whose title is 100,000 characters (Thai,
 // three UTF-8 bytes each), cut to fit a file name.
 void BM_ExportTargetNameOfLongTitle(benchmark::State& state) {
@@ -122,3 +233,5 @@ void BM_ExportTargetNameOfLongTitle(benchmark::State& state) {
 BENCHMARK(BM_ExportTargetNameOfLongTitle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+#include "ExportBench.moc"

@@ -39,6 +39,15 @@ const QString kObject = QStringLiteral("frmExportMusic");
 // Songs named after one flush of the disk: few enough that a run stopped
 // half-way has named most of what it copied.
 constexpr int kSongsPerFlush = 2048;
+// The run lets the window's events in after this many songs, or sooner once
+// this long has passed since it last did: often enough that a click or a
+// close is answered at once, seldom enough that small songs are not slowed
+// by a turn of the message loop each.
+constexpr int kSongsPerYield = 16;
+constexpr qint64 kMsBetweenYields = 10;
+// The label and the bar follow the run a few times a second: redrawing them
+// for every small file would cost more than the copies.
+constexpr qint64 kMsBetweenShows = 50;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
 
 // After a copy failed, the songs copied whole before it still take their
@@ -172,7 +181,8 @@ void frmExportMusic::StartCopy() {
       return platform::ui::MsgBox(StopCopyQuestion(copied, count), platform::ui::vbYesNo | platform::ui::vbQuestion,
                                   core::ProgramTitle(), this) == platform::ui::vbYes;
     });
-    QElapsedTimer sinceShown;
+    QElapsedTimer sinceShown, sinceYield;
+    int songsSinceYield = 0;
     // The songs take their names a group at a time, each group after one
     // flush of the disk: a song is never named before its bytes are there.
     platform::CopyGroup group;
@@ -182,30 +192,37 @@ void frmExportMusic::StartCopy() {
       for (int row = 0; row < count; ++row) {
         const QString& title = titles[row];
         const QString& artist = artists[row];
-        // The label and the bar follow the run a few times a second: redrawing
-        // them for every small file would cost more than the copies.
-        if (!sinceShown.isValid() || sinceShown.elapsed() >= 50) {
-          pgCopy->setValue(row);
-          lblFileCopy->setText(title + QLatin1Char('_') + artist);
-          sinceShown.start();
+        if (!sinceYield.isValid() || ++songsSinceYield >= kSongsPerYield || sinceYield.elapsed() >= kMsBetweenYields) {
+          if (!sinceShown.isValid() || sinceShown.elapsed() >= kMsBetweenShows) {
+            pgCopy->setValue(row);
+            lblFileCopy->setText(title + QLatin1Char('_') + artist);
+            sinceShown.start();
+          }
+          // A close of the window the user agreed to ends the run here; the
+          // songs copied whole keep their names.
+          if (!busy_->Yield()) break;
+          songsSinceYield = 0;
+          sinceYield.start();
         }
-        // A close of the window the user agreed to ends the run here; the
-        // songs copied whole keep their names.
-        if (!busy_->Yield()) break;
         const QString id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
         const QString source = sources.value(id.trimmed().toLower(), id);
         const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
-        if (source.isEmpty() || !fs.FileExists(source) || SameFile(source, target)) {
-          // A song without its file, or a file that is the target itself, is not copied.
+        if (source.isEmpty()) {
           SongNotCopied(target, {});
           continue;
         }
         try {
           fs.CopyFileChunked(source, target, true, hooks);
         } catch (const platform::BasicError& e) {
-          // A target name the job folder holds already and this user cannot
-          // replace concerns this song only: it is said, the others go on.
+          // A song without its file, or a file that is the target itself, is
+          // not copied. A target name the job folder holds already and this
+          // user cannot replace concerns this song only: it is said, the
+          // others go on.
+          if (e.number() == platform::err::FileNotFound || SameFile(source, target)) {
+            SongNotCopied(target, {});
+            continue;
+          }
           const QString why = TargetRefusal(target, e);
           if (why.isEmpty()) throw;
           SongNotCopied(target, why);

@@ -58,6 +58,10 @@ class PartialFile {
     fd_ = ::open(Encoded(temp_->path()).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) RaiseErrno();
   }
+  // Made in a folder the caller holds: one descriptor, the one it was made with.
+  PartialFile(const FolderLock& held, unsigned permissions)
+      : temp_(std::make_unique<TemporaryFile>(held, QString::fromLatin1(kPartialPrefix), permissions)),
+        fd_(temp_->TakeDescriptor()) {}
   ~PartialFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -140,7 +144,79 @@ class ChunkSource {
   size_t size_ = 0;
 };
 
+// The bits of the process's umask, read once; all of them when unknown, so
+// that a new file's permissions are always set where it cannot be told.
+unsigned ProcessUmask() {
+  static const unsigned mask = [] {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0777u;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const unsigned value = line.mid(6).trimmed().toUInt(&ok, 8);
+      return ok ? value : 0777u;
+    }
+    return 0777u;
+  }();
+  return mask;
+}
+
+// A target already there (checked before its copy begins): refused without
+// overwrite (58), and when it is a folder, read-only, or the source itself (70).
+void CheckReplaceable(const QString& target, const struct stat& source, bool overwrite) {
+  const QFileInfo existing(target);
+  if (!existing.exists() && !existing.isSymLink()) return;
+  if (!overwrite) Raise(err::FileAlreadyExists);
+  if (existing.isDir() || !(existing.permissions() & QFileDevice::WriteOwner)) Raise(err::PermissionDenied);
+  struct stat targetStat {};
+  if (::stat(Encoded(target).constData(), &targetStat) == 0 && targetStat.st_dev == source.st_dev &&
+      targetStat.st_ino == source.st_ino) {
+    Raise(err::PermissionDenied);
+  }
+}
+
 }  // namespace
+
+// The source of a copy, open for reading, and what its fstat told.
+struct FileSystem::CopySource {
+  // Opened as spelt, else in the letters the disk has (Resolve); 53 when no
+  // regular file is there. O_NONBLOCK: a pipe under the name is refused,
+  // not waited on.
+  CopySource(const FileSystem& fs, const QString& path) {
+    fd = ::open(Encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      const QString resolved = fs.Resolve(path);
+      if (resolved != path) fd = ::open(Encoded(resolved).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) Raise(err::FileNotFound);
+      RaiseErrno();
+    }
+    if (::fstat(fd, &info) != 0) {
+      const int code = errno;
+      ::close(fd);
+      Raise(NumberOfErrno(code));
+    }
+    if (!S_ISREG(info.st_mode)) {
+      ::close(fd);
+      Raise(err::FileNotFound);
+    }
+  }
+  ~CopySource() { ::close(fd); }
+  CopySource(const CopySource&) = delete;
+  CopySource& operator=(const CopySource&) = delete;
+
+  qint64 size() const { return info.st_size; }
+  // A regular file's size says where its end is; one that reports no size
+  // (procfs) is read until a read finds nothing.
+  bool sizeKnown() const { return size() > 0; }
+  // The copy is a new file of its own: readable and writable by its owner
+  // even when the source is read-only (a CD).
+  unsigned copyPermissions() const { return (info.st_mode & 0777) | S_IRUSR | S_IWUSR; }
+
+  int fd = -1;
+  struct stat info {};
+};
 
 bool FileSystem::IsPartialCopyName(const QString& fileName) {
   return fileName.startsWith(QLatin1String(kPartialPrefix));
@@ -154,8 +230,12 @@ void FileSystem::AfterChunk(const QString&, qint64) {}
 
 FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                                                     const CopyHooks& hooks) {
-  const QString from = Resolve(source);
-  if (!QFileInfo(from).isFile()) Raise(err::FileNotFound);
+  const CopySource in(*this, source);
+  const QString folderAsNamed = GetParentFolderName(destination);
+  if (hooks.group && !folderAsNamed.isEmpty()) {
+    if (const FolderLock* held = hooks.group->HeldFolder(folderAsNamed))
+      return CopyIntoHeldFolder(*held, in, destination, overwrite, hooks);
+  }
   // The program creates the target under its exact name: only the folder is
   // looked up without regard to case. A file of the same name in other letters
   // is another file where the disk tells letter case apart, and the same file
@@ -163,50 +243,12 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
   const QString target = pathcase::ResolveParent(destination);
   const QString folder = GetParentFolderName(target);
   if (!folder.isEmpty() && !QFileInfo(folder).isDir()) Raise(err::PathNotFound);
+  CheckReplaceable(target, in.info, overwrite);
 
-  Fd in(::open(Encoded(from).constData(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) RaiseErrno();
-  struct stat sourceStat {};
-  if (::fstat(in.get(), &sourceStat) != 0) RaiseErrno();
-
-  const QFileInfo existing(target);
-  if (existing.exists() || existing.isSymLink()) {
-    if (!overwrite) Raise(err::FileAlreadyExists);
-    if (existing.isDir() || !(existing.permissions() & QFileDevice::WriteOwner)) Raise(err::PermissionDenied);
-    struct stat targetStat {};
-    if (::stat(Encoded(target).constData(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
-        targetStat.st_ino == sourceStat.st_ino) {
-      Raise(err::PermissionDenied);
-    }
-  }
-
-  const qint64 total = sourceStat.st_size;
   PartialFile out(folder);
-  // The copy is a new file of its own: readable and writable by its owner
-  // even when the source is read-only (a CD).
-  ::fchmod(out.fd(), (sourceStat.st_mode & 0777) | S_IRUSR | S_IWUSR);
-
-  using Clock = std::chrono::steady_clock;
-  auto lastReport = Clock::now();
-  if (hooks.progress) hooks.progress(0, total);
-
-  // A regular file's size says where its end is; one that reports no size
-  // (procfs) is read until a read finds nothing.
-  const bool sizeKnown = S_ISREG(sourceStat.st_mode) && total > 0;
-  ChunkSource chunks(in.get(), out.fd(), sizeKnown ? total : 0);
-  qint64 copied = 0;
-  for (;;) {
-    if (hooks.cancelled && hooks.cancelled()) return CopyOutcome::Cancelled;
-    if (sizeKnown && copied >= total) break;
-    const qint64 n = chunks.CopyNext();
-    if (n == 0) break;
-    copied += n;
-    AfterChunk(target, copied);
-    if (hooks.progress && Clock::now() - lastReport >= kProgressEvery) {
-      lastReport = Clock::now();
-      hooks.progress(copied, std::max(total, copied));
-    }
-  }
+  ::fchmod(out.fd(), in.copyPermissions());
+  const qint64 copied = CopyChunks(in, out.fd(), target, hooks);
+  if (copied < 0) return CopyOutcome::Cancelled;
   out.CloseOrRaise();
   // Without overwrite a target that has appeared meanwhile is never replaced.
   if (hooks.group)
@@ -217,10 +259,57 @@ FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const
   return CopyOutcome::Complete;
 }
 
+FileSystem::CopyOutcome FileSystem::CopyIntoHeldFolder(const FolderLock& held, const CopySource& in,
+                                                       const QString& destination, bool overwrite,
+                                                       const CopyHooks& hooks) {
+  const QString name = GetFileName(destination);
+  const QString target = held.folder() + QLatin1Char('/') + name;
+  // One look at the name: the checks of a target that is there run only
+  // when something is (in any letters, where the disk ignores case).
+  struct stat entry {};
+  const bool seenMissing = ::fstatat(held.fd(), Encoded(name).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 &&
+                           errno == ENOENT;
+  if (!seenMissing) CheckReplaceable(target, in.info, overwrite);
+
+  const unsigned permissions = in.copyPermissions();
+  PartialFile out(held, permissions);
+  if ((permissions & ProcessUmask()) != 0) ::fchmod(out.fd(), permissions);
+  const qint64 copied = CopyChunks(in, out.fd(), target, hooks);
+  if (copied < 0) return CopyOutcome::Cancelled;
+  out.CloseOrRaise();
+  hooks.group->AddInHeldFolder(out.Take(), target, overwrite, seenMissing);
+  if (hooks.progress) hooks.progress(copied, copied);
+  return CopyOutcome::Complete;
+}
+
+qint64 FileSystem::CopyChunks(const CopySource& in, int out, const QString& target, const CopyHooks& hooks) {
+  using Clock = std::chrono::steady_clock;
+  const qint64 total = in.size();
+  const bool sizeKnown = in.sizeKnown();
+  auto lastReport = Clock::now();
+  if (hooks.progress) hooks.progress(0, total);
+  ChunkSource chunks(in.fd, out, sizeKnown ? total : 0);
+  qint64 copied = 0;
+  for (;;) {
+    if (hooks.cancelled && hooks.cancelled()) return -1;
+    if (sizeKnown && copied >= total) break;
+    const qint64 n = chunks.CopyNext();
+    if (n == 0) break;
+    copied += n;
+    AfterChunk(target, copied);
+    if (hooks.progress && Clock::now() - lastReport >= kProgressEvery) {
+      lastReport = Clock::now();
+      hooks.progress(copied, std::max(total, copied));
+    }
+  }
+  return copied;
+}
+
 struct CopyGroup::Waiting {
   std::unique_ptr<TemporaryFile> file;
   QString target;
   bool overwrite = false;
+  bool targetSeenMissing = false;
 };
 
 CopyGroup::CopyGroup() = default;
@@ -228,9 +317,30 @@ CopyGroup::~CopyGroup() = default;
 
 int CopyGroup::Size() const { return static_cast<int>(waiting_.size()); }
 
+const FolderLock* CopyGroup::HeldFolder(const QString& folder) {
+  if (const auto known = heldAs_.constFind(folder); known != heldAs_.cend()) return *known;
+  const QString resolved = pathcase::ResolveExisting(folder);
+  const FolderLock* lock = nullptr;
+  for (const FolderLock& l : held_)
+    if (l.folder() == resolved) lock = &l;
+  if (!lock) {
+    std::optional<FolderLock> taken = FolderLock::Shared(resolved);
+    if (!taken) return nullptr;
+    held_.push_back(std::move(*taken));
+    lock = &held_.back();
+  }
+  heldAs_.insert(folder, lock);
+  return lock;
+}
+
 void CopyGroup::Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite) {
   HoldFolderOf(*file);
-  waiting_.push_back({std::move(file), target, overwrite});
+  waiting_.push_back({std::move(file), target, overwrite, false});
+}
+
+void CopyGroup::AddInHeldFolder(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite,
+                                bool targetSeenMissing) {
+  waiting_.push_back({std::move(file), target, overwrite, targetSeenMissing});
 }
 
 // The copy's own lock goes once its folder is held; where the folder cannot
@@ -261,7 +371,7 @@ void CopyGroup::Publish() {
   QString firstDescription;
   for (const Waiting& w : waiting) {
     try {
-      w.file->PublishFlushed(w.target, w.overwrite);
+      w.file->PublishFlushed(w.target, w.overwrite, w.targetSeenMissing);
     } catch (const BasicError& e) {
       if (unnamed.isEmpty()) firstNumber = e.number(), firstDescription = e.description();
       unnamed << w.target;
@@ -270,6 +380,7 @@ void CopyGroup::Publish() {
   // The copies that could not take their names go while their folders are
   // still held; then nothing waits there any more.
   waiting.clear();
+  heldAs_.clear();
   held_.clear();
   for (const QString& folder : folders) TemporaryFile::SyncNewNames(folder);
   if (!unnamed.isEmpty())

@@ -30,6 +30,8 @@ class FolderLock {
   ~FolderLock();
 
   const QString& folder() const { return folder_; }
+  // The folder's open descriptor, for names made in it (openat).
+  int fd() const { return fd_; }
 
  private:
   FolderLock(QString folder, int fd) : folder_(std::move(folder)), fd_(fd) {}

@@ -13,8 +13,10 @@
 // Tests swap the backend: FaultyFileSystem fails chosen operations on chosen
 // paths (CI runs as root, which ignores permission bits).
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,10 +64,20 @@ class CopyGroup {
  private:
   friend class FileSystem;
   struct Waiting;
+  // The folder a target names, held for the group from its first copy on:
+  // its letters resolved and its lock taken once, so that each copy makes
+  // its hidden file there in one call. nullptr when it is no folder or
+  // cannot be locked (the copy then keeps a lock of its own).
+  const FolderLock* HeldFolder(const QString& folder);
+  // A copy whose file has its own lock, which goes once its folder is held.
   void Add(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite);
+  // A copy made in a folder the group holds already.
+  void AddInHeldFolder(std::unique_ptr<TemporaryFile> file, const QString& target, bool overwrite,
+                       bool targetSeenMissing);
   void HoldFolderOf(TemporaryFile& file);
   // Declared before the copies, so that these go before the folders' locks.
-  std::vector<FolderLock> held_;
+  std::deque<FolderLock> held_;
+  QHash<QString, const FolderLock*> heldAs_;  // a folder as the targets name it -> its lock
   std::vector<Waiting> waiting_;
 };
 
@@ -198,6 +210,16 @@ class FileSystem {
  protected:
   // Called after each chunk a chunked copy has written (a test backend's hook).
   virtual void AfterChunk(const QString& target, qint64 copied);
+
+ private:
+  struct CopySource;  // the source of a copy, open, and what its fstat told
+  // The chunks of one copy to out, with the hooks' cancel and progress: the
+  // bytes copied, -1 when cancelled.
+  qint64 CopyChunks(const CopySource& source, int out, const QString& target, const CopyHooks& hooks);
+  // A grouped copy into a folder the group holds: the hidden file made in
+  // one call, the target looked at once.
+  CopyOutcome CopyIntoHeldFolder(const FolderLock& held, const CopySource& source, const QString& destination,
+                                 bool overwrite, const CopyHooks& hooks);
 };
 
 // A backend that fails on demand: each rule names an operation ("CopyFile",

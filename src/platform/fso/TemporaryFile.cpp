@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <utility>
 
 #include "platform/basic/BasicError.h"
 #include "platform/fso/FolderLock.h"
@@ -90,6 +91,23 @@ TemporaryFile::TemporaryFile(const QString& folder, const QString& prefix, const
   }
 }
 
+TemporaryFile::TemporaryFile(const FolderLock& held, const QString& prefix, unsigned permissions) {
+  for (int attempt = 0;; ++attempt) {
+    const QString name = prefix + RandomPart();
+    const int fd = ::openat(held.fd(), Encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(permissions));
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;
+      RaiseErrno();
+    }
+    path_ = held.folder() + QLatin1Char('/') + name;
+    lockFd_ = fd;
+    return;
+  }
+}
+
+int TemporaryFile::TakeDescriptor() { return std::exchange(lockFd_, -1); }
+
 TemporaryFile::~TemporaryFile() {
   if (!published_) {
     const QByteArray name = Encoded(path_);
@@ -121,10 +139,10 @@ void TemporaryFile::SyncNewNames(const QString& folder) {
   }
 }
 
-void TemporaryFile::PublishFlushed(const QString& target, bool overwrite) {
+void TemporaryFile::PublishFlushed(const QString& target, bool overwrite, bool targetSeenMissing) {
   if (overwrite) {
     // A file replaced keeps its letters where the disk ignores case.
-    const int failure = fso().Rename(path_, pathcase::AsOnDisk(target));
+    const int failure = fso().Rename(path_, targetSeenMissing ? target : pathcase::AsOnDisk(target));
     if (failure != 0) Raise(NumberOfErrno(failure));
     published_ = true;
     return;

@@ -15,10 +15,18 @@
 
 namespace platform {
 
+class FolderLock;
+
 class TemporaryFile {
  public:
   // Raises 76 when the folder is missing, 70 when no file can be made there.
   TemporaryFile(const QString& folder, const QString& prefix, const QString& suffix = {});
+  // A new hidden file in a folder its writer holds (FolderLock, CopyGroup):
+  // the folder's lock keeps every clean-up away, so the file takes no lock
+  // of its own and is made in one system call, open for writing with the
+  // permissions asked (less the umask). Its descriptor goes to the writer
+  // (TakeDescriptor). Raises as the constructor above.
+  TemporaryFile(const FolderLock& held, const QString& prefix, unsigned permissions);
   // Removes the file (with an SQLite journal beside it) unless it was
   // published; then lets the lock go.
   ~TemporaryFile();
@@ -26,6 +34,10 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   const QString& path() const { return path_; }
+
+  // Hands the file's descriptor to the writer, who closes it; the file then
+  // has none, as after ReleaseLock.
+  int TakeDescriptor();
 
   // Renames the whole file to target, the lock held until it is there: its
   // bytes are synced to the disk first (FileSystem::SyncFile; a failure
@@ -40,7 +52,10 @@ class TemporaryFile {
   // Publish for a file whose bytes a flush of its whole file system has
   // already taken to the disk (CopyGroup): the rename alone; the caller
   // syncs the folder.
-  void PublishFlushed(const QString& target, bool overwrite);
+  // targetSeenMissing: the caller found no entry under the target's name
+  // (in any letters) when the copy began, so the name is taken as given
+  // without asking the disk which letters an entry there has.
+  void PublishFlushed(const QString& target, bool overwrite, bool targetSeenMissing = false);
 
   // Lets the lock go while the file stays, for a file that waits whole for
   // its name in a folder its writer holds (FolderLock, CopyGroup): such a
