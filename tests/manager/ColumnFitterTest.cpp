@@ -40,6 +40,19 @@ TEST(ColumnFitter, WholeColumnFollowsItsCellsAcrossRefits) {
 
   list.SetCellText(250, 2, QStringLiteral("12"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return list.columnWidth(1) == narrow; }, 5000));
+
+  // Rows added one at a time (a search filling the list): the column widens
+  // for a wide cell among them, and keeps that width for narrower ones after.
+  list.AddRow({QStringLiteral("501"), QStringLiteral("13"), QStringLiteral("x")});
+  list.AddRow({QStringLiteral("502"), longText, QStringLiteral("x")});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return list.columnWidth(1) >= list.fontMetrics().horizontalAdvance(longText); }, 5000));
+  const int wide = list.columnWidth(1);
+  list.InsertRow(0, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("x")});
+  QApplication::processEvents();
+  EXPECT_EQ(list.columnWidth(1), wide);
+  list.RemoveRow(502);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.columnWidth(1) == narrow; }, 5000));
 }
 
 }  // namespace

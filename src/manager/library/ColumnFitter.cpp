@@ -27,7 +27,10 @@ ColumnFitter::ColumnFitter(platform::widgets::ListGrid& list, const QList<int>& 
   // are forgotten before the refit a change brings).
   const auto forget = [this] { widest_.clear(); };
   connect(model, &QAbstractItemModel::modelReset, this, forget);
-  connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+  // Rows added one at a time (a search filling the list) widen what is known
+  // by their own cells: the list is not measured again for each.
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { WidenBy(first, last); });
   connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
   connect(model, &QAbstractItemModel::dataChanged, this, forget);
   connect(model, &QAbstractItemModel::layoutChanged, this, forget);
@@ -71,11 +74,16 @@ int ColumnFitter::Needed(int section, bool whole) const {
   }
   if (!whole) return needed;
   auto known = widest_.constFind(section);
-  if (known == widest_.cend()) known = widest_.insert(section, WidestCell(section));
+  if (known == widest_.cend()) known = widest_.insert(section, WidestCell(section, 0, list_.model()->rowCount() - 1));
   return std::max(needed, *known);
 }
 
-int ColumnFitter::WidestCell(int section) const {
+void ColumnFitter::WidenBy(int first, int last) {
+  for (auto known = widest_.begin(); known != widest_.end(); ++known)
+    known.value() = std::max(known.value(), WidestCell(known.key(), first, last));
+}
+
+int ColumnFitter::WidestCell(int section, int first, int last) const {
   // Texts are ranked by the sum of their characters' advances, each character
   // measured once (codes, counts and sizes are short texts of few distinct
   // characters), so a long list costs one pass. The widest of the cells with a
@@ -106,10 +114,10 @@ int ColumnFitter::WidestCell(int section) const {
   };
   Widest widest[2];  // without, with a picture
   QAbstractItemModel* model = list_.model();
-  // The rows the list shows (a fill announces its rows in one batch).
-  const int rows = std::min(list_.ListCount(), model->rowCount());
+  // Of those rows, the ones the list shows (a fill announces its rows in one batch).
+  const int end = std::min({list_.ListCount(), model->rowCount(), last + 1});
   const int column = section + 1;
-  for (int row = 0; row < rows; ++row) {
+  for (int row = std::max(0, first); row < end; ++row) {
     Widest& kind = widest[list_.CellPicture(row, column) >= 0 ? 1 : 0];
     const int width = sum(list_.CellTextView(row, column));
     if (width > kind.sum) kind = {row, width};

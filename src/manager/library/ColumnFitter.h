@@ -42,8 +42,11 @@ class ColumnFitter : public QObject {
  private:
   // Room a column needs to show its heading, and for a whole column its widest cell.
   int Needed(int section, bool whole) const;
-  // Room the widest cell of a section takes as the list lays it out.
-  int WidestCell(int section) const;
+  // Room the widest cell of a section, among rows first..last, takes as the
+  // list lays it out (0 when none of those rows is shown).
+  int WidestCell(int section, int first, int last) const;
+  // The widest cells known, widened by rows first..last just added.
+  void WidenBy(int first, int last);
   void PlaceBox();
 
   platform::widgets::ListGrid& list_;
