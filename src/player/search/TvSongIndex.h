@@ -77,6 +77,11 @@ class TvSongIndex {
   static std::size_t PackedTextBytes(std::size_t id, std::size_t album, std::size_t path, std::size_t start,
                                      std::size_t stop, std::size_t title, std::size_t artist);
   int size() const { return count_; }
+  // The bytes the packed search texts and paths take, and the room held for them.
+  struct Room {
+    std::size_t text, textRoom, paths, pathRoom;
+  };
+  Room room() const { return {text_.size(), text_.capacity(), paths_.size(), paths_.capacity()}; }
   // Song i as the overlay uses it: id, marks and path as stored; title,
   // album and artist as searched (lower-cased).
   TvSong song(int i) const;
