@@ -53,7 +53,7 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
     x.SetKeyPause(0);
     if (const RealStart warm = start(x); !warm.error.isEmpty()) error = QStringLiteral("warm start: ") + warm.error;
   }
-  std::vector<double> seconds, cpuSeconds;
+  std::vector<double> seconds, cpuSeconds, settledCpuSeconds;
   double peak = 0, settledPeak = 0;
   QStringList pinned;
   for (auto _ : state) {
@@ -65,7 +65,8 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
         seconds.push_back(timed.seconds);
         peak = std::max(peak, timed.peakMegabytes);
         settledPeak = std::max(settledPeak, timed.settledPeakMegabytes);
-        if (timed.settledCpuSeconds > 0) cpuSeconds.push_back(timed.settledCpuSeconds);
+        if (timed.cpuSeconds > 0) cpuSeconds.push_back(timed.cpuSeconds);
+        if (timed.settledCpuSeconds > 0) settledCpuSeconds.push_back(timed.settledCpuSeconds);
         if (!timed.pinnedCpus.isEmpty() && !pinned.contains(timed.pinnedCpus)) pinned << timed.pinnedCpus;
         continue;
       }
@@ -79,9 +80,10 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
   state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
   state.counters["peak_MB"] = peak;
   if (settledPeak > 0) state.counters["settled_peak_MB"] = settledPeak;
-  if (!cpuSeconds.empty()) {
-    std::sort(cpuSeconds.begin(), cpuSeconds.end());
-    state.counters["cpu_s"] = cpuSeconds[cpuSeconds.size() / 2];
+  for (auto& [name, values] : {std::pair{"cpu_s", &cpuSeconds}, std::pair{"settled_cpu_s", &settledCpuSeconds}}) {
+    if (values->empty()) continue;
+    std::sort(values->begin(), values->end());
+    state.counters[name] = (*values)[values->size() / 2];
   }
   if (!pinned.isEmpty()) state.SetLabel(("pinned to CPUs " + pinned.join(QStringLiteral(" / "))).toStdString());
 }

@@ -205,6 +205,7 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int 
   }
   start.seconds = player.Seconds();
   start.peakMegabytes = player.PeakMegabytes();
+  start.cpuSeconds = player.CpuSeconds();
   if (cpus > 0) start.pinnedCpus = player.AllowedCpus();
   if (settled) {
     if (!bench::WaitUntil([&] { return !player.running() || settled(); }, 300000) || !player.running()) {
@@ -303,8 +304,8 @@ bool EveryTitleKeyIn(const QString& file) {
 // it finds missing. Goal: the keyless start within 1.5x of the keyed one.
 // Its peak is read at the answer (peak_MB) and again once every title key is
 // in the file (settled_peak_MB, the keys filled aside; at once for the keyed
-// library): goal under 150 MB; cpu_s is the processor time the player had
-// spent by then.
+// library): goal under 150 MB; settled_cpu_s is the processor time the
+// player had spent by then (cpu_s: by the answer).
 void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
   const auto songs = int(state.range(0));
   const bool keys = state.range(1) != 0;
