@@ -1,7 +1,7 @@
 #pragma once
 // The title keys a library lacks (song.nameSortKey NULL: a library made by
 // an earlier version or another tool, titles changed elsewhere) filled on a
-// thread of its own with a connection of its own, a few thousand songs per
+// thread of its own with a connection of its own, a few hundred songs per
 // short transaction, so that the windows, the play-count writes and other
 // programs never wait on it longer than one such transaction. Until every
 // key is there the searches sort by the THAI collation (the same order).
