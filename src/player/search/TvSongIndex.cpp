@@ -38,13 +38,6 @@ void GrowBits(std::vector<std::uint64_t>& bits, std::size_t words) {
   bits.resize(words, 0);
 }
 
-// The pages of a container's room past its elements taken in one call.
-template <class Container>
-void CommitRoom(const Container& c) {
-  using Value = typename Container::value_type;
-  platform::CommitPages(c.data() + c.size(), (c.capacity() - c.size()) * sizeof(Value));
-}
-
 }  // namespace
 
 QStringList TvSong::queueCells() const {
@@ -229,8 +222,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
 void TvSongIndex::Reserve(int songs, std::size_t pathBytes, std::size_t textBytes) {
   Settle();
   const auto n = std::size_t(std::max(songs, 0));
-  const bool known = textBytes != 0;
-  if (!known) {
+  if (textBytes == 0) {
     // Untouched room costs address space, not memory; a list that outgrows
     // its room is copied whole, the old and the new one held at once.
     pathBytes = std::max(pathBytes, n * 48);
@@ -245,13 +237,6 @@ void TvSongIndex::Reserve(int songs, std::size_t pathBytes, std::size_t textByte
   // Written once from start to end while the list is read.
   platform::AdviseLargePages(text_.data(), text_.capacity());
   platform::AdviseLargePages(paths_.data(), paths_.capacity());
-  if (!known) return;
-  // Every byte of that room is written: its pages taken in one call each.
-  CommitRoom(text_);
-  CommitRoom(paths_);
-  CommitRoom(start_);
-  CommitRoom(pathStart_);
-  CommitRoom(fields_);
 }
 
 std::size_t TvSongIndex::PackedTextBytes(std::size_t id, std::size_t album, std::size_t path, std::size_t start,

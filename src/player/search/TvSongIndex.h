@@ -69,8 +69,9 @@ class TvSongIndex {
   // Room for that many songs, their paths taking about pathBytes. With
   // textBytes, the songs' paths and search texts are known to take
   // pathBytes and textBytes (the most they take: a song whose texts do not
-  // pack takes less): the room is that, its pages the process's at once,
-  // ready to be written without a fault per page.
+  // pack takes less): the room is that, never grown. (Its pages are not
+  // taken ahead: on 2 cores that made the start slower than the faults as
+  // the packing cores write them.)
   void Reserve(int songs, std::size_t pathBytes = 0, std::size_t textBytes = 0);
   // The bytes a song's search text takes packed, given the packed sizes of
   // its parts: id, album name, path, start, stop, title, artist.
