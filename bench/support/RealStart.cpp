@@ -1,9 +1,11 @@
 #include "support/RealStart.h"
 
 #include <algorithm>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -18,19 +20,22 @@ namespace {
 // statistics to compute, and computes the aggregates from the first
 // repetition's, so a first failed repetition followed by two that pass
 // would crash the whole run instead of reporting the failure.
-std::map<std::pair<std::string, std::int64_t>, QString>& FailedBenchmarks() {
-  static std::map<std::pair<std::string, std::int64_t>, QString> failed;
+using BenchmarkKey = std::tuple<std::string, std::int64_t, std::int64_t>;
+
+std::map<BenchmarkKey, QString>& FailedBenchmarks() {
+  static std::map<BenchmarkKey, QString> failed;
   return failed;
 }
 
 }  // namespace
 
-void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start) {
+void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start,
+                    std::int64_t secondArg) {
   // A failure is reported from inside the timing loop, once it has begun:
   // Google Benchmark's statistics over the repetitions expect every
   // repetition, failed ones included, to count the same iterations, and a
   // repetition that skips before its loop counts none.
-  const std::pair<std::string, std::int64_t> benchmark{start.target_type().name(), state.range(0)};
+  const BenchmarkKey benchmark{start.target_type().name(), state.range(0), secondArg};
   const auto failedBefore = FailedBenchmarks().find(benchmark);
   QString error;
   tunora::test::XDisplay x;
@@ -48,8 +53,9 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
     x.SetKeyPause(0);
     if (const RealStart warm = start(x); !warm.error.isEmpty()) error = QStringLiteral("warm start: ") + warm.error;
   }
-  std::vector<double> seconds;
+  std::vector<double> seconds, cpuSeconds, settledCpuSeconds;
   double peak = 0, settledPeak = 0;
+  QStringList pinned;
   for (auto _ : state) {
     if (error.isEmpty()) {
       const RealStart timed = start(x);
@@ -59,6 +65,9 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
         seconds.push_back(timed.seconds);
         peak = std::max(peak, timed.peakMegabytes);
         settledPeak = std::max(settledPeak, timed.settledPeakMegabytes);
+        if (timed.cpuSeconds > 0) cpuSeconds.push_back(timed.cpuSeconds);
+        if (timed.settledCpuSeconds > 0) settledCpuSeconds.push_back(timed.settledCpuSeconds);
+        if (!timed.pinnedCpus.isEmpty() && !pinned.contains(timed.pinnedCpus)) pinned << timed.pinnedCpus;
         continue;
       }
     }
@@ -71,6 +80,12 @@ void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunor
   state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
   state.counters["peak_MB"] = peak;
   if (settledPeak > 0) state.counters["settled_peak_MB"] = settledPeak;
+  for (auto& [name, values] : {std::pair{"cpu_s", &cpuSeconds}, std::pair{"settled_cpu_s", &settledCpuSeconds}}) {
+    if (values->empty()) continue;
+    std::sort(values->begin(), values->end());
+    state.counters[name] = (*values)[values->size() / 2];
+  }
+  if (!pinned.isEmpty()) state.SetLabel(("pinned to CPUs " + pinned.join(QStringLiteral(" / "))).toStdString());
 }
 
 }  // namespace bench

@@ -5,9 +5,13 @@
 // the spawn of the real program to its interactive window. Reported as manual
 // time with the median start (median_ms) and the highest peak memory of the
 // process (peak_MB, its VmHWM when interactive) and, where the caller waits
-// for the start's work aside to end, the highest peak then (settled_peak_MB).
+// for the start's work aside to end, the highest peak then (settled_peak_MB);
+// the median processor time the process had spent when interactive (cpu_s)
+// and, where waited for, once the work aside had ended (settled_cpu_s). The
+// label names the CPUs the program ran on when it was pinned to some.
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <functional>
 
 #include "support/XDisplay.h"
@@ -19,8 +23,14 @@ struct RealStart {
   double peakMegabytes = 0;
   QString error;  // why the start did not become interactive
   double settledPeakMegabytes = 0;  // once the work aside has ended; 0: not waited for
+  double cpuSeconds = 0;            // user and system time when interactive
+  double settledCpuSeconds = 0;     // and once the work aside has ended
+  QString pinnedCpus;               // the CPUs it was pinned to ("4-5"); empty: not pinned
 };
 
-void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start);
+// `secondArg`: the benchmark's second argument, for a benchmark of two
+// (a failure is remembered per benchmark and arguments).
+void TimeRealStarts(benchmark::State& state, const std::function<RealStart(tunora::test::XDisplay&)>& start,
+                    std::int64_t secondArg = 0);
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QThread>
+#include <QByteArray>
 
 namespace bench {
 
@@ -16,8 +17,9 @@ class StartedProgram {
  public:
   // Spawns `program` (a file name in the build's bin folder, or in
   // $TUNORA_BENCH_BIN_DIR when set) on `home`; with `cpus` above 0, pinned
-  // to the first that many CPUs this process may run on (as `taskset`
-  // pins it), a machine of that many cores.
+  // (as `taskset` pins it) to that many CPUs, a machine of that many cores:
+  // the CPUs $TUNORA_BENCH_CPUS lists ("4,5"), or else the first that many
+  // this process may run on. Every program pinned so runs on the same CPUs.
   StartedProgram(const QString& program, const QString& home, int cpus = 0);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
@@ -28,6 +30,10 @@ class StartedProgram {
   double Seconds() const { return double(clock_.nsecsElapsed()) / 1e9; }
   // The process's peak resident memory so far (VmHWM), in MB; 0 once it has gone.
   double PeakMegabytes() const;
+  // The CPUs the process may run on, as the system lists them ("4-5"); empty once it has gone.
+  QString AllowedCpus() const;
+  // The processor time its threads have spent so far (user and system), in seconds.
+  double CpuSeconds() const;
 
   // Lays out `home` as a program folder whose karaoke.mdb is a copy of
   // `library` (the layout's empty database when `library` is empty) and
@@ -35,6 +41,8 @@ class StartedProgram {
   static QString ProgramFolder(const QString& home, const QString& library);
 
  private:
+  QByteArray StatusLine(const char* name) const;
+
   QProcess process_;
   QElapsedTimer clock_;
 };

@@ -131,7 +131,7 @@ class Filler {
         sqlite3_busy_handler(db.Handle(), nullptr, nullptr);
         // Room for a step's pages, not for every page the fill passes: the
         // fill runs beside the player's start and must not raise its peak.
-        db.Execute(QStringLiteral("PRAGMA cache_size = -8192"));
+        db.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(NameKeyFill::kCachePages));
         Clock::time_point lastProgress = Clock::now();
         for (bool more = true; more;) {
           const Clock::time_point began = Clock::now();

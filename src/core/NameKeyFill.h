@@ -1,7 +1,7 @@
 #pragma once
 // The title keys a library lacks (song.nameSortKey NULL: a library made by
 // an earlier version or another tool, titles changed elsewhere) filled on a
-// thread of its own with a connection of its own, a few thousand songs per
+// thread of its own with a connection of its own, a few hundred songs per
 // short transaction, so that the windows, the play-count writes and other
 // programs never wait on it longer than one such transaction. Until every
 // key is there the searches sort by the THAI collation (the same order).
@@ -14,8 +14,12 @@ namespace core::schema {
 class NameKeyFill {
  public:
   // Songs per transaction, unless set otherwise (SetSongsPerStep: tests
-  // that need many steps of a small library).
-  static constexpr int kSongsPerStep = 2000;
+  // that need many steps of a small library). A step writes each song's key
+  // into the title index at its own place, a page of the index each: the
+  // step's pages are held in the fill's page cache (kCachePages) until it
+  // commits, memory the player holds while the fill runs beside its start.
+  static constexpr int kSongsPerStep = 500;
+  static constexpr int kCachePages = 3 * kSongsPerStep / 2;
   static void SetSongsPerStep(int songs);
   static int SongsPerStep();
 

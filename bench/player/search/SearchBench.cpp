@@ -12,10 +12,11 @@
 //     search text for the same texts;
 //   - each list-search statement to its first rows, a prefix in each mode
 //     and the all-songs list at opening (under 50 ms);
-//   - the same start with the player on 2 CPUs beside the empty library on 2
-//     (goal under 1 s, within 3x);
-//   - the real start on 100,000 songs without title keys beside the same
-//     library with them (within 1.5x), and its peak once the keys are filled.
+//   - the same start with the player on 2 CPUs beside the empty library on
+//     the same 2 (goal under 1 s, within 3x);
+//   - the real start on 100,000 and on 200,000 songs without title keys
+//     beside the same library with them (within 1.5x), its peak once the
+//     keys are filled (under 150 MB) and the processor time it took by then.
 // TUNORA_BENCH_LIBRARY names a library made beforehand; otherwise one is
 // generated into the benchmark's own folder first (about a minute).
 #include <QDir>
@@ -206,6 +207,8 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int 
   }
   start.seconds = player.Seconds();
   start.peakMegabytes = player.PeakMegabytes();
+  start.cpuSeconds = player.CpuSeconds();
+  if (cpus > 0) start.pinnedCpus = player.AllowedCpus();
   if (settled) {
     if (!bench::WaitUntil([&] { return !player.running() || settled(); }, 300000) || !player.running()) {
       start.error = QStringLiteral("the start's work aside did not end");
@@ -213,6 +216,7 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int 
       return result;
     }
     start.settledPeakMegabytes = player.PeakMegabytes();
+    start.settledCpuSeconds = player.CpuSeconds();
   }
   return result;
 }
@@ -232,9 +236,10 @@ BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime
     ->Iterations(3)->Repetitions(3);
 
 // The same starts on a machine of 2 cores, as many karaoke rooms have: the
-// player (and every thread it starts) pinned to 2 CPUs, the empty library
-// (library:0) pinned alike as its reference. Goals: under 1 s, within 3x of
-// the empty library.
+// player (and every thread it starts) pinned to 2 CPUs, on the empty library
+// (library:0, the reference) and on the songs (library:1) alike, the same 2
+// CPUs for both ($TUNORA_BENCH_CPUS, "4,5", names them; the label shows the
+// CPUs each ran on). Goals: under 1 s, within 3x of the empty library.
 void BM_RealPlayerStartTwoCores(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
   const QString home = bench::StartedProgram::ProgramFolder(
@@ -245,34 +250,40 @@ void BM_RealPlayerStartTwoCores(benchmark::State& state) {
 BENCHMARK(BM_RealPlayerStartTwoCores)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// A library of 100,000 songs in 8,334 albums of 12, its files laid out, and
-// the same library without a single title key, as the earlier version,
-// another tool or an old backup leaves it.
-QString Library100k(bool keys) {
-  static QString keyed, keyless;
-  if (keyed.isEmpty()) {
-    const QString folder = platform::ProgramFolder() + QStringLiteral("/big100k");
-    keyed = folder + QStringLiteral("/karaoke.mdb");
-    keyless = folder + QStringLiteral("/keyless.mdb");
+// A library of 100,000 songs in 8,334 albums of 12, its files laid out, or
+// the library of 200,000 (BigLibraryFile); with `keys` off, the same library
+// without a single title key, as the earlier version, another tool or an old
+// backup leaves it.
+QString LibraryWithKeys(int songs, bool keys) {
+  static QString keyed100k;
+  QString keyed;
+  if (songs == 200000) {
+    keyed = BigLibraryFile();
+  } else {
+    keyed = platform::ProgramFolder() + QStringLiteral("/big100k/karaoke.mdb");
     if (!QFile::exists(keyed)) {
-      QDir().mkpath(folder);
-      bench::library::GenerateLibrary(keyed, 100000, 8334, folder + QStringLiteral("/song"));
+      QDir().mkpath(QFileInfo(keyed).path());
+      bench::library::GenerateLibrary(keyed, 100000, 8334, QFileInfo(keyed).path() + QStringLiteral("/song"));
       bench::library::LayOutSongFiles(keyed);
     }
-    if (!QFile::exists(keyless)) {
-      const QString making = keyless + QStringLiteral(".making");
-      QFile::remove(making);
-      QFile::copy(keyed, making);
-      {
-        platform::db::Connection db;
-        db.OpenFile(making);
-        db.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL"));
-      }
-      QFile::remove(platform::db::LockFilePath(making));
-      QFile::rename(making, keyless);
-    }
   }
-  return keys ? keyed : keyless;
+  if (keys) return keyed;
+  const QString folder = platform::ProgramFolder() + QStringLiteral("/keyless-%1").arg(songs);
+  const QString keyless = folder + QStringLiteral("/karaoke.mdb");
+  if (!QFile::exists(keyless)) {
+    QDir().mkpath(folder);
+    const QString making = keyless + QStringLiteral(".making");
+    QFile::remove(making);
+    QFile::copy(keyed, making);
+    {
+      platform::db::Connection db;
+      db.OpenFile(making);
+      db.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL"));
+    }
+    QFile::remove(platform::db::LockFilePath(making));
+    QFile::rename(making, keyless);
+  }
+  return keyless;
 }
 
 // Whether no song of the file lacks its title key, asked at most every
@@ -289,19 +300,20 @@ bool EveryTitleKeyIn(const QString& file) {
 }
 
 // The real start on a library without title keys (keys:0) beside the same
-// library with them (keys:1), 100,000 songs: "1" typed the moment the window
-// maps, answered by the banner. Every start gets a fresh copy of the library
-// (before the clock runs), since a start fills the keys it finds missing.
-// Goal: the keyless start within 1.5x of the keyed one. Its peak is read at
-// the answer (peak_MB) and again once every title key is in the file
-// (settled_peak_MB, the keys filled aside; at once for the keyed library):
-// goal under 150 MB.
+// library with them (keys:1), 100,000 and 200,000 songs: "1" typed the
+// moment the window maps, answered by the banner. Every start gets a fresh
+// copy of the library (before the clock runs), since a start fills the keys
+// it finds missing. Goal: the keyless start within 1.5x of the keyed one.
+// Its peak is read at the answer (peak_MB) and again once every title key is
+// in the file (settled_peak_MB, the keys filled aside; at once for the keyed
+// library): goal under 150 MB; settled_cpu_s is the processor time the
+// player had spent by then (cpu_s: by the answer).
 void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
-  const bool keys = state.range(0) != 0;
-  const QString library = Library100k(keys);
+  const auto songs = int(state.range(0));
+  const bool keys = state.range(1) != 0;
+  const QString library = LibraryWithKeys(songs, keys);
   const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (keys ? QStringLiteral("/real-100k-keys") : QStringLiteral("/real-100k-keyless")),
-      library);
+      platform::ProgramFolder() + QStringLiteral("/real-%1-%2").arg(songs).arg(keys ? "keys" : "keyless"), library);
   const QString db = home + QStringLiteral("/karaoke.mdb");
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
     // The last start was killed, perhaps within a fill step: its journal goes too.
@@ -312,10 +324,11 @@ void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
       return failed;
     }
     return StartRealPlayer(x, home, 0, [&] { return EveryTitleKeyIn(db); }).answered;
-  });
+  }, state.range(1));
 }
-BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgName("keys")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgNames({"songs", "keys"})->Args({100000, 1})->Args({100000, 0})
+    ->Args({200000, 1})->Args({200000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Repetitions(3);
 
 // The window live while the song list is read: the same starts, "1" typed
 // the moment the window maps, "0" once the banner has slid in with it; timed
@@ -337,7 +350,9 @@ void BM_RealPlayerWindowLive(benchmark::State& state) {
       if (start.typedWhileReading) ++whileReading;
       banner.push_back(start.keyToBanner);
     }
-    return bench::RealStart{start.keyToTyped, start.answered.peakMegabytes, start.answered.error};
+    bench::RealStart live = start.answered;
+    live.seconds = start.keyToTyped;
+    return live;
   });
   std::sort(banner.begin(), banner.end());
   if (!banner.empty()) state.counters["banner_ms"] = banner[banner.size() / 2] * 1000.0;

@@ -1,12 +1,18 @@
 #include "player/search/TvSongBatch.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/basic/LargePages.h"
 
 namespace player {
 
-void TvSongBatch::Reserve(std::size_t rows, std::size_t cellBytes) {
+void TvSongBatch::Reserve(std::size_t rows, std::size_t cellBytes, std::size_t writtenBytes) {
   rows_.reserve(rows);
-  cells_.reserve(cellBytes != 0 ? cellBytes : rows * 64);
+  cells_.reserve(cellBytes != 0 ? cellBytes : rows * 128);
+  platform::CommitPages(rows_.data() + rows_.size(), (rows_.capacity() - rows_.size()) * sizeof(std::uint32_t));
+  const std::size_t written = std::min(writtenBytes, cells_.capacity());
+  if (written > cells_.size()) platform::CommitPages(cells_.data() + cells_.size(), written - cells_.size());
 }
 
 void TvSongBatch::PutCell(std::string_view cell) {

@@ -21,9 +21,10 @@ class TvSongBatch {
   static constexpr std::int32_t kNoAlbum = -1, kSeveralAlbums = -2;
   using Cells = std::array<std::string_view, kCells>;
 
-  // Room for that many rows, their cells taking about cellBytes (0: rows
-  // of a usual length).
-  void Reserve(std::size_t rows, std::size_t cellBytes = 0);
+  // Room for that many rows, their cells taking at most cellBytes (0: rows
+  // of a usual length); the pages of its first writtenBytes, which the rows
+  // are known to fill, taken at once instead of a fault per page.
+  void Reserve(std::size_t rows, std::size_t cellBytes = 0, std::size_t writtenBytes = 0);
   std::size_t CellBytes() const { return cells_.size(); }
   // Adds a row; cell(c) gives its cell c.
   template <class Cell>

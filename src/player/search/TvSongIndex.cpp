@@ -235,13 +235,16 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
   return true;
 }
 
-void TvSongIndex::Reserve(int songs, std::size_t pathBytes) {
+void TvSongIndex::Reserve(int songs, std::size_t pathBytes, std::size_t textBytes) {
   Settle();
   const auto n = std::size_t(std::max(songs, 0));
-  // Untouched room costs address space, not memory; a list that outgrows its
-  // room is copied whole, the old and the new one held at once.
-  pathBytes = std::max(pathBytes, n * 48);
-  text_.reserve(std::max(n * 128, pathBytes + n * 96));
+  if (textBytes == 0) {
+    // Untouched room costs address space, not memory; a list that outgrows
+    // its room is copied whole, the old and the new one held at once.
+    pathBytes = std::max(pathBytes, n * 48);
+    textBytes = std::max(n * 128, pathBytes + n * 96);
+  }
+  text_.reserve(textBytes);
   paths_.reserve(pathBytes);
   start_.reserve(n + 1);
   pathStart_.reserve(n + 1);
@@ -250,6 +253,12 @@ void TvSongIndex::Reserve(int songs, std::size_t pathBytes) {
   // Written once from start to end while the list is read.
   platform::AdviseLargePages(text_.data(), text_.capacity());
   platform::AdviseLargePages(paths_.data(), paths_.capacity());
+}
+
+std::size_t TvSongIndex::PackedTextBytes(std::size_t id, std::size_t album, std::size_t path, std::size_t start,
+                                         std::size_t stop, std::size_t title, std::size_t artist) {
+  // id "@" album "$" path "%" start "*!*" stop "*+*" title " #% " artist " # " id
+  return id + 1 + album + 1 + path + 1 + start + 3 + stop + 3 + title + 4 + artist + 3 + id;
 }
 
 QString TvSongIndex::searchText(int i) const {

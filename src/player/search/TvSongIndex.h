@@ -66,9 +66,23 @@ class TvSongIndex {
   static void KeepLargeBlocksApart();
   void Clear();
   void Add(const TvSong& song);  // builds its search text
-  // Room for that many songs, their paths taking about pathBytes.
-  void Reserve(int songs, std::size_t pathBytes = 0);
+  // Room for that many songs, their paths taking about pathBytes. With
+  // textBytes, the songs' paths and search texts are known to take
+  // pathBytes and textBytes (the most they take: a song whose texts do not
+  // pack takes less): the room is that, never grown. (Its pages are not
+  // taken ahead: on 2 cores that made the start slower than the faults as
+  // the packing cores write them.)
+  void Reserve(int songs, std::size_t pathBytes = 0, std::size_t textBytes = 0);
+  // The bytes a song's search text takes packed, given the packed sizes of
+  // its parts: id, album name, path, start, stop, title, artist.
+  static std::size_t PackedTextBytes(std::size_t id, std::size_t album, std::size_t path, std::size_t start,
+                                     std::size_t stop, std::size_t title, std::size_t artist);
   int size() const { return count_; }
+  // The bytes the packed search texts and paths take, and the room held for them.
+  struct Room {
+    std::size_t text, textRoom, paths, pathRoom;
+  };
+  Room room() const { return {text_.size(), text_.capacity(), paths_.size(), paths_.capacity()}; }
   // Song i as the overlay uses it: id, marks and path as stored; title,
   // album and artist as searched (lower-cased).
   TvSong song(int i) const;

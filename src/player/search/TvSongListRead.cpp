@@ -27,6 +27,13 @@ const char* const kSmallCache = "PRAGMA cache_size = -2048";
 
 QString CellText(std::string_view cell) { return QString::fromUtf8(cell.data(), qsizetype(cell.size())); }
 
+// The characters of a UTF-8 cell: the bytes it packs to, when it packs.
+std::size_t Characters(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 // A song's file cell trimmed, as QString::trimmed trims it, for the look
 // and the pack of many songs: a cell of ASCII alone (most are) is widened
 // into a buffer kept from song to song, with no text of its own to
@@ -194,10 +201,12 @@ void TvSongListRead::ListFolders() {
   files_->ReadAhead(folders);
   nextAlbum_.resize(albums_.size());
   folderBytes_.resize(albums_.size());
+  nameBytes_.resize(albums_.size());
   listings_.assign(albums_.size(), nullptr);
   for (std::size_t a = 0; a < albums_.size(); ++a) {
     nextAlbum_[a] = albums_[a].next;
     folderBytes_[a] = std::uint32_t(albums_[a].packed.folder.size());
+    nameBytes_[a] = std::uint32_t(albums_[a].packed.nameLower.size());
     if (!albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
   }
 }
@@ -207,13 +216,12 @@ void TvSongListRead::TakeTitles() {
     // The files of each batch copied out are looked for while the next
     // ones are read (the rest, after, on several cores).
     std::vector<int> in;
-    while (TvSongBatch* batch = NextWholeBatch()) LookForFilesOfBatch(*batch, in, songs_, pathBytes_);
+    while (TvSongBatch* batch = NextWholeBatch()) LookForFilesOfBatch(*batch, in, found_);
     titleReader_.join();
   }
   if (!titlesAside_ || titleFailed_) {
     // Read again on this connection: what was looked for goes with it.
-    songs_ = 0;
-    pathBytes_ = 0;
+    found_ = {};
     ReadTitles(db_.Handle());
   }
 }
@@ -222,25 +230,27 @@ void TvSongListRead::LookForFiles() {
   // On several cores, each song's file is looked for in the listings of the
   // albums of its album id; the listings go before the list is built.
   const std::size_t parts = std::min<std::size_t>(std::max(shape_.lookCores, 1u), titled_.size());
-  std::vector<int> partSongs(parts, 0);
-  std::vector<std::size_t> partPathBytes(parts, 0);
+  std::vector<Found> partFound(parts);
   platform::RunParts(parts, [&](std::size_t part) {
     std::vector<int> in;  // the albums holding the song's file
     for (std::size_t b = part; b < titled_.size(); b += parts)
-      if (titled_[b].album.empty()) LookForFilesOfBatch(titled_[b], in, partSongs[part], partPathBytes[part]);
+      if (titled_[b].album.empty()) LookForFilesOfBatch(titled_[b], in, partFound[part]);
   });
-  for (std::size_t part = 0; part < parts; ++part) {
-    songs_ += partSongs[part];
-    pathBytes_ += partPathBytes[part];
-  }
+  for (const Found& found : partFound) found_.Add(found);
   listings_ = {};
   nextAlbum_ = {};
   folderBytes_ = {};
+  nameBytes_ = {};
   files_.reset();
 }
 
-void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs,
-                                         std::size_t& pathBytes) const {
+void TvSongListRead::Found::Add(const Found& other) {
+  songs += other.songs;
+  pathBytes += other.pathBytes;
+  textBytes += other.textBytes;
+}
+
+void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, Found& found) const {
   batch.album.assign(batch.size(), TvSongBatch::kNoAlbum);
   FileCell file;
   for (std::size_t r = 0; r < batch.size(); ++r) {
@@ -260,8 +270,17 @@ void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& i
     for (int a = first; a >= 0; a = nextAlbum_[std::size_t(a)])
       if (listings_[std::size_t(a)] && exists(listings_[std::size_t(a)])) in.push_back(a);
     if (in.empty()) continue;
-    for (const int a : in) pathBytes += folderBytes_[std::size_t(a)] + 1 + nameSize;
-    ++songs;
+    // The list's room, counted as the songs are packed (TvSongIndex::AddPacked).
+    const std::size_t cellBytes = TvSongIndex::PackedTextBytes(
+        Characters(cells[TvSongBatch::kIdCell]), 0, 0, Characters(cells[TvSongBatch::kStartCell]),
+        Characters(cells[TvSongBatch::kStopCell]), Characters(cells[TvSongBatch::kTitleCell]),
+        Characters(cells[TvSongBatch::kArtistCell]));
+    for (const int a : in) {
+      const std::size_t path = folderBytes_[std::size_t(a)] + 1 + nameSize;
+      found.pathBytes += path;
+      found.textBytes += cellBytes + nameBytes_[std::size_t(a)] + path;
+      ++found.songs;
+    }
     batch.album[r] = in.size() == 1 ? in.front() : TvSongBatch::kSeveralAlbums;
     if (in.size() > 1) batch.several.emplace(std::uint32_t(r), in);
   }
@@ -270,7 +289,8 @@ void TvSongListRead::LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& i
 void TvSongListRead::PackBatches() {
   // What the listings left behind goes back before the list is built.
   TvSongIndex::ReleaseFreedMemory();
-  list_.Reserve(songs_, pathBytes_);
+  // The list's room is known from the look: sized once, never grown.
+  list_.Reserve(found_.songs, found_.pathBytes, found_.textBytes);
   // A run of a batch's length of title order at a time: each core takes the
   // next run, packs it into a list of its own and appends that to the whole
   // list when the runs before it are in, while the others go on packing.
@@ -281,7 +301,13 @@ void TvSongListRead::PackBatches() {
   const std::size_t rows = TitledRows();
   const std::size_t runs = (rows + batchRows - 1) / batchRows;
   std::vector<TvSongIndex> packed(std::min<std::size_t>(std::max(shape_.packCores, 1u), runs));
-  for (TvSongIndex& part : packed) part.Reserve(int(batchRows));
+  // A run holds about as many songs as a batch, of the average length (a
+  // quarter more room for runs of longer ones).
+  const auto runBytes = [&](std::size_t bytes) {
+    return found_.songs == 0 ? 0 : bytes / std::size_t(found_.songs) * batchRows * 5 / 4 + 1;
+  };
+  for (TvSongIndex& part : packed)
+    part.Reserve(int(batchRows), runBytes(found_.pathBytes), runBytes(found_.textBytes));
   std::mutex lock;
   std::condition_variable turn;
   std::size_t next = 0, appended = 0;

@@ -81,8 +81,15 @@ class TvSongListRead {
   // that read has ended.
   TvSongBatch* NextWholeBatch();
   void EndTitlesAside();
+  // What the look found: the songs listed (a song in several albums once
+  // each) and the bytes their packed paths and search texts take at most.
+  struct Found {
+    int songs = 0;
+    std::size_t pathBytes = 0, textBytes = 0;
+    void Add(const Found& other);
+  };
   void LookForFiles();
-  void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, int& songs, std::size_t& pathBytes) const;
+  void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, Found& found) const;
   void PackBatches();
   std::size_t TitledRows() const;
   // The rows at places [from, to) of title order packed into `list`.
@@ -110,10 +117,10 @@ class TvSongListRead {
   // What the look reads of an album, packed close together.
   std::vector<int> nextAlbum_;
   std::vector<std::uint32_t> folderBytes_;  // of the packed folder
+  std::vector<std::uint32_t> nameBytes_;    // of the packed name
   std::unique_ptr<platform::FolderFileIndex> files_;
   std::vector<const platform::FolderFileIndex::Folder*> listings_;
-  int songs_ = 0;
-  std::size_t pathBytes_ = 0;  // the packed paths of the songs found, about
+  Found found_;
 };
 
 }  // namespace player

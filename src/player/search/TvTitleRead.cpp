@@ -65,12 +65,14 @@ TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::siz
 
 void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell) {
   // Where the rows go as they come, in order: batches of batchRows rows,
-  // each given its room at once, as much as the last one took and a little
-  // more (a batch that outgrows its room is copied whole).
+  // each given its room at once, a quarter more than the largest one took
+  // (a batch that outgrew its room would be copied whole; room never
+  // written costs no memory), the pages of as much as that one took
+  // taken in one call.
   if (into.empty() || into.back().size() == batchRows_) {
-    const std::size_t lastBytes = into.empty() ? 0 : into.back().CellBytes();
+    if (!into.empty()) largestBatch_ = std::max(largestBatch_, into.back().CellBytes());
     into.emplace_back();
-    into.back().Reserve(batchRows_, lastBytes + lastBytes / 8);
+    into.back().Reserve(batchRows_, largestBatch_ + largestBatch_ / 4, largestBatch_);
   }
   TvSongBatch& batch = into.back();
   batch.AddRow([&](int c) { return rows.Utf8(firstCell + c); });

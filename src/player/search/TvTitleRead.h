@@ -103,6 +103,7 @@ class TvTitleRead {
   std::vector<Entry> entries_;  // in rowid order
   std::string text_;            // the entries' keys and codes
   std::vector<std::uint32_t> missing_;  // the entries without a key, their titles in the batches
+  std::size_t largestBatch_ = 0;        // the cell bytes of the largest batch so far
 };
 
 }  // namespace player

@@ -6,7 +6,8 @@
 // thread instead of ending the program); cut into more batches than cores;
 // joined to its album whatever the letter case of the album id; read a
 // short transaction at a time, so that another program's write goes
-// through while the list is read.
+// through while the list is read; the list's room made once, as large as
+// its songs' texts and no larger.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -69,6 +70,32 @@ TEST_F(SongListReadTest, TitlesAndArtistsOfAnyLengthComeBackWhole) {
     EXPECT_EQ(song.artist, songs[s].second) << s;
     EXPECT_EQ(song.path, home->file("song/7000") + QString("/T%1.dat").arg(s));
   }
+}
+
+TEST_F(SongListReadTest, TheListTakesTheRoomItsSongsNeedAndNoMore) {
+  // Thai and Latin texts, file names in Thai, a song in the two albums of
+  // one album id (listed twice), a file missing, a song without marks and
+  // one with them, upper-case names lower-cased for the search.
+  AddAlbumOfSongs("7100", home->file("song/ALBUM 7100"),
+                  {{"เพลงรัก", "นักร้อง"}, {"Love Song", "The Band"}, {"", ""}, {"ก", "ข"}});
+  const QString second = home->file("song/อัลบั้มสอง");
+  ASSERT_TRUE(QDir().mkpath(second));
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('7100', 'อัลบั้ม Two', ?1)", {second});
+  ASSERT_TRUE(QFile(second + "/T1.dat").open(QIODevice::WriteOnly));
+  core::Conn().Execute("UPDATE song SET pathFileTo = 'เพลงไทย.dat', TimeStart = '00:01', TimeStop = '03:30' "
+                       "WHERE id = '50003'");
+  ASSERT_TRUE(QFile::rename(home->file("song/ALBUM 7100/T3.dat"), home->file("song/ALBUM 7100/เพลงไทย.dat")));
+  ASSERT_TRUE(QFile::remove(home->file("song/ALBUM 7100/T2.dat")));
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  TvSongIndex list;
+  list.Read(db);
+  ASSERT_EQ(list.size(), 4);
+  const TvSongIndex::Room room = list.room();
+  EXPECT_EQ(room.textRoom, room.text);
+  EXPECT_EQ(room.pathRoom, room.paths);
+  EXPECT_EQ(list.FastFind("อัลบั้ม two$").size(), 1);
+  EXPECT_EQ(list.FastFind("00:01*!*03:30*+*ก #% ข # 50003").size(), 1);
 }
 
 TEST_F(SongListReadTest, TheListIsWholeWhenItsFileCannotBeOpenedASecondTime) {
