@@ -39,6 +39,15 @@ TvSong RandomSong(QRandomGenerator& random, int n) {
   return s;
 }
 
+// `songs` random songs added to the index, their search texts kept in `texts`.
+void AddRandomSongs(QRandomGenerator& random, int songs, TvSongIndex& index, QVector<QString>& texts) {
+  for (int n = 0; n < songs; ++n) {
+    const TvSong song = RandomSong(random, n);
+    index.Add(song);
+    texts.append(TvSongIndex::SearchText(song));
+  }
+}
+
 // A text typed a character at a time, then erased a character at a time.
 QStringList TypedThenErased(const QString& full) {
   QStringList steps;
@@ -72,11 +81,7 @@ TEST(TvSongIndexProperty, FastFindGivesThePlainScansMatchesInItsOrder) {
     TvSongIndex index;
     QVector<QString> texts;
     const int songs = 1500 + random.bounded(1500);
-    for (int n = 0; n < songs; ++n) {
-      const TvSong song = RandomSong(random, n);
-      index.Add(song);
-      texts.append(TvSongIndex::SearchText(song));
-    }
+    AddRandomSongs(random, songs, index, texts);
     ASSERT_EQ(index.size(), songs);
     int checked = 0;
     for (int sequence = 0; sequence < 250; ++sequence) {
@@ -103,11 +108,7 @@ TEST(TvSongIndexProperty, ManyMatchesNarrowedInPartsKeepThePlainScansOrder) {
   QRandomGenerator random(21);
   TvSongIndex index;
   QVector<QString> texts;
-  for (int n = 0; n < 24000; ++n) {
-    const TvSong song = RandomSong(random, n);
-    index.Add(song);
-    texts.append(TvSongIndex::SearchText(song));
-  }
+  AddRandomSongs(random, 24000, index, texts);
   // Texts most songs hold, then grow out of: the common prefixes.
   QStringList typed{"10001", "1000", "/media/karaoke/", "/home/ร้าน/เพลง $%", ".dat%", "avseq1", "*!*-*+*",
                     " #% ", " # 1", "รัก", "ๆๆ", "aa", "11", "0", "เธอ"};
@@ -170,11 +171,7 @@ TEST(TvSongIndexProperty, LongAnswersKeystrokeAfterKeystrokeTakeNoFreshPages) {
   QRandomGenerator random(8);
   TvSongIndex index;
   QVector<QString> texts;
-  for (int n = 0; n < 40000; ++n) {
-    const TvSong song = RandomSong(random, n);
-    index.Add(song);
-    texts.append(TvSongIndex::SearchText(song));
-  }
+  AddRandomSongs(random, 40000, index, texts);
   QStringList steps;
   for (const QString& typed : {"/media/ka", ".dat%", "$", "1"}) steps << TypedThenErased(typed);
   QVector<int> shown;
