@@ -11,8 +11,10 @@ namespace core {
 namespace {
 
 // Keys that never complete: mouse button, Backspace, Tab, Shift, Ctrl, Alt,
-// Caps Lock, Esc, paging and arrows, Delete, the C key and F1 to F12.
-bool LeavesComboAlone(int key) {
+// Caps Lock, Esc, paging and arrows, Delete, the C key and F1 to F12; and
+// every key released with Ctrl held.
+bool LeavesComboAlone(int key, int shift) {
+  if (shift & 2) return true;  // released with Ctrl held: a command
   switch (key) {
     case 1: case 8: case 9: case 16: case 17: case 18: case 20: case 27: case 46: case 67: return true;
     default: return (key >= 33 && key <= 40) || (key >= 112 && key <= 123);
@@ -28,12 +30,16 @@ void MoveForm(QWidget* window) {
   });
 }
 
-void ScrollCombo(QComboBox* combo, int& position, int key) {
+void ScrollCombo(QComboBox* combo, int& position, int key, int shift) {
   core::Guard(QStringLiteral("modMain"), QStringLiteral("ScrollCombo"), [&] {
-    if (LeavesComboAlone(key)) return;
+    if (LeavesComboAlone(key, shift)) return;
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
     QLineEdit* edit = combo->lineEdit();
     if (!edit) platform::Raise(platform::err::InvalidPropertyValue);
+    // Nothing typed since the text was last set (by the program or by the
+    // last completion): the key was a command whose Ctrl was let go first
+    // (Ctrl+A up after Ctrl), or typed nothing; its selection stays.
+    if (!edit->isModified()) return;
     int start = edit->cursorPosition();
     if (position != 0) {
       edit->setCursorPosition(position);
@@ -44,6 +50,7 @@ void ScrollCombo(QComboBox* combo, int& position, int key) {
     combo->setCurrentIndex(combo->findText(head, Qt::MatchStartsWith));
     if (combo->currentIndex() < 0) combo->setEditText(head);
     edit->setSelection(start, qMax(0, int(edit->text().size()) - start));
+    edit->setModified(false);
     position = 0;
   });
 }

@@ -110,6 +110,41 @@ TEST_F(SongList, EditOkAndCancelWriteTheCellsAndTheDatabase) {
   EXPECT_EQ(AskedPrompts(), QStringList{"กรุณาเลือกรายการที่ต้องการแก้ไข"});
 }
 
+// Ctrl+A, Backspace and a new title typed key by key replace the whole
+// title, in the first song edited and in the next one the kept dialog edits,
+// whether Ctrl is let go after A or (as xdotool's "ctrl+a" does) before it.
+TEST_F(SongList, ATitleReplacedAfterCtrlAIsSavedAsTyped) {
+  auto* w = Start();
+  ASSERT_NE(w, nullptr);
+  const struct {
+    int row;
+    const char* id;
+    bool ctrlUpFirst;
+    const char* typed;
+  } edits[] = {{0, "10001", true, "ลมหนาวที่บางแสน ๒๕๖๙"}, {1, "10002", false, "ทดสอบ"}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.id);
+    w->ShowEdit(e.row);
+    auto* dialog = core::Forms::IfLoaded<frmAddFileSub>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QComboBox* title = dialog->cboname;
+    QTest::keyPress(title, Qt::Key_A, Qt::ControlModifier);  // Ctrl down, then A
+    if (e.ctrlUpFirst) QTest::keyRelease(title, Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(title, Qt::Key_A, e.ctrlUpFirst ? Qt::NoModifier : Qt::ControlModifier);
+    QTest::keyClick(title, Qt::Key_Backspace);
+    // Thai letters as a Thai keyboard types them, one key each.
+    for (const QChar c : QString::fromUtf8(e.typed))
+      QTest::sendKeyEvent(QTest::Click, title, c == u' ' ? Qt::Key_Space : Qt::Key(c.unicode()), QString(c),
+                          Qt::NoModifier);
+    dialog->cmdOK->click();
+    EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {QString::fromLatin1(e.id)}).toString(),
+              QString::fromUtf8(e.typed));
+    EXPECT_EQ(w->grdList->CellText(e.row, 3), QString::fromUtf8(e.typed));
+  }
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+}
+
 TEST_F(SongList, DeleteAsksTwiceAndTheFileGoesOnlyOnTheSecondYes) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);

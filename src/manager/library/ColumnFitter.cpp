@@ -148,7 +148,7 @@ void ColumnFitter::Fit() {
   int designShared = 0;
   QList<int> widths(sections, 0);
   for (int section = 0; section < sections; ++section) {
-    if (list_.isColumnHidden(section) || design_.value(section, 0) == 0) continue;
+    if (!Shown(section)) continue;
     const bool whole = whole_.contains(section);
     widths[section] = Needed(section, whole);
     if (whole) {
@@ -158,12 +158,13 @@ void ColumnFitter::Fit() {
       designShared += design_.value(section);
     }
   }
-  if (others_ == OtherColumns::KeepDesignWidths) {
+  if (others_ == OtherColumns::KeepDesignWidths || others_ == OtherColumns::WholeColumnsInView) {
     // Every column as designed or wider: the list scrolls sideways.
     for (int section = 0; section < sections; ++section)
       widths[section] = std::max(widths[section], design_.value(section));
     shared.clear();
   }
+  if (others_ == OtherColumns::WholeColumnsInView) KeepWholeColumnsInView(widths);
   // The other columns share what is left, each at least as wide as its heading.
   int left = room;
   for (int section : shared) left -= widths[section];
@@ -177,8 +178,42 @@ void ColumnFitter::Fit() {
     }
   }
   for (int section = 0; section < sections; ++section)
-    if (!list_.isColumnHidden(section) && design_.value(section, 0) > 0) list_.setColumnWidth(section, widths[section]);
+    if (Shown(section)) list_.setColumnWidth(section, widths[section]);
   PlaceBox();
+}
+
+bool ColumnFitter::Shown(int section) const {
+  return !list_.isColumnHidden(section) && design_.value(section, 0) > 0;
+}
+
+void ColumnFitter::KeepWholeColumnsInView(QList<int>& widths) const {
+  int last = -1;
+  for (int section : whole_)
+    if (section < widths.size() && Shown(section)) last = std::max(last, section);
+  int excess = -list_.viewport()->width();
+  QList<int> least(widths.size(), 0);
+  for (int section = 0; section <= last; ++section) {
+    if (!Shown(section)) continue;
+    excess += widths[section];
+    least[section] = Needed(section, whole_.contains(section));
+  }
+  // Each column gives in proportion to its design width, never below what it
+  // needs; rounds repeat while some still has room to give.
+  while (excess > 0) {
+    int designGiving = 0;
+    for (int section = 0; section <= last; ++section)
+      if (Shown(section) && widths[section] > least[section]) designGiving += design_.value(section);
+    if (designGiving == 0) break;
+    int taken = 0;
+    for (int section = 0; section <= last && taken < excess; ++section) {
+      if (!Shown(section) || widths[section] <= least[section]) continue;
+      const int share = std::max(1, excess * design_.value(section) / designGiving);
+      const int take = std::min({share, widths[section] - least[section], excess - taken});
+      widths[section] -= take;
+      taken += take;
+    }
+    excess -= taken;
+  }
 }
 
 void ColumnFitter::PlaceBox() {

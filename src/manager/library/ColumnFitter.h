@@ -24,6 +24,13 @@ enum class OtherColumns {
   // Their design widths, at least their headings, and no column narrower
   // than designed: the list scrolls sideways as designed.
   KeepDesignWidths,
+  // Their design widths, but the columns up to the last one kept whole stay
+  // within the list's width: when the whole columns widen (a larger font),
+  // the columns before them give up room, each down to what it needs (its
+  // heading; a whole column its widest cell). The columns after the last
+  // whole one keep their design widths past the right edge, which the list
+  // scrolls sideways to.
+  WholeColumnsInView,
 };
 
 class ColumnFitter : public QObject {
@@ -47,6 +54,10 @@ class ColumnFitter : public QObject {
   int WidestCell(int section, int first, int last) const;
   // The widest cells known, widened by rows first..last just added.
   void WidenBy(int first, int last);
+  // Narrows the columns before the last whole one (widths by section) until
+  // that one ends within the list's width, as far as what they need allows.
+  void KeepWholeColumnsInView(QList<int>& widths) const;
+  bool Shown(int section) const;
   void PlaceBox();
 
   platform::widgets::ListGrid& list_;

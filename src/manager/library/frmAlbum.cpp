@@ -308,12 +308,12 @@ void frmAlbum::cmdpathFile_Click() {
   });
 }
 
-void frmAlbum::autoCbo(QComboBox* combo, int KeyCode) {
+void frmAlbum::autoCbo(QComboBox* combo, int KeyCode, int Shift) {
   core::Guard(kObject, QStringLiteral("autoCbo"), [&] {
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
     if (!combo->isEnabled()) return;
     int position = 0;
-    core::ScrollCombo(combo, position, KeyCode);
+    core::ScrollCombo(combo, position, KeyCode, Shift);
   });
 }
 
@@ -344,13 +344,13 @@ void frmAlbum::mousePressEvent(QMouseEvent* event) {
 
 bool frmAlbum::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-    const int code = platform::window::ToKeyCode(static_cast<QKeyEvent*>(event)).code;
+    const auto [code, shift] = platform::window::ToKeyCode(static_cast<QKeyEvent*>(event));
     if (watched == txtNameAlbum)
-      core::Guard(kObject, QStringLiteral("txtNameAlbum_KeyUp"), [&] { autoCbo(txtNameAlbum, code); });
+      core::Guard(kObject, QStringLiteral("txtNameAlbum_KeyUp"), [&] { autoCbo(txtNameAlbum, code, shift); });
     else if (watched == cboTypeSong)
-      core::Guard(kObject, QStringLiteral("cboTypeSong_KeyUp"), [&] { autoCbo(cboTypeSong, code); });
+      core::Guard(kObject, QStringLiteral("cboTypeSong_KeyUp"), [&] { autoCbo(cboTypeSong, code, shift); });
     else if (watched == cboGroupSong)
-      core::Guard(kObject, QStringLiteral("cboGroupSong_KeyUp"), [&] { autoCbo(cboGroupSong, code); });
+      core::Guard(kObject, QStringLiteral("cboGroupSong_KeyUp"), [&] { autoCbo(cboGroupSong, code, shift); });
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -40,7 +40,7 @@ class frmAlbum : public QWidget {
   bool SaveDataOption();
   void getDataOption();
   void GetDataToCbo(const QString& column, QComboBox* combo);
-  void autoCbo(QComboBox* combo, int KeyCode);
+  void autoCbo(QComboBox* combo, int KeyCode, int Shift);
 
   void cmdOK_Click();
   void cmdCancle_Click();

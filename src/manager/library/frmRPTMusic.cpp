@@ -132,11 +132,11 @@ void frmRPTMusic::cboTypeSong_Click() {
   });
 }
 
-void frmRPTMusic::autoCbo(QComboBox* combo, int keyCode) {
+void frmRPTMusic::autoCbo(QComboBox* combo, int keyCode, int shift) {
   core::Guard(kObject, QStringLiteral("autoCbo"), [&] {
     if (!combo->isEnabled() || !combo->isEditable()) return;  // locked
     int position = 0;
-    core::ScrollCombo(combo, position, keyCode);
+    core::ScrollCombo(combo, position, keyCode, shift);
   });
 }
 
@@ -144,8 +144,10 @@ bool frmRPTMusic::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     for (QComboBox* combo : {cboGroupSong, cboTypeSong, txtNameAlbum}) {
-      if (combo && watched == combo->lineEdit() && !key->isAutoRepeat())
-        autoCbo(combo, platform::window::ToKeyCode(key).code);
+      if (combo && watched == combo->lineEdit() && !key->isAutoRepeat()) {
+        const platform::window::KeyCode code = platform::window::ToKeyCode(key);
+        autoCbo(combo, code.code, code.shift);
+      }
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -36,7 +36,7 @@ class frmRPTMusic : public QDialog {
   void Form_Load();
   void cboGroupSong_Click();
   void cboTypeSong_Click();
-  void autoCbo(QComboBox* combo, int keyCode);
+  void autoCbo(QComboBox* combo, int keyCode, int shift);
   void cmdOK_Click();
   void isButton1_Click();
   void cmdCancle_Click();

@@ -402,7 +402,8 @@ bool frmAddFileAuto::eventFilter(QObject* watched, QEvent* event) {
       for (QComboBox* box : {txtNameAlbum, cboTypeSong, cboGroupSong}) {
         if (watched == box->lineEdit()) {
           int position = 0;
-          core::ScrollCombo(box, position, platform::window::ToKeyCode(key).code);
+          const platform::window::KeyCode code = platform::window::ToKeyCode(key);
+          core::ScrollCombo(box, position, code.code, code.shift);
         }
       }
     }

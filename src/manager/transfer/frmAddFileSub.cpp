@@ -181,21 +181,21 @@ bool frmAddFileSub::GetDataAlbum(const QString& albumId) {
 
 // --- type-ahead and swap ---------------------------------------------------------
 
-void frmAddFileSub::autoCbo(QComboBox* combo, int KeyCode) {
+void frmAddFileSub::autoCbo(QComboBox* combo, int KeyCode, int Shift) {
   core::Guard(kObject, QStringLiteral("autoCbo"), [&] {
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
     if (!combo->isEnabled()) return;  // a locked box takes no completion
     int position = 0;
-    core::ScrollCombo(combo, position, KeyCode);
+    core::ScrollCombo(combo, position, KeyCode, Shift);
   });
 }
 
-void frmAddFileSub::cboname_KeyUp(int KeyCode) {
-  core::Guard(kObject, QStringLiteral("cboname_KeyUp"), [&] { autoCbo(cboname, KeyCode); });
+void frmAddFileSub::cboname_KeyUp(int KeyCode, int Shift) {
+  core::Guard(kObject, QStringLiteral("cboname_KeyUp"), [&] { autoCbo(cboname, KeyCode, Shift); });
 }
 
-void frmAddFileSub::cbonamesong_KeyUp(int KeyCode) {
-  core::Guard(kObject, QStringLiteral("cbonamesong_KeyUp"), [&] { autoCbo(cbonamesong, KeyCode); });
+void frmAddFileSub::cbonamesong_KeyUp(int KeyCode, int Shift) {
+  core::Guard(kObject, QStringLiteral("cbonamesong_KeyUp"), [&] { autoCbo(cbonamesong, KeyCode, Shift); });
 }
 
 void frmAddFileSub::cmdChang_Click() {
@@ -259,9 +259,9 @@ bool frmAddFileSub::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat()) {
-      const int code = platform::window::ToKeyCode(key).code;
-      if (watched == cboname) cboname_KeyUp(code);
-      else if (watched == cbonamesong) cbonamesong_KeyUp(code);
+      const platform::window::KeyCode code = platform::window::ToKeyCode(key);
+      if (watched == cboname) cboname_KeyUp(code.code, code.shift);
+      else if (watched == cbonamesong) cbonamesong_KeyUp(code.code, code.shift);
     }
   }
   return QWidget::eventFilter(watched, event);

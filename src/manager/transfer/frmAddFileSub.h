@@ -49,8 +49,8 @@ class frmAddFileSub : public QWidget {
   void cmdChang_Click();
   void cmdOK_Click();
   void cmdCancle_Click();
-  void cboname_KeyUp(int KeyCode);
-  void cbonamesong_KeyUp(int KeyCode);
+  void cboname_KeyUp(int KeyCode, int Shift);
+  void cbonamesong_KeyUp(int KeyCode, int Shift);
 
   // Adds every distinct non-NULL value of a song column ("name" or
   // "namesong") to the box's list, in database order; false on an error.
@@ -58,7 +58,7 @@ class frmAddFileSub : public QWidget {
   // Shows the album's name, genre and label and its folder; labels stay as
   // they are when no album has the id. False only on an error.
   bool GetDataAlbum(const QString& albumId);
-  void autoCbo(QComboBox* combo, int KeyCode);
+  void autoCbo(QComboBox* combo, int KeyCode, int Shift);
 
   // A mark box's text as the dialog hands it back: its leading number as
   // text ("1500ms" -> "1500", "abc" or "" -> "0"); a number beyond the

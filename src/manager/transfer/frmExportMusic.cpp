@@ -48,9 +48,10 @@ void SetupExportGrid(platform::widgets::ListGrid* grid) {
   grid->AddColumn(QStringLiteral("ขนาดไฟล์"), 70);
   grid->AddColumn(QString(), 300);
   grid->SetDragRows(true);
-  // Numbers, codes and sizes whole at any list font; the other columns keep
-  // their design widths and the list scrolls sideways to them.
-  manager::parts::FitColumnsToTexts(*grid, {1, 2, 5}, nullptr, manager::parts::OtherColumns::KeepDesignWidths);
+  // Numbers, codes and sizes whole at any list font, the size within the
+  // list's width (title and artist give it room); the path past the right
+  // edge, which the list scrolls sideways to.
+  manager::parts::FitColumnsToTexts(*grid, {1, 2, 5}, nullptr, manager::parts::OtherColumns::WholeColumnsInView);
 }
 
 QList<QStringList> AllRows(const platform::widgets::ListGrid& grid) {

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QLineEdit>
+#include <utility>
 
 #include "WindowsFixture.h"
 #include "core/WindowHelpers.h"
@@ -19,10 +20,11 @@ class ScrollComboTest : public CoreWindowsTest {
     combo.setCurrentIndex(-1);
   }
   // The user has typed text with the caret at its end, then releases key.
-  void Type(const QString& text, int key, int position = 0) {
+  void Type(const QString& text, int key, int position = 0, int shift = 0) {
     combo.setEditText(text);
+    combo.lineEdit()->setModified(true);  // as a typed key leaves it
     combo.lineEdit()->setCursorPosition(text.size());
-    core::ScrollCombo(&combo, position, key);
+    core::ScrollCombo(&combo, position, key, shift);
     EXPECT_EQ(position, 0);
   }
   QComboBox combo;
@@ -37,13 +39,18 @@ TEST_F(ScrollComboTest, CompletesFromTheListAndSelectsTheTail) {
   Type(QStringLiteral("บ้"), 0);  // Thai text completes too
   EXPECT_EQ(combo.currentText(), QStringLiteral("บ้านไร่"));
   EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("านไร่"));
+
+  Type(QStringLiteral("Ap"), 'P', 0, 1);  // a capital typed with Shift completes as well
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Apple"));
+  EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("ple"));
 }
 
 TEST_F(ScrollComboTest, UnknownTextKeepsTheHeadAndSelectsNothing) {
   combo.setEditText(QStringLiteral("xyz123"));
+  combo.lineEdit()->setModified(true);
   combo.lineEdit()->setCursorPosition(3);
   int position = 0;
-  core::ScrollCombo(&combo, position, 'Z');
+  core::ScrollCombo(&combo, position, 'Z', 0);
   EXPECT_EQ(combo.currentText(), QStringLiteral("xyz"));  // text after the caret dropped
   EXPECT_EQ(combo.currentIndex(), -1);
   EXPECT_EQ(combo.lineEdit()->selectedText(), QString());
@@ -55,15 +62,35 @@ TEST_F(ScrollComboTest, GivenPositionReplacesTheCaret) {
   EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("anana"));
 }
 
-TEST_F(ScrollComboTest, NavigationEditingAndTheCKeyChangeNothing) {
-  for (int key : {1, 8, 9, 16, 17, 18, 20, 27, 33, 36, 37, 40, 46, 67, 112, 123}) {
+TEST_F(ScrollComboTest, NavigationEditingTheCKeyAndCtrlCommandsChangeNothing) {
+  // Key code and shift mask of the release (2 Ctrl): Ctrl+A, Ctrl+Shift+Z,
+  // Ctrl+V leave the box as their command left it, selection included.
+  const std::pair<int, int> keys[] = {{1, 0},  {8, 0},  {9, 0},   {16, 0},  {17, 0},  {18, 0},  {20, 0},
+                                      {27, 0}, {33, 0}, {36, 0},  {37, 0},  {40, 0},  {46, 0},  {67, 0},
+                                      {112, 0}, {123, 0}, {'A', 2}, {'Z', 3}, {'V', 2}, {'P', 6}};
+  for (const auto& [key, shift] : keys) {
     combo.setEditText(QStringLiteral("ap"));
-    combo.lineEdit()->setCursorPosition(2);
+    combo.lineEdit()->setModified(true);
+    combo.lineEdit()->selectAll();
     int position = 5;
-    core::ScrollCombo(&combo, position, key);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("ap")) << key;
-    EXPECT_EQ(position, 5) << key;  // nothing at all happens
+    core::ScrollCombo(&combo, position, key, shift);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("ap")) << key << "/" << shift;
+    EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("ap")) << key << "/" << shift;
+    EXPECT_EQ(position, 5) << key << "/" << shift;  // nothing at all happens
   }
+  // A key released when nothing was typed since the text was set (the A of
+  // Ctrl+A let go after Ctrl, or of a completion) keeps the selection too.
+  Type(QStringLiteral("ap"), 'A');
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Apple"));
+  combo.lineEdit()->selectAll();
+  int position = 0;
+  core::ScrollCombo(&combo, position, 'A', 0);
+  EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("Apple"));
+  combo.setEditText(QStringLiteral("Ban"));
+  combo.lineEdit()->selectAll();
+  core::ScrollCombo(&combo, position, 'A', 0);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Ban"));
+  EXPECT_EQ(combo.lineEdit()->selectedText(), QStringLiteral("Ban"));
   EXPECT_EQ(LogEntries(), 0);
 }
 
@@ -92,7 +119,7 @@ TEST_F(CoreWindowsTest, MoveFormDragsTheWindowWithThePointer) {
 
 TEST_F(CoreWindowsTest, HelpersLogTheirFailures) {
   int position = 3;
-  core::ScrollCombo(nullptr, position, 'A');
+  core::ScrollCombo(nullptr, position, 'A', 0);
   EXPECT_EQ(position, 3);
   core::MoveForm(nullptr);
   EXPECT_EQ(LogEntries(), 2);

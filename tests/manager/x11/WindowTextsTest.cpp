@@ -298,9 +298,12 @@ TEST_P(WindowTexts, TheExportWindowsPathCaptionShowsWhole) {
 
 // The export window's two lists, filled as a user fills them (a search by
 // code, then "เพิ่มทั้งหมด"): row numbers from 100, codes and file sizes
-// whole ("1234.58MB." of a long video among them); the lists keep their
-// design widths for the other columns and scroll sideways to them.
-TEST_P(WindowTexts, TheExportWindowsListsShowNumbersCodesAndSizesWhole) {
+// whole ("1234.58MB." of a long video among them) and within the list's
+// width with the list at its left end: title and artist give the size room,
+// down to their headings; the path column keeps its design width past the
+// right edge, where the list scrolls sideways to it. The window has a fixed
+// size, so a 1024 x 768 screen shows it as any larger one does.
+TEST_P(WindowTexts, TheExportWindowsListsShowNumbersCodesAndSizesWholeWithinTheirWidth) {
   MakeLongLists();
   core::Conn().OpenFile(home->file(QStringLiteral("Karaoke.mdb")));
   core::Conn().Execute("UPDATE song SET sizeFile = '1234.58' WHERE id = '10120'");
@@ -323,9 +326,18 @@ TEST_P(WindowTexts, TheExportWindowsListsShowNumbersCodesAndSizesWhole) {
   EXPECT_EQ(window.grdMusic->font().pointSize(), GetParam());
   ExpectWhole(*window.grdList, {1, 2, 5}, "found songs");
   ExpectWhole(*window.grdMusic, {1, 2, 5}, "export list");
-  const int designed[] = {45, 70, 140, 110, 70, 300};
-  for (platform::widgets::ListGrid* list : {window.grdList, window.grdMusic})
-    for (int section = 0; section < 6; ++section) EXPECT_GE(list->columnWidth(section), designed[section]);
+  for (platform::widgets::ListGrid* list : {window.grdList, window.grdMusic}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    EXPECT_GE(list->columnWidth(5), 300);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    QHeaderView* header = list->horizontalHeader();
+    const auto end = [header](int section) {
+      return header->sectionViewportPosition(section) + header->sectionSize(section);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return end(4) <= list->viewport()->width(); }, 5000))
+        << "sizes end at " << end(4) << " px of " << list->viewport()->width();
+    EXPECT_GT(end(5), list->viewport()->width());
+  }
   EXPECT_EQ(window.grdMusic->geometry(), TwipsRect(45, 3795, 6990, 3855));
   window.grdMusic->scrollToBottom();
   Keep(QStringLiteral("manager-export-lists"));
