@@ -194,8 +194,8 @@ TEST_F(OverlayKeys, ABannerOpenedAnewAfterSlidingAwayShowsNoSongItsBoxDoesNotNam
   ASSERT_TRUE(overlay->isVisible());
   SlideIn();
   EXPECT_EQ(overlay->txtFind->text(), "");
-  EXPECT_EQ(QStringList({overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()}),
-            QStringList({"", "", ""}));
+  const QStringList shown{overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()};
+  EXPECT_EQ(shown.join('|').toStdString(), "||");
   Key(overlay->txtFind, '\n');
   EXPECT_FALSE(overlay->isVisible());
   EXPECT_EQ(Queue()->ListCount(), 0);
@@ -254,18 +254,19 @@ TEST_F(OverlayKeys, KeysTypedWhileTheListIsReadActAsOnAListAlreadyRead) {
       TvSongIndexLoad::HoldReads(false);
       EXPECT_TRUE(QTest::qWaitFor([] { return !TvSongIndexLoad::Begun(core::Conn().FilePath()); }, 30000));
     }
+    // What the banner shows, then each queue row.
     QStringList seen{overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()};
     QStringList queued;
     for (int r = 0; r < Queue()->ListCount(); ++r) {
       seen << Queue()->entry(r).cells.join('|');
       queued << Queue()->cell(r, 4);
     }
-    return std::make_pair(seen, queued);
+    return std::make_pair(seen.join(" / ").toStdString(), queued.join(' ').toStdString());
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto [after, queuedAfter] = run(row.keys, false);
-    EXPECT_EQ(queuedAfter, row.queued);
+    EXPECT_EQ(queuedAfter, row.queued.join(' ').toStdString());
     const auto [meanwhile, queuedMeanwhile] = run(row.keys, true);
     EXPECT_EQ(meanwhile, after);
   }
