@@ -176,20 +176,16 @@ bool frmFindMusicTV::MustWait() {
 
 void frmFindMusicTV::RunDeferred() {
   const QVector<Deferred> waiting = std::exchange(deferred_, {});
-  for (const Deferred& d : waiting) {
-    switch (d.kind) {
-      case Deferred::kSearch:
-        core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] { Search(d.text); });
-        break;
-      case Deferred::kStep:
-        core::Guard(kObject, QStringLiteral("txtFind_KeyDown"), [&] { StepMatch(d.code); });
-        break;
-      case Deferred::kEnter:
-        // The banner closed when Enter was typed; the song is queued now.
-        AddPlayList(13);
-        break;
-    }
+  for (const Deferred& d : waiting) core::Guard(kObject, d.procedure, d.act);
+}
+
+void frmFindMusicTV::ActOrKeep(const QString& procedure, std::function<void()> act) {
+  if (MustWait()) {
+    deferred_.push_back({procedure, std::move(act)});
+    return;
   }
+  TakeIndex();
+  core::Guard(kObject, procedure, act);
 }
 
 const TvSongIndex& frmFindMusicTV::index() {
@@ -238,22 +234,37 @@ void frmFindMusicTV::txtFind_Change() {
     idleTicks_ = 0;
     EnableTimer(Timer2);
     const QString text = txtFind->text();
-    if (text.isEmpty()) {
-      // An empty box keeps the last result on screen.
-      if (!matches_.isEmpty()) setLabel(lblKey, lblKey2, QString());
-      return;
-    }
-    setLabel(lblKey, lblKey2, text);
-    // The text shows at once; its search waits for the list, after those
-    // typed before it.
-    if (MustWait()) {
-      deferred_.push_back({Deferred::kSearch, text});
-      return;
-    }
-    TakeIndex();
-    Search(text);
+    // The text shows at once; what it finds waits for the list, after what
+    // was typed before it.
+    if (!text.isEmpty() || ListPending()) setLabel(lblKey, lblKey2, text);
+    ActOrKeep(QStringLiteral("txtFind_Change"), [this, text] { ShowSearch(text); });
   });
 }
+
+void frmFindMusicTV::ShowSearch(const QString& text) {
+  if (text.isEmpty()) {
+    // An empty box keeps the last result on screen.
+    if (!matches_.isEmpty()) setLabel(lblKey, lblKey2, QString());
+    return;
+  }
+  Search(text);
+}
+
+void frmFindMusicTV::OpenedAnew() {
+  core::Guard(kObject, QStringLiteral("OpenedAnew"), [&] {
+    const auto forget = [this] {
+      pendingQueueCells_.clear();
+      setLabel(lblKey, lblKey2, QString());
+      setLabel(lblSong, lblSong2, QString());
+      setLabel(lblList, lblList2, QString());
+    };
+    // Empty at once; among the keys kept for the list, in its place.
+    forget();
+    ActOrKeep(QStringLiteral("OpenedAnew"), forget);
+  });
+}
+
+bool frmFindMusicTV::TakesKeys() const { return isVisible() && !(slidingOut_ && bScreen == 0); }
 
 void frmFindMusicTV::Search(const QString& text) {
   matches_ = index_.FastFind(text);
@@ -317,11 +328,7 @@ void frmFindMusicTV::txtFind_KeyDown(int KeyCode) {
   core::Guard(kObject, QStringLiteral("txtFind_KeyDown"), [&] {
     if (KeyCode != 38 && KeyCode != 40) return;
     txtFind->setText(QString());
-    if (MustWait()) {
-      deferred_.push_back({Deferred::kStep, QString(), KeyCode});
-      return;
-    }
-    StepMatch(KeyCode);
+    ActOrKeep(QStringLiteral("txtFind_KeyDown"), [this, KeyCode] { StepMatch(KeyCode); });
   });
 }
 
@@ -340,10 +347,9 @@ void frmFindMusicTV::StepMatch(int KeyCode) {
 void frmFindMusicTV::txtFind_KeyPress(int KeyAscii) {
   core::Guard(kObject, QStringLiteral("txtFind_KeyPress"), [&] {
     if (KeyAscii == 13) {
-      // Typed before the list was read: the song shown once the searches
-      // typed before it have run is queued then.
-      if (MustWait()) deferred_.push_back({Deferred::kEnter, QString()});
-      else AddPlayList(13);
+      // Typed before the list was read: the song shown once what was typed
+      // before it has run is queued then; the banner closes now.
+      ActOrKeep(QStringLiteral("AddPlayList"), [this] { AddPlayList(13); });
       idleTicks_ = 500;
       hideAndFocusPlayer();
     }
@@ -358,7 +364,9 @@ void frmFindMusicTV::Form_KeyDown(int KeyCode) {
       EnableTimer(queue->Timer2);
     }
     if (KeyCode == 27) {
-      idleTicks_ = 500;
+      // Esc sends the banner away at once: the keys typed behind it are the
+      // player window's, which opens a new one.
+      BeginSlideOut();
       return;
     }
     lblSong2->setText(lblSong->text());
@@ -375,10 +383,20 @@ void frmFindMusicTV::TypeKey(const QKeyEvent& key) {
 }
 
 bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return QWidget::eventFilter(watched, e);
   auto* key = static_cast<QKeyEvent*>(e);
   // Seen once, through the text box (a key the box ignores goes on to the window).
   if (watched == this && (txtFind->hasFocus() || typingKey_)) return false;
+  if (isVisible() && !TakesKeys()) {
+    // Typed behind Esc or the idle slide-away, while the window system
+    // still brings the keys here: they act as typed at the player window.
+    if (QWidget* player = PlayerWindow()) {
+      std::unique_ptr<QKeyEvent> copy(key->clone());
+      QCoreApplication::sendEvent(player, copy.get());
+    }
+    return true;
+  }
+  if (e->type() != QEvent::KeyPress) return false;
   const int code = platform::window::ToKeyCode(key).code;
   Form_KeyDown(code);
   if (code == 38 || code == 40) {
@@ -393,7 +411,11 @@ bool frmFindMusicTV::eventFilter(QObject* watched, QEvent* e) {
   }
   if (code == 8 && watched == txtFind) {
     const bool wasEmpty = txtFind->text().isEmpty();
-    if (wasEmpty) setLabel(lblKey, lblKey2, QString());
+    if (wasEmpty) {
+      const auto clearTyped = [this] { setLabel(lblKey, lblKey2, QString()); };
+      clearTyped();  // at once, and again in its place among the keys kept for the list
+      ActOrKeep(QStringLiteral("txtFind_KeyPress"), clearTyped);
+    }
     return wasEmpty;
   }
   return false;
@@ -405,6 +427,9 @@ void frmFindMusicTV::Timer1_Timer() {
     // a window itself when it first maps it.
     const int topTwips = y() * 15;
     if (bScreen == -1) {
+      // Opened again while it slid away: the next slide-out begins at the top.
+      slidingOut_ = false;
+      slideStep_ = 0;
       // A banner hidden meanwhile (Enter was typed) has nothing to slide in,
       // and never asks for the player's keys.
       if (!isVisible()) {
@@ -436,6 +461,7 @@ void frmFindMusicTV::Timer1_Timer() {
     } else {
       Timer1->stop();
       slideStep_ = 0;
+      slidingOut_ = false;
       hideAndFocusPlayer();
     }
   });
@@ -443,17 +469,21 @@ void frmFindMusicTV::Timer1_Timer() {
 
 void frmFindMusicTV::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
-    // A search waiting for the list is not idle time: the banner stays until
-    // it has answered (Esc and Enter still close it).
-    if (!deferred_.isEmpty() && idleTicks_ < 5) return;
+    // Idle seconds count while the list is read too: the banner slides away
+    // as it would have, and what was typed into it acts on the list later.
     ++idleTicks_;
-    if (idleTicks_ >= 5) {
-      bScreen = 0;
-      Timer2->stop();
-      EnableTimer(Timer1);
-      idleTicks_ = 0;
-    }
+    if (idleTicks_ >= 5) BeginSlideOut();
   });
+}
+
+void frmFindMusicTV::BeginSlideOut() {
+  bScreen = 0;
+  Timer2->stop();
+  EnableTimer(Timer1);
+  idleTicks_ = 0;
+  // From now on the player window keeps its keys: a key opens a new banner.
+  slidingOut_ = true;
+  if (auto* main = core::Forms::IfLoaded<frmMain>()) main->chkFocusToFindTV = 0;
 }
 
 }  // namespace player

@@ -7,11 +7,13 @@
 // five idle seconds or on Esc. It searches an in-memory list of the songs
 // whose file exists, read once when it loads, or taken from the read the
 // player began at its start (TvSongIndexLoad) once that ends. Until then the
-// typed text shows at once and the searches, steps and Enters typed wait, in
-// order, for the list; the window's thread never waits for it.
+// typed text shows at once, the banner slides in and away as it would, and
+// what the keys do to the search (searches, steps, Enters, the opening anew)
+// waits, in order, for the list; the window's thread never waits for it.
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "player/search/TvSongIndex.h"
@@ -47,6 +49,14 @@ class frmFindMusicTV : public QWidget {
   // window, which still holds the focus until the window manager hands it
   // over): handled exactly as if it had been typed into txtFind.
   void TypeKey(const QKeyEvent& key);
+  // Whether the banner takes the keys typed now: it is up and not going
+  // (once Esc or five idle seconds have sent it away, the keys typed behind
+  // are the player window's, which opens it anew).
+  bool TakesKeys() const;
+  // The player window opens the banner: it shows nothing of what it showed
+  // before and has no song to queue until a search or a step shows one (the
+  // last result stays for Up and Down).
+  void OpenedAnew();
   void Timer1_Timer();  // slide in / out
   void Timer2_Timer();  // idle seconds
 
@@ -82,6 +92,8 @@ class frmFindMusicTV : public QWidget {
   // Ends the song line (drawn cut when longer) before the position text.
   void fitSongLine();
   void hideAndFocusPlayer();
+  // Esc, or five idle seconds: the banner slides away and takes no more keys.
+  void BeginSlideOut();
   // Takes the list from the read begun at the start, waiting for it, when
   // it is still pending.
   void TakeIndex();
@@ -90,17 +102,22 @@ class frmFindMusicTV : public QWidget {
   // Whether a search, step or Enter must wait for the list (it is still
   // being read, or what waited for it has not run yet: that runs first).
   bool MustWait();
+  // Runs what a key does to the search now, or keeps it, after what waits
+  // already, for when the list is read (failures logged under `procedure`).
+  void ActOrKeep(const QString& procedure, std::function<void()> act);
+  // What the box's text shows: the search for it, or for an empty box the
+  // last result kept.
+  void ShowSearch(const QString& text);
   // The search for a typed text, and the step of Up or Down (38, 40).
   void Search(const QString& text);
   void StepMatch(int KeyCode);
   // Runs what was typed while the list was read, in order.
   void RunDeferred();
 
-  // What waits for the list: a search, an Up or Down step, an Enter.
+  // What waits for the list, in the order typed.
   struct Deferred {
-    enum Kind { kSearch, kStep, kEnter } kind;
-    QString text;
-    int code = 0;
+    QString procedure;
+    std::function<void()> act;
   };
   QVector<Deferred> deferred_;
 
@@ -113,6 +130,7 @@ class frmFindMusicTV : public QWidget {
   QString lastSearchText_;
   int idleTicks_ = 0;
   int slideStep_ = 0;
+  bool slidingOut_ = false;  // Esc or the idle seconds sent the banner away
   std::optional<int> slideInTwips_;  // where the slide-in has brought the banner, in twips
   bool typingKey_ = false;  // TypeKey is delivering a key to txtFind
 };

@@ -310,6 +310,7 @@ void frmMain::OpenSearch(int KeyAscii) {
   }
   frmFindMusicTV* overlay = core::Forms::Load<frmFindMusicTV>();                       // 4
   overlay->show();
+  overlay->OpenedAnew();
   overlay->txtFind->setFocus();
   overlay->txtFind->setText(QString());
   if (KeyAscii == 13) {
@@ -365,10 +366,10 @@ bool frmMain::DoChkFocusToPlaylistHit() {
 
 bool frmMain::PassKeyToFindTV(const QKeyEvent& key) {
   frmFindMusicTV* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
-  if (!overlay || !overlay->isVisible()) return false;
+  if (!overlay || !overlay->TakesKeys()) return false;
   overlay->TypeKey(key);
   // Enter or Esc may have closed it; otherwise it asks for the focus again.
-  if (overlay->isVisible()) GiveFocus(overlay, overlay->txtFind);
+  if (overlay->TakesKeys()) GiveFocus(overlay, overlay->txtFind);
   return true;
 }
 

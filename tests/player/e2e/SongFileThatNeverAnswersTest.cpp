@@ -16,17 +16,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <string>
-#include <sys/types.h>
 
-#include "core/Conn.h"
 #include "core/mConfig.h"
-#include "library/clsAlbum.h"
-#include "library/clsSong.h"
 #include "media/support/TestMedia.h"
-#include "platform/app/ProgramFolder.h"
 #include "EndToEnd.h"
+#include "StalledMount.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -38,38 +33,6 @@ using namespace tunora::test;
 
 constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
-
-// The FUSE folder: SOURCE seen at MOUNT, stalling as asked.
-class StalledMount {
- public:
-  StalledMount(const QString& source, const QString& mount, const QStringList& stalls) : mount_(mount) {
-    QDir().mkpath(mount);
-    fs_.setProcessChannelMode(QProcess::SeparateChannels);
-    fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", QStringList{source, mount} + stalls);
-    if (!fs_.waitForStarted(10000)) return;
-    ready_ = WaitFor([&] { return fs_.readAllStandardOutput().contains("ready") || fs_.state() != QProcess::Running; },
-                     30000) &&
-             fs_.state() == QProcess::Running;
-  }
-  ~StalledMount() {
-    LetGo();
-    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount_});
-    if (!fs_.waitForFinished(10000)) {
-      fs_.kill();
-      fs_.waitForFinished(5000);
-    }
-  }
-  bool ready() const { return ready_; }
-  // Every stalled call answers from now on.
-  void LetGo() {
-    if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
-  }
-
- private:
-  QString mount_;
-  QProcess fs_;
-  bool ready_ = false;
-};
 
 // Whether the program has ended: its main thread is gone, though a thread
 // of it may still wait in the kernel on a read the FUSE folder never answers
@@ -95,27 +58,6 @@ bool EndThroughExitMenu(XDisplay& keys, QProcess& player) {
         return WaitFor([&] { return Ended(player); }, 1500);
       },
       30000);
-}
-
-// A second album of one song, its folder `folder`, its file `file`.
-void AddAlbum(const QString& home, const QString& albumId, const QString& folder, const QString& songId,
-              const QString& file) {
-  platform::SetProgramFolderOverride(home);
-  core::Conn().OpenFile(home + "/karaoke.mdb");
-  library::clsAlbum album;
-  album.id = albumId;
-  album.nameAlbum = "Share " + albumId;
-  album.curDate = QDateTime::currentDateTime();
-  album.typeSong = "pop";
-  album.groupSong = "-";
-  album.Memmo = "-";
-  album.pathFile = folder + "/";
-  EXPECT_TRUE(album.saveData(albumId));
-  library::clsSong song;
-  EXPECT_TRUE(song.saveDataAll(songId, albumId, "Share song " + songId, "artist", "1", "-", file));
-  core::Conn().Close();
-  platform::SetProgramFolderOverride({});
-  QFile::remove(home + "/log.txt");
 }
 
 // A code typed and Enter, the overlay seen to come (the window answers keys)

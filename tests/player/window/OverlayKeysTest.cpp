@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/Conn.h"
 #include "core/mConfig.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/search/frmFindMusicTV.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
@@ -126,11 +128,14 @@ TEST_F(OverlayKeys, AHeldEnterQueuesTheShownSongOnce) {
   EXPECT_EQ(Queue()->cell(0, 4), "10004");
   EXPECT_FALSE(overlay->isVisible());
 
-  // The next press is a new one: it opens the overlay, and Enter there queues again.
+  // The next press is a new one: it opens the overlay anew, where Down shows
+  // the last match again and Enter queues it again.
   Key(main->Command1, '\n');
   ASSERT_TRUE(overlay->isVisible());
+  QTest::keyClick(overlay->txtFind, Qt::Key_Down);
   enter(overlay->txtFind, false);
   EXPECT_EQ(Queue()->ListCount(), 2);
+  EXPECT_EQ(Queue()->cell(1, 4), "10004");
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
@@ -173,6 +178,99 @@ TEST_F(OverlayKeys, UpDownAndEscAtThePlayerWindowActOnTheOverlay) {
   QTest::keyClick(main->Command1, Qt::Key_Escape);
   EXPECT_NE(bar->isVisible(), barShown);
   EXPECT_EQ(Queue()->ListCount(), 0);
+}
+
+// A code, five idle seconds (the banner slides away), then Enter at the
+// player window: the banner opens anew with an empty box and shows no song
+// (none its box names), so Enter there queues nothing.
+TEST_F(OverlayKeys, ABannerOpenedAnewAfterSlidingAwayShowsNoSongItsBoxDoesNotName) {
+  for (char c : QByteArray("10002")) Key(main->Command1, c);
+  SlideIn();
+  ASSERT_EQ(overlay->lblList->text(), " (1 / 1)");
+  for (int i = 0; i < 5; ++i) overlay->Timer2_Timer();
+  Slide(10);
+  ASSERT_FALSE(overlay->isVisible());
+  Key(main->Command1, '\n');
+  ASSERT_TRUE(overlay->isVisible());
+  SlideIn();
+  EXPECT_EQ(overlay->txtFind->text(), "");
+  const QStringList shown{overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()};
+  EXPECT_EQ(shown.join('|').toStdString(), "||");
+  Key(overlay->txtFind, '\n');
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_EQ(Queue()->ListCount(), 0);
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// Keys typed while the song list is still being read end, once it is read,
+// where the same keys end on a list already read, and queue what the row
+// says: Esc sends the banner away at once and the keys behind it, still
+// reaching its box, open a new one; the idle seconds slide it away; the
+// player window opens it anew.
+TEST_F(OverlayKeys, KeysTypedWhileTheListIsReadActAsOnAListAlreadyRead) {
+  struct Row {
+    const char* name;
+    // Digits typed, 'E' Esc, 'v' Down, '\n' Enter; 'i' five idle seconds,
+    // 's' the slide (in or away) run to its end. Each key goes where the
+    // focus is: the banner's box while it is up, else the player window.
+    const char* keys;
+    QStringList queued;
+  } const rows[] = {
+      {"Esc and a code at once", "10004E10002\n", {"10002"}},
+      {"Esc, the slide-away, a code", "10004sEs10002\n", {"10002"}},
+      {"the idle slide-away, a code", "10004sis10002\n", {"10002"}},
+      {"the idle slide-away, Enter, Enter", "10004sis\ns\n", {}},
+      {"the idle slide-away, Enter, Down, Enter", "10004sis\nsv\n", {"10004"}},
+      {"a code, Enter, Enter", "10002\n\n", {"10002"}},
+  };
+  const auto run = [&](const char* keys, bool whileRead) {
+    core::Forms::Unload<frmFindMusicTV>();
+    Queue()->clearQueue();
+    if (whileRead) {
+      TvSongIndexLoad::HoldReads(true);
+      TvSongIndexLoad::Start(core::Conn().FilePath());
+    }
+    overlay = core::Forms::Load<frmFindMusicTV>();
+    overlay->setBGFrom();
+    overlay->Timer1->stop();
+    overlay->Timer2->stop();
+    main->chkFocusToFindTV = 0;
+    for (const char* k = keys; *k; ++k) {
+      QWidget* focus = overlay->isVisible() ? static_cast<QWidget*>(overlay->txtFind) : main->Command1;
+      if (*k == 'E') {
+        QTest::keyClick(focus, Qt::Key_Escape);
+      } else if (*k == 'v') {
+        QTest::keyClick(focus, Qt::Key_Down);
+      } else if (*k == 'i') {
+        for (int i = 0; i < 5 && overlay->Timer2->isActive(); ++i) overlay->Timer2_Timer();
+      } else if (*k == 's') {
+        SlideIn();
+      } else {
+        Key(focus, *k);
+      }
+    }
+    if (whileRead) {
+      EXPECT_EQ(Queue()->ListCount(), 0) << "nothing queued before the list is read";
+      TvSongIndexLoad::HoldReads(false);
+      EXPECT_TRUE(QTest::qWaitFor([] { return !TvSongIndexLoad::Begun(core::Conn().FilePath()); }, 30000));
+    }
+    // What the banner shows, then each queue row.
+    QStringList seen{overlay->lblKey->text(), overlay->lblSong->text(), overlay->lblList->text()};
+    QStringList queued;
+    for (int r = 0; r < Queue()->ListCount(); ++r) {
+      seen << Queue()->entry(r).cells.join('|');
+      queued << Queue()->cell(r, 4);
+    }
+    return std::make_pair(seen.join(" / ").toStdString(), queued.join(' ').toStdString());
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto [after, queuedAfter] = run(row.keys, false);
+    EXPECT_EQ(queuedAfter, row.queued.join(' ').toStdString());
+    const auto [meanwhile, queuedMeanwhile] = run(row.keys, true);
+    EXPECT_EQ(meanwhile, after);
+  }
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 }  // namespace

@@ -190,11 +190,13 @@ TEST_F(PlayerUnderLoad, AnEnterHeldTwoSecondsQueuesTheSongOnce) {
   EXPECT_EQ(core::Forms::Load<frmPlayList>()->cell(0, 4), "10004");
   EXPECT_FALSE(overlay->isVisible());
 
-  // A new press after the release is a new Enter: it opens the overlay on
-  // the last result, and the next Enter there queues it again.
+  // A new press after the release is a new Enter: it opens the overlay anew,
+  // where Down shows the last match again and the next Enter queues it again.
   keys.SetKeyPause(40);
   keys.Tap(XK_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 30000));
+  keys.Tap(XK_Down);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->lblList->text() == " (1 / 1)"; }, 30000));
   keys.Tap(XK_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return core::Forms::Load<frmPlayList>()->ListCount() == 2; }, 30000));
 }
