@@ -11,10 +11,10 @@
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
 //   - an album folder whose listing answers, without the types of its files,
-//     but whose files' looks never do (the songs files or links): the exit
-//     menu ends the program while the song list is being read, and, once the
+//     but whose files' looks never do (the songs files or links): once the
 //     folder has been given up, a local song plays and the exit menu ends
-//     the program, a thread of it still held by the share.
+//     the program, a thread of it still held by the share; and the exit
+//     menu ends the program while the song list is still being read.
 // The mount is let go and unmounted lazily whatever happens, so that a test
 // that fails never leaves a process or the test run hanging on it.
 #include <QDir>
@@ -91,7 +91,7 @@ bool Ended(QProcess& player) {
 
 // Ctrl+Q, then "2" in the exit menu, each asked again until the program has
 // ended (the bound is only the failure's).
-bool EndThroughExitMenu(XDisplay& keys, QProcess& player) {
+bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000) {
   const QSize screen = keys.ScreenSize();
   return WaitFor(
       [&] {
@@ -100,7 +100,7 @@ bool EndThroughExitMenu(XDisplay& keys, QProcess& player) {
         if (keys.FocusWindowNamed(kPlayerTitle)) keys.Tap(playerUp ? XK_q : XK_2, playerUp ? ControlMask : 0);
         return WaitFor([&] { return Ended(player); }, 1500);
       },
-      30000);
+      limitMs);
 }
 
 // A second album of one song, its folder `folder`, its file `file`.
@@ -270,13 +270,8 @@ class LookUpsThatNeverAnswer : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(FromTheStart, LookUpsThatNeverAnswer, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "SongsAsLinks" : "SongsAsFiles"; });
 
-// The player ends through the exit menu (the bound is the failure's: the
-// program never ended before). A thread of it still held by the share keeps
-// it from being reaped until the share answers: ExpectReaped then.
-void ExpectEndsThroughExitMenu(XDisplay& keys, QProcess& player) {
-  EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
-}
-
+// A program ended whose thread the share still held is reaped once the share
+// answers.
 void ExpectReaped(QProcess& player) {
   EXPECT_TRUE(player.waitForFinished(30000)) << "the program was not reaped";
   EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
@@ -305,33 +300,36 @@ TEST_P(LookUpsThatNeverAnswer, LeaveTheLocalSongsPlayingAndTheExitMenuEndingTheP
   ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
   AddAlbum(lib.home, "2", lib.mount + "/album2", "20001", "song.mp3");
 
-  // Ended while the song list is still being read.
+  // A local song typed plays once the stalled folder has been given up,
+  // and the exit menu ends the program, a thread of it still held.
+  constexpr int kListingLimitMs = 20000;
   QProcess first;
   ASSERT_TRUE(StartPlayer(first, lib.home));
   ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
       << "the player window did not come up";
-  ExpectEndsThroughExitMenu(keys, first);
-  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(1280, 768).has_value(); }, 30000));
-
-  // A local song typed plays once the stalled folder has been given up,
-  // and the exit menu ends the program, a thread of it still held.
-  QProcess player;
-  ASSERT_TRUE(StartPlayer(player, lib.home));
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
-      << "the player window did not come up";
   TypeSong(keys, "10002");
-  constexpr int kListingLimitMs = 20000;
   EXPECT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, kListingLimitMs + 20000))
       << "the local song did not play";
   EXPECT_TRUE(LoggedText(lib.home).contains("did not answer within")) << LoggedText(lib.home).toStdString();
   // The stalled folder's song is not there to queue.
   TypeSong(keys, "20001");
   Screenshot(keys, GetParam() ? "player-with-stalled-links.png" : "player-with-stalled-lookups.png");
-  ExpectEndsThroughExitMenu(keys, player);
+  EXPECT_TRUE(EndThroughExitMenu(keys, first)) << "the exit menu did not end the program";
+  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(1280, 768).has_value(); }, 30000));
+
+  // Ended at once, the song list still being read (the folder is held by
+  // the look the first program left): well within the listing's limit.
+  QProcess second;
+  ASSERT_TRUE(StartPlayer(second, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+  EXPECT_TRUE(EndThroughExitMenu(keys, second, kListingLimitMs / 2))
+      << "the exit menu did not end the program within half the listing's limit";
+
   EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
   mount.LetGo();
   ExpectReaped(first);
-  ExpectReaped(player);
+  ExpectReaped(second);
 }
 
 }  // namespace
