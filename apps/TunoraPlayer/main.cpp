@@ -4,6 +4,8 @@
 // boxes and dialogs; TUNORA_AUDIO picks the audio backend.
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -40,5 +42,12 @@ int main(int argc, char** argv) {
   // now if the lock comes free within a few seconds, else named in log.txt.
   constexpr int kPendingCountsWaitMs = 3000;
   library::PlayCountQueue::Finish(kPendingCountsWaitMs);
+  // A song list still being read (a file of a share that stopped answering
+  // may hold it in the kernel for good) is not waited for: the program ends
+  // here, its files closed by the system, before anything it uses goes.
+  if (player::TvSongIndexLoad::StillReading()) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }

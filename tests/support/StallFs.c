@@ -3,11 +3,18 @@
  * the source folder, except that reading a file named by --stall-read,
  * looking up or asking about one named by --stall-stat, or listing a folder
  * named by --stall-list, does not answer until the process gets SIGUSR1
- * (from then on everything answers). A folder named by --fail-list gives
- * its first entry, then fails with EIO, as a failing stick does. The tests start it in the
- * foreground, and unmount it with "fusermount3 -u -z" when done.
+ * (from then on everything answers). A NAME may be a pattern ("*.mp3").
+ * With --stall-read-past BYTES, only the reads of such a file that reach
+ * past its first BYTES stall, as a disk with a bad stretch or a share that
+ * stalls part way. A folder named by --fail-list gives its first entry,
+ * then fails with EIO, as a failing stick does. --no-types lists every
+ * folder without the types of its entries (DT_UNKNOWN), as several network
+ * and FUSE file systems do. Links of the source show as links. The tests
+ * start it in the foreground, and unmount it with "fusermount3 -u -z" when
+ * done.
  *
  *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...
+ *                  [--stall-read-past BYTES] [--no-types]
  *
  * "ready" is printed once the mount is in place. Should the test process
  * end without unmounting it (killed at its time limit), every stalled call
@@ -16,6 +23,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <fuse.h>
 #include <limits.h>
 #include <pthread.h>
@@ -38,6 +46,8 @@ static const char* g_stallStat[kMaxNames];
 static int g_stallStatCount;
 static const char* g_failList[kMaxNames];
 static int g_failListCount;
+static long long g_stallReadPast = -1; /* -1: every read of the file stalls */
+static int g_noTypes;
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t g_released = PTHREAD_COND_INITIALIZER;
@@ -74,7 +84,7 @@ static int Named(const char* path, const char** names, int count) {
   const char* slash = strrchr(path, '/');
   const char* base = slash ? slash + 1 : path;
   for (int i = 0; i < count; ++i)
-    if (strcmp(base, names[i]) == 0) return 1;
+    if (fnmatch(names[i], base, 0) == 0) return 1;
   return 0;
 }
 
@@ -102,9 +112,20 @@ static int DoOpen(const char* path, struct fuse_file_info* fi) {
 }
 
 static int DoRead(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
-  if (Named(path, g_stallRead, g_stallReadCount)) StallUntilReleased();
+  if (Named(path, g_stallRead, g_stallReadCount) &&
+      (g_stallReadPast < 0 || (long long)offset + (long long)size > g_stallReadPast))
+    StallUntilReleased();
   const ssize_t got = pread((int)fi->fh, buffer, size, offset);
   return got < 0 ? -errno : (int)got;
+}
+
+static int DoReadlink(const char* path, char* buffer, size_t size) {
+  char real[PATH_MAX];
+  SourcePath(real, path);
+  const ssize_t got = readlink(real, buffer, size - 1);
+  if (got < 0) return -errno;
+  buffer[got] = '\0';
+  return 0;
 }
 
 static int DoRelease(const char* path, struct fuse_file_info* fi) {
@@ -131,7 +152,7 @@ static int DoReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t
     struct stat st;
     memset(&st, 0, sizeof st);
     st.st_ino = entry->d_ino;
-    st.st_mode = (mode_t)entry->d_type << 12;
+    st.st_mode = g_noTypes ? 0 : (mode_t)entry->d_type << 12;
     if (failing) {
       if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
       fill(buffer, entry->d_name, &st, 1, 0);
@@ -147,6 +168,7 @@ static const struct fuse_operations kOperations = {
     .getattr = DoGetattr,
     .open = DoOpen,
     .read = DoRead,
+    .readlink = DoReadlink,
     .release = DoRelease,
     .readdir = DoReaddir,
 };
@@ -162,15 +184,26 @@ static void* Announce(struct fuse_conn_info* conn, struct fuse_config* cfg) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...\n", argv[0]);
+    fprintf(stderr,
+            "usage: %s SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]... "
+            "[--stall-read-past BYTES] [--no-types]\n",
+            argv[0]);
     return 2;
   }
   if (!realpath(argv[1], g_source)) {
     perror(argv[1]);
     return 2;
   }
-  for (int i = 3; i + 1 < argc; i += 2) {
-    if (strcmp(argv[i], "--stall-read") == 0 && g_stallReadCount < kMaxNames) {
+  for (int i = 3; i < argc; i += 2) {
+    if (strcmp(argv[i], "--no-types") == 0) {
+      g_noTypes = 1;
+      --i;
+    } else if (i + 1 >= argc) {
+      fprintf(stderr, "option %s wants a value\n", argv[i]);
+      return 2;
+    } else if (strcmp(argv[i], "--stall-read-past") == 0) {
+      g_stallReadPast = atoll(argv[i + 1]);
+    } else if (strcmp(argv[i], "--stall-read") == 0 && g_stallReadCount < kMaxNames) {
       g_stallRead[g_stallReadCount++] = argv[i + 1];
     } else if (strcmp(argv[i], "--stall-stat") == 0 && g_stallStatCount < kMaxNames) {
       g_stallStat[g_stallStatCount++] = argv[i + 1];

@@ -92,7 +92,7 @@ struct FolderFileIndex::Blocks {
 namespace {
 constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types);
+             std::vector<unsigned char>& types, bool resolveTypes = false);
 }  // namespace
 
 // The folders of a ReadAhead, claimed one by one in their order by its
@@ -126,7 +126,10 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
       if (!listing.state.compare_exchange_strong(unclaimed, kReading)) continue;
       bool read = false;
       try {
-        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types);
+        // The types the listing left open (a share's DT_UNKNOWN, a link)
+        // are asked here too: a file whose look never answers holds this
+        // thread, under the listing's limit, not the one that looks it up.
+        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true);
       } catch (...) {
       }
       int reading = kReading;
@@ -179,8 +182,20 @@ void ReportListingCutShort(const QByteArray& path, int code) {
                                                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(code)))));
 }
 
+// An entry's type as IsFile takes it once asked of the file itself (links
+// followed): DT_REG, another type, or kLeadsNowhere.
+void ResolveTypes(int dir, const std::string& bytes, const std::vector<quint32>& starts,
+                  std::vector<unsigned char>& types) {
+  for (std::size_t n = 0; n < types.size(); ++n) {
+    if (types[n] != DT_LNK && types[n] != DT_UNKNOWN) continue;
+    struct stat info;
+    types[n] = ::fstatat(dir, bytes.data() + starts[n], &info, 0) == 0 ? IFTODT(info.st_mode)
+                                                                        : FolderFileIndex::kLeadsNowhere;
+  }
+}
+
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types) {
+             std::vector<unsigned char>& types, bool resolveTypes) {
   bytes.clear();
   starts.clear();
   types.clear();
@@ -206,6 +221,7 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
       types.push_back(e->d_type);
     }
   }
+  if (resolveTypes) ResolveTypes(dir, bytes, starts, types);
   ::close(dir);
   return true;
 }

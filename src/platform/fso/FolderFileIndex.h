@@ -48,7 +48,14 @@ class FolderFileIndex {
   // others go on. Only when no thread could be started does Find read one
   // itself.
   void ReadAhead(const QStringList& folders);
+  // The folders read ahead have the type of each entry the listing gave
+  // none of (a share's DT_UNKNOWN) or that is a link asked of the file on
+  // the same thread, so that a file whose look never answers counts against
+  // its folder's limit (the folder's files then count as missing) instead of
+  // holding the thread that looks it up.
   static constexpr int kListingLimitMs = 20000;
+  // The type of an entry so asked that leads to nothing (a broken link).
+  static constexpr unsigned char kLeadsNowhere = 0xFF;
   // FileExists of a name, safe to call from several threads at once.
   bool FileExists(const Folder* folder, QStringView name);
   // The same for a name given as UTF-8 text (bytes that are not UTF-8 read

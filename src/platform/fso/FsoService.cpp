@@ -8,6 +8,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
+#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 
 namespace platform {
@@ -42,31 +43,9 @@ FileSystem& fso() {
 void SetFileSystem(FileSystem* backend) { g_backend.store(backend); }
 
 bool FileExistsWithin(const QString& path, int timeoutMs, bool* answered) {
-  struct Asked {
-    std::mutex lock;
-    std::condition_variable done;
-    bool answered = false;
-    bool exists = false;
-  };
-  auto asked = std::make_shared<Asked>();
-  std::thread looker;
-  if (!TryStartThread(looker, [asked, path] {
-        const bool exists = fso().FileExists(path);
-        {
-          const std::lock_guard<std::mutex> guard(asked->lock);
-          asked->exists = exists;
-          asked->answered = true;
-        }
-        asked->done.notify_all();
-      })) {
-    if (answered) *answered = true;
-    return fso().FileExists(path);  // no thread: asked here
-  }
-  looker.detach();
-  std::unique_lock<std::mutex> held(asked->lock);
-  asked->done.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] { return asked->answered; });
-  if (answered) *answered = asked->answered;
-  return asked->answered && asked->exists;
+  const FileLook::Answer answer = FileLook(path, timeoutMs).Wait();
+  if (answered) *answered = answer != FileLook::Answer::NoAnswer;
+  return answer == FileLook::Answer::There;
 }
 
 bool NewFolder(const QString& path) {

@@ -7,6 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
@@ -39,11 +44,45 @@ void WaitWhileHeld() {
   --hold.held;
 }
 
-// A file that answers gives its first byte (or its error) back.
-void ReadFirstByte(const QString& path) {
-  QFile file(path);
-  char first = 0;
-  if (file.open(QIODevice::ReadOnly)) file.read(&first, 1);
+// How much of the file a look reads where mpv reads it: more than mpv asks
+// in one read, so that a read of mpv's held past a bad stretch holds it too.
+constexpr qint64 kLookBytes = qint64(1) << 20;
+
+// The offsets this process's descriptors open on the file (`canonical`)
+// stand at, from /proc/self/fdinfo, which asks the file system nothing: where
+// mpv reads the file while it loads it.
+std::vector<qint64> ReadPlaces(const QString& canonical) {
+  std::vector<qint64> places;
+  if (canonical.isEmpty()) return places;
+  const QByteArray wanted = QFile::encodeName(canonical);
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return places;
+  while (const dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[PATH_MAX];
+    const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    if (size <= 0 || QByteArrayView(target, size) != QByteArrayView(wanted)) continue;
+    QFile info(QStringLiteral("/proc/self/fdinfo/") + QString::fromLatin1(entry->d_name));
+    if (!info.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : info.readAll().split('\n'))
+      if (line.startsWith("pos:")) places.push_back(line.mid(4).trimmed().toLongLong());
+  }
+  ::closedir(fds);
+  return places;
+}
+
+// A file that answers gives its first byte, and what lies where mpv reads
+// it, back (or its error): a share that stalls part way, or a bad stretch
+// of a disk under mpv's read, holds this look as it holds mpv.
+void ReadWhereMpvReads(const QString& path, const QString& canonical) {
+  const std::vector<qint64> places = ReadPlaces(canonical);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<char> buffer(static_cast<std::size_t>(kLookBytes));
+  (void)!::pread(fd, buffer.data(), 1, 0);
+  for (const qint64 place : places) (void)!::pread(fd, buffer.data(), buffer.size(), off_t(place));
+  ::close(fd);
 }
 
 }  // namespace
@@ -81,11 +120,13 @@ struct MpvLoad::Shared {
     bool ok = false;
     // A stored name in other letters than the disk's opens the file the
     // song list found.
-    QString found;
+    QString found, canonical;
     bool isFile = false;
     Look([&] {
       found = fso().Resolve(path);
-      isFile = QFileInfo(found).isFile();
+      const QFileInfo info(found);
+      isFile = info.isFile();
+      if (isFile) canonical = info.canonicalFilePath();
     });
     if (isFile) {
       // While mpv loads it, the file is read again now and then: a share
@@ -94,7 +135,7 @@ struct MpvLoad::Shared {
       ok = player->startLoad(found, &why) && player->waitLoaded(-1, &why, [&] {
         WaitWhileHeld();
         if (clock.elapsed() - lookedAt >= kLookEveryMs) {
-          Look([&] { ReadFirstByte(found); });
+          Look([&] { ReadWhereMpvReads(found, canonical); });
           lookedAt = clock.elapsed();
         }
         return !letGo;

@@ -3,8 +3,9 @@
 // window's thread never waits on the file or on mpv: it asks where the load
 // stands, takes the instance once the file is loaded, or lets the load go.
 // The path is looked at (a regular file) on that thread too, and the file
-// read again now and then while mpv loads it, so a share or a disk that
-// stops answering holds only that thread. A look that has not answered
+// read again now and then while mpv loads it, at its start and where mpv's
+// reads of it stand, so a share or a disk that stops answering (from the
+// start, or past some point of the file) holds only that thread. A look that has not answered
 // within the load's limit fails the load; a load whose file answers goes on
 // however slowly mpv gets through it (a machine busy with other work gives
 // the program little processor time). An instance let go, or stuck on its

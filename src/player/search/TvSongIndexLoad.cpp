@@ -98,6 +98,13 @@ bool TvSongIndexLoad::Ready() {
          pending.reading->list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+bool TvSongIndexLoad::StillReading() {
+  Pending& pending = Current();
+  const std::lock_guard<std::mutex> guard(pending.lock);
+  return pending.reading && pending.reading->list.valid() &&
+         pending.reading->list.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 bool TvSongIndexLoad::Take(const QString& file, TvSongIndex& into) {
   std::unique_ptr<Reading> reading;
   {

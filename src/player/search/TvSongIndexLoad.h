@@ -19,6 +19,9 @@ class TvSongIndexLoad {
   static bool Begun(const QString& file);
   // Whether that read has ended.
   static bool Ready();
+  // Whether a read begun has not ended (whoever took it or not): a program
+  // that ends meanwhile ends without waiting for it.
+  static bool StillReading();
   // Moves the list read into `into`, waiting for the read to end. A failure
   // of the read is logged as the overlay's load logs it, leaving the list
   // empty. False when no read of this file was begun (nothing changed).

@@ -113,7 +113,7 @@ frmFindMusicTV::frmFindMusicTV()
   installEventFilter(this);
 }
 
-frmFindMusicTV::~frmFindMusicTV() { TakeIndex(); }
+frmFindMusicTV::~frmFindMusicTV() { LeaveIndex(); }
 
 void frmFindMusicTV::Form_Load() {
   core::Guard(kObject, QStringLiteral("Form_Load"), [&] {
@@ -146,9 +146,19 @@ void frmFindMusicTV::Form_Load() {
 void frmFindMusicTV::Form_Unload() {
   Timer1->stop();
   Timer2->stop();
-  // A list still being read is not left for another load to take; what was
-  // typed for it goes with the window.
+  // What was typed for a list still being read goes with the window.
   deferred_.clear();
+  LeaveIndex();
+}
+
+void frmFindMusicTV::LeaveIndex() {
+  // A list still being read is not waited for (a share that stopped
+  // answering may hold it): the next load takes it once it is read.
+  if (ListPending()) {
+    pendingFile_.clear();
+    indexPoll_->stop();
+    return;
+  }
   TakeIndex();
 }
 

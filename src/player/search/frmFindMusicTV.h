@@ -97,6 +97,9 @@ class frmFindMusicTV : public QWidget {
   // Takes the list from the read begun at the start, waiting for it, when
   // it is still pending.
   void TakeIndex();
+  // As the window goes: the list taken when it has been read, else left to
+  // its read (never waited for).
+  void LeaveIndex();
   // Whether the list the searches need is still being read.
   bool ListPending() const;
   // Whether a search, step or Enter must wait for the list (it is still

@@ -49,6 +49,8 @@ constexpr int kBarTallestTwips = 1300;
 constexpr int kCaptionPadding = 8;
 // How often a song being opened is looked at.
 constexpr int kStartWatchMs = 40;
+// How often a look at a queued song's file is asked whether it has answered.
+constexpr int kLookWatchMs = 5;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -168,6 +170,14 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   startWatch_ = new QTimer(this);
   startWatch_->setInterval(kStartWatchMs);
   connect(startWatch_, &QTimer::timeout, this, &frmMain::WatchStart);
+  lookWatch_ = new QTimer(this);
+  lookWatch_->setInterval(kLookWatchMs);
+  connect(lookWatch_, &QTimer::timeout, this, [this] {
+    if (!headLook_ || headLook_->look->answer() != platform::FileLook::Answer::Pending) {
+      lookWatch_->stop();
+      if (!inTick_ && !waitingScore_ && !pendingStart_ && MenuActive != -1) TakeQueueHead();
+    }
+  });
   // Enabled from the window's creation, as designed.
   Timer1->start();
   Timer3->start();
@@ -358,6 +368,8 @@ void frmMain::TakeFocus() {
   Command1->setFocus();
 }
 
+bool frmMain::LookingAtSongFile() const { return lookWatch_->isActive(); }
+
 void frmMain::ParkPointer() { modMouse_Control::M__CenterMouseOn(Command1); }
 
 void frmMain::unloadFrom() {
@@ -369,6 +381,8 @@ void frmMain::unloadFrom() {
     Timer2->stop();
     startWatch_->stop();
     pendingStart_.reset();
+    lookWatch_->stop();
+    headLook_.reset();
     modKara::CloseMusic();                             // 2
     if (auto* monitor = media::Form1::IfLoaded()) {    // 3
       monitor->Timer1.stop();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/fso/FileLook.h"
 #include "platform/window/KeysAhead.h"
 
 class QFrame;
@@ -27,6 +28,8 @@ class clsSong;
 class clsSTMovie;
 
 namespace player {
+
+struct QueueEntry;
 
 class frmMain : public QWidget {
   Q_OBJECT
@@ -105,6 +108,9 @@ class frmMain : public QWidget {
   static constexpr int kSongFileLookMs = 5000;
   // Whether a song is being opened (its start not yet made).
   bool StartPending() const { return pendingStart_.has_value(); }
+  // Whether the loop waits for the look at the queue's first song's file
+  // (the song is taken up once it answers).
+  bool LookingAtSongFile() const;
   void cuttitleActive();
   void DelDataList(std::optional<int> row = std::nullopt);
   void InfoToBar(const QString& prmName);
@@ -167,6 +173,18 @@ class frmMain : public QWidget {
   void SayFileDidNotAnswer(const QString& path);
   std::optional<PendingStart> pendingStart_;
   QTimer* startWatch_ = nullptr;
+  // The look at the queue's first row's file, asked aside: the loop goes on
+  // with that row once it answers (looked at again by lookWatch_ meanwhile),
+  // and asks anew when the first row is another by then.
+  struct HeadLook {
+    QString row;  // the row's text when it was asked
+    std::shared_ptr<platform::FileLook> look;
+  };
+  std::optional<HeadLook> headLook_;
+  QTimer* lookWatch_ = nullptr;
+  // The start of a row whose file has been found there.
+  void StartQueueHead(const QueueEntry& head, const QString& path);
+  void PlayMoviceThere(const QString& prmS, std::optional<int> row, const QString& countId);
 
   std::unique_ptr<library::clsSong> songData_;
   std::unique_ptr<clsSTMovie> song_;

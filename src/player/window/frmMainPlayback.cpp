@@ -97,18 +97,35 @@ void frmMain::TakeQueueHead() {
       return;
     }
     const QString path = QueueFilePath(head);                              // 10
-    if (!SongFileThere(path)) {                                            // 11
+    // 11: the file is looked at aside; the window goes on meanwhile, and the
+    // row is taken up again once the look has answered.
+    // A row is known by its cells after its number (which renumbering changes).
+    const QString row = head.cells.mid(1).join(QLatin1Char(';'));
+    if (!headLook_ || headLook_->row != row || headLook_->look->path() != path)
+      headLook_ = HeadLook{row, std::make_shared<platform::FileLook>(path, kSongFileLookMs)};
+    const platform::FileLook::Answer answer = headLook_->look->answer();
+    if (answer == platform::FileLook::Answer::Pending) {
+      lookWatch_->start();
+      return;
+    }
+    headLook_.reset();
+    if (answer != platform::FileLook::Answer::There) {
+      if (answer == platform::FileLook::Answer::NoAnswer) SayFileDidNotAnswer(path);
       DelDataList(0);
       return;
     }
-    media::VocalCut().Sound1 = 0;                                          // 12
-    media::VocalCut().Sound2 = 0;
-    TimeShowPic = 0;
-    // A start counts as a play once the song has opened: a file that cannot
-    // be played is dropped from the queue uncounted.
-    PlayMovice(path, 0, IsPictureFile(path) ? QString() : head.cell(4).trimmed());
-    lblSetHelp->hide();
+    StartQueueHead(head, path);
   });
+}
+
+void frmMain::StartQueueHead(const QueueEntry& head, const QString& path) {
+  media::VocalCut().Sound1 = 0;                                            // 12
+  media::VocalCut().Sound2 = 0;
+  TimeShowPic = 0;
+  // A start counts as a play once the song has opened: a file that cannot
+  // be played is dropped from the queue uncounted.
+  PlayMoviceThere(path, 0, IsPictureFile(path) ? QString() : head.cell(4).trimmed());
+  lblSetHelp->hide();
 }
 
 void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QString& countId) {
@@ -126,6 +143,14 @@ void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QStr
       if (answered) mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
       return;
     }
+    PlayMoviceThere(prmS, row, countId);
+  });
+}
+
+void frmMain::PlayMoviceThere(const QString& prmS, std::optional<int> row, const QString& countId) {
+  core::Guard("frmMain", "PlayMovice", [&] {
+    if (MenuActive == -1) return;
+    frmPlayList* queue = core::Forms::Load<frmPlayList>();
     const int r = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
     showMovie(prmS, PicShow, Val(queue->cell(r, 5)), countId);
     DelDataList(r);

@@ -49,18 +49,30 @@ TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
       {"Songs/Two", "MIXED.mp3"},      {"Songs/Two", "mixed.mp3"},       {"Songs/Hits", "."},
       {"Songs", "Hits"},               {"Songs/Hits", "\\A.DAT"},      {"Songs/Odd\\", "A.DAT"},
   };
-  platform::FolderFileIndex index;
-  for (const auto& c : cases) {
-    const QString folder = root + "/" + QString::fromUtf8(c.folder);
-    const QString name = QString::fromUtf8(c.name);
-    const bool expected = platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name));
-    EXPECT_EQ(index.FileExists(folder, name), expected) << c.folder << " " << c.name;
-    // The same name given as its stored UTF-8 bytes.
-    EXPECT_EQ(index.FileExistsUtf8(index.Find(folder), QByteArray(c.name)), expected) << c.folder << " " << c.name;
+  // The folders read when asked, and read ahead (where the links are
+  // followed as the folder is read).
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "read ahead" : "read when asked");
+    platform::FolderFileIndex index;
+    if (ahead) {
+      QStringList folders;
+      for (const auto& c : cases) folders << root + "/" + QString::fromUtf8(c.folder);
+      index.ReadAhead(folders);
+    }
+    for (const auto& c : cases) {
+      const QString folder = root + "/" + QString::fromUtf8(c.folder);
+      const QString name = QString::fromUtf8(c.name);
+      const bool expected = platform::fso().FileExists(platform::FileSystem::BuildPath(folder, name));
+      EXPECT_EQ(index.FileExists(folder, name), expected) << c.folder << " " << c.name;
+      // The same name given as its stored UTF-8 bytes.
+      EXPECT_EQ(index.FileExistsUtf8(index.Find(folder), QByteArray(c.name)), expected) << c.folder << " " << c.name;
+    }
+    // The table holds both answers.
+    EXPECT_TRUE(index.FileExists(root + "/songs/hits", "a.dat"));
+    EXPECT_TRUE(index.FileExists(root + "/Songs/Hits", "link.dat"));
+    EXPECT_FALSE(index.FileExists(root + "/Songs/Hits", "dangling.dat"));
+    EXPECT_FALSE(index.FileExists(root + "/Songs/Hits", "dirlink.dat"));
   }
-  // The table holds both answers.
-  EXPECT_TRUE(index.FileExists(root + "/songs/hits", "a.dat"));
-  EXPECT_FALSE(index.FileExists(root + "/Songs/Hits", "dangling.dat"));
 }
 
 // Names on disk that are not UTF-8 (copied from an old Thai system), and

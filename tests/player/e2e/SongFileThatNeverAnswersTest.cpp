@@ -2,13 +2,19 @@
 // by a FUSE folder (tunora-stallfs) whose reads of one song file, looks at
 // it, or listing of one album folder, do not answer until the test lets
 // them go:
-//   - a song whose file never answers (its reads, or every look at it) is
-//     given up after its limit while the window stays live (the next song is
-//     typed meanwhile, and plays), and the exit menu ends the program while
+//   - a song whose file never answers (its reads, every look at it, or its
+//     reads past its first 1.5 MB, which mpv needs to load it) is given up
+//     after its limit while the window stays live (the next song is typed
+//     meanwhile, and plays), and the exit menu ends the program while
 //     another such song is being started;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
-//     missing, and the exit menu ends the program.
+//     missing, and the exit menu ends the program;
+//   - an album folder whose listing answers, without the types of its files,
+//     but whose files' looks never do (the songs files or links): once the
+//     folder has been given up, a local song plays and the exit menu ends
+//     the program, a thread of it still held by the share; and the exit
+//     menu ends the program while the song list is still being read.
 // The mount is let go and unmounted lazily whatever happens, so that a test
 // that fails never leaves a process or the test run hanging on it.
 #include <QDir>
@@ -48,7 +54,7 @@ bool Ended(QProcess& player) {
 
 // Ctrl+Q, then "2" in the exit menu, each asked again until the program has
 // ended (the bound is only the failure's).
-bool EndThroughExitMenu(XDisplay& keys, QProcess& player) {
+bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000) {
   const QSize screen = keys.ScreenSize();
   return WaitFor(
       [&] {
@@ -57,7 +63,7 @@ bool EndThroughExitMenu(XDisplay& keys, QProcess& player) {
         if (keys.FocusWindowNamed(kPlayerTitle)) keys.Tap(playerUp ? XK_q : XK_2, playerUp ? ControlMask : 0);
         return WaitFor([&] { return Ended(player); }, 1500);
       },
-      30000);
+      limitMs);
 }
 
 // A code typed and Enter, the overlay seen to come (the window answers keys)
@@ -84,11 +90,31 @@ struct Library {
   }
 };
 
-// How the file stops answering: its reads, or every look at it.
-class SongFileThatNeverAnswers : public ::testing::TestWithParam<const char*> {};
+// How the file stops answering: its reads, every look at it, or its reads
+// past its first 1.5 MB (a video CD track followed by silence to 3 MB: mpv
+// reads its end while it opens it, to learn its length).
+struct Stall {
+  const char* name;
+  QStringList options;
+  const char* file = "stuck.mp3";
+  Media media = Media::Mp3;
+  qint64 paddedTo = 0;
+};
 
-INSTANTIATE_TEST_SUITE_P(Stalls, SongFileThatNeverAnswers, ::testing::Values("--stall-read", "--stall-stat"),
-                         [](const auto& info) { return std::string(info.param).substr(8); });
+void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
+
+class SongFileThatNeverAnswers : public ::testing::TestWithParam<Stall> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, SongFileThatNeverAnswers,
+    ::testing::Values(Stall{"read", {"--stall-read", "stuck.mp3"}},
+                      Stall{"stat", {"--stall-stat", "stuck.mp3"}},
+                      Stall{"readPastItsFirstMegabytes",
+                            {"--stall-read", "stuck.dat", "--stall-read-past", "1572864"},
+                            "stuck.dat",
+                            Media::VcdDat,
+                            3 << 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePlayerMeanwhile) {
   XDisplay keys;
@@ -97,10 +123,15 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   ASSERT_TRUE(lib.folder.isValid());
   ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
   ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
-  ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), lib.source + "/stuck.mp3"));
-  StalledMount mount(lib.source, lib.mount, {GetParam(), "stuck.mp3"});
+  const QString file = QString::fromLatin1(GetParam().file);
+  ASSERT_TRUE(QFile::copy(MediaFile(GetParam().media), lib.source + "/" + file));
+  if (GetParam().paddedTo > 0) {
+    QFile padded(lib.source + "/" + file);
+    ASSERT_TRUE(padded.open(QIODevice::ReadWrite) && padded.resize(GetParam().paddedTo));
+  }
+  StalledMount mount(lib.source, lib.mount, GetParam().options);
   ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
-  AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.mp3");
+  AddAlbum(lib.home, "2", lib.mount, "20001", file);
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, lib.home));
@@ -168,6 +199,79 @@ TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {
     player.kill();
     player.waitForFinished(5000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every look at a file of an album folder on a share whose listing answers
+// without the files' types (DT_UNKNOWN): the songs as files, or as links.
+class LookUpsThatNeverAnswer : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(FromTheStart, LookUpsThatNeverAnswer, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SongsAsLinks" : "SongsAsFiles"; });
+
+// A program ended whose thread the share still held is reaped once the share
+// answers.
+void ExpectReaped(QProcess& player) {
+  EXPECT_TRUE(player.waitForFinished(30000)) << "the program was not reaped";
+  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(player.exitCode(), 0);
+  if (player.state() != QProcess::NotRunning) {
+    player.kill();
+    player.waitForFinished(5000);
+  }
+}
+
+TEST_P(LookUpsThatNeverAnswer, LeaveTheLocalSongsPlayingAndTheExitMenuEndingThePlayer) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  Library lib;
+  ASSERT_TRUE(lib.folder.isValid());
+  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source + "/album2"));
+  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  if (GetParam()) {
+    ASSERT_TRUE(QDir().mkpath(lib.source + "/store"));
+    ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), lib.source + "/store/song.mp3"));
+    ASSERT_TRUE(QFile::link("../store/song.mp3", lib.source + "/album2/song.mp3"));
+  } else {
+    ASSERT_TRUE(QFile::copy(MediaFile(Media::Mp3), lib.source + "/album2/song.mp3"));
+  }
+  StalledMount mount(lib.source, lib.mount, {"--no-types", "--stall-stat", "*.mp3"});
+  ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
+  AddAlbum(lib.home, "2", lib.mount + "/album2", "20001", "song.mp3");
+
+  // A local song typed plays once the stalled folder has been given up,
+  // and the exit menu ends the program, a thread of it still held.
+  constexpr int kListingLimitMs = 20000;
+  QProcess first;
+  ASSERT_TRUE(StartPlayer(first, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+  TypeSong(keys, "10002");
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, kListingLimitMs + 20000))
+      << "the local song did not play";
+  EXPECT_TRUE(LoggedText(lib.home).contains("did not answer within")) << LoggedText(lib.home).toStdString();
+  // The stalled folder's song is not there to queue.
+  TypeSong(keys, "20001");
+  Screenshot(keys, GetParam() ? "player-with-stalled-links.png" : "player-with-stalled-lookups.png");
+  EXPECT_TRUE(EndThroughExitMenu(keys, first)) << "the exit menu did not end the program";
+  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(1280, 768).has_value(); }, 30000));
+
+  // Ended at once, the song list still being read (the folder is held by
+  // the look the first program left): well within the listing's limit.
+  QProcess second;
+  ASSERT_TRUE(StartPlayer(second, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+  EXPECT_TRUE(EndThroughExitMenu(keys, second, kListingLimitMs / 2))
+      << "the exit menu did not end the program within half the listing's limit";
+
+  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+  mount.LetGo();
+  ExpectReaped(first);
+  ExpectReaped(second);
 }
 
 }  // namespace

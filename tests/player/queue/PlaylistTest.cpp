@@ -249,11 +249,11 @@ TEST_F(PlaylistTest, AReloadedOpenRowPlaysItsPathAndCountsNothingWhileForeignLin
   device->openedPaths.clear();
   SetStatus(0, 0);
 
-  main->Timer1_Timer();  // the "#EXTM3U" row has no file key: dropped and logged
+  Tick(main);  // the "#EXTM3U" row has no file key: dropped and logged
   EXPECT_EQ(Queue()->ListCount(), 1);
   EXPECT_TRUE(device->openedPaths.isEmpty());
   EXPECT_TRUE(LogText().contains("#EXTM3U"));
-  main->Timer1_Timer();
+  Tick(main);
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.first(), media);
   EXPECT_EQ(Queue()->ListCount(), 0);

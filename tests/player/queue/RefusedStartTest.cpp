@@ -57,7 +57,7 @@ TEST_F(RefusedStart, ARefusedOpenCountsNothingAndAnOpenedOneCountsOnce) {
       {"playback loop", "00010001",
        [this](const QString& id) {
          Enqueue(Row(id));
-         main->Timer1_Timer();
+         Tick(main);
        }},
       {"queue panel Enter", "00010002",
        [this](const QString& id) {
@@ -116,7 +116,7 @@ TEST_F(RefusedStart, ARefusedStartShowsTheIdlePictureAtOnce) {
   ASSERT_EQ(main->ShownPicture(), QString());
   device->refusedVerbs.insert("open");
   Enqueue(Row("00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   EXPECT_EQ(Queue()->ListCount(), 0);
   EXPECT_EQ(main->ShownPicture(), title);
   EXPECT_FALSE(main->imgScreen->pixmap().isNull());
@@ -126,7 +126,7 @@ TEST_F(RefusedStart, ARefusedStartShowsTheIdlePictureAtOnce) {
   other.fill(Qt::blue);
   ASSERT_TRUE(other.save(title));
   Enqueue(Row("00010002"));
-  main->Timer1_Timer();
+  Tick(main);
   EXPECT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(main->imgScreen->pixmap().toImage().pixelColor(1, 1), QColor(Qt::yellow)) << "no picture loaded anew";
 }
@@ -135,14 +135,14 @@ TEST_F(RefusedStart, TheLoopDropsEveryRefusedSongAndGoesOn) {
   device->refusedVerbs.insert("open");
   Enqueue(Row("00010001"));
   Enqueue(Row("00010002"));
-  main->Timer1_Timer();  // the first row is started, refused and dropped
+  Tick(main);  // the first row is started, refused and dropped
   EXPECT_EQ(Queue()->ListCount(), 1);
-  main->Timer1_Timer();  // nothing plays: the next row is taken
+  Tick(main);  // nothing plays: the next row is taken
   EXPECT_EQ(Queue()->ListCount(), 0);
   EXPECT_EQ(PlayCount("00010001"), 3);
   EXPECT_EQ(PlayCount("00010002"), 3);
   EXPECT_EQ(main->TimeShowPic, 0);
-  main->Timer1_Timer();  // and the loop goes idle
+  Tick(main);  // and the loop goes idle
   EXPECT_EQ(main->TimeShowPic, -1);
 }
 

@@ -286,7 +286,7 @@ TEST_F(ControlBarTest, AClickOnThePositionTrackSeeksThere) {
 
   // The loop's next tick shows where the song now is.
   SetStatus(200000, percent * 2000 + 500);
-  main->Timer1_Timer();
+  Tick(main);
   EXPECT_EQ(bar->sldTime->value(), percent);
   EXPECT_EQ(LogText().toStdString(), "");
 }

@@ -43,7 +43,7 @@ class KeyMap : public PlayerFixture {
   }
   void StartSong() {
     Enqueue({"1", "one", "one.mp3", "00010001", "", ""});
-    main->Timer1_Timer();
+    Tick(main);
     TakeCommands();
   }
   QString Caption() const { return main->lblTitle->text(); }

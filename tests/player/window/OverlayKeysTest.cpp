@@ -91,7 +91,7 @@ TEST_P(OverlayFirstSearch, GetsEveryKeyWhicheverWindowReceivesIt) {
   ASSERT_EQ(Queue()->ListCount(), 1);
   EXPECT_EQ(Queue()->cell(0, 4), "10004");
 
-  main->Timer1_Timer();  // the loop starts the queued song
+  Tick(main);  // the loop starts the queued song
   EXPECT_EQ(PlayCount("10004"), 1);
   EXPECT_EQ(PlayCount("10001") + PlayCount("10002") + PlayCount("10003"), 0);
   EXPECT_FALSE(TakeCommands().filter("4.mp3").isEmpty());

@@ -39,7 +39,7 @@ class PlayCountWhileLocked : public PlayerFixture {
   }
   void Play(const QString& file, const QString& id) {
     Enqueue({"1", "title", file, id, "", ""});
-    main->Timer1_Timer();
+    Tick(main);
   }
 
   frmMain* main = nullptr;

@@ -48,7 +48,7 @@ class PlaybackLoop : public PlayerFixture {
 TEST_F(PlaybackLoop, TakesRowZeroBySongIdCountsTheStartAndHidesTheBar) {
   Enqueue(Row("AVSEQ01.DAT", "00020001"));
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   // Album B's file, not album A's file of the same name.
   ASSERT_FALSE(device->openedPaths.isEmpty());
   EXPECT_EQ(device->openedPaths.last(), pathB);
@@ -69,15 +69,15 @@ TEST_F(PlaybackLoop, MissingFileAndEmptyKeyRowsAreDroppedAndTheQueueGoesOn) {
   Enqueue(Row("gone.mp3", "99999999"));
   Enqueue(Row("", ""));
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();  // the missing file leaves without a message
+  Tick(main);  // the missing file leaves without a message
   EXPECT_TRUE(device->openedPaths.isEmpty());
   EXPECT_EQ(Queue()->ListCount(), 2);
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
-  main->Timer1_Timer();  // the empty key leaves, logged
+  Tick(main);  // the empty key leaves, logged
   EXPECT_TRUE(device->openedPaths.isEmpty());
   EXPECT_EQ(Queue()->ListCount(), 1);
   EXPECT_TRUE(LogText().contains("frmMain.Timer1_Timer")) << LogText().toStdString();
-  main->Timer1_Timer();
+  Tick(main);
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.last(), pathA);
   EXPECT_EQ(PlayCount("00010001"), 1);
@@ -86,7 +86,7 @@ TEST_F(PlaybackLoop, MissingFileAndEmptyKeyRowsAreDroppedAndTheQueueGoesOn) {
 TEST_F(PlaybackLoop, OpenRowPlaysItsPathAndCountsNothing) {
   const QString file = home->write("elsewhere/my song.mp3", "x");
   Enqueue({"1", "my song", "open", file, "0", "0"});
-  main->Timer1_Timer();
+  Tick(main);
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.last(), file);
   EXPECT_EQ(core::Forms::IfLoaded<frmBarMusicControl>()->g_strTitle, file);
@@ -110,7 +110,7 @@ TEST_F(PlaybackLoop, IntroSkipFollowsCuttitleCuttilenumAndTheRowsMark) {
     mConfig::write_ini("display", "cuttilenum", c.cuttilenum);
     SetStatus(0, 0);
     Enqueue(Row("AVSEQ01.DAT", "00010001", c.mark));
-    main->Timer1_Timer();
+    Tick(main);
     const QStringList seeks = Seeks();
     if (c.expected < 0) {
       EXPECT_TRUE(seeks.filter(QRegularExpression("to [1-9]")).isEmpty()) << seeks.join("|").toStdString();
@@ -126,7 +126,7 @@ TEST_F(PlaybackLoop, EveryStartTakesItsOwnMarkTempoAndMusicOn) {
   mConfig::write_ini("display", "cuttitle", "1");
   mConfig::write_ini("display", "cuttilenum", "3");
   Enqueue(Row("AVSEQ01.DAT", "00010001", "30000"));
-  main->Timer1_Timer();
+  Tick(main);
   EXPECT_EQ(Seeks().filter(QRegularExpression("to 30000$")).size(), 1);
   main->Form_KeyDown(45, 0);   // Insert: faster
   main->Form_KeyDown(119, 0);  // F8: music off
@@ -144,7 +144,7 @@ TEST_F(PlaybackLoop, EveryStartTakesItsOwnMarkTempoAndMusicOn) {
 TEST_F(PlaybackLoop, VocalModeIsAppliedToEveryStartedSong) {
   mConfig::write_ini("display", "cutka", "1");
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   const QStringList commands = TakeCommands();
   EXPECT_FALSE(commands.filter(QRegularExpression("setaudio .*left")).isEmpty()) << commands.join("|").toStdString();
   EXPECT_EQ(media::VocalCut().g_cutka, 1);
@@ -152,20 +152,20 @@ TEST_F(PlaybackLoop, VocalModeIsAppliedToEveryStartedSong) {
 
 TEST_F(PlaybackLoop, SongOverResetsTheBarAndTheLoopGoesIdle) {
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   SetStatus(180000, 90000);
-  main->Timer1_Timer();  // playing: the bar follows
+  Tick(main);  // playing: the bar follows
   auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
   EXPECT_EQ(media::VocalCut().sldTime, 50);
   EXPECT_EQ(main->TimeShowPic, 0);
   SetStatus(180000, 180000);
-  main->Timer1_Timer();  // over: closed, nothing queued
+  Tick(main);  // over: closed, nothing queued
   EXPECT_EQ(main->TimeShowPic, -1);
   EXPECT_EQ(bar->lblTime->text(), ":: 00:00 ::");
   EXPECT_EQ(media::VocalCut().sldTime, 0);
   EXPECT_FALSE(TakeCommands().filter(QRegularExpression("^close")).isEmpty());
   EXPECT_FALSE(main->Timer2->isActive());
-  main->Timer1_Timer();  // idle: the slideshow runs
+  Tick(main);  // idle: the slideshow runs
   EXPECT_TRUE(main->Timer2->isActive());
 }
 
@@ -174,21 +174,22 @@ TEST_F(PlaybackLoop, TheLoopWaitsForTheScoreScreenBeforeTheNextSong) {
   mConfig::write_ini("display", "votesoundnum", "2");
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
   Enqueue(Row("AVSEQ01.DAT", "00020001"));
-  main->Timer1_Timer();
+  Tick(main);
   media::VocalCut().Sound1 = 900;  // sung for three minutes
   SetStatus(180000, 180000);
-  main->Timer1_Timer();  // song over: the score screen comes up
+  Tick(main);  // song over: the score screen comes up
   auto* score = core::Forms::IfLoaded<frmMusicVote>();
   ASSERT_NE(score, nullptr);
   EXPECT_TRUE(score->isVisible());
   EXPECT_GT(score->g_vote.toInt(), 0);
   EXPECT_EQ(device->openedPaths.size(), 1);
-  main->Timer1_Timer();  // no tick runs while it is up
+  Tick(main);  // no tick runs while it is up
   EXPECT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(Queue()->ListCount(), 1);
   score->Timer1_Timer();
   score->Timer1_Timer();  // its two seconds are over: it closes
   Flush();
+  WaitForSongFileLook(main);
   ASSERT_EQ(device->openedPaths.size(), 2);
   EXPECT_EQ(device->openedPaths.last(), pathB);
   EXPECT_EQ(Queue()->ListCount(), 0);
@@ -199,10 +200,10 @@ TEST_F(PlaybackLoop, NoScoreScreenForAZeroScoreOrAnotherSetting) {
     mConfig::write_ini("display", "votesound", votesound);
     Enqueue(Row("AVSEQ01.DAT", "00010001"));
     Enqueue(Row("AVSEQ01.DAT", "00020001"));
-    main->Timer1_Timer();
+    Tick(main);
     media::VocalCut().Sound1 = std::string(votesound) == "1" ? 0 : 900;
     SetStatus(180000, 180000);
-    main->Timer1_Timer();
+    Tick(main);
     EXPECT_FALSE(core::Forms::IsLoaded("frmMusicVote") && core::Forms::IfLoaded<frmMusicVote>()->isVisible());
     EXPECT_EQ(device->openedPaths.last(), pathB);  // the next song started at once
     Queue()->clearQueue();
@@ -214,7 +215,7 @@ TEST_F(PlaybackLoop, SuspendedLoopNeitherStartsNorShowsTheSlideshow) {
   main->TimeShowPic = -1;
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
   MenuActive = -1;
-  main->Timer1_Timer();
+  Tick(main);
   main->PlayMovice(pathA);
   EXPECT_TRUE(device->openedPaths.isEmpty());
   EXPECT_EQ(Queue()->ListCount(), 1);
@@ -224,7 +225,7 @@ TEST_F(PlaybackLoop, SuspendedLoopNeitherStartsNorShowsTheSlideshow) {
 
 TEST_F(PlaybackLoop, PlayNowOfAMissingFileKeepsThePlayingSong) {
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   TakeCommands();
   Enqueue(Row("gone.mp3", "x"));
   main->PlayMovice(home->file("song/gone.mp3"), 0);
@@ -235,7 +236,7 @@ TEST_F(PlaybackLoop, PlayNowOfAMissingFileKeepsThePlayingSong) {
 TEST_F(PlaybackLoop, ListSearchModeNeverLoadsTheListSearchWindow) {
   mConfig::write_ini("display", "changMode", "1");
   Enqueue(Row("AVSEQ01.DAT", "00010001"));
-  main->Timer1_Timer();
+  Tick(main);
   EXPECT_FALSE(core::Forms::IsLoaded("frmFindMusic"));
   EXPECT_EQ(Queue()->ListCount(), 0);
 }

@@ -1,6 +1,7 @@
 #include "player/window/PlayerFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -32,6 +33,18 @@ void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
+}
+
+void Tick(frmMain* main) {
+  main->Timer1_Timer();
+  WaitForSongFileLook(main);
+}
+
+void WaitForSongFileLook(frmMain* main) {
+  QElapsedTimer failure;
+  failure.start();
+  while (main->LookingAtSongFile() && failure.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_FALSE(main->LookingAtSongFile()) << "the look at the song's file never answered";
 }
 
 void PlayerFixture::SetUp() {

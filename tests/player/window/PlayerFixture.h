@@ -58,4 +58,10 @@ class PlayerFixture : public ::testing::Test {
 // Processes pending events (deferred deletes included).
 void Flush();
 
+// One tick of the player's loop, and what it starts once the look at the
+// song's file (asked aside) has answered.
+void Tick(frmMain* main);
+// What the loop starts once that look has answered.
+void WaitForSongFileLook(frmMain* main);
+
 }  // namespace player::test

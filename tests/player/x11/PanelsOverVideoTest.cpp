@@ -110,8 +110,9 @@ TEST(PanelsOverVideo, NoKeyBluePixelAndTheVideoShowsThroughTheLists) {
   // The song starts as the loop starts a queued file.
   queue->appendEntry(QueueEntry::OpenedFile(1, video));
   main->Timer1_Timer();
-  // The file opens aside, the window live meanwhile.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->StartPending(); }, 60000)) << "the song never opened";
+  // The file is looked at and opens aside, the window live meanwhile.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->LookingAtSongFile() && !main->StartPending(); }, 60000))
+      << "the song never opened";
   ASSERT_GT(modKara::GetMusicLength(), 0);
   for (int i = 0; i < 3; ++i)
     queue->appendEntry(QueueEntry({QString::number(i + 1), QStringLiteral("เพลงที่ %1").arg(i + 1), "a.dat", "1"}));
