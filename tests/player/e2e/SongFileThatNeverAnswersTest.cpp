@@ -36,9 +36,6 @@ namespace {
 
 using namespace tunora::test;
 
-constexpr int kOverlayWidth = 10680 / 15;
-constexpr int kOverlayHeight = 1290 / 15;
-
 // The FUSE folder: SOURCE seen at MOUNT, stalling as asked.
 class StalledMount {
  public:
@@ -116,19 +113,6 @@ void AddAlbum(const QString& home, const QString& albumId, const QString& folder
   core::Conn().Close();
   platform::SetProgramFolderOverride({});
   QFile::remove(home + "/log.txt");
-}
-
-// A code typed and Enter, the overlay seen to come (the window answers keys)
-// and go.
-void TypeSong(XDisplay& keys, const char* code) {
-  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
-  keys.Type(code);
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
-      << "no search overlay for " << code;
-  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
-  keys.Tap(XK_Return);
-  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
-      << "the overlay stayed for " << code;
 }
 
 struct Library {
