@@ -60,17 +60,18 @@ void EndSignals::Catch() {
   ::sigaction(SIGHUP, &action, nullptr);
 }
 
-void EndSignals::Watch(std::function<void()> end) {
-  if (g_pipe[0] < 0 || !qApp) return;
+QObject* EndSignals::Watch(std::function<void()> end) {
+  if (g_pipe[0] < 0 || !qApp) return nullptr;
   auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [end = std::move(end)] {
-    Drain();
-    // The first signal ends the program; the pipe is still drained after.
-    static bool ending = false;
-    if (ending) return;
-    ending = true;
-    RunAtTopOfLoop(end);
-  });
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                   [end = std::move(end), ending = false]() mutable {
+                     Drain();
+                     // The first signal ends the program; the pipe is still drained after.
+                     if (ending) return;
+                     ending = true;
+                     RunAtTopOfLoop(end);
+                   });
+  return notifier;
 }
 
 int EndSignals::Received() { return g_received; }

@@ -19,6 +19,8 @@
 //   platform::EndSignals::Watch([] { ... });     // right before exec()
 #include <functional>
 
+class QObject;
+
 namespace platform {
 
 class EndSignals {
@@ -26,8 +28,9 @@ class EndSignals {
   // SIGTERM and SIGHUP are caught from now on. Call once, early in main.
   static void Catch();
   // From the event loop's next turn on, the first signal caught runs end()
-  // on the event loop; later ones change nothing.
-  static void Watch(std::function<void()> end);
+  // on the event loop; later ones change nothing. Deleting the object
+  // returned (owned by the application) stops the watch.
+  static QObject* Watch(std::function<void()> end);
   // The first signal caught, or 0.
   static int Received();
 };
