@@ -1,7 +1,8 @@
 // TunoraManage: the song library manager. It takes no arguments; the program
 // folder (TUNORA_HOME or the executable's folder) holds its settings, its
 // error log and the song database Karaoke.mdb. TUNORA_UI_SCRIPT answers its
-// message boxes and dialogs; TUNORA_AUDIO picks the audio backend.
+// message boxes and dialogs; TUNORA_AUDIO picks the audio backend. SIGTERM
+// and SIGHUP end it as its exit command does.
 #include <QApplication>
 #include <clocale>
 
@@ -9,11 +10,15 @@
 #include "core/mConfig.h"
 #include "manager/library/Main.h"
 #include "manager/library/frmEditList.h"
+#include "platform/app/EndSignals.h"
 #include "platform/app/OpenFileLimit.h"
 #include "platform/mci/MpvLibrary.h"
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Manager);
+  // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the manager as its
+  // exit command does, once the event loop runs.
+  platform::EndSignals::Catch();
   // All the open files the system allows: a long run (an export of thousands
   // of songs) may need more than a session gives at start.
   platform::RaiseOpenFileLimit();
@@ -30,5 +35,12 @@ int main(int argc, char** argv) {
   QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
   // The media library loads aside once the window is up with its album.
   platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
+  platform::EndSignals::Watch([] {
+    if (manager::frmEditList* shown = manager::frmEditList::IfLoaded()) {
+      shown->unloadFrom();
+    } else {
+      QCoreApplication::quit();
+    }
+  });
   return app.exec();
 }

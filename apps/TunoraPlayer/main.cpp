@@ -12,14 +12,19 @@
 #include "core/mConfig.h"
 #include "library/PlayCountQueue.h"
 #include "media/modKara.h"
+#include "platform/app/EndSignals.h"
 #include "platform/app/OpenFileLimit.h"
 #include "platform/basic/Basic.h"
 #include "platform/mci/MpvLibrary.h"
 #include "player/search/TvSongIndexLoad.h"
 #include "player/window/Main.h"
+#include "player/window/PlayerWindows.h"
 
 int main(int argc, char** argv) {
   core::SetFlavour(core::Flavour::Player);
+  // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the player as its
+  // exit menu's end item does, once the event loop runs.
+  platform::EndSignals::Catch();
   // All the open files the system allows: a long run (an export of thousands
   // of songs) may need more than a session gives at start.
   platform::RaiseOpenFileLimit();
@@ -37,6 +42,7 @@ int main(int argc, char** argv) {
   // and taken by the search overlay, the keys typed meanwhile answered.
   platform::mci::MpvLibrary::LoadWhenQuiet(
       [file = core::Conn().FilePath()] { return !player::TvSongIndexLoad::Begun(file); });
+  platform::EndSignals::Watch(player::EndPlayer);
   const int code = app.exec();
   // Plays counted while another program held the library's lock: written
   // now if the lock comes free within a few seconds, else named in log.txt.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <sqlite3.h>
 #include <thread>
@@ -26,6 +27,7 @@ constexpr auto kRetryPause = std::chrono::milliseconds(20);
 constexpr auto kReopenPause = std::chrono::milliseconds(250);
 
 const QString kObject = QStringLiteral("clsSong");
+constexpr char kThreadName[] = "tunora-counts";
 const QString kProcedure = QStringLiteral("saveDataVote");
 
 // One statement, so that a count written meanwhile by another program is not lost.
@@ -138,6 +140,9 @@ class Writer {
   }
 
   void Run() {
+    // Named, so that a look at the process (top -H, a debugger, a test)
+    // tells that counts wait for the library.
+    ::pthread_setname_np(::pthread_self(), kThreadName);
     platform::db::Connection db;
     for (;;) {
       Kept next;

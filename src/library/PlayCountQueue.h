@@ -7,7 +7,8 @@
 // the lock, the count is kept, in the order played, and a thread of its own
 // with a connection of its own writes the kept counts one after the other as
 // soon as the lock is free, waiting as long as it takes. While counts are
-// kept, a new count joins them (never overtakes them).
+// kept, a new count joins them (never overtakes them). The thread is named
+// "tunora-counts".
 //
 // At the program's end Finish waits a bounded time for the kept counts; the
 // ones still unwritten then are named in log.txt (song codes) and not

@@ -9,17 +9,34 @@ WriteLockHolder::~WriteLockHolder() {
 }
 
 bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements) {
+  return StartScript(database,
+                     QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n%1\n.shell echo held\n"
+                                    ".shell sleep %2\nCOMMIT;\n.quit\n")
+                         .arg(statements)
+                         .arg(holdSeconds),
+                     false);
+}
+
+bool WriteLockHolder::StartHolding(const QString& database) {
+  // The shell runs each statement as its line comes: the commit waits for
+  // Release to write it.
+  return StartScript(database, QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n.shell echo held\n"), true);
+}
+
+void WriteLockHolder::Release() {
+  if (shell_.state() == QProcess::NotRunning) return;
+  shell_.write("COMMIT;\n.quit\n");
+  shell_.closeWriteChannel();
+}
+
+bool WriteLockHolder::StartScript(const QString& database, const QString& script, bool keepInput) {
   shell_.setProcessChannelMode(QProcess::MergedChannels);
   shell_.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
   if (!shell_.waitForStarted(30000)) return false;
   // "held" comes from a process of its own, so it is not kept in the shell's
   // output buffer: it arrives as soon as the lock is taken.
-  const QString script = QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n%1\n.shell echo held\n"
-                                        ".shell sleep %2\nCOMMIT;\n.quit\n")
-                             .arg(statements)
-                             .arg(holdSeconds);
   shell_.write(script.toUtf8());
-  shell_.closeWriteChannel();
+  if (!keepInput) shell_.closeWriteChannel();
   while (!output_.contains(QStringLiteral("held"))) {
     if (!shell_.waitForReadyRead(60000)) return false;
     output_ += QString::fromUtf8(shell_.readAll());

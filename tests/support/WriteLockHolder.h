@@ -1,7 +1,8 @@
 #pragma once
 // Another program holding the library's write lock: the stock sqlite3 shell
 // begins a transaction with BEGIN IMMEDIATE (the write lock taken at once),
-// runs the given statements, keeps the lock for the given time, then commits.
+// runs the given statements, keeps the lock for the given time (or until
+// Release), then commits.
 #include <QProcess>
 #include <QString>
 
@@ -13,12 +14,17 @@ class WriteLockHolder {
   // Returns once the shell holds the lock; false when it did not start or
   // could not take the lock.
   bool Start(const QString& database, int holdSeconds, const QString& statements = {});
+  // The same, the lock kept until Release.
+  bool StartHolding(const QString& database);
+  // Commits now: the lock is let go.
+  void Release();
   bool Holding() const { return shell_.state() != QProcess::NotRunning; }
   // Waits for the shell to end: true when it committed without an error.
   bool Committed(int ms);
   QString Output() const { return output_; }
 
  private:
+  bool StartScript(const QString& database, const QString& script, bool keepInput);
   QProcess shell_;
   QString output_;
 };

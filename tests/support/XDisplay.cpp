@@ -161,6 +161,39 @@ Window Named(Display* display, Window window, const char* title) {
 
 }  // namespace
 
+namespace {
+// A mapped window whose _NET_WM_PID is pid, 0 when none.
+Window OfProcess(Display* display, Window window, Atom pidAtom, unsigned long pid) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool same = false;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && items == 1)
+    same = *reinterpret_cast<unsigned long*>(data) == pid;
+  if (data) XFree(data);
+  XWindowAttributes a{};
+  if (same && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) return window;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i-- > 0 && !found;) found = OfProcess(display, children[i], pidAtom, pid);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+bool XDisplay::ShowsWindowOf(qint64 pid) {
+  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+  return pidAtom != 0 && OfProcess(display_, DefaultRootWindow(display_), pidAtom, static_cast<unsigned long>(pid));
+}
+
 bool XDisplay::FocusWindowNamed(const char* title) {
   const Window window = Named(display_, DefaultRootWindow(display_), title);
   if (!window) return false;

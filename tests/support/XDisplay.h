@@ -62,6 +62,8 @@ class XDisplay {
   bool Click(const char* title, int x, int y);
   // Whether a window manager runs (it announces itself on the root window).
   bool HasWindowManager();
+  // Whether a window of this process (by its _NET_WM_PID) is mapped.
+  bool ShowsWindowOf(qint64 pid);
 
  private:
   void Send(unsigned long keysym, unsigned int state, bool press);

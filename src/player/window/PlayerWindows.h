@@ -14,4 +14,9 @@ void ShowPlayerWindows();
 // first).
 void UnloadPlayerWindows();
 
+// Ends the player from wherever it stands, as its own exit does, when the
+// desktop ends it: the player window's quit steps when it is up (without
+// the exit menu), then the exit menu's end item.
+void EndPlayer();
+
 }  // namespace player

@@ -117,7 +117,6 @@ void frmMENU::Form_Load() {
   core::Guard("frmMENU", "Form_Load", [&] {
     platform::window::SetColorKey(this, platform::window::kColorKeyBlue);  // 1
     countdown_ = 15;                                                        // 2
-    Timer1->start();
     setWindowTitle(core::ProgramTitle());                                   // 3
     Label1->setText(core::ProgramTitle());
     lblmemo[0]->setText(core::ProgramTitle() + QStringLiteral("เป็นโปรแกรมเพื่อช่วยจัดการ"));  // 4
@@ -154,6 +153,9 @@ void frmMENU::ShowMenu(const std::function<void()>& unloadBelow) {
         unloadBelow();
       },
       [this] { return this; });
+  // The first showing's countdown runs from the moment the menu is up and
+  // holds the focus: a busy machine's hand-over takes none of its seconds.
+  if (countdown_ > 0 && !ended_ && isVisible() && !Timer1->isActive()) Timer1->start();
 }
 
 void frmMENU::EnterPlayer() {

@@ -376,6 +376,19 @@ void frmMain::unloadFrom() {
   if (unloading_) return;
   unloading_ = true;
   core::Guard("frmMain", "unloadFrom", [&] {
+    StopForQuit();                                     // 1 to 7
+    frmMENU* menu = frmMENU::Load();                   // 8
+    // 10, then 9 once the menu holds the focus: the keys typed behind the
+    // quit reach the menu.
+    menu->ShowMenu(UnloadPlayerWindows);
+  });
+  unloading_ = false;
+}
+
+void frmMain::StopForQuit() {
+  if (stoppedForQuit_) return;
+  stoppedForQuit_ = true;
+  core::Guard("frmMain", "unloadFrom", [&] {
     picTitle->hide();                                  // 1
     Timer1->stop();
     Timer2->stop();
@@ -395,12 +408,7 @@ void frmMain::unloadFrom() {
     // the player never stays up with its loop stopped.
     core::Guard("frmMain", "unloadFrom", [] { core::UndoMenuScreenOptionsOrRaise(); });
     platform::window::RestoreKeyboard();
-    frmMENU* menu = frmMENU::Load();                   // 8
-    // 10, then 9 once the menu holds the focus: the keys typed behind the
-    // quit reach the menu.
-    menu->ShowMenu(UnloadPlayerWindows);
   });
-  unloading_ = false;
 }
 
 bool frmMain::HandleKeyEvent(QEvent* e) {

@@ -86,6 +86,11 @@ class frmMain : public QWidget {
   void Timer4_Timer();
   void lblSetHelp_Click();
   void unloadFrom();
+  // The quit's steps before its exit menu: the loop stopped, the song
+  // closed, the microphone monitor unloaded, the Windows tweaks undone and
+  // the keyboard restored. The program's end without the menu (the desktop
+  // ending it) runs them too; once run, they do nothing more.
+  void StopForQuit();
 
   // ---- playback loop and song start ----
   void Timer1_Timer();
@@ -195,6 +200,7 @@ class frmMain : public QWidget {
   bool inTick_ = false;
   bool waitingScore_ = false;
   bool unloading_ = false;
+  bool stoppedForQuit_ = false;
   QString shownPicture_;
   platform::window::KeysAhead keysAhead_;
 };

@@ -52,6 +52,19 @@ bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title) {
   return false;
 }
 
+void TypeSong(XDisplay& keys, const char* code) {
+  constexpr int kOverlayWidth = 10680 / 15;
+  constexpr int kOverlayHeight = 1290 / 15;
+  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
+  keys.Type(code);
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
+      << "no search overlay for " << code;
+  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
+  keys.Tap(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
+      << "the overlay stayed for " << code;
+}
+
 QByteArray LoggedText(const QString& home) {
   QFile log(home + "/log.txt");
   return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();

@@ -27,6 +27,9 @@ int PlayCount(const QString& databaseFile, const QString& songId);
 // same title once the player window is gone), giving it the focus as a
 // user's click would. False, with the program killed, when it did not end.
 bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title);
+// A song code typed at the player window and Enter, the type-ahead overlay
+// seen to come (the window answers keys) and go.
+void TypeSong(XDisplay& keys, const char* code);
 // What the program folder's log.txt holds (empty when there is none).
 QByteArray LoggedText(const QString& home);
 // Lays out a program folder with its demo album in `home`, going straight to

@@ -37,9 +37,6 @@ namespace {
 
 using namespace tunora::test;
 
-constexpr int kOverlayWidth = 10680 / 15;
-constexpr int kOverlayHeight = 1290 / 15;
-
 // Whether the program has ended: its main thread is gone, though a thread
 // of it may still wait in the kernel on a read the FUSE folder never answers
 // (no process can end such a wait), which keeps it from being reaped.
@@ -64,19 +61,6 @@ bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000) {
         return WaitFor([&] { return Ended(player); }, 1500);
       },
       limitMs);
-}
-
-// A code typed and Enter, the overlay seen to come (the window answers keys)
-// and go.
-void TypeSong(XDisplay& keys, const char* code) {
-  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
-  keys.Type(code);
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
-      << "no search overlay for " << code;
-  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
-  keys.Tap(XK_Return);
-  ASSERT_TRUE(WaitFor([&] { return !keys.WindowOfSize(kOverlayWidth, kOverlayHeight).has_value(); }, 20000))
-      << "the overlay stayed for " << code;
 }
 
 struct Library {

@@ -31,13 +31,14 @@ class ExitMenu : public PlayerFixture {
 TEST_F(ExitMenu, FirstShowingCountsDownAndReentersWithAnEmptyQueue) {
   StartPlayer();
   Enqueue({"1", "x", "x.mp3", "1", "", ""});
-  // The menu as the quit leaves it, before any event is handled: showing it
-  // may take a second of its own on a busy machine, and the countdown's
-  // timer would tick meanwhile.
+  // The quit returns once the menu is up and holds the focus, however long
+  // a busy machine takes to hand it over; only then does the countdown
+  // start, so the menu shows its first second whole.
   core::Forms::IfLoaded<frmMain>()->unloadFrom();
   frmMENU* menu = core::Forms::IfLoaded<frmMENU>();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(menu->isActiveWindow());
   EXPECT_EQ(MenuActive, -1);
   EXPECT_EQ(menu->lblTime->text(), "เข้าสู่ระบบ 15 ...");
   EXPECT_TRUE(menu->Timer1->isActive());
