@@ -86,6 +86,8 @@ void XDisplay::TypeReal(const char* text) {
   for (const char* c = text; *c; ++c) TapReal(static_cast<KeySym>(*c));
 }
 
+void XDisplay::SyncServer() { XSync(display_, False); }
+
 unsigned int XDisplay::KeyCodeOf(unsigned long keysym) { return XKeysymToKeycode(display_, keysym); }
 
 void XDisplay::SyncThisProgram() {

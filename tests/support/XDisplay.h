@@ -40,6 +40,9 @@ class XDisplay {
   // when it comes, as a typist's keys go.
   void TapReal(unsigned long keysym);
   void TypeReal(const char* text);
+  // Returns once the X server has handled every key sent through this
+  // object: each has gone to the window that held the focus then.
+  void SyncServer();
   // The X key code of a key (the native scan code Qt gives its events).
   unsigned int KeyCodeOf(unsigned long keysym);
   // Returns once the X server has handled every request this process's Qt

@@ -6,13 +6,16 @@
 // and takes the keys typed next. Such a window is taken off the screen again
 // as soon as it shows itself, gets the focus or a key; the key goes on to
 // the window that should have had it, which is given the focus.
+// Keys the X server handed such a window before it went (unloaded at once,
+// as a search closed by Esc is) but that the program reads only afterwards,
+// on a busy computer, go on the same way instead of being dropped.
 #include <QWidget>
 #include <functional>
 
 namespace platform::window {
 
-// While `window` is hidden, keys that reach it go to the modal window that
-// is up, else to owner() (nullptr: the key is dropped).
+// While `window` is hidden, and once it has gone, keys that reach it go to
+// the modal window that is up, else to owner() (nullptr: the key is dropped).
 void PassKeysWhileHidden(QWidget* window, std::function<QWidget*()> owner);
 
 // Takes a window off the screen that the X server still shows although the

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -368,6 +369,44 @@ TEST_F(PlayerUnderLoad, KeysTypedWhileTheListIsReadActAndTheSongPlaysOnceItIsRea
       [&] { return core::Conn().Scalar("SELECT vote FROM song WHERE id = ?", {"10004"}).toInt() == 1; }, 60000))
       << "10004 was not played";
   EXPECT_EQ(core::Conn().Scalar("SELECT sum(vote) FROM song", {}).toInt(), 1);
+}
+
+// Letters typed right behind Esc on the list search reach the X server while
+// the search still holds the focus, so the server hands them to it; a busy
+// player reads them only once Esc has closed the search and its window has
+// gone. They open the next search and all reach its box, in order.
+TEST_F(PlayerUnderLoad, LettersTypedBehindEscOnTheListSearchReachTheNextOneWhenReadAfterItHasGone) {
+  mConfig::write_ini("display", "changMode", "1");
+  frmMain* main = Start();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  keys.Type("s");
+  QPointer<frmFindMusic> first;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        first = core::Forms::IfLoaded<frmFindMusic>();
+        return first && first->isVisible() && QApplication::focusWidget() == first->txtFind;
+      },
+      30000));
+  tunora::test::XDisplay::SyncThisProgram();
+  ASSERT_EQ(keys.FocusedWindowSize(), first->size()) << "the X focus is not on the search";
+  // Typed now, before the program reads any of them.
+  keys.SetKeyPause(0);
+  keys.TypeReal("semi");
+  keys.SyncServer();
+  // Esc had come first: the search closes and its window goes.
+  first->cmdCancle_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(first.isNull());
+
+  frmFindMusic* next = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        next = core::Forms::IfLoaded<frmFindMusic>();
+        return next && next->isVisible() && next->txtFind->text() == "semi";
+      },
+      30000))
+      << (next ? "the next search holds \"" + next->txtFind->text().toStdString() + "\"" : "no search opened");
 }
 
 }  // namespace
