@@ -192,9 +192,8 @@ Writer& TheWriter() {
 }  // namespace
 
 void PlayCountQueue::Count(platform::db::Connection& db, const QString& songId) {
-  Writer& writer = TheWriter();
-  if (writer.Pending() == 0 && db.UnlessLocked([&] { WriteCount(db, songId); })) return;
-  if (writer.Add(db.FilePath(), songId)) return;
+  // A library that is not open cannot be handed on: the write fails here, as it would anywhere.
+  if (db.IsOpen() && TheWriter().Add(db.FilePath(), songId)) return;
   WriteCount(db, songId);
 }
 

@@ -156,7 +156,7 @@ bool clsSong::saveDataF(const QString& prmId, const QString& prmName, const QStr
 }
 
 bool clsSong::saveDataVote(const QString& prmId) {
-  // Written now, or kept until another program lets go of the library.
+  // Handed to the writer thread: written in turn, never on the caller's thread.
   return core::Guard(kObject, QStringLiteral("saveDataVote"), [&] { PlayCountQueue::Count(core::Conn(), prmId); });
 }
 

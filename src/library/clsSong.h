@@ -63,9 +63,10 @@ class clsSong {
   // Sets title and artist, and each mark whose trimmed text is not empty.
   bool saveDataF(const QString& prmId, const QString& prmName, const QString& prmNameSong,
                  const QString& prmTimeStart, const QString& prmTimeStop);
-  // One more play: written now, or kept in order and written as soon as
-  // another program lets go of the library's lock (PlayCountQueue.h); the
-  // caller never waits for the lock.
+  // One more play: handed to the play-count writer, which writes the counts
+  // in the order played, each as soon as the library's lock is free
+  // (PlayCountQueue.h); the caller never waits on the library. True once
+  // handed on; a failure of the write itself is logged by the writer.
   bool saveDataVote(const QString& prmId);
   bool GetData(const QString& prmId);
   // Clears the play count of one song; returns prmId, "" on failure.

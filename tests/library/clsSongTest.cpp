@@ -2,6 +2,7 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "library/clsAlbum.h"
+#include "library/PlayCountQueue.h"
 #include "library/clsSong.h"
 #include "core/Conn.h"
 #include "platform/db/Connection.h"
@@ -11,6 +12,7 @@ namespace tunora::test {
 namespace {
 
 using library::clsSong;
+using library::PlayCountQueue;
 
 class SongTest : public LibraryTest {
  protected:
@@ -79,6 +81,7 @@ TEST_F(SongTest, DatabaseWithoutTheListTableWorks) {
   clsSong s;
   ASSERT_TRUE(s.saveDataAll("10001", "0001", "t", "a", "1", "-", "a.dat"));
   ASSERT_TRUE(s.saveDataVote("10001"));
+  ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
   EXPECT_EQ(s.GetDataCount(), "1");
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
@@ -102,10 +105,14 @@ TEST_F(SongTest, PlayCountGrowsByOne) {
   clsSong s;
   s.saveDataAll("10001", "0001", "t", "a", "1", "-", "a.dat");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.saveDataVote("10001"));
+  ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
   EXPECT_EQ(SongValue("vote", "10001").toInt(), 3);
   EXPECT_TRUE(s.saveDataVote("nope"));
   InsertSong("10002", "0001", "t", "a", "1", "b.dat", QVariant());
-  EXPECT_FALSE(s.saveDataVote("10002"));  // a missing count cannot be increased
+  // A missing count cannot be increased: the writer says so in the log.
+  s.saveDataVote("10002");
+  ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
+  EXPECT_TRUE(SongValue("vote", "10002").isNull());
   EXPECT_TRUE(Log().contains("clsSong.saveDataVote=94")) << Log().toStdString();
 }
 
@@ -113,6 +120,7 @@ TEST_F(SongTest, PlayerCountsWithIdsThePlayersQuoteHelperWouldHaveMangled) {
   core::SetFlavour(core::Flavour::Player);
   InsertSong("A&B:1", "0001", "t", "a", "1", "b.dat");
   ASSERT_TRUE(clsSong().saveDataVote("A&B:1"));
+  ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
   EXPECT_EQ(SongValue("vote", "A&B:1").toInt(), 1);
 }
 
@@ -215,7 +223,8 @@ TEST_F(SongTest, PlayCountOfAReadOnlyLibraryFailsAndIsLogged) {
   platform::fso().SetReadOnly(file, true);
   core::Conn().OpenFile(file);
   clsSong song;
-  EXPECT_FALSE(song.saveDataVote("10001"));
+  song.saveDataVote("10001");
+  ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
   EXPECT_EQ(Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 4);
   EXPECT_TRUE(Log().contains("clsSong.saveDataVote=-2147467259 '  The database file is read-only: " + file))
       << Log().toStdString();

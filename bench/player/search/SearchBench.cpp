@@ -34,6 +34,8 @@
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
+#include "core/NameKeyFill.h"
+#include "core/Schema.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
@@ -329,6 +331,46 @@ void BM_RealPlayerStartTitleKeys(benchmark::State& state) {
 BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgNames({"songs", "keys"})->Args({100000, 1})->Args({100000, 0})
     ->Args({200000, 1})->Args({200000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Repetitions(3);
+
+// The title-key fill alone, as the keyless start runs it aside: every key of
+// a fresh keyless copy of the 200,000 songs (songs:200000) filled in steps
+// of the fill's songs per step (step: 0 its own, otherwise that many),
+// timed until every key is in; cpu_s is the processor time it took (the
+// benchmark's process does nothing else meanwhile).
+void BM_TitleKeyFill(benchmark::State& state) {
+  const auto songs = int(state.range(0));
+  const QString library = LibraryWithKeys(songs, false);
+  const QString file = platform::ProgramFolder() + QStringLiteral("/fill-%1/karaoke.mdb").arg(songs);
+  QDir().mkpath(QFileInfo(file).path());
+  const int step = int(state.range(1));
+  core::schema::NameKeyFill::SetSongsPerStep(step > 0 ? step : core::schema::NameKeyFill::kSongsPerStep);
+  std::vector<double> cpu;
+  const auto processorSeconds = [] {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const QString& f : {file, file + QStringLiteral("-journal")}) QFile::remove(f);
+    QFile::copy(library, file);
+    platform::db::Connection db;
+    db.OpenFile(file);
+    const double before = processorSeconds();
+    state.ResumeTiming();
+    core::schema::FillNameSortKeys(db);
+    core::schema::NameKeyFill::Wait();
+    state.PauseTiming();
+    cpu.push_back(processorSeconds() - before);
+    if (!core::schema::NameSortKeysComplete(db)) state.SkipWithError("not every key was filled");
+    state.ResumeTiming();
+  }
+  core::schema::NameKeyFill::SetSongsPerStep(core::schema::NameKeyFill::kSongsPerStep);
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["cpu_s"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+}
+BENCHMARK(BM_TitleKeyFill)->ArgNames({"songs", "step"})->Args({200000, 0})->Args({200000, 2000})->UseRealTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 // The window live while the song list is read: the same starts, "1" typed
 // the moment the window maps, "0" once the banner has slid in with it; timed

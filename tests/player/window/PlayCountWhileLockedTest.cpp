@@ -8,7 +8,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 
+#include "core/Conn.h"
 #include "core/Forms.h"
 #include "core/mConfig.h"
 #include "library/PlayCountQueue.h"
@@ -69,9 +72,46 @@ TEST_F(PlayCountWhileLocked, EveryPlayIsCountedOnceTheLockIsFreeAndTheWindowAnsw
   EXPECT_EQ(PlayCount("00010001"), 2);
   EXPECT_EQ(PlayCount("00010002"), 1);
   EXPECT_EQ(PlayCount("00010003"), 10);  // the other program's write stands too
-  // With nothing kept, a play is written at once again.
+  // With nothing kept, a play is written as soon as the writer comes to it.
   Play("two.mp3", "00010002");
   EXPECT_EQ(PlayCount("00010002"), 2);
+  EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
+}
+
+// Rows the window's thread changed through its own connection.
+int WindowThreadWrites = 0;
+std::thread::id WindowThread;
+void CountWindowWrites(void*, int, const char*, const char* table, sqlite3_int64) {
+  if (std::this_thread::get_id() == WindowThread && QByteArray(table).compare("song", Qt::CaseInsensitive) == 0)
+    ++WindowThreadWrites;
+}
+
+// The window never writes (and so never commits) a count itself, the library
+// free or locked: each play is handed on and lands in the order played.
+TEST_F(PlayCountWhileLocked, TheWindowNeverWritesACountAndTheCountsLandInPlayOrder) {
+  core::Conn().Execute("CREATE TABLE played (seq INTEGER PRIMARY KEY, id TEXT)");
+  core::Conn().Execute("CREATE TRIGGER played_order AFTER UPDATE OF vote ON song "
+                       "BEGIN INSERT INTO played (id) VALUES (new.id); END");
+  WindowThread = std::this_thread::get_id();
+  WindowThreadWrites = 0;
+  sqlite3_update_hook(core::Conn().Handle(), &CountWindowWrites, nullptr);
+  // The library free: the plays are still the writer's.
+  Play("one.mp3", "00010001");
+  Play("three.mp3", "00010003");
+  // Another program takes the lock: the plays are kept behind those before.
+  ASSERT_TRUE(holder.Start(home->file("karaoke.mdb"), 3)) << holder.Output().toStdString();
+  Play("two.mp3", "00010002");
+  Play("one.mp3", "00010001");
+  EXPECT_TRUE(holder.Holding()) << "the window waited for the lock";
+  ASSERT_TRUE(holder.Committed(120000)) << holder.Output().toStdString();
+  EXPECT_TRUE(library::PlayCountQueue::WaitWritten(120000));
+  sqlite3_update_hook(core::Conn().Handle(), nullptr, nullptr);
+  EXPECT_EQ(WindowThreadWrites, 0) << "the window's thread wrote a play count";
+  EXPECT_EQ(core::Conn().Scalar("SELECT group_concat(id, ' ') FROM (SELECT id FROM played ORDER BY seq)").toString(),
+            "00010001 00010003 00010002 00010001");
+  EXPECT_EQ(PlayCount("00010001"), 2);
+  EXPECT_EQ(PlayCount("00010002"), 1);
+  EXPECT_EQ(PlayCount("00010003"), 1);
   EXPECT_TRUE(LogText().isEmpty()) << LogText().toStdString();
 }
 
