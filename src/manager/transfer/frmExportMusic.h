@@ -26,6 +26,10 @@ namespace core {
 class BusyLoop;
 }
 
+namespace platform::db {
+class Recordset;
+}
+
 namespace platform::widgets {
 class ListGrid;
 class PictureButton;
@@ -139,6 +143,7 @@ class frmExportMusic : public QDialog {
   void BuildSearchPanel();
   void BuildSidePanels();
   void SetSearchEnabled(bool on);
+  void ListFoundSongs(platform::db::Recordset& rs, platform::widgets::ListGrid& grid);
   void RunExport();
   void SongNotCopied(const QString& target, const QString& why);
   void SaveListAs();

@@ -181,8 +181,8 @@ void frmExportMusic::StartCopy() {
       return platform::ui::MsgBox(StopCopyQuestion(copied, count), platform::ui::vbYesNo | platform::ui::vbQuestion,
                                   core::ProgramTitle(), this) == platform::ui::vbYes;
     });
-    QElapsedTimer sinceShown, sinceYield;
-    int songsSinceYield = 0;
+    QElapsedTimer sinceShown;
+    core::BusyLoop::Pace pace(*busy_, kSongsPerYield, kMsBetweenYields);
     // The songs take their names a group at a time, each group after one
     // flush of the disk: a song is never named before its bytes are there.
     platform::CopyGroup group;
@@ -192,7 +192,7 @@ void frmExportMusic::StartCopy() {
       for (int row = 0; row < count; ++row) {
         const QString& title = titles[row];
         const QString& artist = artists[row];
-        if (!sinceYield.isValid() || ++songsSinceYield >= kSongsPerYield || sinceYield.elapsed() >= kMsBetweenYields) {
+        if (pace.Due()) {
           if (!sinceShown.isValid() || sinceShown.elapsed() >= kMsBetweenShows) {
             pgCopy->setValue(row);
             lblFileCopy->setText(title + QLatin1Char('_') + artist);
@@ -200,9 +200,7 @@ void frmExportMusic::StartCopy() {
           }
           // A close of the window the user agreed to ends the run here; the
           // songs copied whole keep their names.
-          if (!busy_->Yield()) break;
-          songsSinceYield = 0;
-          sinceYield.start();
+          if (!pace.Yield()) break;
         }
         const QString id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
