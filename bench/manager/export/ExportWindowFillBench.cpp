@@ -10,7 +10,9 @@
 // - "เพิ่มทั้งหมด" of those rows into the empty export list, from the click to
 //   its end, beside the same plain model fill.
 // While the window works, a thread posts a "click" to it every 20 ms; the
-// longest any waited before the window took it is the counter worst_click_ms.
+// longest any waited before the window took it is the counter worst_click_ms
+// (worst_click_at_s: when that click came, from the click that started the
+// search or the fill).
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -74,6 +76,8 @@ class ClickProbe : public QObject {
 
   void Start() {
     worstMs = 0;
+    worstAtS = 0;
+    started_ = std::chrono::steady_clock::now();
     running_ = true;
     thread_ = std::thread([this] {
       while (running_) {
@@ -90,18 +94,24 @@ class ClickProbe : public QObject {
     return worstMs;
   }
   double worstMs = 0;
+  double worstAtS = 0;  // when the worst click was posted, from Start
 
  protected:
   bool event(QEvent* e) override {
     if (e->type() != kClick) return QObject::event(e);
-    const auto waited = std::chrono::steady_clock::now() - static_cast<Click*>(e)->posted;
-    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(waited).count());
+    const auto posted = static_cast<Click*>(e)->posted;
+    const double waitedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count();
+    if (waitedMs > worstMs) {
+      worstMs = waitedMs;
+      worstAtS = std::chrono::duration<double>(posted - started_).count();
+    }
     return true;
   }
 
  private:
   std::atomic<bool> running_{false};
   std::thread thread_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 // The search's own statement and a stat() of every result's file, as the
@@ -153,7 +163,7 @@ void BM_ExportSearchThroughTheWindow(benchmark::State& state) {
   UseLibrary(int(state.range(0)));
   auto window = ShownWindow();
   ClickProbe probe;
-  double searchS = 0, statementS = 0, modelS = 0, worstMs = 0;
+  double searchS = 0, statementS = 0, modelS = 0, worstMs = 0, worstAtS = 0;
   int found = 0;
   for (auto _ : state) {
     statementS += StatementAndStat(found);
@@ -163,7 +173,7 @@ void BM_ExportSearchThroughTheWindow(benchmark::State& state) {
     timer.start();
     window->cmdFind->click();
     searchS += timer.nsecsElapsed() / 1e9;
-    worstMs = std::max(worstMs, probe.Stop());
+    if (probe.Stop() > worstMs) worstMs = probe.worstMs, worstAtS = probe.worstAtS;
     if (window->grdList->ListCount() != found) {
       state.SkipWithError("the search did not list every song whose file is there");
       break;
@@ -177,6 +187,7 @@ void BM_ExportSearchThroughTheWindow(benchmark::State& state) {
   state.counters["plain_model_s"] = modelS / n;
   state.counters["x_reference"] = searchS / (statementS + modelS);
   state.counters["worst_click_ms"] = worstMs;
+  state.counters["worst_click_at_s"] = worstAtS;
 }
 BENCHMARK(BM_ExportSearchThroughTheWindow)
     ->ArgName("songs")
@@ -191,7 +202,7 @@ void BM_ExportAddAllThroughTheWindow(benchmark::State& state) {
   window->cmdFind->click();
   const int found = window->grdList->ListCount();
   ClickProbe probe;
-  double addAllS = 0, modelS = 0, worstMs = 0;
+  double addAllS = 0, modelS = 0, worstMs = 0, worstAtS = 0;
   for (auto _ : state) {
     window->cmdDelall->click();
     probe.Start();
@@ -199,7 +210,7 @@ void BM_ExportAddAllThroughTheWindow(benchmark::State& state) {
     timer.start();
     window->cmdAddAll->click();
     addAllS += timer.nsecsElapsed() / 1e9;
-    worstMs = std::max(worstMs, probe.Stop());
+    if (probe.Stop() > worstMs) worstMs = probe.worstMs, worstAtS = probe.worstAtS;
     if (window->grdMusic->ListCount() != found || found == 0) {
       state.SkipWithError("the add-all did not list every song found");
       break;
@@ -212,6 +223,7 @@ void BM_ExportAddAllThroughTheWindow(benchmark::State& state) {
   state.counters["plain_model_s"] = modelS / n;
   state.counters["x_reference"] = addAllS / modelS;
   state.counters["worst_click_ms"] = worstMs;
+  state.counters["worst_click_at_s"] = worstAtS;
 }
 BENCHMARK(BM_ExportAddAllThroughTheWindow)
     ->ArgName("songs")

@@ -71,11 +71,12 @@ void SetupExportGrid(platform::widgets::ListGrid* grid) {
   manager::parts::FitColumnsToTexts(*grid, {1, 2, 5}, nullptr, manager::parts::OtherColumns::KeepDesignWidths);
 }
 
-QList<QStringList> AllRows(const platform::widgets::ListGrid& grid) {
-  QList<QStringList> rows;
-  rows.reserve(grid.ListCount());
-  for (int row = 0; row < grid.ListCount(); ++row) rows.append(grid.RowCells(row));
-  return rows;
+// The size cells of the rows (cell 5).
+QStringList SizeCells(const platform::widgets::ListGrid& grid) {
+  QStringList cells;
+  cells.reserve(grid.ListCount());
+  for (int row = 0; row < grid.ListCount(); ++row) cells << grid.CellText(row, 5);
+  return cells;
 }
 
 }  // namespace
@@ -495,14 +496,19 @@ void frmExportMusic::AddListLoop() {
 
 void frmExportMusic::SortNum() {
   core::Guard(kObject, QStringLiteral("SortNum"), [&] {
-    for (int row = 0; row < grdMusic->ListCount(); ++row) grdMusic->SetCellText(row, 1, QString::number(row + 1));
+    // Only the numbers that change are written: a list filled in order is
+    // numbered already.
+    for (int row = 0; row < grdMusic->ListCount(); ++row) {
+      const QString number = QString::number(row + 1);
+      if (grdMusic->CellTextView(row, 1) != number) grdMusic->SetCellText(row, 1, number);
+    }
   });
 }
 
-QString frmExportMusic::SumSizeFile() const { return manager::SumSizeFile(AllRows(*grdMusic)); }
+QString frmExportMusic::SumSizeFile() const { return SumSizeCells(SizeCells(*grdMusic)); }
 
 void frmExportMusic::VSizeFile() {
-  core::Guard(kObject, QStringLiteral("VSizeFile"), [&] { lblSizeFile->setText(SizeLabelText(AllRows(*grdMusic))); });
+  core::Guard(kObject, QStringLiteral("VSizeFile"), [&] { lblSizeFile->setText(SizeLabelTextOfCells(SizeCells(*grdMusic))); });
 }
 
 void frmExportMusic::VCountFile() {
