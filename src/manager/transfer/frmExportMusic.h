@@ -8,8 +8,9 @@
 //
 // frmExportMusic.cpp builds the window and runs the search and the list;
 // frmExportMusicRun.cpp the export run, the list files, the preview and the
-// row edit. The data work goes through ExportSongSearch, ExportListRows,
-// ExportListFile, ExportTargets and the file-system service.
+// row edit. The data work goes through ExportSongSearch, ExportFileChecks
+// (the search's looks at the songs' files, off the window's thread),
+// ExportListRows, ExportListFile, ExportTargets and the file-system service.
 #include <QDateTime>
 #include <QDialog>
 #include <array>
