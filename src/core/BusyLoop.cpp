@@ -24,6 +24,13 @@ bool BusyLoop::Yield() {
   return !Closing();
 }
 
+bool BusyLoop::Pace::Yield() {
+  const bool goOn = owner_.Yield();
+  sinceYield_ = 0;
+  since_.start();
+  return goOn;
+}
+
 void BusyLoop::WhenIdle(std::function<void()> command) {
   if (!command || Closing()) return;
   if (!Busy() && waiting_.isEmpty()) {

@@ -13,6 +13,11 @@
 //
 //   core::BusyLoop::Scope running(busy_);
 //   for (...) { if (!busy_.Yield()) break; ... }
+//
+// A loop of many small steps yields through a Pace instead: once every few
+// steps or every few milliseconds, so that the window answers at once while
+// a turn of the message loop (a repaint) is not paid for each step.
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +54,28 @@ class BusyLoop : public QObject {
 
    private:
     BusyLoop& owner_;
+  };
+
+  // Yields a loop's steps now and then: the first step, then once `steps`
+  // steps have passed or `ms` milliseconds have, whichever comes first.
+  //   core::BusyLoop::Pace pace(busy_, 16, 10);
+  //   for (...) { if (pace.Due()) { show progress; if (!pace.Yield()) break; } ... }
+  class Pace {
+   public:
+    Pace(BusyLoop& owner, int steps, qint64 ms) : owner_(owner), steps_(steps), ms_(ms) {}
+    // Counts one step; true when the loop should yield before it.
+    bool Due() { return !since_.isValid() || ++sinceYield_ >= steps_ || since_.elapsed() >= ms_; }
+    // Yields now (as BusyLoop::Yield) and starts counting again.
+    bool Yield();
+    // Due, then Yield when due; false once the loop should end.
+    bool Step() { return !Due() || Yield(); }
+
+   private:
+    BusyLoop& owner_;
+    int steps_;
+    qint64 ms_;
+    int sinceYield_ = 0;
+    QElapsedTimer since_;
   };
 
   bool Busy() const { return depth_ > 0; }

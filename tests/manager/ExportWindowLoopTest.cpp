@@ -3,6 +3,7 @@
 // add-all fill or its run still yields to the message loop.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -12,7 +13,13 @@
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "FolderCatcher.h"
 #include "ManagerFixture.h"
@@ -99,6 +106,39 @@ class ExportWindowLoops : public ManagerTest {
   FolderCatcher catcher;
 };
 
+// A folder seen through FUSE (tunora-stallfs) whose listing of one folder
+// does not answer until let go; let go and unmounted lazily when done.
+class StalledShare {
+ public:
+  StalledShare(const QString& source, const QString& mount, const QString& folder) : mount_(mount) {
+    QDir().mkpath(mount);
+    fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--stall-list", folder});
+    if (!fs_.waitForStarted(10000)) return;
+    while (!said_.contains("ready") && fs_.waitForReadyRead(30000)) said_ += fs_.readAllStandardOutput();
+    ready_ = said_.contains("ready");
+  }
+  ~StalledShare() {
+    LetGo();
+    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount_});
+    if (!fs_.waitForFinished(10000)) fs_.kill();
+  }
+  bool Ready() const { return ready_; }
+  // Whether a listing stalls now (read as its output comes in).
+  bool Stalled() {
+    said_ += fs_.readAllStandardOutput();
+    return said_.contains("stalled");
+  }
+  void LetGo() {
+    if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
+  }
+
+ private:
+  QString mount_;
+  QProcess fs_;
+  QByteArray said_;
+  bool ready_ = false;
+};
+
 // Closed by the title bar or by "ปิดหน้าต่าง" while the search checks the
 // songs' files or the add-all fill runs: the loop ends, then the window goes.
 TEST_F(ExportWindowLoops, ClosingDuringASearchOrAFillEndsTheLoopAndThenTheWindow) {
@@ -172,6 +212,63 @@ TEST_F(ExportWindowLoops, StartPressedDuringTheAddAllFillExportsTheWholeList) {
   EXPECT_EQ(window->grdMusic->ListCount(), kFoundSongs);
   EXPECT_EQ(Exported(out).size(), kFoundSongs);
   EXPECT_EQ(AskedPrompts().size(), 1);
+}
+
+// The songs' files are looked for off the window's thread: an album folder
+// on a share that stops answering holds the search at its song while the
+// window still answers, and "ยกเลิก" stops the search there with the rows
+// before that song listed.
+TEST_F(ExportWindowLoops, ASearchHeldByAFolderThatNeverAnswersStillStopsOnCancel) {
+  QTemporaryDir dir;
+  const QString source = dir.path() + "/source", mount = dir.path() + "/share";
+  ASSERT_TRUE(QDir().mkpath(source + "/far"));
+  QFile far(source + "/far/far.dat");
+  ASSERT_TRUE(far.open(QIODevice::WriteOnly));
+  far.close();
+  StalledShare share(source, mount, "far");
+  ASSERT_TRUE(share.Ready()) << "the FUSE folder could not be mounted";
+  // One song on the share, its code right after 60150's.
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+                       "VALUES ('0099', 'far', '2024-01-01 00:00:00', 'Pop', 'x', '-', ?)",
+                       {mount + "/far"});
+  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                       "VALUES ('601500', '0099', 'far', 'b', '1', 'far.dat', 0)");
+  // Only the failure's bound: a window held by the listing never takes the
+  // cancel, so the share lets go after a minute and such a search goes on.
+  std::mutex lock;
+  std::condition_variable done;
+  bool ended = false;
+  std::atomic<bool> letGo{false};
+  std::thread bound([&] {
+    std::unique_lock<std::mutex> held(lock);
+    if (!done.wait_for(held, std::chrono::seconds(60), [&] { return ended; })) {
+      letGo = true;
+      share.LetGo();
+    }
+  });
+  bool cancelledWhileStalled = false;
+  std::function<void()> step = [&] {
+    if (!window->Searching()) return;
+    if (!share.Stalled()) return AtFirstYield(step);
+    cancelledWhileStalled = !letGo;
+    Click(window->isButton2);
+  };
+  AtFirstYield(step);
+  Click(window->cmdFind);
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    ended = true;
+  }
+  done.notify_all();
+  bound.join();
+  EXPECT_TRUE(cancelledWhileStalled);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->Searching());
+  const int listed = window->grdList->ListCount();
+  ASSERT_GT(listed, 0);
+  EXPECT_EQ(window->grdList->CellText(listed - 1, 2), "60150");
+  EXPECT_EQ(window->grdList->CellText(listed - 1, 1), QString::number(listed));
+  EXPECT_EQ(Log(), "");
 }
 
 // Closed during the run (title bar or "ปิดหน้าต่าง"): the user is asked,

@@ -9,9 +9,9 @@
  * stalls part way. A folder named by --fail-list gives its first entry,
  * then fails with EIO, as a failing stick does. --no-types lists every
  * folder without the types of its entries (DT_UNKNOWN), as several network
- * and FUSE file systems do. Links of the source show as links. The tests
- * start it in the foreground, and unmount it with "fusermount3 -u -z" when
- * done.
+ * and FUSE file systems do. Links of the source show as links. Each call
+ * that stalls says so on stdout ("stalled PATH"). The tests start it in the
+ * foreground, and unmount it with "fusermount3 -u -z" when done.
  *
  *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...
  *                  [--stall-read-past BYTES] [--no-types]
@@ -74,8 +74,13 @@ static void* ReleaseWatcher(void* unused) {
   return NULL;
 }
 
-static void StallUntilReleased(void) {
+/* Says on stdout which call stalls ("stalled PATH"), then waits. */
+static void StallUntilReleased(const char* path) {
   pthread_mutex_lock(&g_lock);
+  if (!g_releasedFlag) {
+    printf("stalled %s\n", path);
+    fflush(stdout);
+  }
   while (!g_releasedFlag) pthread_cond_wait(&g_released, &g_lock);
   pthread_mutex_unlock(&g_lock);
 }
@@ -92,7 +97,7 @@ static void SourcePath(char* out, const char* path) { snprintf(out, PATH_MAX, "%
 
 static int DoGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
   (void)fi;
-  if (Named(path, g_stallStat, g_stallStatCount)) StallUntilReleased();
+  if (Named(path, g_stallStat, g_stallStatCount)) StallUntilReleased(path);
   char real[PATH_MAX];
   SourcePath(real, path);
   if (lstat(real, st) != 0) return -errno;
@@ -114,7 +119,7 @@ static int DoOpen(const char* path, struct fuse_file_info* fi) {
 static int DoRead(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
   if (Named(path, g_stallRead, g_stallReadCount) &&
       (g_stallReadPast < 0 || (long long)offset + (long long)size > g_stallReadPast))
-    StallUntilReleased();
+    StallUntilReleased(path);
   const ssize_t got = pread((int)fi->fh, buffer, size, offset);
   return got < 0 ? -errno : (int)got;
 }
@@ -138,7 +143,7 @@ static int DoReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t
                      enum fuse_readdir_flags flags) {
   (void)fi;
   (void)flags;
-  if (Named(path, g_stallList, g_stallListCount)) StallUntilReleased();
+  if (Named(path, g_stallList, g_stallListCount)) StallUntilReleased(path);
   const int failing = Named(path, g_failList, g_failListCount);
   /* Entries handed out one call at a time by their offsets: the second
    * call fails. */

@@ -3,8 +3,9 @@
 // 10,000 songs of 256 KiB each and of 10,000 songs of 4 KiB each, each beside
 // `cp` and `sync` on the same files and disk, the export of 10,000 songs of
 // 4 KiB through the shown window from the click on its start button to the
-// job folder handed to the file manager, and the target name of a row with a
-// very long title.
+// job folder handed to the file manager (beside `cp --parents` + `sync` and
+// beside `cp -r` of the songs' folders + `sync -f`), and the target name of a
+// row with a very long title.
 //
 // The syncs differ: the reference ends with one machine-wide `sync`; the
 // export flushes the job folder's file system (`syncfs`) once per group of
@@ -127,6 +128,17 @@ double CopyAndSync(const manager::frmExportMusic& window, const QString& target)
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The other reference: `cp -r` of the library's song folder (the listed
+// songs' album folders, nothing else) into a new folder, then `sync -f` of
+// that folder's file system. Seconds taken.
+double CopyTreeAndSyncFs(const QString& songFolder, const QString& target) {
+  QElapsedTimer timer;
+  timer.start();
+  QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), songFolder, target});
+  QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-f"), target});
+  return timer.nsecsElapsed() / 1e9;
+}
+
 // Stands in for the desktop's file manager: notes when the export hands it
 // the job folder.
 class FileManagerStandIn : public QObject {
@@ -185,7 +197,8 @@ BENCHMARK(BM_ExportRunAgainstCopyAndSync)
 // 10,000 songs of 4 KiB exported through the shown window: from the click on
 // "เริ่มคัดลอกไฟล์" (the question answered Yes by the script) to the job
 // folder handed to the file manager, against cp + sync of the same files in
-// the same iteration. The window paints as it would on a desktop (offscreen,
+// the same iteration, and against `cp -r` of the album folders + `sync -f`
+// of the target's file system. The window paints as it would on a desktop (offscreen,
 // or xcb under Xvfb with QT_QPA_PLATFORM=xcb).
 void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   manager::frmExportMusic window;
@@ -196,9 +209,11 @@ void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   window.show();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   static int job = 0;
-  double exportSeconds = 0, copySeconds = 0;
+  double exportSeconds = 0, copySeconds = 0, treeSeconds = 0;
   for (auto _ : state) {
     copySeconds += CopyAndSync(window, out.filePath(QStringLiteral("cp%1").arg(job)));
+    treeSeconds += CopyTreeAndSyncFs(ExportLibrary().dir.filePath(QStringLiteral("song")),
+                                     out.filePath(QStringLiteral("cpr%1").arg(job)));
     const QString jobName = QStringLiteral("click%1").arg(job++);
     window.txtJob->setText(jobName);
     platform::ui::Script::Answer(QStringLiteral("Yes"));
@@ -221,6 +236,8 @@ void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   state.counters["export_s"] = exportSeconds / state.iterations();
   state.counters["cp_sync_s"] = copySeconds / state.iterations();
   state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
+  state.counters["cp_r_sync_f_s"] = treeSeconds / state.iterations();
+  state.counters["throughput_vs_cp_r"] = treeSeconds / exportSeconds;
 }
 BENCHMARK(BM_ExportFromTheClickAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

@@ -15,13 +15,24 @@ QStringList ExportListRow(int number, const QVariant& id, const QVariant& name, 
 double ExportSizeOfCell(const QString& sizeCell) { return platform::basic::Val(sizeCell.left(6)); }
 
 QString SumSizeFile(const QList<QStringList>& rows) {
-  if (rows.isEmpty()) return QStringLiteral("0 Mb.");
+  QStringList sizeCells;
+  sizeCells.reserve(rows.size());
+  for (const QStringList& row : rows) sizeCells << row.value(4);
+  return SumSizeCells(sizeCells);
+}
+
+QString SumSizeCells(const QStringList& sizeCells) {
+  if (sizeCells.isEmpty()) return QStringLiteral("0 Mb.");
   double total = 0;
-  for (const QStringList& row : rows) total += ExportSizeOfCell(row.value(4));
+  for (const QString& cell : sizeCells) total += ExportSizeOfCell(cell);
   return library::SizeText(total);
 }
 
 QString SizeLabelText(const QList<QStringList>& rows) { return QStringLiteral("ขนาดไฟล์: ") + SumSizeFile(rows); }
+
+QString SizeLabelTextOfCells(const QStringList& sizeCells) {
+  return QStringLiteral("ขนาดไฟล์: ") + SumSizeCells(sizeCells);
+}
 
 QString CountLabelText(int rows) {
   return QStringLiteral("เพลงจำนวน:    ") + QString::number(rows) + QStringLiteral(" ไฟล์");

@@ -18,9 +18,12 @@ double ExportSizeOfCell(const QString& sizeCell);
 // The total size of the rows (cell 5 of each): "0 Mb." for none, else
 // "12.50 Mb." or, from 1024 on, "1.50 Gb.".
 QString SumSizeFile(const QList<QStringList>& rows);
+// The same from the size cells alone (cell 5 of each row).
+QString SumSizeCells(const QStringList& sizeCells);
 
 // "ขนาดไฟล์: <total>" and "เพลงจำนวน:    <n> ไฟล์", the two labels under the list.
 QString SizeLabelText(const QList<QStringList>& rows);
+QString SizeLabelTextOfCells(const QStringList& sizeCells);
 QString CountLabelText(int rows);
 
 }  // namespace manager

@@ -11,22 +11,24 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <deque>
+#include <optional>
 
 #include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
 #include "core/mConfig.h"
-#include "core/modMain.h"
 #include "manager/library/DialogParts.h"
+#include "manager/transfer/ExportFileChecks.h"
 #include "manager/transfer/ExportListRows.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
 #include "platform/basic/BasicError.h"
 #include "platform/app/ProgramFolder.h"
-#include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 #include "platform/widgets/ListGrid.h"
+#include "platform/widgets/ListGridRows.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Slider.h"
 #include "platform/window/Window.h"
@@ -39,6 +41,22 @@ const QString kObject = QStringLiteral("frmExportMusic");
 using platform::window::TwipsRect;
 
 const char* const kFieldCaptions[4] = {"เพลง", "อัลบั้ม", "ศิลปิน", "รหัส"};
+
+// The search and the add-all fill let the window's events in every few
+// milliseconds (or after this many rows, should rows ever be slow): a click
+// is answered at once, while the list is not repainted for every row.
+constexpr int kRowsPerYield = 4096;
+constexpr qint64 kMsBetweenYields = 10;
+// The search's caption follows its checks a few times a second.
+constexpr qint64 kMsBetweenCaptions = 40;
+// Songs the search reads ahead of the answers about their files.
+constexpr std::size_t kSongsAhead = 8192;
+// How long the search waits on this thread for those answers before it lets
+// the window's events in again.
+constexpr int kMsWaitingForChecks = 5;
+// How long a stopped search still lists the songs it read before the stop
+// (a file that never answers keeps its song and those after it out).
+constexpr qint64 kMsFinishingAfterStop = 1000;
 
 void SetupExportGrid(platform::widgets::ListGrid* grid) {
   grid->AddColumn(QStringLiteral("ลำดับ"), 45);
@@ -54,11 +72,12 @@ void SetupExportGrid(platform::widgets::ListGrid* grid) {
   manager::parts::FitColumnsToTexts(*grid, {1, 2, 5}, nullptr, manager::parts::OtherColumns::WholeColumnsInView);
 }
 
-QList<QStringList> AllRows(const platform::widgets::ListGrid& grid) {
-  QList<QStringList> rows;
-  rows.reserve(grid.ListCount());
-  for (int row = 0; row < grid.ListCount(); ++row) rows.append(grid.RowCells(row));
-  return rows;
+// The size cells of the rows (cell 5).
+QStringList SizeCells(const platform::widgets::ListGrid& grid) {
+  QStringList cells;
+  cells.reserve(grid.ListCount());
+  for (int row = 0; row < grid.ListCount(); ++row) cells << grid.CellText(row, 5);
+  return cells;
 }
 
 }  // namespace
@@ -323,27 +342,7 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
     auto rs = ExportSongSearch::Open(static_cast<ExportField>(findType), text);
     grid.Clear();
     if (rs.AtEnd()) return;
-    platform::FolderFileIndex files;
-    QHash<QString, QString> folders;  // stored album folder -> chkPath of it
-    int n = 0;
-    QElapsedTimer sinceCaption;
-    sinceCaption.start();
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-      if (g_V == -1 || !busy_->Yield()) break;
-      if (rs.IsNull(5)) platform::Raise(platform::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-      const QString stored = rs.Value(5).toString();
-      auto known = folders.find(stored);
-      if (known == folders.end()) known = folders.insert(stored, stored.trimmed().isEmpty() ? QString() : modMain::chkPath(stored));
-      const QString folder = *known;
-      const QString name = rs.Value(6).toString();
-      if (!folder.isEmpty() && !name.isEmpty() && files.FileExists(folder, name))
-        grid.AddRow(ExportListRow(++n, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), folder + name));
-      // The caption follows the check; redrawn a few times a second, not per song.
-      if (sinceCaption.elapsed() >= 40) {
-        setWindowTitle(QStringLiteral("กำลังตรวจสอบสถานะไฟล์  : ") + rs.Value(1).toString() + QStringLiteral(" ..."));
-        sinceCaption.restart();
-      }
-    }
+    ListFoundSongs(rs, grid);
     setWindowTitle(savedCaption);
     g_V = 0;
     result = true;
@@ -351,6 +350,92 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
   searching_ = false;
   SetSearchEnabled(true);
   return result;
+}
+
+namespace {
+
+// A song the search read whose file is being looked for.
+struct FoundSong {
+  QStringList cells;  // its export row, numbered once listed
+  QString title;      // as stored, for the caption
+};
+
+}  // namespace
+
+// The statement's songs read in order on this thread, their files looked for
+// on another (ExportFileChecks), and those whose file is there listed in
+// blocks as the answers come, the window's events let in every few
+// milliseconds meanwhile. Ends early when the user stops the search or the
+// window closes (the rows listed so far stay); raises as the listing fails.
+void frmExportMusic::ListFoundSongs(platform::db::Recordset& rs, platform::widgets::ListGrid& grid) {
+  ExportFileChecks checks;
+  std::deque<FoundSong> asked;
+  QHash<QString, QString> folders;  // stored album folder -> the paths' beginning
+  bool nullFolder = false;          // the statement's next song has no album folder
+  int n = 0;
+  QString lastTitle;
+  QElapsedTimer sinceCaption;
+  sinceCaption.start();
+  // Lists the songs answered so far (waiting at most waitMs for one), the caption following the last.
+  const auto listAnswered = [&](int waitMs) {
+    const std::vector<char> answers = checks.Answers(waitMs);
+    if (answers.empty()) return;
+    platform::widgets::ListGridRows rows(6, qsizetype(answers.size()));
+    for (const char there : answers) {
+      FoundSong& song = asked.front();
+      if (there) {
+        song.cells[0] = QString::number(++n);
+        for (const QString& cell : song.cells) rows.Cell(cell);
+      }
+      lastTitle = std::move(song.title);
+      asked.pop_front();
+    }
+    if (rows.Rows() > 0) grid.AddRows(std::move(rows));
+    // The caption follows the checks; redrawn a few times a second, not per song.
+    if (sinceCaption.elapsed() >= kMsBetweenCaptions) {
+      setWindowTitle(QStringLiteral("กำลังตรวจสอบสถานะไฟล์  : ") + lastTitle + QStringLiteral(" ..."));
+      sinceCaption.restart();
+    }
+  };
+  core::BusyLoop::Pace pace(*busy_, kRowsPerYield, kMsBetweenYields);
+  // Once the user stops the search, the songs read before it was stopped are
+  // still listed as their answers come, for a moment at most.
+  bool stopping = false;
+  QElapsedTimer sinceStop;
+  for (;;) {
+    if (!stopping && !nullFolder && !rs.AtEnd() && asked.size() < kSongsAhead) {
+      if (rs.IsNull(5)) {
+        nullFolder = true;
+        continue;
+      }
+      const QString stored = rs.Value(5).toString();
+      auto known = folders.constFind(stored);
+      if (known == folders.constEnd()) known = folders.insert(stored, ExportFileChecks::FolderOf(stored));
+      const QString name = rs.Value(6).toString();
+      checks.Ask(stored, name);
+      asked.push_back({ExportListRow(0, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), *known + name),
+                       rs.Value(1).toString()});
+      rs.MoveNext();
+    } else if (asked.empty()) {
+      break;
+    } else {
+      listAnswered(kMsWaitingForChecks);
+    }
+    if (stopping && sinceStop.elapsed() >= kMsFinishingAfterStop) return;
+    if (pace.Due()) {
+      listAnswered(0);
+      if (!pace.Yield()) return;
+      if (g_V == -1 && !stopping) {
+        stopping = true;
+        sinceStop.start();
+      }
+    }
+  }
+  if (nullFolder && !stopping) {
+    if (!lastTitle.isNull())
+      setWindowTitle(QStringLiteral("กำลังตรวจสอบสถานะไฟล์  : ") + lastTitle + QStringLiteral(" ..."));
+    platform::Raise(platform::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+  }
 }
 
 QString frmExportMusic::GetPath(const QString& songId) { return ExportSongSearch::GetPath(songId); }
@@ -382,29 +467,49 @@ void frmExportMusic::AddListLoop() {
     pgShowFile->setRange(0, grdList->ListCount());
     QSet<QString> listed;
     for (int row = 0; row < grdMusic->ListCount(); ++row) listed.insert(grdMusic->CellText(row, 2));
+    // The rows are added a block at a time, each block before the window's
+    // events are let in, so that the list and the bar are drawn once per block.
+    std::optional<platform::widgets::ListGridRows> block;
+    int lastAdded = -1;
+    const auto addBlock = [&] {
+      if (block && block->Rows() > 0) grdMusic->AddRows(std::move(*block));
+      block.reset();
+      if (lastAdded >= 0) pgShowFile->setValue(lastAdded);
+    };
+    core::BusyLoop::Pace pace(*busy_, kRowsPerYield, kMsBetweenYields);
     for (int row = 0; row < grdList->ListCount(); ++row) {
-      if (!busy_->Yield() || g_CancelAdd == -1) break;
-      QStringList cells = grdList->RowCells(row);
-      if (listed.contains(cells.value(1))) continue;
-      cells[0] = QString::number(grdMusic->ListCount() + 1);
-      grdMusic->AddRow(cells);
-      listed.insert(cells.value(1));
-      pgShowFile->setValue(row);
+      if (pace.Due()) {
+        addBlock();
+        if (!pace.Yield() || g_CancelAdd == -1) break;
+      }
+      const QString id = grdList->CellText(row, 2);
+      if (listed.contains(id)) continue;
+      if (!block) block.emplace(6);
+      block->Cell(QString::number(grdMusic->ListCount() + block->Rows() + 1));
+      for (int column = 2; column <= 6; ++column) block->Cell(grdList->CellTextView(row, column));
+      listed.insert(id);
+      lastAdded = row;
     }
+    addBlock();
     picShowFile->hide();
   });
 }
 
 void frmExportMusic::SortNum() {
   core::Guard(kObject, QStringLiteral("SortNum"), [&] {
-    for (int row = 0; row < grdMusic->ListCount(); ++row) grdMusic->SetCellText(row, 1, QString::number(row + 1));
+    // Only the numbers that change are written: a list filled in order is
+    // numbered already.
+    for (int row = 0; row < grdMusic->ListCount(); ++row) {
+      const QString number = QString::number(row + 1);
+      if (grdMusic->CellTextView(row, 1) != number) grdMusic->SetCellText(row, 1, number);
+    }
   });
 }
 
-QString frmExportMusic::SumSizeFile() const { return manager::SumSizeFile(AllRows(*grdMusic)); }
+QString frmExportMusic::SumSizeFile() const { return SumSizeCells(SizeCells(*grdMusic)); }
 
 void frmExportMusic::VSizeFile() {
-  core::Guard(kObject, QStringLiteral("VSizeFile"), [&] { lblSizeFile->setText(SizeLabelText(AllRows(*grdMusic))); });
+  core::Guard(kObject, QStringLiteral("VSizeFile"), [&] { lblSizeFile->setText(SizeLabelTextOfCells(SizeCells(*grdMusic))); });
 }
 
 void frmExportMusic::VCountFile() {

@@ -8,8 +8,9 @@
 //
 // frmExportMusic.cpp builds the window and runs the search and the list;
 // frmExportMusicRun.cpp the export run, the list files, the preview and the
-// row edit. The data work goes through ExportSongSearch, ExportListRows,
-// ExportListFile, ExportTargets and the file-system service.
+// row edit. The data work goes through ExportSongSearch, ExportFileChecks
+// (the search's looks at the songs' files, off the window's thread),
+// ExportListRows, ExportListFile, ExportTargets and the file-system service.
 #include <QDateTime>
 #include <QDialog>
 #include <array>
@@ -24,6 +25,10 @@ class QWidget;
 
 namespace core {
 class BusyLoop;
+}
+
+namespace platform::db {
+class Recordset;
 }
 
 namespace platform::widgets {
@@ -139,6 +144,7 @@ class frmExportMusic : public QDialog {
   void BuildSearchPanel();
   void BuildSidePanels();
   void SetSearchEnabled(bool on);
+  void ListFoundSongs(platform::db::Recordset& rs, platform::widgets::ListGrid& grid);
   void RunExport();
   void SongNotCopied(const QString& target, const QString& why);
   void SaveListAs();

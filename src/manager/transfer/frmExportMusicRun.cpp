@@ -36,9 +36,13 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmExportMusic");
-// Songs named after one flush of the disk: few enough that a run stopped
-// half-way has named most of what it copied.
+// Songs named after one flush of the disk: a group holds at least this many
+// songs and spans at least this long, so that small songs do not pay a flush
+// of the whole disk every few thousand, while a run killed half-way has named
+// most of what it copied (the next run clears the rest; a run the user stops
+// names every song copied whole).
 constexpr int kSongsPerFlush = 2048;
+constexpr qint64 kMsBetweenFlushes = 2000;
 // The run lets the window's events in after this many songs, or sooner once
 // this long has passed since it last did: often enough that a click or a
 // close is answered at once, seldom enough that small songs are not slowed
@@ -181,8 +185,9 @@ void frmExportMusic::StartCopy() {
       return platform::ui::MsgBox(StopCopyQuestion(copied, count), platform::ui::vbYesNo | platform::ui::vbQuestion,
                                   core::ProgramTitle(), this) == platform::ui::vbYes;
     });
-    QElapsedTimer sinceShown, sinceYield;
-    int songsSinceYield = 0;
+    QElapsedTimer sinceShown, sinceFlush;
+    sinceFlush.start();
+    core::BusyLoop::Pace pace(*busy_, kSongsPerYield, kMsBetweenYields);
     // The songs take their names a group at a time, each group after one
     // flush of the disk: a song is never named before its bytes are there.
     platform::CopyGroup group;
@@ -192,7 +197,7 @@ void frmExportMusic::StartCopy() {
       for (int row = 0; row < count; ++row) {
         const QString& title = titles[row];
         const QString& artist = artists[row];
-        if (!sinceYield.isValid() || ++songsSinceYield >= kSongsPerYield || sinceYield.elapsed() >= kMsBetweenYields) {
+        if (pace.Due()) {
           if (!sinceShown.isValid() || sinceShown.elapsed() >= kMsBetweenShows) {
             pgCopy->setValue(row);
             lblFileCopy->setText(title + QLatin1Char('_') + artist);
@@ -200,9 +205,7 @@ void frmExportMusic::StartCopy() {
           }
           // A close of the window the user agreed to ends the run here; the
           // songs copied whole keep their names.
-          if (!busy_->Yield()) break;
-          songsSinceYield = 0;
-          sinceYield.start();
+          if (!pace.Yield()) break;
         }
         const QString id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
@@ -229,7 +232,10 @@ void frmExportMusic::StartCopy() {
           continue;
         }
         ++copied;
-        if (group.Size() >= kSongsPerFlush) group.Publish();
+        if (group.Size() >= kSongsPerFlush && sinceFlush.elapsed() >= kMsBetweenFlushes) {
+          group.Publish();
+          sinceFlush.start();
+        }
       }
     } catch (const platform::BasicError& failure) {
       PublishCopiedBeforeFailure(group, failure);
