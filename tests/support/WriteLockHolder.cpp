@@ -9,14 +9,19 @@ WriteLockHolder::~WriteLockHolder() {
 }
 
 bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements) {
+  return Start(database, holdSeconds, statements, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements,
+                            const QString& begin) {
   shell_.setProcessChannelMode(QProcess::MergedChannels);
   shell_.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
   if (!shell_.waitForStarted(30000)) return false;
   // "held" comes from a process of its own, so it is not kept in the shell's
   // output buffer: it arrives as soon as the lock is taken.
-  const QString script = QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n%1\n.shell echo held\n"
-                                        ".shell sleep %2\nCOMMIT;\n.quit\n")
-                             .arg(statements)
+  const QString script = QStringLiteral(".timeout 30000\n%1;\n%2\n.shell echo held\n"
+                                        ".shell sleep %3\nCOMMIT;\n.quit\n")
+                             .arg(begin, statements)
                              .arg(holdSeconds);
   shell_.write(script.toUtf8());
   shell_.closeWriteChannel();

@@ -2,6 +2,7 @@
 // Another program holding the library's write lock: the stock sqlite3 shell
 // begins a transaction with BEGIN IMMEDIATE (the write lock taken at once),
 // runs the given statements, keeps the lock for the given time, then commits.
+// Or any other transaction it begins (a plain read one).
 #include <QProcess>
 #include <QString>
 
@@ -13,6 +14,9 @@ class WriteLockHolder {
   // Returns once the shell holds the lock; false when it did not start or
   // could not take the lock.
   bool Start(const QString& database, int holdSeconds, const QString& statements = {});
+  // Start with another beginning: "BEGIN" and a read ("SELECT ... ;") hold a
+  // plain read transaction (SQLite's shared lock) instead.
+  bool Start(const QString& database, int holdSeconds, const QString& statements, const QString& begin);
   bool Holding() const { return shell_.state() != QProcess::NotRunning; }
   // Waits for the shell to end: true when it committed without an error.
   bool Committed(int ms);
