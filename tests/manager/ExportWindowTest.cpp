@@ -491,12 +491,16 @@ TEST_F(ExportWindow, TargetNamesAnotherUserHoldsInASharedFolderAreSaidPerSong) {
   }
   window->txtPathFile->setText(out.path());
   window->txtJob->setText("J");
-  const QString asked = AsNobody([&] {
-    platform::ui::Script::Reset();
-    platform::ui::Script::Answer("Yes");
-    window->cmdStart_Click();
-    return AskedPrompts().join(" | ");
-  });
+  // The run as nobody in this process (a forked child would find the
+  // threads of the window's work gone): real and effective user nobody,
+  // root kept as the saved user to come back to.
+  platform::ui::Script::Answer("Yes");
+  ASSERT_EQ(::setresgid(kNobody, kNobody, 0), 0);
+  ASSERT_EQ(::setresuid(kNobody, kNobody, 0), 0);
+  window->cmdStart_Click();
+  ASSERT_EQ(::setresuid(0, 0, 0), 0);
+  ASSERT_EQ(::setresgid(0, 0, 0), 0);
+  const QString asked = AskedPrompts().join(" | ");
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
   const QString line = QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ \r\r%1\r\rไม่สามารถคัดลอกได้ ! %2");
