@@ -1,6 +1,7 @@
 #include "core/WriteRefusalText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/Conn.h"
 #include "platform/basic/BasicError.h"
@@ -28,7 +29,6 @@ WriteRefusal LibraryWriteRefusal(const QString& databaseFile, bool probe) {
 }
 
 QString CannotWriteReason(WriteRefusal refusal, const QString& file) {
-  const QString folder = platform::FileSystem::GetParentFolderName(file);
   switch (refusal) {
     case WriteRefusal::None: return {};
     case WriteRefusal::ReadOnlyDisk:
@@ -38,7 +38,9 @@ QString CannotWriteReason(WriteRefusal refusal, const QString& file) {
       return QStringLiteral("ไฟล์ %1 เป็นของผู้ใช้อื่น (%2) ผู้ใช้นี้ไม่มีสิทธิ์เขียน").arg(file, platform::OwnerOf(file));
     case WriteRefusal::FileNotWritable: return QStringLiteral("ผู้ใช้นี้ไม่มีสิทธิ์เขียนไฟล์ %1").arg(file);
     case WriteRefusal::FolderNotWritable:
-      return QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)").arg(folder);
+      // The folder of the file a link leads to: the files beside it go there.
+      return QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)")
+          .arg(platform::FileSystem::GetParentFolderName(platform::WrittenFile(file)));
     case WriteRefusal::Refused: return QStringLiteral("ระบบไม่ยอมให้เขียนไฟล์ %1").arg(file);
   }
   return {};
@@ -60,6 +62,37 @@ QString DiskFullReason(const QString& file) {
   return QStringLiteral("ดิสก์ที่เก็บไฟล์ %1 เต็ม (เนื้อที่ว่างไม่พอ)").arg(file);
 }
 
+bool IsInUse(const QString& errorText) {
+  // Our lock file held ("... in use by another program"), or SQLite's words
+  // for its busy and locked results: "database is locked", "database table
+  // is locked", "database schema is locked".
+  static const QRegularExpression sqliteLocked(QStringLiteral("database (table |schema )?is locked"));
+  return errorText.contains(QStringLiteral("in use by another program")) || errorText.contains(sqliteLocked);
+}
+
+bool IsInUse(const platform::BasicError& error) { return IsInUse(error.description()); }
+
+QString InUseReason(const QString& file) {
+  return QStringLiteral("ไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง").arg(file);
+}
+
+QString FailureCause(const platform::BasicError& error, const QString& file) {
+  // A refusal of the system: its 70 (a read-only disk included), or SQLite's
+  // "attempt to write a readonly database". The disk or the rights may have
+  // changed since the work began: what refuses now is named.
+  const bool refused = error.number() == platform::err::PermissionDenied ||
+                       error.description().contains(QStringLiteral("readonly database"));
+  if (refused) {
+    const WriteRefusal now = platform::fso().WhyCannotWrite(file);
+    if (now != WriteRefusal::None) return CannotWriteReason(now, file);
+  }
+  if (IsInUse(error)) return InUseReason(file);
+  if (IsDiskFull(error)) return DiskFullReason(file);
+  if (refused && error.number() != platform::err::PermissionDenied)
+    return CannotWriteReason(WriteRefusal::Refused, file);
+  return {};
+}
+
 QString ReplacementRefusalText(const QString& action, WriteRefusal refusal, const QString& databaseFile) {
   return LibraryRefusalText(action, refusal, databaseFile) + QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
 }
@@ -69,13 +102,9 @@ QString ReplacementFailureText(const QString& action, const platform::BasicError
   const WriteRefusal late = platform::fso().WhyCannotWrite(databaseFile);
   if (error.number() == platform::err::PermissionDenied && late != WriteRefusal::None)
     return ReplacementRefusalText(action, late, databaseFile);
-  const QString& why = error.description();
-  if (why.contains(QStringLiteral("in use by another program")))
-    return QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการ") + action;
-  if (IsDiskFull(error))
-    return action + QStringLiteral("ไม่สำเร็จ เพราะ") + DiskFullReason(databaseFile) +
-           QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
-  return {};
+  const QString cause = FailureCause(error, databaseFile);
+  if (cause.isEmpty()) return {};
+  return action + QStringLiteral("ไม่สำเร็จ เพราะ") + cause + QStringLiteral(" ฐานข้อมูลเดิมยังคงอยู่");
 }
 
 }  // namespace core

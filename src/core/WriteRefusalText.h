@@ -38,13 +38,29 @@ bool IsDiskFull(const QString& errorText);
 // "ดิสก์ที่เก็บไฟล์ <file> เต็ม ...": the disk-full cause, naming the file.
 QString DiskFullReason(const QString& file);
 
+// Whether a failure is another program holding the library past the wait:
+// SQLite's busy or locked ("database is locked", "database table is
+// locked"), or the lock file another connection holds ("... in use by
+// another program").
+bool IsInUse(const platform::BasicError& error);
+bool IsInUse(const QString& errorText);
+// "ไฟล์ <file> กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง".
+QString InUseReason(const QString& file);
+
+// The cause of a failure met writing file that the user can act on, in Thai
+// and naming it: the system refuses the write (what refuses now:
+// CannotWriteReason), another program has the file (InUseReason), the disk
+// is full (DiskFullReason). "" for any other failure: a program fault.
+QString FailureCause(const platform::BasicError& error, const QString& file);
+
 // LibraryRefusalText followed by " ฐานข้อมูลเดิมยังคงอยู่": the box of a
 // replacement of the library's content (restore, compaction) that the
 // library's file or folder refuses.
 QString ReplacementRefusalText(const QString& action, platform::WriteRefusal refusal, const QString& databaseFile);
 // The box of a replacement that failed for a cause the user can act on,
-// naming it: the file or folder refused a write after all, another program
-// has the library open, the disk is full. "" for any other failure (a program fault).
+// naming it: the file or folder refused a write after all
+// (ReplacementRefusalText), else "<action>ไม่สำเร็จ เพราะ<FailureCause>
+// ฐานข้อมูลเดิมยังคงอยู่". "" for any other failure (a program fault).
 QString ReplacementFailureText(const QString& action, const platform::BasicError& error, const QString& databaseFile);
 
 }  // namespace core

@@ -81,6 +81,7 @@ ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& 
     result.ok = true;
   } catch (const platform::BasicError& e) {
     result.error = e.text();
+    result.number = e.number();
   }
   return result;
 }

@@ -21,6 +21,7 @@ struct ReplacementResult {
   bool ok = false;
   QString backupPath;  // the kept old target, "" when there was none
   QString error;       // what went wrong, for the caller's own use
+  long number = 0;     // its run-time number where one was raised (61 a full disk), else 0
 };
 
 ReplacementResult InstallOverTarget(const QString& upgradedCopy, const QString& target,

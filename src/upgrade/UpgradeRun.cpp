@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/WriteRefusalText.h"
+#include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/PathCase.h"
@@ -117,13 +118,9 @@ UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QStrin
 
 QString UpgradeRun::WithCause(const QString& failure, const QString& target) const {
   const platform::WriteRefusal refusal = platform::fso().WhyCannotWrite(target);
-  QString cause;
-  if (refusal != platform::WriteRefusal::None)
-    cause = core::CannotWriteReason(refusal, target);
-  else if (core::IsDiskFull(error_))
-    cause = core::DiskFullReason(target);
-  else if (error_.contains(QStringLiteral("in use by another program")))
-    cause = QStringLiteral("ไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการถ่ายโอน").arg(target);
+  const QString cause = refusal != platform::WriteRefusal::None
+                            ? core::CannotWriteReason(refusal, target)
+                            : core::FailureCause(platform::BasicError(errorNumber_, error_), target);
   if (cause.isEmpty()) return failure;
   return failure + QStringLiteral("\rเพราะ") + cause;
 }
@@ -131,6 +128,7 @@ QString UpgradeRun::WithCause(const QString& failure, const QString& target) con
 bool UpgradeRun::copyFileData(const QString& source, const QString& target) {
   copy_.reset();
   error_.clear();
+  errorNumber_ = 0;
   if (IsSameFile(source, target)) return false;  // a copy onto itself would only destroy it
   // A target this user cannot write (write-protected, another user's, in a
   // folder without write, on a read-only disk) stays as it is, and nothing
@@ -165,6 +163,7 @@ bool UpgradeRun::installUpgradedCopy(const QString& target) {
   const ReplacementResult result = InstallOverTarget(copy_->path(), target);
   copy_.reset();  // written into the target, moved there, or of no more use
   error_ = result.error;
+  errorNumber_ = result.number;
   if (result.ok) {
     backupPath_ = result.backupPath;
     return true;

@@ -75,6 +75,8 @@ class UpgradeRun : public QObject {
   QString backupPath_;
   // What the last failed step said (its error text), "" after a success.
   QString error_;
+  // Its run-time number where the step raised one (61 a full disk), else 0.
+  long errorNumber_ = 0;
   std::unique_ptr<UpgradedCopy> copy_;
 };
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QHash>
 #include <QSet>
@@ -29,6 +30,8 @@
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
+#include "support/AsNobody.h"
+#include "support/WriteLockHolder.h"
 
 namespace tunora::test {
 namespace {
@@ -56,8 +59,6 @@ QString FirstValue(const QString& file, const char* sql) {
 }
 QString IntegrityOf(const QString& file) { return FirstValue(file, "PRAGMA integrity_check"); }
 
-const QString kCompactInUse =
-    QStringLiteral("ฐานข้อมูล Karaoke.mdb กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการกระชับฐานข้อมูล");
 qint64 SongsIn(const QString& file) { return FirstValue(file, "SELECT count(*) FROM song").toLongLong(); }
 
 class ManagerDatabase : public ManagerTest {
@@ -82,6 +83,17 @@ class ManagerDatabase : public ManagerTest {
     return manager::frmDataBase::IfLoaded();
   }
   QString Database() const { return home->file("Karaoke.mdb"); }
+  // What the program folder holds, but the log (a refusal may be logged).
+  QStringList Entries() const {
+    QStringList entries = QDir(home->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.removeAll("log.txt");
+    return entries;
+  }
+  // The box of a run of action that another program keeps from the library.
+  QString InUseBox(const QString& action) const {
+    return action + "ไม่สำเร็จ เพราะไฟล์ " + Database() +
+           " กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง ฐานข้อมูลเดิมยังคงอยู่";
+  }
   QByteArray Bytes() const { return home->read("Karaoke.mdb"); }
   // Runs a restore of file with every question answered Yes.
   void Restore(manager::frmDataBase* d, const QString& file) {
@@ -355,7 +367,7 @@ TEST_F(ManagerDatabase, CompactionIsRefusedWhileAnotherConnectionHoldsTheFile) {
   Script::Answer("Yes");
   Script::Answer("OK");
   d->isButton1->click();
-  EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion, kCompactInUse}));
+  EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion, InUseBox("กระชับฐานข้อมูล")}));
   EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbExclamation);
   EXPECT_EQ(Bytes(), before);
   EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
@@ -467,6 +479,145 @@ TEST_F(ManagerDatabase, OnAReadOnlyDiskCompactionAndRestoreSayReadOnly) {
   EXPECT_EQ(restarts, 0);
   EXPECT_FALSE(QDir(home->file("karaoke_backup")).exists());
   platform::SetFileSystem(nullptr);
+}
+
+// Another program (the stock sqlite3 shell, as a database browser or a sync
+// script) keeps the library past the wait, with its write lock or a plain
+// read transaction: compaction and restore each say so in one Thai box,
+// change nothing and leave nothing behind.
+TEST_F(ManagerDatabase, AnotherProgramHoldingTheLibraryPastTheWaitIsSaidInThai) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  const QString backup = home->file("backup.mdb");
+  ASSERT_TRUE(QFile::copy(Database(), backup));
+  core::Conn().Execute("DELETE FROM song WHERE id = '10001'");  // room to compact, a row to restore
+  const QByteArray before = Bytes();
+  const QStringList files = Entries();
+  const struct {
+    const char* name;
+    const char* begin;
+    const char* statements;
+  } holders[] = {
+      {"BEGIN IMMEDIATE", "BEGIN IMMEDIATE", ""},
+      {"a plain read transaction", "BEGIN", "SELECT count(*) FROM sqlite_master;"},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    WriteLockHolder shell;
+    ASSERT_TRUE(shell.Start(Database(), 120, holder.statements, holder.begin)) << shell.Output().toStdString();
+    Script::Reset();
+    Script::Answer("Yes");
+    Script::Answer("OK");
+    d->isButton1->click();
+    EXPECT_EQ(AskedPrompts(), (QStringList{kCompactQuestion, InUseBox("กระชับฐานข้อมูล")}));
+    EXPECT_EQ(Script::Asked().last().buttons, platform::ui::vbExclamation);
+
+    Restore(d, backup);
+    ASSERT_EQ(Script::Asked().size(), 3);
+    EXPECT_EQ(Script::Asked()[2].prompt, InUseBox("กู้ข้อมูล"));
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Entries(), files);
+  }
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 3);  // connected again
+  EXPECT_NE(manager::frmEditList::IfLoaded(), nullptr);
+  EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(ManagerDatabase, ARestoreOnAFullDiskSaysSoAndLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+  SmallDisk disk(home->path(), "16m");
+  ASSERT_TRUE(disk.mounted());
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  const QString backup = home->file("backup.mdb");
+  ASSERT_TRUE(QFile::copy(Database(), backup));
+  core::Conn().Execute("DELETE FROM song WHERE id = '10001'");
+  const QByteArray before = Bytes();
+  const QStringList files = Entries();
+  disk.Fill();
+  Restore(d, backup);
+  ASSERT_EQ(Script::Asked().size(), 3);
+  EXPECT_EQ(Script::Asked()[2].prompt,
+            "กู้ข้อมูลไม่สำเร็จ เพราะดิสก์ที่เก็บไฟล์ " + Database() + " เต็ม (เนื้อที่ว่างไม่พอ) ฐานข้อมูลเดิมยังคงอยู่");
+  EXPECT_EQ(Bytes(), before);
+  // Nothing new beside the library but the filler: no kept copy, no folder for it.
+  const QStringList after = Entries();
+  EXPECT_EQ(QSet<QString>(after.begin(), after.end()),
+            QSet<QString>(files.begin(), files.end()) + QSet<QString>{"filler"});
+  EXPECT_EQ(Count("SELECT count(*) FROM song"), 3);
+  EXPECT_EQ(restarts, 0);
+}
+
+// A backup asked into a folder on a disk mounted read-only, with or without
+// its karaoke_backup folder there: the box names the read-only disk.
+TEST_F(ManagerDatabase, ABackupIntoAReadOnlyDiskNamesTheDisk) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a disk";
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  for (const bool folderThere : {false, true}) {
+    SCOPED_TRACE(folderThere ? "karaoke_backup there" : "no karaoke_backup");
+    const QString chosen = home->file(folderThere ? "cdrom2" : "cdrom");
+    if (folderThere) QDir().mkpath(chosen + "/karaoke_backup");
+    QDir().mkpath(chosen);
+    const QByteArray folder = QFile::encodeName(chosen);
+    ASSERT_EQ(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    Script::Reset();
+    Script::Answer(chosen);
+    Script::Answer("OK");
+    d->cmdBackUp->click();
+    ::umount2(folder.constData(), MNT_DETACH);
+    EXPECT_EQ(AskedPrompts().value(1), "สำรองฐานข้อมูลไม่สำเร็จ: ไม่สามารถเขียนไฟล์ในโฟลเดอร์ " + chosen +
+                                           "/karaoke_backup เพราะดิสก์ที่เก็บไฟล์ " + chosen +
+                                           "/karaoke_backup/STK_03_07_2009.mdb เป็นแบบอ่านได้อย่างเดียว");
+    EXPECT_EQ(Script::Asked().value(1).buttons, platform::ui::vbCritical);
+    EXPECT_EQ(QDir(chosen + "/karaoke_backup").exists(), folderThere);
+  }
+  EXPECT_EQ(mConfig::read_ini("Database", "backup"), "");
+  EXPECT_EQ(Log(), "");
+}
+
+// The library is a link, in a folder the user may write, to a file in a
+// folder the user may not: SQLite's journal would go beside that file, so
+// compaction and restore refuse at once naming that folder, as the
+// ordinary user nobody meets it.
+TEST_F(ManagerDatabase, ALibraryLinkedIntoAFolderTheUserCannotWriteIsRefusedNamingThatFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  MakeLibrary();
+  const QString real = home->file("real");
+  QDir().mkpath(real);
+  ASSERT_TRUE(QFile::rename(Database(), real + "/Karaoke.mdb"));
+  ASSERT_TRUE(QFile::link(real + "/Karaoke.mdb", Database()));
+  ::chmod(QFile::encodeName(real + "/Karaoke.mdb").constData(), 0666);
+  ::chown(QFile::encodeName(home->path()).constData(), kNobody, kNobody);  // the link's folder is the user's
+  ::chmod(QFile::encodeName(home->path()).constData(), 0755);
+  window = StartManager();
+  ASSERT_NE(window, nullptr);
+  window->PanelCommand("M5(1)")->click();
+  auto* d = manager::frmDataBase::IfLoaded();
+  ASSERT_NE(d, nullptr);
+  const QString backup = home->file("backup.mdb");
+  ASSERT_TRUE(QFile::copy(Database(), backup));
+  ::chmod(QFile::encodeName(backup).constData(), 0644);
+  const QByteArray before = Bytes();
+  const QString asked = AsNobody([&] {
+    Script::Reset();
+    Script::Answer("Yes");
+    Script::Answer("OK");
+    d->isButton1->click();
+    Script::Answer("Yes");
+    Script::Answer("OK");
+    d->cmdReData->click();
+    return AskedPrompts().join(" | ");
+  });
+  const QString because = "ไม่ได้ ไม่สามารถแก้ไขฐานข้อมูลได้ เพราะโฟลเดอร์ " + real +
+                          " ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้) ฐานข้อมูลเดิมยังคงอยู่";
+  EXPECT_EQ(asked, QStringList({kCompactQuestion, "กระชับฐานข้อมูล" + because, kRestoreQuestion, "กู้ข้อมูล" + because})
+                       .join(" | "));
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_TRUE(QFileInfo(Database()).isSymLink());
+  EXPECT_EQ(QDir(real).entryList(QDir::Files | QDir::Hidden), QStringList{"Karaoke.mdb"});
+  EXPECT_FALSE(QDir(home->file("karaoke_backup")).exists());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FolderCatcher.h"
 #include "ManagerFixture.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/widgets/Slider.h"
+#include "support/AsNobody.h"
 #include "support/OpenFileLimit.h"
 
 namespace tunora::test {
@@ -461,6 +464,93 @@ TEST_F(ExportWindow, TargetNamesTheJobFolderCannotReplaceAreSaidPerSongAndTheOth
 
 // The job folder's sync failing once the songs have their names ends no run:
 // the songs are there, the failure goes to the log without a box.
+// An export folder all users write in (the sticky bit set, as /tmp or a
+// shared folder) holds two songs' names as another user's files, one that
+// user alone may write, one all may: the ordinary user nobody may replace
+// neither. Each of those songs gets the one line naming it and why, the
+// others are exported, root's files stay as they were.
+TEST_F(ExportWindow, TargetNamesAnotherUserHoldsInASharedFolderAreSaidPerSong) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  const QStringList ids = AddSongsWithFiles(4);
+  ListForExport(ids);
+  QTemporaryDir out;
+  ::chmod(QFile::encodeName(out.path()).constData(), 0755);
+  ::chmod(QFile::encodeName(home->path()).constData(), 0755);  // nobody reaches the songs
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  const QString job = out.path() + "/J/";
+  const auto name = [&](int n) { return manager::ExportTargetName(n, "t" + ids[n - 1], "b"); };
+  ASSERT_TRUE(QDir().mkpath(job));
+  ::chmod(QFile::encodeName(job).constData(), 01777);
+  for (const auto& [n, mode] : {std::pair{2, 0644}, std::pair{3, 0666}}) {
+    QFile old(job + name(n));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("root's");
+    old.close();
+    ::chmod(QFile::encodeName(job + name(n)).constData(), mode_t(mode));
+  }
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  // The run as nobody in this process (a forked child would find the
+  // threads of the window's work gone): real and effective user nobody,
+  // root kept as the saved user to come back to.
+  platform::ui::Script::Answer("Yes");
+  ASSERT_EQ(::setresgid(kNobody, kNobody, 0), 0);
+  ASSERT_EQ(::setresuid(kNobody, kNobody, 0), 0);
+  window->cmdStart_Click();
+  ASSERT_EQ(::setresuid(0, 0, 0), 0);
+  ASSERT_EQ(::setresgid(0, 0, 0), 0);
+  const QString asked = AskedPrompts().join(" | ");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  const QString line = QStringLiteral("เกิดข้อผิดพลาดในการคัดลอกไฟล์ \r\r%1\r\rไม่สามารถคัดลอกได้ ! %2");
+  const QString others = "เขียนทับไฟล์เดิมไม่ได้ เพราะไฟล์ %1 เป็นของผู้ใช้อื่น (root) ผู้ใช้นี้ไม่มีสิทธิ์เขียน";
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "),
+                                line.arg(job + name(2), others.arg(job + name(2))),
+                                line.arg(job + name(3), others.arg(job + name(3)))})
+                       .join(" | "));
+  for (int n : {1, 4}) {
+    QFile copied(job + name(n));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << n;
+    EXPECT_EQ(copied.readAll(), ids[n - 1].toUtf8());
+  }
+  for (int n : {2, 3}) {
+    QFile old(job + name(n));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "root's");
+    EXPECT_EQ(QFileInfo(old).ownerId(), 0u);
+  }
+  EXPECT_EQ(QDir(job).entryList(QDir::Files | QDir::Hidden).size(), 4);  // no partial copy stays
+}
+
+// An exported song keeps its file's mode: a song all may write (0666) is
+// exported so, whatever the umask would give a new file (022: 0644).
+TEST_F(ExportWindow, AnExportedSongKeepsItsModeUnderAnyUmask) {
+  const QStringList ids = AddSongsWithFiles(2);
+  ListForExport(ids);
+  const QString folder = AlbumFolder("0001") + "/";
+  ::chmod(QFile::encodeName(folder + "batch" + ids[0] + ".dat").constData(), 0666);
+  ::chmod(QFile::encodeName(folder + "batch" + ids[1] + ".dat").constData(), 0640);
+  QTemporaryDir out;
+  FolderCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+  const mode_t umaskBefore = ::umask(022);
+  window->txtPathFile->setText(out.path());
+  window->txtJob->setText("J");
+  platform::ui::Script::Answer("Yes");
+  window->cmdStart_Click();
+  ::umask(umaskBefore);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+  const auto modeOf = [](const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const QString job = out.path() + "/J/";
+  EXPECT_EQ(modeOf(job + manager::ExportTargetName(1, "t" + ids[0], "b")), 0666u);
+  EXPECT_EQ(modeOf(job + manager::ExportTargetName(2, "t" + ids[1], "b")), 0640u);
+}
+
 TEST_F(ExportWindow, AFolderSyncFailingAfterTheSongsAreNamedIsLoggedOnly) {
   Search(3, "0");
   window->cmdAddAll_Click();

@@ -9,10 +9,15 @@ WriteLockHolder::~WriteLockHolder() {
 }
 
 bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements) {
+  return Start(database, holdSeconds, statements, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QString& statements,
+                            const QString& begin) {
   return StartScript(database,
-                     QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n%1\n.shell echo held\n"
-                                    ".shell sleep %2\nCOMMIT;\n.quit\n")
-                         .arg(statements)
+                     QStringLiteral(".timeout 30000\n%1;\n%2\n.shell echo held\n"
+                                    ".shell sleep %3\nCOMMIT;\n.quit\n")
+                         .arg(begin, statements)
                          .arg(holdSeconds),
                      false);
 }

@@ -2,7 +2,8 @@
 // Another program holding the library's write lock: the stock sqlite3 shell
 // begins a transaction with BEGIN IMMEDIATE (the write lock taken at once),
 // runs the given statements, keeps the lock for the given time (or until
-// Release), then commits.
+// Release), then commits. Or any other transaction it begins (a plain read
+// one).
 #include <QProcess>
 #include <QString>
 
@@ -14,7 +15,10 @@ class WriteLockHolder {
   // Returns once the shell holds the lock; false when it did not start or
   // could not take the lock.
   bool Start(const QString& database, int holdSeconds, const QString& statements = {});
-  // The same, the lock kept until Release.
+  // Start with another beginning: "BEGIN" and a read ("SELECT ... ;") hold a
+  // plain read transaction (SQLite's shared lock) instead.
+  bool Start(const QString& database, int holdSeconds, const QString& statements, const QString& begin);
+  // The same as Start, the write lock kept until Release.
   bool StartHolding(const QString& database);
   // Commits now: the lock is let go.
   void Release();

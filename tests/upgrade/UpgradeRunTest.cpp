@@ -392,7 +392,7 @@ using Paths = std::pair<QString, QString>;
 const auto kCritical = ui::vbCritical;
 const QString kReadOnlyTarget = text::CopyFailed + "\rเพราะไฟล์ %1 ถูกตั้งเป็นแบบอ่านอย่างเดียว";
 const QString kTargetInUse =
-    text::CopyFailed + "\rเพราะไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นก่อนการถ่ายโอน";
+    text::CopyFailed + "\rเพราะไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง";
 
 INSTANTIATE_TEST_SUITE_P(
     Upgrade, UpgradeRefusalTest,
@@ -517,6 +517,18 @@ TEST_F(UpgradeRunTest, ATargetThatCannotBeWrittenIsRefusedNamingWhy) {
          ASSERT_EQ(::mount(nullptr, encoded(folder).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
        },
        "ดิสก์ที่เก็บไฟล์ %1 เป็นแบบอ่านได้อย่างเดียว"},
+      {"a link into a folder made by another user", "linked", true,
+       [&](const QString& folder, const QString& target) {
+         // The link is nobody's, in nobody's folder; the file it leads to
+         // nobody may write, in root's folder.
+         const QString real = folder + "-real";
+         QDir().mkpath(real);
+         ASSERT_TRUE(QFile::rename(target, real + "/karaoke.mdb"));
+         ::chmod(encoded(real + "/karaoke.mdb").constData(), 0666);
+         ASSERT_TRUE(QFile::link(real + "/karaoke.mdb", target));
+         ::chown(encoded(folder).constData(), tunora::test::kNobody, tunora::test::kNobody);
+       },
+       "โฟลเดอร์ %2-real ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)"},
       {"a full disk", "full", false,
        [&](const QString& folder, const QString& target) {
          const QByteArray library = test::Bytes(target);
@@ -560,6 +572,49 @@ TEST_F(UpgradeRunTest, ATargetThatCannotBeWrittenIsRefusedNamingWhy) {
     EXPECT_EQ(entriesBeside(), entries);
     ::umount2(encoded(folder).constData(), MNT_DETACH);  // the disks of the last two
   }
+}
+
+// The disk fills while the upgraded copy is being finished: the copy of the
+// old target that is kept first finds no room. The box names the full disk,
+// the target stays byte for byte, and neither the kept copy nor its folder
+// stays.
+TEST_F(UpgradeRunTest, AKeptCopyMeetingAFullDiskIsSaidAndLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString folder = home.file("full");
+  const QByteArray library = test::Bytes(test::MakeCurrentLibrary(folder + "/karaoke.mdb"));
+  const QByteArray mountPoint = QFile::encodeName(folder);
+  ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16m"), 0);
+  const QString target = folder + "/karaoke.mdb";
+  {
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(library);
+  }
+  const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  QObject::connect(&run, &UpgradeRun::statusChanged, [&](const QString& s) {
+    if (s != text::CreatingColumns) return;
+    const int fd = ::open(QFile::encodeName(folder + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
+    const QByteArray chunk(64 * 1024, 'f');
+    for (qsizetype size = chunk.size(); size > 0; size /= 2)
+      while (::write(fd, chunk.constData(), size_t(size)) == size) {
+      }
+    ::close(fd);
+  });
+  Script::Answer("Yes");
+
+  EXPECT_EQ(Run(source, target), UpgradeRun::Outcome::CopyFailed);
+
+  ASSERT_EQ(Script::Asked().size(), 2);
+  EXPECT_EQ(Script::Asked()[1].prompt,
+            text::CopyFailed + "\rเพราะดิสก์ที่เก็บไฟล์ " + target + " เต็ม (เนื้อที่ว่างไม่พอ)");
+  EXPECT_EQ(test::Bytes(target), library);
+  QStringList expected = entries + QStringList{"filler"};
+  expected.sort();
+  QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  after.sort();
+  EXPECT_EQ(after, expected);
+  ::umount2(mountPoint.constData(), MNT_DETACH);
 }
 
 TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreatesNothing) {

@@ -36,6 +36,8 @@
 #include "library/SongFileRenamer.h"
 #include "library/clsSong.h"
 #include "manager/library/LibraryBackup.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseLock.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "manager/transfer/frmFileCopy.h"
 #include "platform/ui/Ui.h"
@@ -394,6 +396,27 @@ TEST_P(WindowsDisk, CompactionAndBackupLeaveTheLibraryWholeForTheNextWriter) {
   core::Conn().Close();
   ExpectLibraryWholeAndAlone();
   EXPECT_EQ(SongsIn(Library()), 4);
+}
+
+// Two programs name the library in other letters (one as the settings spell
+// it, one as typed): through FUSE each spelling is a file of its own to the
+// system's locks, so each would hold the library alone unless both lock the
+// file the disk names. The second sees the first's lock, whichever comes first.
+TEST_P(WindowsDisk, ProgramsNamingTheLibraryInOtherLettersShareOneLock) {
+  const QStringList spellings = {home->file("Karaoke.mdb"), home->file("KARAOKE.MDB")};
+  for (int first = 0; first < 2; ++first) {
+    SCOPED_TRACE(spellings[first].toStdString());
+    const QString& mine = spellings[first];
+    const QString& theirs = spellings[1 - first];
+    platform::db::Connection connected;
+    connected.OpenFile(mine);
+    platform::db::DatabaseLock other;
+    EXPECT_FALSE(other.LockExclusive(theirs));
+    connected.Close();
+    EXPECT_TRUE(other.LockExclusive(theirs));
+    other.Release();
+  }
+  ExpectLibraryWholeAndAlone();
 }
 
 TEST_P(WindowsDisk, ARestoreKeepsTheOldLibraryAndBringsBackTheBackup) {

@@ -114,8 +114,13 @@ void frmDataBase::cmdBackUp_Click() {
     try {
       file = LibraryBackup::MakeBackup(chosen, Now().date());
     } catch (const platform::BasicError& e) {
-      Tell(QStringLiteral("สำรองฐานข้อมูลไม่สำเร็จ: ไม่สามารถเขียนไฟล์ในโฟลเดอร์ ") +
-               LibraryBackup::BackupFolderOf(chosen) + QStringLiteral("\r") + e.text(),
+      // A cause the user can act on (a read-only disk, a full one...) is
+      // named in Thai; anything else is said as it is.
+      const QString folder = LibraryBackup::BackupFolderOf(chosen);
+      const QString cause =
+          core::FailureCause(e, folder + QLatin1Char('/') + LibraryBackup::BackupFileName(Now().date()));
+      Tell(QStringLiteral("สำรองฐานข้อมูลไม่สำเร็จ: ไม่สามารถเขียนไฟล์ในโฟลเดอร์ ") + folder +
+               (cause.isEmpty() ? QStringLiteral("\r") + e.text() : QStringLiteral(" เพราะ") + cause),
            platform::ui::vbCritical, this);
       return;
     }

@@ -91,7 +91,7 @@ QString TargetRefusal(const QString& target, const platform::BasicError& failure
     return QStringLiteral("โฟลเดอร์งานมีโฟลเดอร์ชื่อ %1 อยู่แล้ว จึงสร้างไฟล์ชื่อนี้ไม่ได้")
         .arg(platform::FileSystem::GetFileName(target));
   if (!fs.FileExistsAsNamed(target)) return {};
-  const platform::WriteRefusal refusal = fs.WhyCannotWrite(target);
+  const platform::WriteRefusal refusal = fs.WhyCannotReplace(target);
   return QStringLiteral("เขียนทับไฟล์เดิมไม่ได้ เพราะ") +
          core::CannotWriteReason(refusal == platform::WriteRefusal::None ? platform::WriteRefusal::Refused : refusal,
                                  target);

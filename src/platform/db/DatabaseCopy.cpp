@@ -1,8 +1,11 @@
 #include "platform/db/DatabaseCopy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/SystemError.h"
 #include "platform/fso/TemporaryFile.h"
 
 namespace platform::db {
@@ -35,8 +39,10 @@ class Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   sqlite3* get() const { return db_; }
+  // The handle's message only where rc is its own code (a backup step's is not).
   [[noreturn]] void Fail(int rc) const {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const bool own = db_ && (sqlite3_errcode(db_) & 0xff) == (rc & 0xff);
+    const QString message = own ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     RaiseSqlite(nullptr, rc, path_ + QStringLiteral(": ") + message);
   }
 
@@ -61,6 +67,38 @@ void CopyPages(sqlite3* source, const Handle& target) {
   const int finish = sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE) target.Fail(rc);
   if (finish != SQLITE_OK) target.Fail(finish);
+}
+
+// The system's failure writing file, under its classic number (a full
+// disk is 61, never a refusal).
+[[noreturn]] void RaiseWriteFailure(int code, const QString& file) {
+  const long number = NumberOfErrno(code);
+  Raise(number, DefaultDescription(number) + QStringLiteral(": ") + file + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(std::strerror(code)));
+}
+
+// Every byte of data appended to fd, or the system's failure.
+void WriteAll(int fd, const char* data, qint64 length, const QString& file) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, size_t(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) RaiseWriteFailure(n < 0 ? errno : ENOSPC, file);
+    data += n;
+    length -= n;
+  }
+}
+
+// Runs the keeping of a copy into folder; when it fails, a folder it made
+// goes again (empty by then: the copy's hidden file went with the failure).
+template <class Body>
+QString InKeptFolder(const QString& folder, Body body) {
+  const bool existed = QFileInfo(folder).isDir();
+  try {
+    return body();
+  } catch (...) {
+    if (!existed) QDir().rmdir(folder);
+    throw;
+  }
 }
 
 bool IsIntactDatabase(const QString& path) {
@@ -130,8 +168,10 @@ void BackupInto(sqlite3* source, const QString& target, bool overwrite, const QS
   try {
     temp->Publish(target, overwrite);
   } catch (const BasicError& e) {
-    Raise(e.number() == err::FileAlreadyExists ? err::FileAlreadyExists : err::PermissionDenied,
-          target + QStringLiteral(": ") + e.description());
+    // A full disk met at the sync stays one.
+    const long number =
+        e.number() == err::FileAlreadyExists || e.number() == err::DiskFull ? e.number() : err::PermissionDenied;
+    Raise(number, target + QStringLiteral(": ") + e.description());
   }
 }
 
@@ -164,25 +204,27 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 }
 
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
-  const QString kept = NewKeptCopyPath(folder, prefix, now);
+  return InKeptFolder(folder, [&] {
+    const QString kept = NewKeptCopyPath(folder, prefix, now);
 
-  if (IsIntactDatabase(databaseFile)) {
-    // Through SQLite: a consistent image; a hot journal left beside the file
-    // is rolled back first, as any connection would. Pages that cannot be
-    // read make it a damaged file after all.
-    try {
-      Handle source(databaseFile, SQLITE_OPEN_READWRITE);
-      BackupInto(source.get(), kept, false, databaseFile);
-      return kept;
-    } catch (const BasicError&) {
+    if (IsIntactDatabase(databaseFile)) {
+      // Through SQLite: a consistent image; a hot journal left beside the file
+      // is rolled back first, as any connection would. Pages that cannot be
+      // read make it a damaged file after all.
+      try {
+        Handle source(databaseFile, SQLITE_OPEN_READWRITE);
+        BackupInto(source.get(), kept, false, databaseFile);
+        return kept;
+      } catch (const BasicError&) {
+      }
     }
-  }
-  // Byte for byte, through a hidden copy that takes the name when whole,
-  // on the disk before the caller replaces the file.
-  fso().CopyFileChunked(databaseFile, kept, false);
-  TakeAttributesOf(databaseFile, kept);
-  fso().SyncFileSystem(kept);
-  return kept;
+    // Byte for byte, through a hidden copy that takes the name when whole,
+    // on the disk before the caller replaces the file.
+    fso().CopyFileChunked(databaseFile, kept, false);
+    TakeAttributesOf(databaseFile, kept);
+    fso().SyncFileSystem(kept);
+    return kept;
+  });
 }
 
 QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
@@ -194,38 +236,49 @@ QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const
   sqlite3_int64 size = 0;
   if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
     Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
-  const QString kept = NewKeptCopyPath(folder, prefix, now);
-  const QFileInfo info(kept);
-  const std::unique_ptr<TemporaryFile> temp =
-      fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                                QStringLiteral(".tmp"));
-  TakeAttributesOf(databaseFile, temp->path());
-  QFile out(temp->path());
-  if (!out.open(QIODevice::WriteOnly))
-    Raise(err::PermissionDenied, DefaultDescription(err::PermissionDenied) + QStringLiteral(": ") + kept);
-  QByteArray chunk(4 << 20, Qt::Uninitialized);
-  for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
-    const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
-    if (file->pMethods->xRead(file, chunk.data(), length, offset) != SQLITE_OK)
-      Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
-    if (out.write(chunk.constData(), length) != length)
-      Raise(err::PermissionDenied, kept + QStringLiteral(": ") + out.errorString());
-  }
-  out.close();
-  try {
-    temp->Publish(kept, false);
-  } catch (const BasicError& e) {
-    Raise(e.number() == err::FileAlreadyExists ? err::FileAlreadyExists : err::PermissionDenied,
-          kept + QStringLiteral(": ") + e.description());
-  }
-  return kept;
+  return InKeptFolder(folder, [&] {
+    const QString kept = NewKeptCopyPath(folder, prefix, now);
+    const QFileInfo info(kept);
+    const std::unique_ptr<TemporaryFile> temp =
+        fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                  QStringLiteral(".tmp"));
+    TakeAttributesOf(databaseFile, temp->path());
+    // Unbuffered, each write's result seen: the last one is never left to a
+    // close that cannot report it.
+    const int out = ::open(QFile::encodeName(temp->path()).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) RaiseWriteFailure(errno, kept);
+    try {
+      QByteArray chunk(4 << 20, Qt::Uninitialized);
+      for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+        const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+        if (file->pMethods->xRead(file, chunk.data(), length, offset) != SQLITE_OK)
+          Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+        WriteAll(out, chunk.constData(), length, kept);
+      }
+    } catch (...) {
+      ::close(out);
+      throw;
+    }
+    if (::close(out) != 0 && errno != EINTR) RaiseWriteFailure(errno, kept);
+    try {
+      temp->Publish(kept, false);
+    } catch (const BasicError& e) {
+      // A full disk met at the sync stays one.
+      const long number =
+          e.number() == err::FileAlreadyExists || e.number() == err::DiskFull ? e.number() : err::PermissionDenied;
+      Raise(number, kept + QStringLiteral(": ") + e.description());
+    }
+    return kept;
+  });
 }
 
 QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
                         const QDateTime& now) {
-  const QString kept = NewKeptCopyPath(folder, prefix, now);
-  BackupInto(handle, kept, false, databaseFile);
-  return kept;
+  return InKeptFolder(folder, [&] {
+    const QString kept = NewKeptCopyPath(folder, prefix, now);
+    BackupInto(handle, kept, false, databaseFile);
+    return kept;
+  });
 }
 
 }  // namespace platform::db

@@ -1,5 +1,6 @@
 #include "platform/db/DatabaseReplacement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -77,8 +78,12 @@ class RawHandle {
     return value;
   }
 
+  // The handle's message where rc is the handle's own code; else SQLite's
+  // text for rc (a backup step's code is not the handle's: its message
+  // would be the last statement's, "not an error").
   [[noreturn]] void Fail(int rc, const QString& context) const {
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const bool own = db_ && (sqlite3_errcode(db_) & 0xff) == (rc & 0xff);
+    const QString message = own ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     RaiseSqlite(nullptr, rc, context + QStringLiteral(": ") + message);
   }
 
@@ -99,6 +104,7 @@ enum class Found {
   Intact,      // a database that reads through and through
   Damaged,     // a database (SQLite reads its header) with pages that do not read
   NoDatabase,  // no file, or one SQLite cannot read as a database at all
+  InUse,       // another program holds a lock past the wait: nothing is known of its pages
 };
 
 // Only the header and the schema are read: a page deeper inside that does
@@ -112,6 +118,8 @@ Found Examine(const QString& file) {
     int rc = SQLITE_OK;
     handle.Text("SELECT count(*) FROM sqlite_master", &rc);
     if ((rc & 0xff) == SQLITE_NOTADB) return Found::NoDatabase;
+    // A library another program keeps locked is in use, never damaged.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Found::InUse;
     return rc == SQLITE_OK ? Found::Intact : Found::Damaged;
   } catch (const BasicError&) {
     return Found::NoDatabase;
@@ -242,6 +250,8 @@ Found CheckSourceAndExamine(const QString& sourceFile, DatabaseReplacement::Sour
   });
   if (verdict != QLatin1String("ok"))
     Raise(err::DbFail, FailureDescription(FailureKind::Corrupt, sourceFile + QStringLiteral(": ") + verdict));
+  if (found == Found::InUse)
+    Raise(err::DbFail, targetFile + QStringLiteral(": database is locked"));
   return found;
 }
 
@@ -346,6 +356,19 @@ QString DatabaseReplacement::ReplaceKeeping(const QString& sourceFile, Source ki
 
 QString DatabaseReplacement::Replace(const QString& sourceFile, Source kind, const QString& folder,
                                      const QString& prefix, const QDateTime& now) {
+  // The kept copies' folder, when this run makes it, goes again with a
+  // failure: nothing stays of a replacement that did not happen.
+  const bool folderExisted = folder.isEmpty() || QFileInfo(folder).isDir();
+  try {
+    return ReplaceFound(sourceFile, kind, folder, prefix, now);
+  } catch (...) {
+    if (!folderExisted) QDir().rmdir(folder);
+    throw;
+  }
+}
+
+QString DatabaseReplacement::ReplaceFound(const QString& sourceFile, Source kind, const QString& folder,
+                                          const QString& prefix, const QDateTime& now) {
   const Found found = CheckSourceAndExamine(sourceFile, kind, file_);
   if (found == Found::Intact) return WriteIntoIntact(sourceFile, file_, folder, prefix, now);
   // A damaged file, or none: kept byte for byte where it exists.

@@ -72,6 +72,8 @@ class DatabaseReplacement {
  private:
   QString Replace(const QString& sourceFile, Source kind, const QString& folder, const QString& prefix,
                   const QDateTime& now);
+  QString ReplaceFound(const QString& sourceFile, Source kind, const QString& folder, const QString& prefix,
+                       const QDateTime& now);
 
   QString file_;
   DatabaseLock lock_;

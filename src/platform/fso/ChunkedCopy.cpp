@@ -168,6 +168,8 @@ void CheckReplaceable(const QString& target, const struct stat& source, bool ove
   if (!existing.exists() && !existing.isSymLink()) return;
   if (!overwrite) Raise(err::FileAlreadyExists);
   if (existing.isDir() || !(existing.permissions() & QFileDevice::WriteOwner)) Raise(err::PermissionDenied);
+  // Refused here, before a byte is copied, rather than at the rename.
+  if (IsStickyProtected(target)) Raise(err::PermissionDenied);
   struct stat targetStat {};
   if (::stat(Encoded(target).constData(), &targetStat) == 0 && targetStat.st_dev == source.st_dev &&
       targetStat.st_ino == source.st_ino) {

@@ -134,6 +134,10 @@ class FileSystem {
   // folder. Decided by what the system refuses, with the owner-write bit as
   // read-only (so root meets what a user meets).
   WriteRefusal WhyCannotWrite(const QString& path) const;
+  // WhyCannotWrite for a new file that is to take path's name (a copy
+  // renamed over it): also a file of another user in a folder with the
+  // sticky bit (a shared folder, /tmp), which only its owner may replace.
+  WriteRefusal WhyCannotReplace(const QString& path) const;
   // Names (not paths) of the files / sub-folders of a folder, sorted without
   // regard to case; hidden (dot) entries are left out, as a file list does; patterns
   // like "*.mp3" match without regard to case; empty patterns list everything.
@@ -297,6 +301,13 @@ void ReportLateFailure(const QString& procedure, const BasicError& error);
 // The refusal in a log's words, after the file's name: "is on a read-only
 // disk", "is read-only", "belongs to another user"...; "" for None.
 QString CannotWriteText(WriteRefusal refusal);
+// Whether path is another user's entry in a folder with the sticky bit that
+// is not this user's either: this user (unless root) may neither remove it
+// nor rename another file over it.
+bool IsStickyProtected(const QString& path);
+// The file a write of path changes: the file a symbolic link leads to, else
+// path itself. Its folder is where a writer keeps its journal or new file.
+QString WrittenFile(const QString& path);
 
 // The login name of the user who owns the path; the number when the system
 // knows no name for it; "" when the path cannot be read.

@@ -31,9 +31,17 @@ int FileSystem::WriteAccessError(const QString& path) const {
   return ::access(QFile::encodeName(target).constData(), mode) == 0 ? 0 : errno;
 }
 
+QString WrittenFile(const QString& path) {
+  const QFileInfo info(path);
+  const QString real = info.isSymLink() ? info.canonicalFilePath() : QString();
+  return real.isEmpty() ? path : real;
+}
+
 WriteRefusal FileSystem::WhyCannotWrite(const QString& path) const {
-  if (IsOnReadOnlyDisk(path)) return WriteRefusal::ReadOnlyDisk;
-  const QString file = Resolve(path);
+  // A link is written through: the journal or the new file goes beside the
+  // file it leads to, so that file's disk and folder decide.
+  const QString file = WrittenFile(Resolve(path));
+  if (IsOnReadOnlyDisk(path) || (file != path && IsOnReadOnlyDisk(file))) return WriteRefusal::ReadOnlyDisk;
   if (QFileInfo(file).isFile()) {
     if (IsReadOnly(file)) return WriteRefusal::ReadOnlyFile;
     const WriteRefusal refusal =
@@ -43,6 +51,22 @@ WriteRefusal FileSystem::WhyCannotWrite(const QString& path) const {
   }
   const QString folder = pathcase::NearestExisting(GetParentFolderName(file));
   return FromAccessError(WriteAccessError(folder), WriteRefusal::FolderNotWritable);
+}
+
+bool IsStickyProtected(const QString& path) {
+  const uid_t me = ::geteuid();
+  if (me == 0) return false;
+  struct stat file {}, folder {};
+  if (::lstat(QFile::encodeName(path).constData(), &file) != 0) return false;
+  const QString parent = QFileInfo(path).absolutePath();
+  if (::stat(QFile::encodeName(parent).constData(), &folder) != 0) return false;
+  return (folder.st_mode & S_ISVTX) != 0 && file.st_uid != me && folder.st_uid != me;
+}
+
+WriteRefusal FileSystem::WhyCannotReplace(const QString& path) const {
+  const WriteRefusal refusal = WhyCannotWrite(path);
+  if (refusal != WriteRefusal::None) return refusal;
+  return IsStickyProtected(Resolve(path)) ? WriteRefusal::OtherOwnersFile : WriteRefusal::None;
 }
 
 QString CannotWriteText(WriteRefusal refusal) {

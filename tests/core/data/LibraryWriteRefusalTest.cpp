@@ -4,7 +4,10 @@
 // nothing changes and the shared connection takes no write from then on.
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <functional>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +15,11 @@
 #include "DataFixture.h"
 #include "core/Conn.h"
 #include "core/WriteRefusalText.h"
+#include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/fso/Fso.h"
+#include "support/AsNobody.h"
 
 namespace tunora::test {
 namespace {
@@ -82,6 +88,146 @@ TEST_F(LibraryWriteRefusal, AWriteTheSystemRefusesBeyondAccessIsFoundByTheProbe)
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(bytes(mine), before);
   EXPECT_FALSE(QFile::exists(mine + "-journal"));
+}
+
+// The Thai cause of what fails, where failing raises it.
+QString CauseOf(const std::function<void()>& failing, const QString& file) {
+  try {
+    failing();
+  } catch (const platform::BasicError& e) {
+    return core::FailureCause(e, file);
+  }
+  return QStringLiteral("no failure");
+}
+
+// SQLite's result for sql on the file through a handle of its own, raised
+// as the database layer raises it.
+void RunSql(const QString& file, const char* sql, int busyWaitMs = 0) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyWaitMs);
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return;
+  }
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_close_v2(db);
+  platform::db::RaiseSqlite(nullptr, rc, file + ": " + message);
+}
+
+// Fills the disk under path to its last byte.
+void Fill(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
+  const QByteArray chunk(64 * 1024, 'f');
+  for (qsizetype size = chunk.size(); size > 0; size /= 2)
+    while (::write(fd, chunk.constData(), size_t(size)) == size) {
+    }
+  ::close(fd);
+}
+
+// Every cause a write of the library, a copy of it or an exported song can
+// meet, each met for real, and the Thai words the user reads for it; any
+// other failure has no cause (the program-fault box).
+TEST_F(LibraryWriteRefusal, EachCauseAWriteMeetsIsNamedInThai) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount disks and to become another user";
+  const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+  ::chmod(encoded(home->path()).constData(), 0755);  // nobody passes through
+  const QString library = MakeSongDatabase();
+  ::chmod(encoded(library).constData(), 0666);
+  const QString song = home->write("song.dat", QByteArray(64 * 1024, 's'));
+  ::chmod(encoded(song).constData(), 0644);
+
+  // Another program: the sqlite3 shell's write lock (busy), and a table in use by
+  // a read of the same connection (locked).
+  sqlite3* other = nullptr;
+  sqlite3_open_v2(encoded(library).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+  // A read-only disk: a bind mount remounted read-only.
+  const QString cdrom = home->file("cdrom");
+  QDir().mkpath(cdrom);
+  ASSERT_EQ(::mount(encoded(cdrom).constData(), encoded(cdrom).constData(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(::mount(nullptr, encoded(cdrom).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  // A full disk: a small tmpfs filled to its last byte, a library on it first.
+  const QString full = home->file("full");
+  QDir().mkpath(full);
+  ASSERT_EQ(::mount("tmpfs", encoded(full).constData(), "tmpfs", 0, "size=2m"), 0);
+  const QString fullLibrary = full + "/karaoke.mdb";
+  ASSERT_TRUE(QFile::copy(library, fullLibrary));
+  Fill(full);
+  // A library that is a link, in a folder nobody may write, to a file nobody
+  // may write in a folder nobody may not.
+  const QString shared = home->file("shared"), real = home->file("real");
+  QDir().mkpath(shared);
+  QDir().mkpath(real);
+  ::chown(encoded(shared).constData(), kNobody, kNobody);
+  ASSERT_TRUE(QFile::copy(library, real + "/karaoke.mdb"));
+  ::chmod(encoded(real + "/karaoke.mdb").constData(), 0666);
+  const QString link = shared + "/karaoke.mdb";
+  ASSERT_TRUE(QFile::link(real + "/karaoke.mdb", link));
+  // An export folder all may write in (the sticky bit set) holding a
+  // song's name as root's file.
+  const QString job = home->file("job");
+  QDir().mkpath(job);
+  ::chmod(encoded(job).constData(), 01777);
+  const QString taken = home->write("job/001_t_a.dat", "root's");
+  ::chmod(encoded(taken).constData(), 0644);
+
+  struct Case {
+    const char* name;
+    bool asNobody;
+    std::function<QString()> cause;
+    QString thai;
+  };
+  const Case cases[] = {
+      {"SQLite busy: another program holds the write lock", false,
+       [&] {
+         sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+         const QString cause = CauseOf([&] { RunSql(library, "BEGIN IMMEDIATE"); }, library);
+         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+         return cause;
+       },
+       "ไฟล์ " + library + " กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง"},
+      {"SQLite locked: a table another statement reads", false,
+       [&] {
+         sqlite3_stmt* reading = nullptr;
+         sqlite3_prepare_v2(other, "SELECT id FROM song", -1, &reading, nullptr);
+         sqlite3_step(reading);
+         const int rc = sqlite3_exec(other, "DROP TABLE song", nullptr, nullptr, nullptr);
+         const QString message = QString::fromUtf8(sqlite3_errmsg(other));
+         sqlite3_finalize(reading);
+         return CauseOf([&] { platform::db::RaiseSqlite(nullptr, rc, library + ": " + message); }, library);
+       },
+       "ไฟล์ " + library + " กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง"},
+      {"a read-only file system", false,
+       [&] { return CauseOf([&] { platform::fso().CreateFolder(cdrom + "/karaoke_backup"); }, cdrom + "/karaoke_backup/STK.mdb"); },
+       "ดิสก์ที่เก็บไฟล์ " + cdrom + "/karaoke_backup/STK.mdb เป็นแบบอ่านได้อย่างเดียว"},
+      {"a full disk met inside SQLite", false,
+       [&] {
+         return CauseOf([&] { RunSql(fullLibrary, "CREATE TABLE filler (x); INSERT INTO filler VALUES (zeroblob(4000000))"); },
+                        fullLibrary);
+       },
+       "ดิสก์ที่เก็บไฟล์ " + fullLibrary + " เต็ม (เนื้อที่ว่างไม่พอ)"},
+      {"a full disk met by our own copy", false,
+       [&] { return CauseOf([&] { platform::fso().CopyFileChunked(song, full + "/song.dat", false); }, full + "/song.dat"); },
+       "ดิสก์ที่เก็บไฟล์ " + full + "/song.dat เต็ม (เนื้อที่ว่างไม่พอ)"},
+      {"no write in the folder of the file a link leads to", true,
+       [&] { return CauseOf([&] { RunSql(link, "VACUUM"); }, link); },
+       "โฟลเดอร์ " + real + " ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)"},
+      {"a target file another user owns", true,
+       [&] { return CauseOf([&] { platform::fso().CopyFileChunked(song, taken, true); }, taken); },
+       "ไฟล์ " + taken + " เป็นของผู้ใช้อื่น (root) ผู้ใช้นี้ไม่มีสิทธิ์เขียน"},
+      {"a program fault has no cause", false,
+       [&] { return CauseOf([&] { RunSql(library, "SELECT * FROM no_such_table"); }, library); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.asNobody ? AsNobody(c.cause) : c.cause(), c.thai);
+  }
+  sqlite3_close_v2(other);
+  EXPECT_EQ(QFile(taken).size(), 6);  // the song's name stays root's file
+  ::umount2(encoded(full).constData(), MNT_DETACH);
+  ::umount2(encoded(cdrom).constData(), MNT_DETACH);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // replacement itself.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -189,6 +191,35 @@ TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {
     EXPECT_TRUE(e.description().endsWith(" is read-only")) << e.description().toStdString();
   }
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
+}
+
+// Another program (a handle that ignores the lock file) holds the library's
+// exclusive lock past the wait: the library is in use, never taken for a
+// damaged one (which would be kept without the write lock and written over
+// as such). The replacement says so, keeps no copy and leaves it as it was.
+TEST(DatabaseReplacement, ALibraryLockedPastTheWaitIsInUseNotDamaged) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 10));
+  const QString source = home.file("backup.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(source, 20));
+  const QByteArray before = tunora::test::ReadBytes(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const QString folder = home.file("karaoke_backup");
+  try {
+    DatabaseReplacement replacement(file);
+    replacement.ReplaceKeeping(source, DatabaseReplacement::Source::Unchecked, folder, "before-restore-",
+                               QDateTime(QDate(2009, 3, 7), QTime(10, 15)));
+    ADD_FAILURE() << "replaced a library another program holds";
+  } catch (const BasicError& e) {
+    EXPECT_TRUE(e.description().endsWith(file + ": database is locked")) << e.description().toStdString();
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(tunora::test::ReadBytes(file), before);
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // Restoring over a damaged database is what a restore is for.
