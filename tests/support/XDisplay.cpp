@@ -121,25 +121,34 @@ QImage XDisplay::Grab(const QRect& area) {
 
 namespace {
 // The root window is never the one looked for: it has the screen's size.
-std::optional<QPoint> Find(Display* display, Window window, int width, int height) {
+// The topmost mapped window of exactly this size, 0 when none; of a window
+// manager's frame and the program's window inside it, both of that size, the
+// program's.
+Window Sized(Display* display, Window window, int width, int height) {
   XWindowAttributes a{};
-  if (window != DefaultRootWindow(display) && XGetWindowAttributes(display, window, &a) &&
-      a.map_state == IsViewable && a.width == width && a.height == height) {
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    return QPoint(x, y);
-  }
+  const bool viewable = XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+  if (window != DefaultRootWindow(display) && !viewable) return 0;
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return std::nullopt;
-  std::optional<QPoint> found;
-  for (unsigned int i = count; i-- > 0 && !found;) found = Find(display, children[i], width, height);
-  if (children) XFree(children);
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned int i = count; i-- > 0 && !found;) found = Sized(display, children[i], width, height);
+    if (children) XFree(children);
+  }
+  if (!found && window != DefaultRootWindow(display) && a.width == width && a.height == height) found = window;
   return found;
+}
+
+std::optional<QPoint> Find(Display* display, Window window, int width, int height) {
+  const Window sized = Sized(display, window, width, height);
+  if (!sized) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, sized, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return QPoint(x, y);
 }
 
 Window Named(Display* display, Window window, const char* title) {
@@ -198,6 +207,14 @@ bool XDisplay::ShowsWindowOf(qint64 pid) {
 
 bool XDisplay::FocusWindowNamed(const char* title) {
   const Window window = Named(display_, DefaultRootWindow(display_), title);
+  if (!window) return false;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  return true;
+}
+
+bool XDisplay::FocusWindowOfSize(int width, int height) {
+  const Window window = Sized(display_, DefaultRootWindow(display_), width, height);
   if (!window) return false;
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);

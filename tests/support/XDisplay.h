@@ -56,6 +56,8 @@ class XDisplay {
   // Gives the X input focus to the window of this title, as a window manager
   // may leave it there; false when no such window is mapped.
   bool FocusWindowNamed(const char* title);
+  // The same for the topmost mapped window of exactly this size.
+  bool FocusWindowOfSize(int width, int height);
   // The size and title of the window that holds the input focus (an empty
   // size and title when none of the screen's windows does).
   QSize FocusedWindowSize();

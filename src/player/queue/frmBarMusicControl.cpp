@@ -314,13 +314,24 @@ bool frmBarMusicControl::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+namespace {
+// The keys that reach a window's character handler: printable text and Enter.
+bool IsCharacterKey(const QKeyEvent& e) {
+  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return true;
+  return !e.text().isEmpty() && e.text().at(0).isPrint();
+}
+}  // namespace
+
 void frmBarMusicControl::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     core::Guard(kObject, QStringLiteral("Form_KeyDown"), [&] { ctButton4_Click(); });
     return;
   }
-  if (!e->text().isEmpty() && e->text().at(0).isPrint()) {
-    // A typed character hands the keys to the player window, this one included.
+  if (IsCharacterKey(*e)) {
+    // A typed character hands the keys to the player window, this one
+    // included. Under X11 the focus follows only when the window manager
+    // grants it, so the keys typed right behind it (a code's Enter among them)
+    // may still come here: each goes on the same way, in order.
     if (auto* main = core::Forms::IfLoaded<frmMain>()) {
       main->activateWindow();
       if (main->Command1) {

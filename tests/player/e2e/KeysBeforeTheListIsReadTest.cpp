@@ -31,18 +31,24 @@ using namespace tunora::test;
 
 constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
+// The control bar along the screen's bottom edge.
+constexpr int kBarWidth = 801;
+constexpr int kBarHeight = 31;
 // Albums whose folder listings the test holds. The read gives each one up
 // after 20 s of its own, one after the other: the keys are typed well within
 // the time they hold the list together.
 constexpr int kHeldAlbums = 8;
 constexpr int kListingLimitMs = 20000;
+// A typist's pause between a key's press and release, and between keys.
+constexpr int kTypistPauseMs = 40;
 // Only the failure's bound: each wait ends as soon as what it waits for has come.
 constexpr int kLongestWaitMs = 120000;
 
 struct Row {
   const char* name;
   // Digits are typed; 'E' is Esc, '\n' Enter; '^' waits until the banner
-  // has slid in, '~' until it has slid away by itself.
+  // has slid in, '~' until it has slid away by itself; 'B' gives the focus to
+  // the control bar, as a window manager may as the player comes up.
   const char* keys;
   const char* queued;  // the one song the keys queue
 };
@@ -68,6 +74,12 @@ void TypeRow(XDisplay& keys, const char* row) {
           },
           kLongestWaitMs))
           << "the banner did not slide in";
+    } else if (*k == 'B') {
+      ASSERT_TRUE(WaitFor([&] { return keys.FocusWindowOfSize(kBarWidth, kBarHeight); }, kLongestWaitMs))
+          << "no control bar to give the focus to";
+      // The keys behind it come at once: the server hands them all to the
+      // bar before the program has read the first.
+      keys.SetKeyPause(0);
     } else if (*k == '~') {
       ASSERT_TRUE(WaitFor([&] { return !Banner(keys); }, kLongestWaitMs)) << "the banner did not slide away";
     }
@@ -117,6 +129,7 @@ TEST_P(KeysBeforeTheListIsRead, ActOnceItIsReadAsTheyWouldHaveActedOnIt) {
       << "the player window did not come up";
 
   TypeRow(keys, row.keys);
+  keys.SetKeyPause(kTypistPauseMs);
   if (HasFatalFailure()) Screenshot(keys, QStringLiteral("keys-before-the-list-%1.png").arg(row.name));
   ASSERT_FALSE(HasFatalFailure());
   // The list was still being read when the last key came.
@@ -156,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"CodePauseEscOtherCodeEnter", "10004^~E10002\n", "10002"},
         // A code, the banner slid away, Enter (the banner opens anew, empty),
         // Enter there (nothing to queue), another code and Enter.
-        Row{"CodeSlidAwayEnterOpensItEmpty", "10004^~\n^\n10002\n", "10002"}),
+        Row{"CodeSlidAwayEnterOpensItEmpty", "10004^~\n^\n10002\n", "10002"},
+        // A code and Enter typed at once while the control bar holds the
+        // focus: the bar hands the keys to the player window, Enter included.
+        Row{"CodeEnterAtTheControlBar", "B10002\n", "10002"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -147,6 +147,21 @@ TEST_F(OverlayKeys, AKeyTypedAtTheControlBarStartsTheSearchWithIt) {
   EXPECT_EQ(overlay->txtFind->text(), "10");
 }
 
+// The window manager may give the control bar the focus as the player comes
+// up; the bar hands it to the player window at the first character, but the
+// keys typed right behind it still reach the bar until the focus has moved:
+// a code and its Enter typed there queue that song, once.
+TEST_F(OverlayKeys, ACodeAndEnterTypedWhileTheControlBarHoldsTheFocusQueueThatSong) {
+  auto* bar = core::Forms::Load<frmBarMusicControl>();
+  for (char c : QByteArray("10004\n")) Key(bar, c);
+  ASSERT_EQ(Queue()->ListCount(), 1);
+  EXPECT_EQ(Queue()->cell(0, 4), "10004");
+  EXPECT_FALSE(overlay->isVisible());
+  Tick(main);
+  EXPECT_FALSE(TakeCommands().filter("4.mp3").isEmpty());
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
 TEST_F(OverlayKeys, UpDownAndEscAtThePlayerWindowActOnTheOverlay) {
   auto* bar = core::Forms::Load<frmBarMusicControl>();
   const bool barShown = bar->isVisible();
