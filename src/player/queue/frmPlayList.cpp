@@ -1,5 +1,7 @@
 #include "player/queue/frmPlayList.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include <QApplication>
@@ -224,16 +226,16 @@ void frmPlayList::moveRow(int from, int to) {
   for (int i = 0; i < ListCount(); ++i) grdplaylist->SetCellText(i, 1, QString::number(i + 1));
 }
 
-bool frmPlayList::playRowNow(int row) {
+void frmPlayList::playRowNow(int row, std::function<void()> started) {
   const QueueEntry chosen = entry(row);
-  if (chosen.fileKey().isEmpty()) return false;
+  if (chosen.fileKey().isEmpty()) return;
   const QString path = QueueFilePath(chosen);
   // The song the room is singing stops only for a file that can take its place.
   auto* main = core::Forms::IfLoaded<frmMain>();
-  if (!main || path.isEmpty() || !main->SongFileThere(path)) return false;
+  if (!main || path.isEmpty()) return;
   // Counted once it has opened, as the playback loop counts.
-  main->PlayMovice(path, row, IsPictureFile(path) ? QString() : chosen.cell(4).trimmed());
-  return true;
+  main->PlayMovice(path, row, IsPictureFile(path) ? QString() : chosen.cell(4).trimmed(), std::move(started),
+                   false);
 }
 
 void frmPlayList::ActiveKey(int KeyCode) {
@@ -258,7 +260,11 @@ void frmPlayList::ActiveKey(int KeyCode) {
         Tc = 0;
         break;
       case 13:  // play now; the panel hides at the next idle tick
-        if (sel >= 0) playRowNow(sel);
+        // Set again once the song has started: taking its row out counts
+        // as a change of the list, which restarts the idle count.
+        if (sel >= 0) playRowNow(sel, [panel = QPointer<frmPlayList>(this)] {
+            if (panel) panel->Tc = 10;
+          });
         Tc = 10;
         break;
       case 46:  // delete
@@ -277,9 +283,11 @@ void frmPlayList::ActiveKey(int KeyCode) {
 
 void frmPlayList::grdplaylist_ItemDblClick(int row) {
   core::Guard(kObject, QStringLiteral("grdplaylist_ItemDblClick"), [&] {
-    if (!playRowNow(row)) return;
-    hide();
-    Tc = 8;
+    playRowNow(row, [panel = QPointer<frmPlayList>(this)] {
+      if (!panel) return;
+      panel->hide();
+      panel->Tc = 8;
+    });
   });
 }
 

@@ -100,8 +100,9 @@ class frmPlayList : public QDialog {
  private:
   void Form_Activate();
   // Starts a row at once when its file exists (counts the play unless it is
-  // a picture); true when it started.
-  bool playRowNow(int row);
+  // a picture), the file looked at aside while the panel goes on; `started`
+  // runs once it has started.
+  void playRowNow(int row, std::function<void()> started = {});
   void moveRow(int from, int to);
   // Runs one of the panel's file dialogs: the idle timer does not close the
   // panel under it, and counts again from 0 afterwards.

@@ -214,10 +214,13 @@ void frmPlayListHit::cmdPlay_Click() {
     } else if (main) {
       const QString id = grdplaylist->CellText(sel, 4).trimmed();
       const auto path = SongFiles::PathById(id);
-      if (path && main->SongFileThere(*path)) {
-        modKara::CloseMusic();
-        main->showMovie(*path, main->PicShow, platform::basic::Val(grdplaylist->CellText(sel, 5)), id);
-        queue->getCountMusicList();
+      const double startMark = platform::basic::Val(grdplaylist->CellText(sel, 5));
+      if (path) {
+        main->PlayNowOnceThere(*path, [main, path = *path, startMark, id] {
+          modKara::CloseMusic();
+          main->showMovie(path, main->PicShow, startMark, id);
+          core::Forms::Load<frmPlayList>()->getCountMusicList();
+        });
       }
     }
     if (main) main->TimeShowPic = 0;

@@ -291,10 +291,13 @@ void frmFindMusic::cmdOk_Click() {
       first = SearchQueueRows::ToQueue(chosen, 0);
     } else if (main) {
       const QString path = SearchQueueRows::FilePath(chosen);
-      if (!path.isEmpty() && main->SongFileThere(path)) {
-        modKara::CloseMusic();
-        main->showMovie(path, main->PicShow, platform::basic::Val(chosen.value(5)),
-                        chosen.value(3) != kOpenFileKey ? chosen.value(4).trimmed() : QString());
+      const double startMark = platform::basic::Val(chosen.value(5));
+      const QString countId = chosen.value(3) != kOpenFileKey ? chosen.value(4).trimmed() : QString();
+      if (!path.isEmpty()) {
+        main->PlayNowOnceThere(path, [main, path, startMark, countId] {
+          modKara::CloseMusic();
+          main->showMovie(path, main->PicShow, startMark, countId);
+        });
       }
     }
     grdMusic->RemoveRow(chosenRow);

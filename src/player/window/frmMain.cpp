@@ -172,12 +172,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   connect(startWatch_, &QTimer::timeout, this, &frmMain::WatchStart);
   lookWatch_ = new QTimer(this);
   lookWatch_->setInterval(kLookWatchMs);
-  connect(lookWatch_, &QTimer::timeout, this, [this] {
-    if (!headLook_ || headLook_->look->answer() != platform::FileLook::Answer::Pending) {
-      lookWatch_->stop();
-      if (!inTick_ && !waitingScore_ && !pendingStart_ && MenuActive != -1) TakeQueueHead();
-    }
-  });
+  connect(lookWatch_, &QTimer::timeout, this, &frmMain::WatchSongFileLooks);
   // Enabled from the window's creation, as designed.
   Timer1->start();
   Timer3->start();
@@ -396,6 +391,7 @@ void frmMain::StopForQuit() {
     pendingStart_.reset();
     lookWatch_->stop();
     headLook_.reset();
+    playNowLook_.reset();
     modKara::CloseMusic();                             // 2
     if (auto* monitor = media::Form1::IfLoaded()) {    // 3
       monitor->Timer1.stop();

@@ -96,8 +96,18 @@ class frmMain : public QWidget {
   void Timer1_Timer();
   // Starts a queued file at once and removes its row (the given row, else the
   // selected row, else row 0). An empty path removes the selected row only.
-  // The song countId is counted as showMovie counts it.
-  void PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt, const QString& countId = {});
+  // The song countId is counted as showMovie counts it. The file is looked at
+  // aside (PlayNowOnceThere): the song starts once it is found there, with its
+  // row wherever the row stands by then (nothing starts if the row has gone),
+  // and `started` runs after it. A missing file is logged when logMissing.
+  void PlayMovice(const QString& prmS, std::optional<int> row = std::nullopt, const QString& countId = {},
+                  std::function<void()> started = {}, bool logMissing = true);
+  // A song played now by a window (the queue panel, the hit list, the list
+  // search): its file is looked at aside, the window goes on meanwhile, and
+  // `start` runs once the file is found there. A missing file runs `missing`
+  // (if given); one that has not answered within kSongFileLookMs is said on
+  // screen and logged. A later play-now takes the place of one still looked at.
+  void PlayNowOnceThere(const QString& path, std::function<void()> start, std::function<void()> missing = {});
   // Opens and plays a file in the player's picture area. Each start takes its
   // own start mark (ms, 0 none) and resets the tempo step and the music-off
   // flag. The file opens aside, the window live meanwhile: the song starts
@@ -106,15 +116,13 @@ class frmMain : public QWidget {
   // that has not opened within its limit is given up with a line on screen;
   // either way the loop goes on with the next song.
   void showMovie(const QString& prmFile, QWidget* prmPic, double prmStartMark = 0, const QString& countId = {});
-  // Whether a song's file is there, asked without waiting on a share or a
-  // disk that stops answering: one that has not answered within
-  // kSongFileLookMs counts as not there, said on screen and logged.
-  bool SongFileThere(const QString& path, bool* answered = nullptr);
+  // A song file's look that has not answered within this counts as not there.
   static constexpr int kSongFileLookMs = 5000;
   // Whether a song is being opened (its start not yet made).
   bool StartPending() const { return pendingStart_.has_value(); }
   // Whether the loop waits for the look at the queue's first song's file
-  // (the song is taken up once it answers).
+  // (the song is taken up once it answers) or a song played now waits for
+  // the look at its file.
   bool LookingAtSongFile() const;
   void cuttitleActive();
   void DelDataList(std::optional<int> row = std::nullopt);
@@ -186,7 +194,17 @@ class frmMain : public QWidget {
     std::shared_ptr<platform::FileLook> look;
   };
   std::optional<HeadLook> headLook_;
+  // The look at a song played now, and what follows its answer.
+  struct PlayNowLook {
+    std::shared_ptr<platform::FileLook> look;
+    std::function<void()> start;
+    std::function<void()> missing;
+  };
+  std::optional<PlayNowLook> playNowLook_;
   QTimer* lookWatch_ = nullptr;
+  // Looked at every kLookWatchMs while a look is unanswered.
+  void WatchSongFileLooks();
+  void TakePlayNow(const PlayNowLook& now);
   // The start of a row whose file has been found there.
   void StartQueueHead(const QueueEntry& head, const QString& path);
   void PlayMoviceThere(const QString& prmS, std::optional<int> row, const QString& countId);

@@ -128,7 +128,8 @@ void frmMain::StartQueueHead(const QueueEntry& head, const QString& path) {
   lblSetHelp->hide();
 }
 
-void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QString& countId) {
+void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QString& countId,
+                         std::function<void()> started, bool logMissing) {
   core::Guard("frmMain", "PlayMovice", [&] {
     if (MenuActive == -1) return;
     frmPlayList* queue = core::Forms::Load<frmPlayList>();
@@ -137,13 +138,26 @@ void frmMain::PlayMovice(const QString& prmS, std::optional<int> row, const QStr
       queue->getCountMusicList();
       return;
     }
+    // The row is known by its cells after its number, which renumbering
+    // changes while the file is looked at.
+    const int asked = row ? *row : (queue->ListIndex() >= 0 ? queue->ListIndex() : 0);
+    const QString rowText = queue->entry(asked).cells.mid(1).join(QLatin1Char(';'));
     // The playing song is closed only for a file that is there.
-    bool answered = true;
-    if (!SongFileThere(prmS, &answered)) {
-      if (answered) mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
-      return;
-    }
-    PlayMoviceThere(prmS, row, countId);
+    PlayNowOnceThere(
+        prmS,
+        [this, prmS, rowText, countId, started] {
+          frmPlayList* q = core::Forms::Load<frmPlayList>();
+          for (int r = 0; r < q->ListCount(); ++r) {
+            if (q->entry(r).cells.mid(1).join(QLatin1Char(';')) != rowText) continue;
+            PlayMoviceThere(prmS, r, countId);
+            if (started) started();
+            return;
+          }
+        },
+        [prmS, logMissing] {
+          if (logMissing)
+            mConfig::msgErrLog("frmMain", "PlayMovice", QStringLiteral("53 '  File not found: %1").arg(prmS));
+        });
   });
 }
 
@@ -220,12 +234,40 @@ void frmMain::GiveUpStart(const PendingStart& start, bool timedOut) {
   if (timedOut) SayFileDidNotAnswer(start.file);  // a file that cannot be played is dropped, as ever
 }
 
-bool frmMain::SongFileThere(const QString& path, bool* answered) {
-  bool told = true;
-  const bool there = platform::FileExistsWithin(path, kSongFileLookMs, &told);
-  if (!told) SayFileDidNotAnswer(path);
-  if (answered) *answered = told;
-  return there;
+void frmMain::PlayNowOnceThere(const QString& path, std::function<void()> start, std::function<void()> missing) {
+  playNowLook_ = PlayNowLook{std::make_shared<platform::FileLook>(path, kSongFileLookMs), std::move(start),
+                             std::move(missing)};
+  lookWatch_->start();
+}
+
+void frmMain::WatchSongFileLooks() {
+  using Answer = platform::FileLook::Answer;
+  if (playNowLook_ && playNowLook_->look->answer() != Answer::Pending) {
+    const PlayNowLook now = *playNowLook_;
+    playNowLook_.reset();
+    TakePlayNow(now);
+  }
+  const bool headAnswered = headLook_ && headLook_->look->answer() != Answer::Pending;
+  if (playNowLook_ || (headLook_ && !headAnswered)) return;
+  lookWatch_->stop();
+  if (headAnswered && !inTick_ && !waitingScore_ && !pendingStart_ && MenuActive != -1) TakeQueueHead();
+}
+
+void frmMain::TakePlayNow(const PlayNowLook& now) {
+  core::Guard("frmMain", "PlayMovice", [&] {
+    if (MenuActive == -1) return;
+    switch (now.look->answer()) {
+      case platform::FileLook::Answer::There:
+        now.start();
+        break;
+      case platform::FileLook::Answer::NoAnswer:
+        SayFileDidNotAnswer(now.look->path());
+        break;
+      default:
+        if (now.missing) now.missing();
+        break;
+    }
+  });
 }
 
 void frmMain::SayFileDidNotAnswer(const QString& path) {

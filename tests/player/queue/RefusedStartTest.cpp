@@ -95,6 +95,7 @@ TEST_F(RefusedStart, ARefusedOpenCountsNothingAndAnOpenedOneCountsOnce) {
       device->openedPaths.clear();
       const int before = PlayCount(way.songId);
       way.start(way.songId);
+      WaitForSongFileLook(main);
       EXPECT_EQ(device->openedPaths.size(), refused ? 0 : 1);
       EXPECT_EQ(PlayCount(way.songId), before + (refused ? 0 : 1));
       EXPECT_EQ(Queue()->ListCount(), 0) << "the started row leaves the queue";

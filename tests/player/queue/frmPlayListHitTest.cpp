@@ -176,6 +176,7 @@ TEST_F(HitPanelTest, PlayWhileASongRunsStartsTheHitAtOnceAndKeepsTheQueue) {
   hit->grdplaylist->SetSelectedRow(0);
   device->openedPaths.clear();
   hit->cmdPlay_Click();
+  WaitForSongFileLook(main);
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_TRUE(device->openedPaths.first().endsWith("song/ฮิต/song12.dat"));
   EXPECT_EQ(PlayCount("00010012"), 13);

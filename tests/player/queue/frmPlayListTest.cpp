@@ -169,6 +169,7 @@ TEST_F(QueuePanelTest, EnterStartsTheSelectedRowByItsSongId) {
 
   Queue()->grdplaylist->SetSelectedRow(1);
   Queue()->ActiveKey(13);
+  WaitForSongFileLook(main);
 
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.first(), second);  // never the first album's file
@@ -202,6 +203,7 @@ TEST_F(QueuePanelTest, KeysAfterF9ActOnTheHighlightedRowFromRowOne) {
 
   showPanel();
   QTest::keyClick(panel->grdplaylist, Qt::Key_Return);
+  WaitForSongFileLook(main);
   EXPECT_EQ(PlayCount("00010001"), 1);
   EXPECT_EQ(QueueKeys(), QStringList({"00010002.dat", "00010003.dat", "00010004.dat"}));
   panel->closePanel();
@@ -216,6 +218,7 @@ TEST_F(QueuePanelTest, KeysAfterF9ActOnTheHighlightedRowFromRowOne) {
   EXPECT_EQ(QueueKeys(), QStringList({"00010003.dat", "00010004.dat"}));
   QTest::keyClick(panel->grdplaylist, Qt::Key_Down);
   QTest::keyClick(panel->grdplaylist, Qt::Key_Return);
+  WaitForSongFileLook(main);
   EXPECT_EQ(PlayCount("00010004"), 1);
   EXPECT_EQ(PlayCount("00010002") + PlayCount("00010003"), 0);
   EXPECT_EQ(QueueKeys(), QStringList({"00010003.dat"}));
@@ -232,6 +235,7 @@ TEST_F(QueuePanelTest, EnterOnAMissingFileLeavesThePlayingSongAlone) {
 
   Queue()->grdplaylist->SetSelectedRow(0);
   Queue()->ActiveKey(13);
+  WaitForSongFileLook(core::Forms::IfLoaded<frmMain>());
 
   for (const QString& command : TakeCommands()) EXPECT_FALSE(command.startsWith("close")) << command.toStdString();
   EXPECT_EQ(Queue()->ListCount(), 1);  // the row stays
@@ -247,6 +251,7 @@ TEST_F(QueuePanelTest, DoubleClickOnAnOpenRowPlaysItsPathAndCountsNothing) {
   device->openedPaths.clear();
 
   panel->grdplaylist_ItemDblClick(0);
+  WaitForSongFileLook(core::Forms::IfLoaded<frmMain>());
 
   ASSERT_EQ(device->openedPaths.size(), 1);
   EXPECT_EQ(device->openedPaths.first(), file);

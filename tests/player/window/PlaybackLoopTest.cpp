@@ -229,6 +229,7 @@ TEST_F(PlaybackLoop, PlayNowOfAMissingFileKeepsThePlayingSong) {
   TakeCommands();
   Enqueue(Row("gone.mp3", "x"));
   main->PlayMovice(home->file("song/gone.mp3"), 0);
+  WaitForSongFileLook(main);
   EXPECT_TRUE(TakeCommands().filter(QRegularExpression("^close")).isEmpty());
   EXPECT_EQ(Queue()->ListCount(), 1);
 }
