@@ -206,15 +206,14 @@ bool XDisplay::ShowsWindowOf(qint64 pid) {
 }
 
 bool XDisplay::FocusWindowNamed(const char* title) {
-  const Window window = Named(display_, DefaultRootWindow(display_), title);
-  if (!window) return false;
-  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-  XSync(display_, False);
-  return true;
+  return Focus(Named(display_, DefaultRootWindow(display_), title));
 }
 
 bool XDisplay::FocusWindowOfSize(int width, int height) {
-  const Window window = Sized(display_, DefaultRootWindow(display_), width, height);
+  return Focus(Sized(display_, DefaultRootWindow(display_), width, height));
+}
+
+bool XDisplay::Focus(unsigned long window) {
   if (!window) return false;
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);

@@ -72,6 +72,8 @@ class XDisplay {
 
  private:
   void Send(unsigned long keysym, unsigned int state, bool press);
+  // Gives the X input focus to this window (an X Window id); false for none.
+  bool Focus(unsigned long window);
   Display* display_;
   int keyPauseMs_ = 40;
 };
