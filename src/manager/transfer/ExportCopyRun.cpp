@@ -71,6 +71,7 @@ struct ExportCopyRun::Shared {
   bool readyTold = false;
   bool paused = false;
   bool stop = false;
+  bool userStop = false;
   int next = 0;
   int copied = 0;
   std::vector<RowOutcome> outcomes;
@@ -141,11 +142,12 @@ struct ExportCopyRun::Shared {
     if (how == kTold && outcome.copied) ++copied;
   }
 
-  // True once the run stops; holds the copy here while it is paused.
-  bool HeldOrStopped() {
+  // Whether the copy of row is to be dropped: the user stopped the run, or
+  // a song before it failed. Holds the copy here while the run is paused.
+  bool HeldOrStopped(int row) {
     std::unique_lock<std::mutex> held(lock);
     gates.wait(held, [&] { return stop || !paused; });
-    return stop;
+    return userStop || (stop && row > failureRow);
   }
 
   bool NamerIdle() {
@@ -208,8 +210,10 @@ struct ExportCopyRun::Shared {
 
 // One thread's copies, into a group of its own.
 struct ExportCopyRun::Copier {
+  Copier(const Copier&) = delete;
+  Copier& operator=(const Copier&) = delete;
   explicit Copier(std::shared_ptr<Shared> s) : shared(std::move(s)) {
-    hooks.cancelled = [s = shared.get()] { return s->HeldOrStopped(); };
+    hooks.cancelled = [this] { return shared->HeldOrStopped(current); };
     NewGroup();
   }
   void NewGroup() {
@@ -227,6 +231,7 @@ struct ExportCopyRun::Copier {
       if (s.stop || s.next >= int(s.rows.size())) return false;
       row = s.next++;
     }
+    current = row;
     const ExportCopyRow& r = s.rows[size_t(row)];
     RowOutcome outcome;
     outcome.row = row;
@@ -274,6 +279,7 @@ struct ExportCopyRun::Copier {
   std::shared_ptr<Shared> shared;
   std::unique_ptr<platform::CopyGroup> group;
   platform::CopyHooks hooks;
+  int current = -1;  // the row being copied
 };
 
 ExportCopyRun::ExportCopyRun(const QString& jobFolder) : shared_(std::make_shared<Shared>(jobFolder)) {
@@ -392,6 +398,7 @@ void ExportCopyRun::Stop() {
   {
     const std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->stop = true;
+    shared_->userStop = true;
     shared_->paused = false;
   }
   shared_->gates.notify_all();
