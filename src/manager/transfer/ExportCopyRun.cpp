@@ -20,10 +20,10 @@ namespace manager {
 
 namespace {
 
-// Threads copying songs side by side: small songs cost the disk little, and
-// one thread spends most of each song waiting on the kernel's open, create
-// and close.
-constexpr int kCopiers = 3;
+// Threads copying songs side by side: a source on a share or a slow disk
+// keeps each one waiting on its open and its reads. More gain nothing on a
+// local disk, where the creates in the one job folder take turns.
+constexpr int kCopiers = 2;
 // A copier hands its group over to be named once it holds this many songs
 // and the namer has nothing to do: the flush of the whole disk is then paid
 // once per few hundred small songs at most, beside the copies.
@@ -64,9 +64,11 @@ struct ExportCopyRun::Shared {
   std::condition_variable gates;   // copiers waiting for rows, or held by Pause
   std::condition_variable namer;   // the namer waiting for a group or for the end
   std::condition_variable window;  // Take waiting for the end
-  // The rows, given once; read without the lock after that.
+  // The rows, sized once to the whole list and given a batch at a time: a
+  // row below `available` is read without the lock.
   std::vector<ExportCopyRow> rows;
   bool rowsGiven = false;
+  int available = 0;
   bool ready = false;
   bool readyTold = false;
   bool paused = false;
@@ -227,7 +229,9 @@ struct ExportCopyRun::Copier {
     int row;
     {
       std::unique_lock<std::mutex> held(s.lock);
-      s.gates.wait(held, [&] { return s.stop || (!s.paused && s.rowsGiven); });
+      s.gates.wait(held, [&] {
+        return s.stop || (!s.paused && s.rowsGiven && (s.next < s.available || s.available == int(s.rows.size())));
+      });
       if (s.stop || s.next >= int(s.rows.size())) return false;
       row = s.next++;
     }
@@ -332,18 +336,28 @@ ExportCopyRun::~ExportCopyRun() {
   s.callerEnded = true;
 }
 
-void ExportCopyRun::Copy(std::vector<ExportCopyRow> rows) {
+void ExportCopyRun::Copy(std::vector<ExportCopyRow> rows, int total) {
   Shared& s = *shared_;
+  bool first = false;
   {
-    const std::lock_guard<std::mutex> guard(s.lock);
-    if (s.rowsGiven) return;
-    s.outcomes.resize(rows.size());
-    s.ended.assign(rows.size(), kPending);
-    s.rows = std::move(rows);
+    std::unique_lock<std::mutex> held(s.lock);
+    if (!s.rowsGiven) {
+      s.rows.resize(size_t(std::max(total, 0)));
+      s.outcomes.resize(s.rows.size());
+      s.ended.assign(s.rows.size(), kPending);
+      first = true;
+    }
+    const int from = s.available;
+    held.unlock();
+    // Rows from `available` on are read by nobody until it moves past them.
+    const int count = std::min(int(rows.size()), int(s.rows.size()) - from);
+    for (int n = 0; n < count; ++n) s.rows[size_t(from + n)] = std::move(rows[size_t(n)]);
+    held.lock();
+    s.available = from + count;
     s.rowsGiven = true;
   }
   s.gates.notify_all();
-  if (!s.copiersAside) s.onCaller = std::make_unique<Copier>(shared_);
+  if (first && !s.copiersAside) s.onCaller = std::make_unique<Copier>(shared_);
 }
 
 ExportCopyRun::Progress ExportCopyRun::Take(int waitMs) {

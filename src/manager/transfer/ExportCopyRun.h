@@ -55,8 +55,11 @@ class ExportCopyRun {
   ExportCopyRun(const ExportCopyRun&) = delete;
   ExportCopyRun& operator=(const ExportCopyRun&) = delete;
 
-  // The rows to copy, once the job folder is ready; given once.
-  void Copy(std::vector<ExportCopyRow> rows);
+  // The next rows to copy (of `total` in all), once the job folder is
+  // ready: the copies begin with the first rows given while the window
+  // looks the next ones up. Where no thread copies, every row is given
+  // before the first Take that copies.
+  void Copy(std::vector<ExportCopyRow> rows, int total);
   // What happened since the last call; waits at most waitMs for the run to
   // finish when it has not.
   Progress Take(int waitMs);

@@ -42,6 +42,8 @@ constexpr int kMsBetweenYields = 10;
 // The label and the bar follow the run a few times a second: redrawing them
 // for every small file would cost more than the copies.
 constexpr qint64 kMsBetweenShows = 50;
+// Rows whose songs are looked up in the library at once (one statement).
+constexpr int kRowsPerLookup = 500;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
 
 // Asked when the window is closed during the run.
@@ -146,17 +148,24 @@ void frmExportMusic::StartCopy() {
       titles << grdMusic->CellText(row, 3);
       artists << grdMusic->CellText(row, 4);
     }
-    // Each song's file, looked up by its id for the whole list at once.
-    const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
-    std::vector<ExportCopyRow> rows(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-      const QString& id = ids[row];
-      // A song the library no longer holds leaves its id as the source, which names no file.
-      rows[size_t(row)] = {sources.value(id.trimmed().toLower(), id),
-                           jobFolder + ExportTargetName(row + 1, titles[row], artists[row])};
+    // Each song's file, looked up by its id a batch of rows at a time; the
+    // copies begin with the first batch.
+    std::vector<ExportCopyRow> targets(static_cast<size_t>(count));
+    if (count == 0) copyRun_->Copy({}, 0);
+    for (int first = 0; first < count; first += kRowsPerLookup) {
+      const int last = std::min(count, first + kRowsPerLookup);
+      const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids.mid(first, last - first));
+      std::vector<ExportCopyRow> batch;
+      batch.reserve(size_t(last - first));
+      for (int row = first; row < last; ++row) {
+        const QString& id = ids[row];
+        // A song the library no longer holds leaves its id as the source, which names no file.
+        targets[size_t(row)] = {sources.value(id.trimmed().toLower(), id),
+                                jobFolder + ExportTargetName(row + 1, titles[row], artists[row])};
+        batch.push_back(targets[size_t(row)]);
+      }
+      copyRun_->Copy(std::move(batch), count);
     }
-    const std::vector<ExportCopyRow> targets = rows;
-    copyRun_->Copy(std::move(rows));
     // A close asked for during the run stops it only once the user agrees;
     // the copies stand still while the user is asked.
     core::BusyLoop::AskBeforeClose asking(*busy_, [&] {
