@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -359,15 +360,19 @@ TEST_F(ExportWindowLoops, ARunHeldByAShareThatStopsAnsweringLeavesTheWindowFreeT
     bool answeredWhileStalled = false;
     QString jobAfterClick, typed, shownLabel;
     int shownValue = -1;
+    QElapsedTimer sinceStalled;
     std::function<void()> step = [&] {
       if (!window || !window->Busy()) return;
-      if (!share.Stalled()) return AtFirstYield(step);
-      Click(window->cmdJob);
-      jobAfterClick = window->txtJob->text();
-      QTest::keyClicks(window->txtFind, "9");
-      typed = window->txtFind->text();
-      // The progress as the window shows it a moment later.
-      QTest::qWait(100);
+      if (!sinceStalled.isValid()) {
+        if (!share.Stalled()) return AtFirstYield(step);
+        sinceStalled.start();
+        Click(window->cmdJob);
+        jobAfterClick = window->txtJob->text();
+        QTest::keyClicks(window->txtFind, "9");
+        typed = window->txtFind->text();
+      }
+      // The progress as the window shows it once it has had a turn to.
+      if (window->pgCopy->value() == 0 && sinceStalled.elapsed() < 5000) return AtFirstYield(step);
       shownLabel = window->lblFileCopy->text();
       shownValue = window->pgCopy->value();
       answeredWhileStalled = !bound.Passed();

@@ -401,7 +401,10 @@ TEST_F(ExportWindow, ASongThatCannotTakeItsNameIsNamedInTheFailureAndTheOthersAr
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
   const QString job = out.path() + "/J/";
   const QString blocked = job + manager::ExportTargetName(1, "t" + ids[0], "b");
-  FolderInTheWay disk("/" + manager::ExportTargetName(2, "t" + ids[1], "b"), blocked + "/inside");
+  // The folder appears while the song copies, after its name was found free:
+  // the songs copy and take their names side by side, so nothing else tells
+  // when the name is taken.
+  FolderInTheWay disk("/" + manager::ExportTargetName(1, "t" + ids[0], "b"), blocked + "/inside");
   platform::SetFileSystem(&disk);
   window->txtPathFile->setText(out.path());
   window->txtJob->setText("J");

@@ -2,7 +2,6 @@
 // its preview and the row edit.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,7 +12,6 @@
 #include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
-#include "core/WriteRefusalText.h"
 #include "core/mConfig.h"
 #include "core/modMain.h"
 #include "manager/transfer/ExportCopyRun.h"
