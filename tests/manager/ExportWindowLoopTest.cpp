@@ -5,10 +5,14 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -106,13 +110,13 @@ class ExportWindowLoops : public ManagerTest {
   FolderCatcher catcher;
 };
 
-// A folder seen through FUSE (tunora-stallfs) whose listing of one folder
-// does not answer until let go; let go and unmounted lazily when done.
+// A folder seen through FUSE (tunora-stallfs) whose listing of a folder or
+// reads of a file do not answer until let go; let go and unmounted lazily when done.
 class StalledShare {
  public:
-  StalledShare(const QString& source, const QString& mount, const QString& folder) : mount_(mount) {
+  StalledShare(const QString& source, const QString& mount, const QStringList& stalls) : mount_(mount) {
     QDir().mkpath(mount);
-    fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--stall-list", folder});
+    fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", QStringList{source, mount} + stalls);
     if (!fs_.waitForStarted(10000)) return;
     while (!said_.contains("ready") && fs_.waitForReadyRead(30000)) said_ += fs_.readAllStandardOutput();
     ready_ = said_.contains("ready");
@@ -137,6 +141,36 @@ class StalledShare {
   QProcess fs_;
   QByteArray said_;
   bool ready_ = false;
+};
+
+// Runs a step on a thread of its own once a bound of 20 s has passed, unless
+// dropped before; joined when dropped.
+class Bound {
+ public:
+  explicit Bound(std::function<void()> step)
+      : thread_([this, step = std::move(step)] {
+          std::unique_lock<std::mutex> held(lock_);
+          if (!done_.wait_for(held, std::chrono::seconds(20), [&] { return ended_; })) {
+            passed_ = true;
+            step();
+          }
+        }) {}
+  ~Bound() {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      ended_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  bool Passed() const { return passed_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable done_;
+  bool ended_ = false;
+  std::atomic<bool> passed_{false};
+  std::thread thread_;
 };
 
 // Closed by the title bar or by "ปิดหน้าต่าง" while the search checks the
@@ -225,7 +259,7 @@ TEST_F(ExportWindowLoops, ASearchHeldByAFolderThatNeverAnswersStillStopsOnCancel
   QFile far(source + "/far/far.dat");
   ASSERT_TRUE(far.open(QIODevice::WriteOnly));
   far.close();
-  StalledShare share(source, mount, "far");
+  StalledShare share(source, mount, {"--stall-list", "far"});
   ASSERT_TRUE(share.Ready()) << "the FUSE folder could not be mounted";
   // One song on the share, its code right after 60150's.
   core::Conn().Execute("INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
@@ -271,12 +305,15 @@ TEST_F(ExportWindowLoops, ASearchHeldByAFolderThatNeverAnswersStillStopsOnCancel
   EXPECT_EQ(Log(), "");
 }
 
-// Closed during the run (title bar or "ปิดหน้าต่าง"): the user is asked,
-// with the songs copied so far, while the run stands still. Yes stops it
-// after those songs, which keep their names and bytes; nothing opens and the
-// window goes. No lets the run copy the whole list and open its folder; the
-// window stays.
-TEST_F(ExportWindowLoops, ClosingDuringTheRunAsksBeforeItStops) {
+// A song of the list sits on a share whose reads stop answering: the run
+// copies the others aside and the window keeps answering (a click on "<--",
+// a key in the search box, the progress shown). Closed then (title bar or
+// "ปิดหน้าต่าง"), the user is asked with the songs copied so far. Yes closes
+// the window at once while the share still holds its song: no target is
+// named before its copy is whole, and once the share answers the held copy
+// is gone and no hidden file stays. No lets the run go on: once the share
+// answers, every song is exported and the job folder opened; the window stays.
+TEST_F(ExportWindowLoops, ARunHeldByAShareThatStopsAnsweringLeavesTheWindowFreeToCloseAtOnce) {
   enum class Close { TitleBar, Button };
   const struct {
     Close how;
@@ -284,6 +321,23 @@ TEST_F(ExportWindowLoops, ClosingDuringTheRunAsksBeforeItStops) {
   } cases[] = {{Close::TitleBar, "Yes"}, {Close::Button, "Yes"}, {Close::TitleBar, "No"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.answer) + (c.how == Close::TitleBar ? " title bar" : " button"));
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/source", mount = dir.path() + "/share";
+    ASSERT_TRUE(QDir().mkpath(source + "/far"));
+    QFile far(source + "/far/far.dat");
+    ASSERT_TRUE(far.open(QIODevice::WriteOnly));
+    far.write("601500");
+    far.close();
+    StalledShare share(source, mount, {"--stall-read", "far.dat"});
+    ASSERT_TRUE(share.Ready()) << "the FUSE folder could not be mounted";
+    // One song on the share, its code right after 60150's: in the middle of the list.
+    core::Conn().Execute("DELETE FROM song WHERE id = '601500'");
+    core::Conn().Execute("DELETE FROM album WHERE id = '0099'");
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, curDate, typeSong, groupSong, memmo, pathFile) "
+                         "VALUES ('0099', 'far', '2024-01-01 00:00:00', 'Pop', 'x', '-', ?)",
+                         {mount + "/far"});
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                         "VALUES ('601500', '0099', 'far', 'b', '1', 'far.dat', 0)");
     if (!window) Open();
     platform::ui::Script::Reset();
     QTemporaryDir out;
@@ -292,13 +346,36 @@ TEST_F(ExportWindowLoops, ClosingDuringTheRunAsksBeforeItStops) {
     catcher.folders.clear();
     Click(window->cmdFind);
     Click(window->cmdAddAll);
-    ASSERT_EQ(window->grdMusic->ListCount(), kFoundSongs);
-    int yields = 0;
-    int copiedAtClose = -1;
-    // The close comes a few songs into the run.
+    ASSERT_EQ(window->grdMusic->ListCount(), kFoundSongs + 1);
+    const QString stalledName = manager::ExportTargetName(155, "far", "b");
+    ASSERT_EQ(window->grdMusic->CellText(154, 2), "601500");
+    QHash<QString, QString> sourceOf;  // target name -> the song's file, the share's read from its source
+    for (int row = 0; row < window->grdMusic->ListCount(); ++row)
+      sourceOf.insert(manager::ExportTargetName(row + 1, window->grdMusic->CellText(row, 3),
+                                                window->grdMusic->CellText(row, 4)),
+                      window->grdMusic->CellText(row, 6).replace(mount, source));
+    // Only the failure's bound: a window held by the read never gets to the
+    // close, so the share lets go after a while and such a run ends.
+    Bound bound([&] { share.LetGo(); });
+    bool answeredWhileStalled = false;
+    QString jobAfterClick, typed, shownLabel;
+    int shownValue = -1;
+    QElapsedTimer sinceStalled;
     std::function<void()> step = [&] {
-      if (++yields < 5) return AtFirstYield(step);
-      copiedAtClose = int(QDir(out.path() + "/J").entryList(QDir::Files | QDir::Hidden).size());
+      if (!window || !window->Busy()) return;
+      if (!sinceStalled.isValid()) {
+        if (!share.Stalled()) return AtFirstYield(step);
+        sinceStalled.start();
+        Click(window->cmdJob);
+        jobAfterClick = window->txtJob->text();
+        QTest::keyClicks(window->txtFind, "9");
+        typed = window->txtFind->text();
+      }
+      // The progress as the window shows it once it has had a turn to.
+      if (window->pgCopy->value() == 0 && sinceStalled.elapsed() < 5000) return AtFirstYield(step);
+      shownLabel = window->lblFileCopy->text();
+      shownValue = window->pgCopy->value();
+      answeredWhileStalled = !bound.Passed();
       if (c.how == Close::TitleBar)
         window->windowHandle()->close();
       else
@@ -307,24 +384,54 @@ TEST_F(ExportWindowLoops, ClosingDuringTheRunAsksBeforeItStops) {
     AtFirstYield(step);
     Click(window->cmdStart);
     Settle();
-    ASSERT_GT(copiedAtClose, 0);
-    ASSERT_LT(copiedAtClose, kFoundSongs);
-    EXPECT_EQ(AskedPrompts(),
-              (QStringList{QStringLiteral("คุณแน่ใจหรือไม่ที่ต้องการ นำข้อมูลออก ? "),
-                           QStringLiteral("กำลังคัดลอกไฟล์ คัดลอกแล้ว %1 จาก %2 ไฟล์\r\r"
-                                          "ต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ ?\r(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ)")
-                               .arg(copiedAtClose)
-                               .arg(kFoundSongs)}));
-    const QStringList copied = Exported(out);
-    EXPECT_EQ(QDir(out.path() + "/J").entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
+    const bool stillStalled = !bound.Passed();
+    EXPECT_TRUE(answeredWhileStalled);
+    EXPECT_NE(jobAfterClick, "J");
+    EXPECT_EQ(typed, "09");
+    EXPECT_FALSE(shownLabel.isEmpty());
+    EXPECT_GT(shownValue, 0);
+    const QStringList asked = AskedPrompts();
+    ASSERT_EQ(asked.size(), 2);
+    const QRegularExpression question(QStringLiteral("^กำลังคัดลอกไฟล์ คัดลอกแล้ว (\\d+) จาก %1 ไฟล์\r\r"
+                                                     "ต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ \\?\r\\(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ\\)$")
+                                          .arg(kFoundSongs + 1));
+    const QRegularExpressionMatch match = question.match(asked[1]);
+    ASSERT_TRUE(match.hasMatch()) << asked[1].toStdString();
+    const int copiedAtQuestion = match.captured(1).toInt();
+    EXPECT_GT(copiedAtQuestion, 0);
+    EXPECT_LT(copiedAtQuestion, kFoundSongs + 1);
+    const QString job = out.path() + "/J/";
+    // Each name at the target holds its song whole.
+    const auto checkNamed = [&] {
+      for (const QString& name : Exported(out)) {
+        ASSERT_TRUE(sourceOf.contains(name)) << name.toStdString();
+        QFile copy(job + name), song(sourceOf.value(name));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && song.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(copy.readAll(), song.readAll()) << name.toStdString();
+      }
+    };
     if (QByteArray(c.answer) == "Yes") {
       EXPECT_TRUE(window.isNull());
-      EXPECT_EQ(copied.size(), copiedAtClose);
+      EXPECT_TRUE(stillStalled);  // closed while the share held its song
+      EXPECT_FALSE(Exported(out).contains(stalledName));
+      checkNamed();
+      share.LetGo();
+      // The copy held by the share is dropped once it answers; the songs
+      // copied whole take their names, and nothing stays hidden.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return QDir(job).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty(); }, 10000));
+      EXPECT_FALSE(Exported(out).contains(stalledName));
+      checkNamed();
       EXPECT_TRUE(catcher.folders.isEmpty());
     } else {
       ASSERT_FALSE(window.isNull());
       EXPECT_TRUE(window->isVisible());
-      EXPECT_EQ(copied.size(), kFoundSongs);
+      share.LetGo();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+      EXPECT_EQ(Exported(out).size(), kFoundSongs + 1);
+      EXPECT_TRUE(Exported(out).contains(stalledName));
+      checkNamed();
+      EXPECT_EQ(QDir(job).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
       EXPECT_EQ(catcher.folders, QStringList{out.path() + "/J"});
     }
     EXPECT_EQ(Log(), "");

@@ -29,6 +29,7 @@
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
 #include "platform/basic/BasicError.h"
+#include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/TemporaryFile.h"
 #include "platform/profile/Profile.h"
@@ -269,21 +270,29 @@ TEST_F(ExportWindow, RunClearsPartialCopiesOfKilledRunsButNotOneStillBeingWritte
   EXPECT_EQ(QDir(job).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{QFileInfo(running.path()).fileName()});
 }
 
-// The run looks the songs' files up in batches of 500: lists just below, at
-// and above a batch, and of three batches, copy every song.
+// The run looks the songs' files up in batches of 500 and copies each batch
+// as it comes: lists just below, at and above a batch, and of three batches,
+// copy every song; so does a run where no thread can be started (the copies
+// then run on the window's thread).
 TEST_F(ExportWindow, RunCopiesEverySongOfListsAroundTheLookupBatch) {
   const QStringList ids = AddSongsWithFiles(1001);
   QTemporaryDir out;
   FolderCatcher catcher;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
-  for (const int count : {499, 500, 501, 1001}) {
+  const struct {
+    int count;
+    bool threadsRefused;
+  } cases[] = {{499, false}, {500, false}, {501, false}, {1001, false}, {1000, true}};
+  for (const auto& [count, threadsRefused] : cases) {
     SCOPED_TRACE(count);
     platform::ui::Script::Reset();
     ListForExport(ids.mid(0, count));
     window->txtPathFile->setText(out.path());
     window->txtJob->setText(QString::number(count));
     platform::ui::Script::Answer("Yes");
+    platform::threads::RefuseStarts(threadsRefused);
     window->cmdStart_Click();
+    platform::threads::RefuseStarts(false);
     EXPECT_EQ(AskedPrompts().size(), 1);  // the question only: no copy failed
     const QString job = out.path() + "/" + QString::number(count) + "/";
     EXPECT_EQ(QDir(job).entryList(QDir::Files).size(), count);
@@ -392,7 +401,10 @@ TEST_F(ExportWindow, ASongThatCannotTakeItsNameIsNamedInTheFailureAndTheOthersAr
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
   const QString job = out.path() + "/J/";
   const QString blocked = job + manager::ExportTargetName(1, "t" + ids[0], "b");
-  FolderInTheWay disk("/" + manager::ExportTargetName(2, "t" + ids[1], "b"), blocked + "/inside");
+  // The folder appears while the song copies, after its name was found free:
+  // the songs copy and take their names side by side, so nothing else tells
+  // when the name is taken.
+  FolderInTheWay disk("/" + manager::ExportTargetName(1, "t" + ids[0], "b"), blocked + "/inside");
   platform::SetFileSystem(&disk);
   window->txtPathFile->setText(out.path());
   window->txtJob->setText("J");

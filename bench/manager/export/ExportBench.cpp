@@ -9,7 +9,8 @@
 //
 // The syncs differ: the reference ends with one machine-wide `sync`; the
 // export flushes the job folder's file system (`syncfs`) once per group of
-// 2,048 songs before they take their names, and syncs the folder after.
+// whole copies before they take their names (a group named while the next
+// songs copy), and syncs the folder after.
 #include <unistd.h>
 
 #include <QCoreApplication>

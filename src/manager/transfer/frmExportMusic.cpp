@@ -20,6 +20,7 @@
 #include "core/GridStyle.h"
 #include "core/mConfig.h"
 #include "manager/library/DialogParts.h"
+#include "manager/transfer/ExportCopyRun.h"
 #include "manager/transfer/ExportFileChecks.h"
 #include "manager/transfer/ExportListRows.h"
 #include "manager/transfer/ExportSongSearch.h"

@@ -10,11 +10,13 @@
 // frmExportMusicRun.cpp the export run, the list files, the preview and the
 // row edit. The data work goes through ExportSongSearch, ExportFileChecks
 // (the search's looks at the songs' files, off the window's thread),
+// ExportCopyRun (the run's copies, off the window's thread),
 // ExportListRows, ExportListFile, ExportTargets and the file-system service.
 #include <QDateTime>
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -38,6 +40,8 @@ class Slider;
 }  // namespace platform::widgets
 
 namespace manager {
+
+class ExportCopyRun;
 
 class frmExportMusic : public QDialog {
   Q_OBJECT
@@ -155,6 +159,8 @@ class frmExportMusic : public QDialog {
   // Holds a close and the list commands while a loop yields (see BusyLoop).
   core::BusyLoop* busy_ = nullptr;
   bool searching_ = false;
+  // The copies of the run going on, made aside.
+  std::unique_ptr<ExportCopyRun> copyRun_;
   bool startWaiting_ = false;  // a run asked for waits for the list to be whole
   int playing_ = 0;
   int previewRow_ = 0;

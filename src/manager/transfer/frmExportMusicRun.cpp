@@ -2,7 +2,6 @@
 // its preview and the row edit.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,9 +12,9 @@
 #include "core/BusyLoop.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
-#include "core/WriteRefusalText.h"
 #include "core/mConfig.h"
 #include "core/modMain.h"
+#include "manager/transfer/ExportCopyRun.h"
 #include "manager/transfer/ExportListFile.h"
 #include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
@@ -36,65 +35,20 @@ namespace manager {
 namespace {
 
 const QString kObject = QStringLiteral("frmExportMusic");
-// Songs named after one flush of the disk: a group holds at least this many
-// songs and spans at least this long, so that small songs do not pay a flush
-// of the whole disk every few thousand, while a run killed half-way has named
-// most of what it copied (the next run clears the rest; a run the user stops
-// names every song copied whole).
-constexpr int kSongsPerFlush = 2048;
-constexpr qint64 kMsBetweenFlushes = 2000;
-// The run lets the window's events in after this many songs, or sooner once
-// this long has passed since it last did: often enough that a click or a
-// close is answered at once, seldom enough that small songs are not slowed
-// by a turn of the message loop each.
-constexpr int kSongsPerYield = 16;
-constexpr qint64 kMsBetweenYields = 10;
+// The window lets its events in this often while the copies run aside.
+constexpr int kMsBetweenYields = 10;
 // The label and the bar follow the run a few times a second: redrawing them
 // for every small file would cost more than the copies.
 constexpr qint64 kMsBetweenShows = 50;
+// Rows whose songs are looked up in the library at once (one statement).
+constexpr int kRowsPerLookup = 500;
 const QString kListFilter = QStringLiteral("Tunora File|*.m3u");
-
-// After a copy failed, the songs copied whole before it still take their
-// names; the failure is raised again, naming beside it the songs that could
-// not take theirs.
-[[noreturn]] void PublishCopiedBeforeFailure(platform::CopyGroup& group, const platform::BasicError& failure) {
-  QString unnamed;
-  try {
-    group.Publish();
-  } catch (const platform::BasicError& e) {
-    unnamed = e.description();
-  }
-  if (unnamed.isEmpty()) throw failure;
-  platform::Raise(failure.number(), failure.description() + QStringLiteral("; ") + unnamed);
-}
 
 // Asked when the window is closed during the run.
 QString StopCopyQuestion(int copied, int total) {
   return QStringLiteral("กำลังคัดลอกไฟล์ คัดลอกแล้ว ") + QString::number(copied) + QStringLiteral(" จาก ") +
          QString::number(total) +
          QStringLiteral(" ไฟล์\r\rต้องการหยุดการคัดลอกและปิดหน้าต่าง ใช่หรือไม่ ?\r(ไฟล์ที่คัดลอกแล้วยังอยู่ครบ)");
-}
-
-// Both paths as the disk spells them: a song stored in other letters is its file.
-bool SameFile(const QString& a, const QString& b) {
-  const QFileInfo first(platform::fso().Resolve(a)), second(platform::fso().Resolve(b));
-  if (!first.exists() || !second.exists()) return false;
-  return first.canonicalFilePath() == second.canonicalFilePath();
-}
-
-// Why the job folder's entry under the target's name cannot be replaced
-// by the song's copy, in Thai; "" when the failure is no such refusal.
-QString TargetRefusal(const QString& target, const platform::BasicError& failure) {
-  if (failure.number() != platform::err::PermissionDenied) return {};
-  auto& fs = platform::fso();
-  if (fs.FolderExists(target))
-    return QStringLiteral("โฟลเดอร์งานมีโฟลเดอร์ชื่อ %1 อยู่แล้ว จึงสร้างไฟล์ชื่อนี้ไม่ได้")
-        .arg(platform::FileSystem::GetFileName(target));
-  if (!fs.FileExistsAsNamed(target)) return {};
-  const platform::WriteRefusal refusal = fs.WhyCannotReplace(target);
-  return QStringLiteral("เขียนทับไฟล์เดิมไม่ได้ เพราะ") +
-         core::CannotWriteReason(refusal == platform::WriteRefusal::None ? platform::WriteRefusal::Refused : refusal,
-                                 target);
 }
 
 }  // namespace
@@ -148,28 +102,43 @@ void frmExportMusic::RunExport() {
                            this) != platform::ui::vbYes)
     return;
   cmdStart->setEnabled(false);
+  core::BusyLoop::Scope running(*busy_);
   core::Guard(kObject, QStringLiteral("cmdStart_Click"), [&] {
     if (!IsSingleFolderName(job))
       platform::Raise(platform::err::BadFileNameOrNumber,
                       QStringLiteral("Bad file name or number: ") + job);
-    const QString jobFolder = ExportJobFolder(folder, job);
-    auto& fs = platform::fso();
-    if (!fs.FolderExists(jobFolder)) fs.CreateFolder(jobFolder.chopped(1));
+    // The job folder is made (and cleared of killed runs' hidden copies)
+    // aside, while the window answers.
+    copyRun_ = std::make_unique<ExportCopyRun>(ExportJobFolder(folder, job));
+    ExportCopyRun::Progress setup;
+    do {
+      setup = copyRun_->Take(kMsBetweenYields);
+      if (!busy_->Yield()) break;
+    } while (!setup.ready);
+    if (!setup.ready) {
+      copyRun_.reset();
+      return;
+    }
+    if (setup.setupFailed) {
+      copyRun_.reset();
+      platform::Raise(setup.failureNumber, setup.failureDescription);
+    }
     StartCopy();
   });
+  copyRun_.reset();
   cmdStart->setEnabled(true);
 }
 
+// The copies run aside (ExportCopyRun); the window follows them, says each
+// song not copied in the list's order, and lets its events in meanwhile.
 void frmExportMusic::StartCopy() {
+  if (!copyRun_) return;
   core::BusyLoop::Scope running(*busy_);
   const bool finished = core::Guard(kObject, QStringLiteral("StartCopy"), [&] {
     setCursor(Qt::WaitCursor);
     const int count = grdMusic->ListCount();
     pgCopy->setMaximum(count);
     const QString jobFolder = ExportJobFolder(txtPathFile->text(), txtJob->text());
-    auto& fs = platform::fso();
-    // Partial copies that runs killed earlier left in the job folder.
-    platform::FileSystem::RemovePartialCopies(jobFolder);
     // The list as it stands now: rows edited during the run change nothing of it.
     QStringList ids, titles, artists;
     for (int row = 0; row < count; ++row) {
@@ -177,70 +146,59 @@ void frmExportMusic::StartCopy() {
       titles << grdMusic->CellText(row, 3);
       artists << grdMusic->CellText(row, 4);
     }
-    // Each song's file, looked up by its id for the whole list at once.
-    const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids);
-    int copied = 0;
-    // A close asked for during the run stops it only once the user agrees.
-    core::BusyLoop::AskBeforeClose asking(*busy_, [&] {
-      return platform::ui::MsgBox(StopCopyQuestion(copied, count), platform::ui::vbYesNo | platform::ui::vbQuestion,
-                                  core::ProgramTitle(), this) == platform::ui::vbYes;
-    });
-    QElapsedTimer sinceShown, sinceFlush;
-    sinceFlush.start();
-    core::BusyLoop::Pace pace(*busy_, kSongsPerYield, kMsBetweenYields);
-    // The songs take their names a group at a time, each group after one
-    // flush of the disk: a song is never named before its bytes are there.
-    platform::CopyGroup group;
-    platform::CopyHooks hooks;
-    hooks.group = &group;
-    try {
-      for (int row = 0; row < count; ++row) {
-        const QString& title = titles[row];
-        const QString& artist = artists[row];
-        if (pace.Due()) {
-          if (!sinceShown.isValid() || sinceShown.elapsed() >= kMsBetweenShows) {
-            pgCopy->setValue(row);
-            lblFileCopy->setText(title + QLatin1Char('_') + artist);
-            sinceShown.start();
-          }
-          // A close of the window the user agreed to ends the run here; the
-          // songs copied whole keep their names.
-          if (!pace.Yield()) break;
-        }
-        const QString id = ids[row];
+    // Each song's file, looked up by its id a batch of rows at a time; the
+    // copies begin with the first batch.
+    std::vector<ExportCopyRow> targets(static_cast<size_t>(count));
+    if (count == 0) copyRun_->Copy({}, 0);
+    for (int first = 0; first < count; first += kRowsPerLookup) {
+      const int last = std::min(count, first + kRowsPerLookup);
+      const QHash<QString, QString> sources = ExportSongSearch::SourcesOf(ids.mid(first, last - first));
+      std::vector<ExportCopyRow> batch;
+      batch.reserve(size_t(last - first));
+      for (int row = first; row < last; ++row) {
+        const QString& id = ids[row];
         // A song the library no longer holds leaves its id as the source, which names no file.
-        const QString source = sources.value(id.trimmed().toLower(), id);
-        const QString target = jobFolder + ExportTargetName(row + 1, title, artist);
-        if (source.isEmpty()) {
-          SongNotCopied(target, {});
-          continue;
-        }
-        try {
-          fs.CopyFileChunked(source, target, true, hooks);
-        } catch (const platform::BasicError& e) {
-          // A song without its file, or a file that is the target itself, is
-          // not copied. A target name the job folder holds already and this
-          // user cannot replace concerns this song only: it is said, the
-          // others go on.
-          if (e.number() == platform::err::FileNotFound || SameFile(source, target)) {
-            SongNotCopied(target, {});
-            continue;
-          }
-          const QString why = TargetRefusal(target, e);
-          if (why.isEmpty()) throw;
-          SongNotCopied(target, why);
-          continue;
-        }
-        ++copied;
-        if (group.Size() >= kSongsPerFlush && sinceFlush.elapsed() >= kMsBetweenFlushes) {
-          group.Publish();
-          sinceFlush.start();
-        }
+        targets[size_t(row)] = {sources.value(id.trimmed().toLower(), id),
+                                jobFolder + ExportTargetName(row + 1, titles[row], artists[row])};
+        batch.push_back(targets[size_t(row)]);
       }
-    } catch (const platform::BasicError& failure) {
-      PublishCopiedBeforeFailure(group, failure);
+      copyRun_->Copy(std::move(batch), count);
     }
-    if (copied > 0) group.Publish();
+    // A close asked for during the run stops it only once the user agrees;
+    // the copies stand still while the user is asked.
+    core::BusyLoop::AskBeforeClose asking(*busy_, [&] {
+      copyRun_->Pause();
+      const bool stop = platform::ui::MsgBox(StopCopyQuestion(copyRun_->Copied(), count),
+                                             platform::ui::vbYesNo | platform::ui::vbQuestion, core::ProgramTitle(),
+                                             this) == platform::ui::vbYes;
+      if (!stop) copyRun_->Resume();
+      return stop;
+    });
+    QElapsedTimer sinceShown;
+    int reached = 0;
+    ExportCopyRun::Progress progress;
+    for (;;) {
+      progress = copyRun_->Take(kMsBetweenYields);
+      for (const ExportCopyRun::RowOutcome& outcome : progress.rows) {
+        reached = outcome.row + 1;
+        if (!outcome.copied) SongNotCopied(targets[size_t(outcome.row)].target, outcome.why);
+      }
+      if (progress.finished) break;
+      if (!sinceShown.isValid() || sinceShown.elapsed() >= kMsBetweenShows) {
+        const int shown = std::min(reached, count - 1);
+        pgCopy->setValue(shown);
+        lblFileCopy->setText(titles[shown] + QLatin1Char('_') + artists[shown]);
+        sinceShown.start();
+      }
+      // A close of the window the user agreed to ends the run here: the
+      // songs copied whole take their names aside, and nothing waits for them.
+      if (!busy_->Yield()) {
+        copyRun_->Stop();
+        break;
+      }
+    }
+    if (progress.finished && progress.failureNumber != 0)
+      platform::Raise(progress.failureNumber, progress.failureDescription);
     unsetCursor();
     lblFileCopy->clear();
     if (!busy_->Closing()) platform::shell::OpenFolder(jobFolder.chopped(1));
