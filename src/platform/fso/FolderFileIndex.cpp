@@ -371,26 +371,29 @@ void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks)
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
-  QStringList wanted;
-  for (const QString& folder : folders)
-    if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
-  wanted.removeDuplicates();
-  if (wanted.isEmpty()) return;
   auto ahead = std::make_shared<ReadingAhead>();
-  ahead->listings.reserve(std::size_t(wanted.size()));
-  ahead->paths.reserve(std::size_t(wanted.size()));
-  for (const QString& folder : wanted) {
+  ahead->listings.reserve(std::size_t(folders.size()));
+  ahead->paths.reserve(std::size_t(folders.size()));
+  folders_.reserve(folders_.size() + std::size_t(folders.size()));
+  // Each folder once: one already known, or named twice, is not read again.
+  for (const QString& folder : folders) {
+    if (folder.isEmpty()) continue;
     auto listing = std::make_unique<Folder>();
+    ahead->paths.push_back(QFile::encodeName(folder));
+    if (!folders_.try_emplace(folder, listing.get()).second) {
+      ahead->paths.pop_back();
+      continue;
+    }
     listing->folder = folder;
     listing->state = kUnclaimed;
     listing->ahead = ahead.get();
-    folders_.emplace(folder, listing.get());
-    ahead->paths.push_back(QFile::encodeName(folder));
     ahead->listings.push_back(std::move(listing));
   }
+  const std::size_t wanted = ahead->listings.size();
+  if (wanted == 0) return;
   // No more threads than the cores the process may run on: on a machine of
   // few, more only take turns.
-  const std::size_t threads = wanted.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
+  const std::size_t threads = wanted < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
   // A thread the system refuses leaves its share to the others, or to Find.
   {
     const std::lock_guard<std::mutex> guard(ahead->lock);
