@@ -91,8 +91,47 @@ struct FolderFileIndex::Blocks {
 
 namespace {
 constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
+
+// Opens folders that mostly share their parent (the album folders of a
+// library) by their last name under the parent, kept open, instead of
+// walking the whole path from the root again for each: the system looks up
+// one name instead of every one of the path's.
+class ParentFolder {
+ public:
+  ParentFolder() = default;
+  ~ParentFolder() { Forget(); }
+  ParentFolder(const ParentFolder&) = delete;
+  ParentFolder& operator=(const ParentFolder&) = delete;
+
+  // The folder at `path` opened for listing, or -1 (errno set).
+  int OpenFolder(const QByteArray& path) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArrayView name = slash > 0 ? QByteArrayView(path).sliced(slash + 1) : QByteArrayView();
+    if (name.isEmpty() || name == "." || name == "..") return ::open(path.constData(), kFlags);
+    const QByteArrayView parent = QByteArrayView(path).first(slash);
+    if (parent != QByteArrayView(parentPath_)) {
+      Forget();
+      parentPath_ = parent.toByteArray();
+      parent_ = ::open(parentPath_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (parent_ < 0) return ::open(path.constData(), kFlags);
+    return ::openat(parent_, path.constData() + slash + 1, kFlags);
+  }
+
+ private:
+  void Forget() {
+    if (parent_ >= 0) ::close(parent_);
+    parent_ = -1;
+    parentPath_.clear();
+  }
+
+  QByteArray parentPath_;
+  int parent_ = -1;
+};
+
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes = false);
+             std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr);
 }  // namespace
 
 // The folders of a ReadAhead, claimed one by one in their order by its
@@ -120,6 +159,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   }
   void Work(Blocks& own) {
     RawNames raw;
+    ParentFolder parents;
     for (std::size_t k; !stop && (k = next.fetch_add(1)) < listings.size();) {
       Listing& listing = *listings[k];
       int unclaimed = kUnclaimed;
@@ -129,7 +169,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         // The types the listing left open (a share's DT_UNKNOWN, a link)
         // are asked here too: a file whose look never answers holds this
         // thread, under the listing's limit, not the one that looks it up.
-        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true);
+        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true, &parents);
       } catch (...) {
       }
       int reading = kReading;
@@ -195,13 +235,13 @@ void ResolveTypes(int dir, const std::string& bytes, const std::vector<quint32>&
 }
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes) {
+             std::vector<unsigned char>& types, bool resolveTypes, ParentFolder* parents) {
   bytes.clear();
   starts.clear();
   types.clear();
   // The entries read straight into a buffer of this thread's: opendir would
   // ask the folder's block size and allocate its own buffer, each folder.
-  const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = parents ? parents->OpenFolder(path) : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   alignas(dirent64) char buffer[32768];
   for (;;) {
