@@ -146,6 +146,9 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   std::condition_variable listed;  // a listing was read or failed
   std::deque<Blocks> blocks;       // by thread, under lock
   int threads = 0;                 // started, under lock
+  // Callers in WaitFor: a thread that has read a listing wakes them, and
+  // only then takes the lock.
+  std::atomic<int> waiting{0};
 
   // Starts one more thread (the lock held); false when refused.
   bool StartThread() {
@@ -185,8 +188,14 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         }
         listing.state.store(kReadAside, std::memory_order_release);
       }
-      { const std::lock_guard<std::mutex> guard(lock); }
-      listed.notify_all();
+      // Whoever waits counted itself before it looked at the state (under
+      // the lock it waits with): either it sees the listing read, or it is
+      // counted here and woken.
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (waiting.load(std::memory_order_relaxed) > 0) {
+        { const std::lock_guard<std::mutex> guard(lock); }
+        listed.notify_all();
+      }
     }
   }
   // Waits until a thread has read the listing (true), or gives it up once
@@ -196,6 +205,12 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
     const auto limit = std::chrono::milliseconds(kListingLimitMs);
     auto deadline = Clock::now() + limit;
     std::unique_lock<std::mutex> held(lock);
+    struct Counted {
+      std::atomic<int>& waiting;
+      explicit Counted(std::atomic<int>& w) : waiting(w) { waiting.fetch_add(1); }
+      ~Counted() { waiting.fetch_sub(1); }
+    } counted(waiting);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     for (;;) {
       int state = listing.state.load(std::memory_order_acquire);
       if (state == kReadAside) return true;
@@ -442,9 +457,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   readings_.push_back(std::move(ahead));
 }
 
-void FolderFileIndex::Settle(Listing& listing) {
-  int state = listing.state.load(std::memory_order_acquire);
-  if (state == kSettled) return;
+void FolderFileIndex::WaitForReadAhead(Listing& listing, int state) {
   bool threads = false;
   {
     const std::lock_guard<std::mutex> guard(listing.ahead->lock);
@@ -465,6 +478,13 @@ void FolderFileIndex::Settle(Listing& listing) {
                                      .arg(listing.folder)
                                      .arg(kListingLimitMs / 1000)));
   }
+}
+
+void FolderFileIndex::Settle(Listing& listing) {
+  int state = listing.state.load(std::memory_order_acquire);
+  if (state == kSettled) return;
+  // Read aside already (most are, the threads running ahead): nothing to wait for.
+  if (state != kReadAside) WaitForReadAhead(listing, state);
   // Another spelling, or none: the ordinary road.
   if (!listing.read && !listing.stalled) Read(listing);
   listing.state.store(kSettled, std::memory_order_release);
