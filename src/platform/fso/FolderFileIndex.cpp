@@ -91,8 +91,47 @@ struct FolderFileIndex::Blocks {
 
 namespace {
 constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
+
+// Opens folders that mostly share their parent (the album folders of a
+// library) by their last name under the parent, kept open, instead of
+// walking the whole path from the root again for each: the system looks up
+// one name instead of every one of the path's.
+class ParentFolder {
+ public:
+  ParentFolder() = default;
+  ~ParentFolder() { Forget(); }
+  ParentFolder(const ParentFolder&) = delete;
+  ParentFolder& operator=(const ParentFolder&) = delete;
+
+  // The folder at `path` opened for listing, or -1 (errno set).
+  int OpenFolder(const QByteArray& path) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArrayView name = slash > 0 ? QByteArrayView(path).sliced(slash + 1) : QByteArrayView();
+    if (name.isEmpty() || name == "." || name == "..") return ::open(path.constData(), kFlags);
+    const QByteArrayView parent = QByteArrayView(path).first(slash);
+    if (parent != QByteArrayView(parentPath_)) {
+      Forget();
+      parentPath_ = parent.toByteArray();
+      parent_ = ::open(parentPath_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (parent_ < 0) return ::open(path.constData(), kFlags);
+    return ::openat(parent_, path.constData() + slash + 1, kFlags);
+  }
+
+ private:
+  void Forget() {
+    if (parent_ >= 0) ::close(parent_);
+    parent_ = -1;
+    parentPath_.clear();
+  }
+
+  QByteArray parentPath_;
+  int parent_ = -1;
+};
+
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes = false);
+             std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr);
 }  // namespace
 
 // The folders of a ReadAhead, claimed one by one in their order by its
@@ -107,6 +146,9 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   std::condition_variable listed;  // a listing was read or failed
   std::deque<Blocks> blocks;       // by thread, under lock
   int threads = 0;                 // started, under lock
+  // Callers in WaitFor: a thread that has read a listing wakes them, and
+  // only then takes the lock.
+  std::atomic<int> waiting{0};
 
   // Starts one more thread (the lock held); false when refused.
   bool StartThread() {
@@ -120,6 +162,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   }
   void Work(Blocks& own) {
     RawNames raw;
+    ParentFolder parents;
     for (std::size_t k; !stop && (k = next.fetch_add(1)) < listings.size();) {
       Listing& listing = *listings[k];
       int unclaimed = kUnclaimed;
@@ -129,7 +172,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         // The types the listing left open (a share's DT_UNKNOWN, a link)
         // are asked here too: a file whose look never answers holds this
         // thread, under the listing's limit, not the one that looks it up.
-        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true);
+        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true, &parents);
       } catch (...) {
       }
       int reading = kReading;
@@ -145,8 +188,14 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         }
         listing.state.store(kReadAside, std::memory_order_release);
       }
-      { const std::lock_guard<std::mutex> guard(lock); }
-      listed.notify_all();
+      // Whoever waits counted itself before it looked at the state (under
+      // the lock it waits with): either it sees the listing read, or it is
+      // counted here and woken.
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (waiting.load(std::memory_order_relaxed) > 0) {
+        { const std::lock_guard<std::mutex> guard(lock); }
+        listed.notify_all();
+      }
     }
   }
   // Waits until a thread has read the listing (true), or gives it up once
@@ -156,6 +205,12 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
     const auto limit = std::chrono::milliseconds(kListingLimitMs);
     auto deadline = Clock::now() + limit;
     std::unique_lock<std::mutex> held(lock);
+    struct Counted {
+      std::atomic<int>& waiting;
+      explicit Counted(std::atomic<int>& w) : waiting(w) { waiting.fetch_add(1); }
+      ~Counted() { waiting.fetch_sub(1); }
+    } counted(waiting);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     for (;;) {
       int state = listing.state.load(std::memory_order_acquire);
       if (state == kReadAside) return true;
@@ -195,13 +250,13 @@ void ResolveTypes(int dir, const std::string& bytes, const std::vector<quint32>&
 }
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes) {
+             std::vector<unsigned char>& types, bool resolveTypes, ParentFolder* parents) {
   bytes.clear();
   starts.clear();
   types.clear();
   // The entries read straight into a buffer of this thread's: opendir would
   // ask the folder's block size and allocate its own buffer, each folder.
-  const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = parents ? parents->OpenFolder(path) : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   alignas(dirent64) char buffer[32768];
   for (;;) {
@@ -371,26 +426,29 @@ void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks)
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
-  QStringList wanted;
-  for (const QString& folder : folders)
-    if (!folder.isEmpty() && folders_.count(folder) == 0) wanted << folder;
-  wanted.removeDuplicates();
-  if (wanted.isEmpty()) return;
   auto ahead = std::make_shared<ReadingAhead>();
-  ahead->listings.reserve(std::size_t(wanted.size()));
-  ahead->paths.reserve(std::size_t(wanted.size()));
-  for (const QString& folder : wanted) {
+  ahead->listings.reserve(std::size_t(folders.size()));
+  ahead->paths.reserve(std::size_t(folders.size()));
+  folders_.reserve(folders_.size() + std::size_t(folders.size()));
+  // Each folder once: one already known, or named twice, is not read again.
+  for (const QString& folder : folders) {
+    if (folder.isEmpty()) continue;
     auto listing = std::make_unique<Folder>();
+    ahead->paths.push_back(QFile::encodeName(folder));
+    if (!folders_.try_emplace(folder, listing.get()).second) {
+      ahead->paths.pop_back();
+      continue;
+    }
     listing->folder = folder;
     listing->state = kUnclaimed;
     listing->ahead = ahead.get();
-    folders_.emplace(folder, listing.get());
-    ahead->paths.push_back(QFile::encodeName(folder));
     ahead->listings.push_back(std::move(listing));
   }
+  const std::size_t wanted = ahead->listings.size();
+  if (wanted == 0) return;
   // No more threads than the cores the process may run on: on a machine of
   // few, more only take turns.
-  const std::size_t threads = wanted.size() < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
+  const std::size_t threads = wanted < 64 ? 1 : std::clamp<std::size_t>(UsableCores(), 1, 8);
   // A thread the system refuses leaves its share to the others, or to Find.
   {
     const std::lock_guard<std::mutex> guard(ahead->lock);
@@ -399,9 +457,7 @@ void FolderFileIndex::ReadAhead(const QStringList& folders) {
   readings_.push_back(std::move(ahead));
 }
 
-void FolderFileIndex::Settle(Listing& listing) {
-  int state = listing.state.load(std::memory_order_acquire);
-  if (state == kSettled) return;
+void FolderFileIndex::WaitForReadAhead(Listing& listing, int state) {
   bool threads = false;
   {
     const std::lock_guard<std::mutex> guard(listing.ahead->lock);
@@ -422,6 +478,13 @@ void FolderFileIndex::Settle(Listing& listing) {
                                      .arg(listing.folder)
                                      .arg(kListingLimitMs / 1000)));
   }
+}
+
+void FolderFileIndex::Settle(Listing& listing) {
+  int state = listing.state.load(std::memory_order_acquire);
+  if (state == kSettled) return;
+  // Read aside already (most are, the threads running ahead): nothing to wait for.
+  if (state != kReadAside) WaitForReadAhead(listing, state);
   // Another spelling, or none: the ordinary road.
   if (!listing.read && !listing.stalled) Read(listing);
   listing.state.store(kSettled, std::memory_order_release);

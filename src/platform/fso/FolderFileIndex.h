@@ -171,6 +171,8 @@ class FolderFileIndex {
   static void Lay(Listing& listing, const RawNames& raw, Blocks* blocks);
   // A listing begun by ReadAhead made ready for lookups on the caller's thread.
   static void Settle(Listing& listing);
+  // Settle's wait for a listing not read aside yet (`state`, as last seen).
+  static void WaitForReadAhead(Listing& listing, int state);
   const Listing& ListingOf(const QString& folder);
   // The folder as spelt, else as fso() resolves its spelling; into `listing`.
   static void Read(Listing& listing);

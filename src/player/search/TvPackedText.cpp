@@ -47,13 +47,8 @@ bool Pack(QStringView text, std::string& out) {
   return true;
 }
 
-bool PackUtf8(std::string_view utf8, bool lower, std::string& out) {
+char* PackUtf8To(std::string_view utf8, bool lower, char* out) {
   const Tables& t = TheTables();
-  const std::size_t before = out.size();
-  const auto fail = [&] {
-    out.resize(before);
-    return false;
-  };
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b0 = static_cast<unsigned char>(utf8[i]);
     char32_t c;
@@ -62,22 +57,30 @@ bool PackUtf8(std::string_view utf8, bool lower, std::string& out) {
       i += 1;
     } else if ((b0 & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
       c = char32_t(b0 & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-      if (c < 0x80 || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) return fail();
+      if (c < 0x80 || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) return nullptr;
       i += 2;
     } else if ((b0 & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
       const auto b1 = static_cast<unsigned char>(utf8[i + 1]), b2 = static_cast<unsigned char>(utf8[i + 2]);
-      if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return fail();
+      if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return nullptr;
       c = char32_t(b0 & 0x0F) << 12 | char32_t(b1 & 0x3F) << 6 | (b2 & 0x3F);
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return fail();
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return nullptr;
       i += 3;
     } else {
-      return fail();  // beyond the code page, or not UTF-8
+      return nullptr;  // beyond the code page, or not UTF-8
     }
     const short b = t.toByte[c];
-    if (b < 0) return fail();
-    out.push_back(lower ? platform::AsciiLower(char(b)) : char(b));
+    if (b < 0) return nullptr;
+    *out++ = lower ? platform::AsciiLower(char(b)) : char(b);
   }
-  return true;
+  return out;
+}
+
+bool PackUtf8(std::string_view utf8, bool lower, std::string& out) {
+  const std::size_t before = out.size();
+  out.resize(before + utf8.size());
+  char* const end = PackUtf8To(utf8, lower, out.data() + before);
+  out.resize(end ? std::size_t(end - out.data()) : before);
+  return end != nullptr;
 }
 
 QString Unpack(const char* bytes, std::size_t size) {

@@ -16,5 +16,9 @@ QString Unpack(const char* bytes, std::size_t size);
 // The same from UTF-8 text, Latin capitals made small when lower is set
 // (the code page's other characters have no case).
 bool PackUtf8(std::string_view utf8, bool lower, std::string& out);
+// The same written at `out`, which has room for utf8.size() bytes (a
+// character never packs to more bytes than its UTF-8 takes): the end of
+// what was written, or null when a character has no byte.
+char* PackUtf8To(std::string_view utf8, bool lower, char* out);
 
 }  // namespace player::tvpacked

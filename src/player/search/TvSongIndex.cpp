@@ -182,12 +182,21 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
   name.clear();
   if (!tvpacked::Pack(fileName, name)) return false;
   Settle();
+  // Written in place into room for the most the text can take (a cell
+  // packs to at most its UTF-8 bytes), then cut to what it took.
   const std::size_t before = text_.size();
-  const auto put = [&](std::string_view part) { text_.append(part); };
+  text_.resize(before + PackedTextBytes(id.size(), album.nameLower.size(), album.folderLower.size() + 1 + name.size(),
+                                        start.size(), stop.size(), title.size(), artist.size()));
+  char* at = text_.data() + before;
+  const auto put = [&](std::string_view part) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  };
   const auto pack = [&](std::string_view utf8, bool lower, std::size_t& length) {
-    const std::size_t at = text_.size();
-    if (!tvpacked::PackUtf8(utf8, lower, text_)) return false;
-    length = text_.size() - at;
+    char* const from = at;
+    at = tvpacked::PackUtf8To(utf8, lower, at);
+    if (!at) return false;
+    length = std::size_t(at - from);
     return true;
   };
   std::size_t idLength = 0, startLength = 0, stopLength = 0, titleLength = 0, artistLength = 0, idAgain = 0;
@@ -198,7 +207,7 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
     put("$");
     put(album.folderLower);
     put("/");
-    for (const char c : name) text_.push_back(platform::AsciiLower(c));
+    for (const char c : name) *at++ = platform::AsciiLower(c);
     put("%");
     ok = pack(start, false, startLength);
   }
@@ -218,10 +227,11 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
     put(" # ");
     ok = pack(id, false, idAgain);
   }
-  if (!ok || text_.size() - before >= kUnknown) {
+  if (!ok || std::size_t(at - (text_.data() + before)) >= kUnknown) {
     text_.resize(before);
     return false;
   }
+  text_.resize(std::size_t(at - text_.data()));
   const int i = count_++;
   fields_.push_back({std::uint16_t(idLength), std::uint16_t(album.nameLower.size()),
                      std::uint16_t(album.folder.size() + 1 + name.size()), std::uint16_t(startLength),

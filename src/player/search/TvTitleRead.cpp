@@ -111,6 +111,16 @@ void TvTitleRead::LastKey::Take(const TvSqlRows& rows, int c) {
   const std::string_view b = type == SQLITE_TEXT || type == SQLITE_BLOB ? rows.Bytes(c) : std::string_view();
   bytes.assign(b.data(), b.size());
   rowids.clear();
+  earlier = 0;
+}
+
+void TvTitleRead::LastKey::NextChunk() {
+  std::sort(rowids.begin(), rowids.end());
+  earlier = rowids.size();
+}
+
+bool TvTitleRead::LastKey::ReadEarlier(std::int64_t rowid) const {
+  return std::binary_search(rowids.begin(), rowids.begin() + std::ptrdiff_t(earlier), rowid);
 }
 
 void TvTitleRead::LastKey::BindTo(TvSqlRows& rows, int index) const { rows.Bind(index, type, bytes, number); }
@@ -128,13 +138,14 @@ void TvTitleRead::WalkTitleIndex(std::deque<TvSongBatch>& into) {
     const std::size_t limit = chunkRows_ + last.rowids.size();
     rows.Bind(1, std::int64_t(limit));
     if (started) last.BindTo(rows, 2);
+    last.NextChunk();
     std::size_t stepped = 0;
     while (rows.Next()) {
       ++stepped;
       const std::int64_t rowid = rows.Int64(1);
       if (!last.Is(rows, 0)) {
         last.Take(rows, 0);
-      } else if (std::find(last.rowids.begin(), last.rowids.end(), rowid) != last.rowids.end()) {
+      } else if (last.ReadEarlier(rowid)) {
         continue;
       }
       last.rowids.push_back(rowid);

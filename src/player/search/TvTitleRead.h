@@ -79,9 +79,15 @@ class TvTitleRead {
     std::string bytes;
     double number = 0;
     std::vector<std::int64_t> rowids;
+    // rowids[0, earlier) were read by the chunks before this one, sorted:
+    // only they can come again (a chunk reads a row once).
+    std::size_t earlier = 0;
     bool Is(const TvSqlRows& rows, int c) const;
     void Take(const TvSqlRows& rows, int c);  // a new key: no row of it read yet
     void BindTo(TvSqlRows& rows, int index) const;
+    // A new chunk begins: the rows read so far are the earlier ones.
+    void NextChunk();
+    bool ReadEarlier(std::int64_t rowid) const;
   };
 
   void WalkTitleIndex(std::deque<TvSongBatch>& into);

@@ -161,6 +161,29 @@ TEST(FolderFileIndexTest, FoldersReadAheadAnswerTheSame) {
   }
 }
 
+TEST(FolderFileIndexTest, FoldersNamedAlikeUnderOtherParentsAnswerForTheirOwnFiles) {
+  // Album folders of the same names in two library folders, read ahead
+  // one from each in turn (more than one thread reads them): each answers
+  // for the file it holds, not for its namesake's.
+  QTemporaryDir dir;
+  QStringList folders;
+  for (int f = 0; f < 80; ++f)
+    for (const QString parent : {QString("one"), QString("two")}) {
+      const QString folder = dir.path() + "/" + parent + QString("/Album%1").arg(f);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      QFile file(folder + "/" + parent + ".dat");
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      folders << folder;
+    }
+  platform::FolderFileIndex index;
+  index.ReadAhead(folders);
+  for (const QString& folder : folders) {
+    const bool one = folder.contains("/one/");
+    EXPECT_EQ(index.FileExists(folder, "one.dat"), one) << folder.toStdString();
+    EXPECT_EQ(index.FileExists(folder, "two.dat"), !one) << folder.toStdString();
+  }
+}
+
 TEST(FolderFileIndexTest, VisibleFilesSizeTotalsWhatTheServiceLists) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/Album";
