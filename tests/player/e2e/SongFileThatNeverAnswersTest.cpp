@@ -7,6 +7,9 @@
 //     after its limit while the window stays live (the next song is typed
 //     meanwhile, and plays), and the exit menu ends the program while
 //     another such song is being started;
+//   - a song whose file stops answering while it plays (a slow share that
+//     stalls past a point mpv reaches only after the song has begun) is
+//     given up in the same way, and the next song of the queue plays;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -144,6 +147,57 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
     player.waitForFinished(5000);
   }
   EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+}
+
+// A 20 s WAV on a share giving 256 KB a second that stalls past its first
+// 2 MB: mpv reaches that point some 8 s after the song began, and what it
+// has cached plays on to about 12 s; then the song stands still.
+TEST(SongFileThatStopsAnsweringWhilePlaying, IsGivenUpAndTheNextQueuedSongPlays) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  Library lib;
+  ASSERT_TRUE(lib.folder.isValid());
+  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
+  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), lib.source + "/stuck.wav"));
+  StalledMount mount(lib.source, lib.mount,
+                     {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
+  ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
+  AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.wav");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+
+  // The song on the share plays (a start is counted once the song has
+  // opened and plays), the next one waits in the queue behind it.
+  TypeSong(keys, "20001");
+  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "the song did not start";
+  TypeSong(keys, "10002");
+  EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "given up before it played";
+  ASSERT_TRUE(WaitFor([&] { return mount.Stalled(); }, 60000)) << "the share never stalled under the song";
+  EXPECT_EQ(PlayCount(lib.db, "10002"), 0) << "the next song did not wait for the playing one";
+
+  // Once it has stood still for the limit it is given up, said on screen
+  // and in log.txt, and the next song of the queue plays.
+  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 120000)) << "the next song did not play";
+  Screenshot(keys, "player-after-a-song-stalled-while-playing.png");
+  const QByteArray log = LoggedText(lib.home);
+  EXPECT_TRUE(log.contains("did not answer in time: " + lib.mount.toUtf8()) && log.contains("/stuck.wav"))
+      << log.toStdString();
+  EXPECT_EQ(PlayCount(lib.db, "20001"), 1);
+
+  // The exit menu ends the program, a thread of mpv still held by the share.
+  EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
+  mount.LetGo();
+  EXPECT_TRUE(player.waitForFinished(30000));
+  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(player.exitCode(), 0);
+  if (player.state() != QProcess::NotRunning) {
+    player.kill();
+    player.waitForFinished(5000);
+  }
 }
 
 TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {
