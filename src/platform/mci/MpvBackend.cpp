@@ -85,6 +85,12 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
+    // A song that stood still at its last look may have mpv held by its
+    // file: its instances are let go aside.
+    if (device.stallWatch.StandingStill()) {
+      device.player->markStuck();
+      if (device.parkedPlayer) device.parkedPlayer->markStuck();
+    }
     devices_.erase(found);
     return 0;
   }

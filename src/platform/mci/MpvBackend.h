@@ -15,7 +15,9 @@
 // open's limit, makes every command but close answer the open's refusal.
 // A song whose file stops answering while it plays (PlayStallWatch, asked at
 // each "status … mode") is refused so too, as an open that did not answer
-// in time; its close lets mpv go aside, never waiting on mpv or the file.
+// in time; its close lets mpv go aside, never waiting on mpv or the file, as
+// does the close of a song that stood still at its last look (End pressed
+// before the limit).
 #include <QHash>
 #include <QPointer>
 #include <memory>

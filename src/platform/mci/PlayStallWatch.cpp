@@ -7,6 +7,7 @@ bool PlayStallWatch::Stalled(qint64 nowMs, bool playing, long positionMs, const 
     watching_ = false;
     return false;
   }
+  lastLook_ = nowMs;
   if (!watching_ || positionMs != position_ || readPlaces != places_) {
     watching_ = true;
     stillSince_ = nowMs;

@@ -21,10 +21,14 @@ class PlayStallWatch {
   // whether it plays, its position and where mpv's reads of its file stand.
   // True once the song has stood still for kStillMs of looks while playing.
   bool Stalled(qint64 nowMs, bool playing, long positionMs, const std::vector<qint64>& readPlaces);
+  // Whether the song stood still between its last two looks while playing:
+  // mpv may be held by the file already, so closing it must not wait on it.
+  bool StandingStill() const { return watching_ && lastLook_ > stillSince_; }
 
  private:
   bool watching_ = false;
   qint64 stillSince_ = 0;
+  qint64 lastLook_ = 0;
   long position_ = 0;
   std::vector<qint64> places_;
 };

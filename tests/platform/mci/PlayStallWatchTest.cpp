@@ -73,3 +73,24 @@ TEST_P(PlayStallWatchRuns, CountsAsStalledOnlyAfterTheLimitOfStandingStillWhileP
 }
 
 }  // namespace
+
+namespace {
+
+// Closing a song waits on mpv unless the song stood still at its last look
+// while playing (mpv may already be held by the file).
+TEST(PlayStallWatch, StandsStillOnlyWhenTwoLooksWhilePlayingFoundItUnmoved) {
+  PlayStallWatch watch;
+  const std::vector<qint64> reads{2097152};
+  watch.Stalled(0, true, 1000, reads);
+  EXPECT_FALSE(watch.StandingStill()) << "one look";
+  watch.Stalled(1000, true, 2000, reads);
+  EXPECT_FALSE(watch.StandingStill()) << "the position moved";
+  watch.Stalled(2000, true, 2000, reads);
+  EXPECT_TRUE(watch.StandingStill());
+  watch.Stalled(3000, true, 2000, {2162688});
+  EXPECT_FALSE(watch.StandingStill()) << "the reads moved";
+  watch.Stalled(4000, false, 2000, {2162688});
+  EXPECT_FALSE(watch.StandingStill()) << "paused";
+}
+
+}  // namespace
