@@ -334,8 +334,8 @@ bool MpvBackend::StoppedAnswering(Device& device) {
   const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
-  if (!device.stallWatch.Stalled(now, playing, playing ? positionMs(device) : 0, MpvReadPlaces(device.file)))
-    return false;
+  if (!playing) return device.stallWatch.Stalled(now, false, 0, {});
+  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file))) return false;
   // mpv waits on a read that may never return: any further call may wait
   // with it, and so may destroying it.
   device.refusal = error::DeviceNotReady;

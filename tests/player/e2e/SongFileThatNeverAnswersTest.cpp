@@ -3,13 +3,12 @@
 // it, or listing of one album folder, do not answer until the test lets
 // them go:
 //   - a song whose file never answers (its reads, every look at it, or its
-//     reads past its first 1.5 MB, which mpv needs to load it) is given up
-//     after its limit while the window stays live (the next song is typed
-//     meanwhile, and plays), and the exit menu ends the program while
-//     another such song is being started;
-//   - a song whose file stops answering while it plays (a slow share that
-//     stalls past a point mpv reaches only after the song has begun) is
-//     given up in the same way, and the next song of the queue plays;
+//     reads past its first 1.5 MB, which mpv needs to load it), or stops
+//     answering once it plays (a slow share that stalls past a point mpv
+//     reaches only after the song has begun), is given up after its limit
+//     while the window stays live (the next song is typed meanwhile, and
+//     plays), and the exit menu ends the program while another such song
+//     is being started;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -79,13 +78,17 @@ struct Library {
 
 // How the file stops answering: its reads, every look at it, or its reads
 // past its first 1.5 MB (a video CD track followed by silence to 3 MB: mpv
-// reads its end while it opens it, to learn its length).
+// reads its end while it opens it, to learn its length); or, once the song
+// plays, its reads past its first 2 MB (a 20 s WAV on a share giving 256 KB
+// a second: mpv reaches that point some 8 s after the song began, and what
+// it has cached plays on to about 12 s, then the song stands still).
 struct Stall {
   const char* name;
   QStringList options;
   const char* file = "stuck.mp3";
   Media media = Media::Mp3;
   qint64 paddedTo = 0;
+  bool playsFirst = false;  // the song opens and plays before it stalls
 };
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
@@ -100,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {"--stall-read", "stuck.dat", "--stall-read-past", "1572864"},
                             "stuck.dat",
                             Media::VcdDat,
-                            3 << 20}),
+                            3 << 20},
+                      Stall{"whilePlaying",
+                            {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"},
+                            "stuck.wav",
+                            Media::LongWav,
+                            0,
+                            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePlayerMeanwhile) {
@@ -125,71 +134,31 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
       << "the player window did not come up";
 
-  // The stalled song, then while it is being opened another: the window
-  // answers the keys, and once the first is given up the second plays.
+  // The stalled song, then while it is being opened (or plays) another: the
+  // window answers the keys, and once the first is given up the second plays.
+  // A song that plays first is counted once it has opened and plays, and
+  // stands still only once the share has stalled under it.
+  const bool playsFirst = GetParam().playsFirst;
   TypeSong(keys, "20001");
+  if (playsFirst) ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "it did not play";
   TypeSong(keys, "10002");
+  if (playsFirst) {
+    EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "given up while it played on";
+    ASSERT_TRUE(WaitFor([&] { return mount.Stalled(); }, 60000)) << "the share never stalled under the song";
+    EXPECT_EQ(PlayCount(lib.db, "10002"), 0) << "the next song did not wait for the one playing";
+  }
   ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 150000)) << "the next song did not play";
-  Screenshot(keys, "player-after-a-stalled-song.png");
-  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
-  EXPECT_TRUE(LoggedText(lib.home).contains("did not answer in time")) << LoggedText(lib.home).toStdString();
-
-  // The stalled song again, and the exit menu while it is being opened.
-  TypeSong(keys, "20001");
-  EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
-
-  mount.LetGo();
-  EXPECT_TRUE(player.waitForFinished(30000));
-  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(player.exitCode(), 0);
-  if (player.state() != QProcess::NotRunning) {
-    player.kill();
-    player.waitForFinished(5000);
-  }
-  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
-}
-
-// A 20 s WAV on a share giving 256 KB a second that stalls past its first
-// 2 MB: mpv reaches that point some 8 s after the song began, and what it
-// has cached plays on to about 12 s; then the song stands still.
-TEST(SongFileThatStopsAnsweringWhilePlaying, IsGivenUpAndTheNextQueuedSongPlays) {
-  XDisplay keys;
-  ASSERT_TRUE(keys.ok()) << "no X display";
-  Library lib;
-  ASSERT_TRUE(lib.folder.isValid());
-  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
-  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
-  ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), lib.source + "/stuck.wav"));
-  StalledMount mount(lib.source, lib.mount,
-                     {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
-  ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
-  AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.wav");
-
-  QProcess player;
-  ASSERT_TRUE(StartPlayer(player, lib.home));
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
-      << "the player window did not come up";
-
-  // The song on the share plays (a start is counted once the song has
-  // opened and plays), the next one waits in the queue behind it.
-  TypeSong(keys, "20001");
-  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "the song did not start";
-  TypeSong(keys, "10002");
-  EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "given up before it played";
-  ASSERT_TRUE(WaitFor([&] { return mount.Stalled(); }, 60000)) << "the share never stalled under the song";
-  EXPECT_EQ(PlayCount(lib.db, "10002"), 0) << "the next song did not wait for the playing one";
-
-  // Once it has stood still for the limit it is given up, said on screen
-  // and in log.txt, and the next song of the queue plays.
-  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 120000)) << "the next song did not play";
-  Screenshot(keys, "player-after-a-song-stalled-while-playing.png");
+  Screenshot(keys, QStringLiteral("player-after-a-stalled-song-%1.png").arg(GetParam().name));
+  // Given up, its play counted only if it had opened.
+  EXPECT_EQ(PlayCount(lib.db, "20001"), playsFirst ? 1 : 0);
   const QByteArray log = LoggedText(lib.home);
-  EXPECT_TRUE(log.contains("did not answer in time: " + lib.mount.toUtf8()) && log.contains("/stuck.wav"))
-      << log.toStdString();
-  EXPECT_EQ(PlayCount(lib.db, "20001"), 1);
+  EXPECT_TRUE(log.contains("did not answer in time: ") && log.contains(GetParam().file)) << log.toStdString();
 
-  // The exit menu ends the program, a thread of mpv still held by the share.
+  // The stalled song again, and the exit menu while it is being opened (or
+  // plays, a thread of mpv held by the share).
+  TypeSong(keys, "20001");
   EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
+
   mount.LetGo();
   EXPECT_TRUE(player.waitForFinished(30000));
   EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
@@ -198,6 +167,7 @@ TEST(SongFileThatStopsAnsweringWhilePlaying, IsGivenUpAndTheNextQueuedSongPlays)
     player.kill();
     player.waitForFinished(5000);
   }
+  if (!playsFirst) EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
 }
 
 TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {
