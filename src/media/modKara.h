@@ -38,7 +38,9 @@ int BeginOpenMusic(const QString& path, QWidget* parent);
 enum class OpenState { Opening, Opened, Failed, Closed };
 // Where the open begun last stands; never waits. Opened: the device stands as
 // OpenMusic leaves it. Failed: the file cannot be played, or (timedOut) did
-// not open within its limit. Closed: the song was closed meanwhile.
+// not open within its limit, or stopped answering while the song played (its
+// position and mpv's reads of it standing still for the backend's limit).
+// Closed: the song was closed meanwhile.
 OpenState MusicOpenState(bool* timedOut = nullptr);
 int PlayMusic();
 int PlayFullScreen();

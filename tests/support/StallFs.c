@@ -6,15 +6,17 @@
  * (from then on everything answers). A NAME may be a pattern ("*.mp3").
  * With --stall-read-past BYTES, only the reads of such a file that reach
  * past its first BYTES stall, as a disk with a bad stretch or a share that
- * stalls part way. A folder named by --fail-list gives its first entry,
- * then fails with EIO, as a failing stick does. --no-types lists every
+ * stalls part way. With --read-rate BYTES, each read of such a file answers
+ * at that many bytes a second at most, as a slow share does. A folder named
+ * by --fail-list gives its first entry, then fails with EIO, as a failing
+ * stick does. --no-types lists every
  * folder without the types of its entries (DT_UNKNOWN), as several network
  * and FUSE file systems do. Links of the source show as links. Each call
  * that stalls says so on stdout ("stalled PATH"). The tests start it in the
  * foreground, and unmount it with "fusermount3 -u -z" when done.
  *
  *   tunora-stallfs SOURCE MOUNTPOINT [--stall-read|--stall-stat|--stall-list|--fail-list NAME]...
- *                  [--stall-read-past BYTES] [--no-types]
+ *                  [--stall-read-past BYTES] [--read-rate BYTES] [--no-types]
  *
  * "ready" is printed once the mount is in place. Should the test process
  * end without unmounting it (killed at its time limit), every stalled call
@@ -47,6 +49,7 @@ static int g_stallStatCount;
 static const char* g_failList[kMaxNames];
 static int g_failListCount;
 static long long g_stallReadPast = -1; /* -1: every read of the file stalls */
+static long long g_readRate = 0;       /* bytes a second of a stalling file's reads; 0: at once */
 static int g_noTypes;
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -121,7 +124,9 @@ static int DoRead(const char* path, char* buffer, size_t size, off_t offset, str
       (g_stallReadPast < 0 || (long long)offset + (long long)size > g_stallReadPast))
     StallUntilReleased(path);
   const ssize_t got = pread((int)fi->fh, buffer, size, offset);
-  return got < 0 ? -errno : (int)got;
+  if (got < 0) return -errno;
+  if (g_readRate > 0 && Named(path, g_stallRead, g_stallReadCount)) usleep((useconds_t)(got * 1000000LL / g_readRate));
+  return (int)got;
 }
 
 static int DoReadlink(const char* path, char* buffer, size_t size) {
@@ -206,6 +211,8 @@ int main(int argc, char** argv) {
     } else if (i + 1 >= argc) {
       fprintf(stderr, "option %s wants a value\n", argv[i]);
       return 2;
+    } else if (strcmp(argv[i], "--read-rate") == 0) {
+      g_readRate = atoll(argv[i + 1]);
     } else if (strcmp(argv[i], "--stall-read-past") == 0) {
       g_stallReadPast = atoll(argv[i + 1]);
     } else if (strcmp(argv[i], "--stall-read") == 0 && g_stallReadCount < kMaxNames) {

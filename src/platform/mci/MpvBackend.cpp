@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QScreen>
+#include <chrono>
 #include <cmath>
 #include <mpv/client.h>
 
@@ -69,8 +70,8 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
   auto found = devices_.find(alias);
   if (found == devices_.end()) return error::InvalidDeviceName;
   Device& device = *found.value();
-  if (command.verb == QLatin1String("close") && !device.player) {
-    devices_.erase(found);  // a load under way is let go, never waited for
+  if (command.verb == QLatin1String("close") && (!device.player || device.refusal != 0)) {
+    devices_.erase(found);  // a load under way, or a song stuck on its file, is let go, never waited for
     return 0;
   }
   if (device.loading || device.refusal != 0) {
@@ -84,6 +85,12 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
+    // A song that stood still at its last look may have mpv held by its
+    // file: its instances are let go aside.
+    if (device.stallWatch.StandingStill()) {
+      device.player->markStuck();
+      if (device.parkedPlayer) device.parkedPlayer->markStuck();
+    }
     devices_.erase(found);
     return 0;
   }
@@ -142,6 +149,7 @@ int MpvBackend::open(const MciCommand& command, const QString& openPath) {
     device->loading = std::make_unique<MpvLoad>(std::move(device->player), device->path, kOpenTimeoutMs);
   } else {
     if (!device->player->load(device->path, kOpenTimeoutMs, &why)) return error::FileNotFound;
+    device->file = file.canonicalFilePath();
     settle(*device);
   }
   if (device->surface) {
@@ -181,6 +189,7 @@ int MpvBackend::executeWhileLoading(Device& device, const MciCommand& command, Q
         return 0;
       case MpvLoad::State::Loaded:
         device.player = device.loading->take();
+        device.file = device.loading->file();
         device.loading.reset();
         settle(device);
         return -1;  // the command goes to the loaded device
@@ -320,8 +329,26 @@ long MpvBackend::positionMs(Device& device) {
   return std::max(0L, position);
 }
 
+bool MpvBackend::StoppedAnswering(Device& device) {
+  const bool playing = !device.stoppedAt && !device.player->eofReached() && !device.player->paused();
+  const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+  if (!playing) return device.stallWatch.Stalled(now, false, 0, {});
+  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file))) return false;
+  // mpv waits on a read that may never return: any further call may wait
+  // with it, and so may destroying it.
+  device.refusal = error::DeviceNotReady;
+  device.player->markStuck();
+  if (device.parkedPlayer) device.parkedPlayer->markStuck();
+  if (device.surface) device.surface->hide();
+  if (device.fullScreen) device.fullScreen->hide();
+  return true;
+}
+
 int MpvBackend::status(Device& device, const MciCommand& command, QString* reply) {
   const QString item = command.words.join(QLatin1Char(' '));
+  if (item == QLatin1String("mode") && StoppedAnswering(device)) return device.refusal;
   QString answer;
   if (item == QLatin1String("length")) answer = QString::number(lengthMs(device));
   else if (item == QLatin1String("position")) answer = QString::number(positionMs(device));

@@ -13,6 +13,11 @@
 // "not ready" and refuses the other commands (MCI's device not ready), and a
 // file that cannot be loaded, or that leaves a look at it unanswered for the
 // open's limit, makes every command but close answer the open's refusal.
+// A song whose file stops answering while it plays (PlayStallWatch, asked at
+// each "status … mode") is refused so too, as an open that did not answer
+// in time; its close lets mpv go aside, never waiting on mpv or the file, as
+// does the close of a song that stood still at its last look (End pressed
+// before the limit).
 #include <QHash>
 #include <QPointer>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "platform/mci/FullScreenWindow.h"
 #include "platform/mci/MpvLoad.h"
 #include "platform/mci/MpvPlayer.h"
+#include "platform/mci/PlayStallWatch.h"
 #include "platform/mci/VideoSurface.h"
 
 namespace platform::mci {
@@ -43,6 +49,7 @@ class MpvBackend : public Backend {
   struct Device {
     std::unique_ptr<MpvPlayer> player;  // the instance that plays
     QString path;                       // absolute
+    QString file;                       // canonical, once loaded: where mpv's reads are looked for
     QPointer<QWidget> parent;
     QPointer<VideoSurface> surface;
     bool hasVideo = false;
@@ -58,6 +65,7 @@ class MpvBackend : public Backend {
     // While full screen: the window, and the picture box's instance waiting.
     QPointer<FullScreenWindow> fullScreen;
     std::unique_ptr<MpvPlayer> parkedPlayer;
+    PlayStallWatch stallWatch;
     ~Device();
   };
 
@@ -72,6 +80,9 @@ class MpvBackend : public Backend {
   int resume(Device& device);
   int seek(Device& device, const MciCommand& command);
   int status(Device& device, const MciCommand& command, QString* reply);
+  // Whether the song has stopped answering while it played: then the device
+  // is refused from now on and its instances are let go aside at its close.
+  static bool StoppedAnswering(Device& device);
   int set(Device& device, const MciCommand& command);
   int setaudio(Device& device, const MciCommand& command);
   int put(Device& device, const MciCommand& command);

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -48,10 +49,22 @@ void WaitWhileHeld() {
 // in one read, so that a read of mpv's held past a bad stretch holds it too.
 constexpr qint64 kLookBytes = qint64(1) << 20;
 
-// The offsets this process's descriptors open on the file (`canonical`)
-// stand at, from /proc/self/fdinfo, which asks the file system nothing: where
-// mpv reads the file while it loads it.
-std::vector<qint64> ReadPlaces(const QString& canonical) {
+// A file that answers gives its first byte, and what lies where mpv reads
+// it, back (or its error): a share that stalls part way, or a bad stretch
+// of a disk under mpv's read, holds this look as it holds mpv.
+void ReadWhereMpvReads(const QString& path, const QString& canonical) {
+  const std::vector<qint64> places = MpvReadPlaces(canonical);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<char> buffer(static_cast<std::size_t>(kLookBytes));
+  (void)!::pread(fd, buffer.data(), 1, 0);
+  for (const qint64 place : places) (void)!::pread(fd, buffer.data(), buffer.size(), off_t(place));
+  ::close(fd);
+}
+
+}  // namespace
+
+std::vector<qint64> MpvReadPlaces(const QString& canonical) {
   std::vector<qint64> places;
   if (canonical.isEmpty()) return places;
   const QByteArray wanted = QFile::encodeName(canonical);
@@ -69,23 +82,9 @@ std::vector<qint64> ReadPlaces(const QString& canonical) {
       if (line.startsWith("pos:")) places.push_back(line.mid(4).trimmed().toLongLong());
   }
   ::closedir(fds);
+  std::sort(places.begin(), places.end());
   return places;
 }
-
-// A file that answers gives its first byte, and what lies where mpv reads
-// it, back (or its error): a share that stalls part way, or a bad stretch
-// of a disk under mpv's read, holds this look as it holds mpv.
-void ReadWhereMpvReads(const QString& path, const QString& canonical) {
-  const std::vector<qint64> places = ReadPlaces(canonical);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::vector<char> buffer(static_cast<std::size_t>(kLookBytes));
-  (void)!::pread(fd, buffer.data(), 1, 0);
-  for (const qint64 place : places) (void)!::pread(fd, buffer.data(), buffer.size(), off_t(place));
-  ::close(fd);
-}
-
-}  // namespace
 
 // What the window's side and the loading thread share. The thread owns the
 // instance until it has ended; then whichever side comes last disposes of it.
@@ -93,6 +92,7 @@ struct MpvLoad::Shared {
   std::mutex lock;
   std::unique_ptr<MpvPlayer> player;
   QString path;
+  QString canonical;  // the file found, once looked at
   int timeoutMs = 0;
   QElapsedTimer clock;
   std::atomic<bool> letGo{false};
@@ -128,6 +128,10 @@ struct MpvLoad::Shared {
       isFile = info.isFile();
       if (isFile) canonical = info.canonicalFilePath();
     });
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      this->canonical = canonical;
+    }
     if (isFile) {
       // While mpv loads it, the file is read again now and then: a share
       // gone quiet holds the look, a busy machine only makes it late.
@@ -215,6 +219,11 @@ std::unique_ptr<MpvPlayer> MpvLoad::take() {
   }
   if (player) player->joinSession();
   return player;
+}
+
+QString MpvLoad::file() const {
+  const std::lock_guard<std::mutex> guard(shared_->lock);
+  return shared_->canonical;
 }
 
 void MpvLoad::HoldLoads(bool hold) {

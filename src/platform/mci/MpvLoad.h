@@ -12,6 +12,7 @@
 // file, is destroyed whenever mpv lets go of it, and nothing waits for that.
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "platform/mci/MpvPlayer.h"
 
@@ -36,6 +37,8 @@ class MpvLoad {
   bool timedOut() const;
   // The instance of a loaded file (once); null before.
   std::unique_ptr<MpvPlayer> take();
+  // The file the load found (its canonical path), once loaded.
+  QString file() const;
 
   // For tests: with hold on, every load whose file has answered waits
   // between its looks, as a load the machine gives no processor waits,
@@ -47,5 +50,10 @@ class MpvLoad {
   struct Shared;
   std::shared_ptr<Shared> shared_;
 };
+
+// The offsets this process's descriptors open on the file `canonical`
+// stand at, from /proc/self/fdinfo, which asks the file system nothing:
+// where mpv's reads of the file stand.
+std::vector<qint64> MpvReadPlaces(const QString& canonical);
 
 }  // namespace platform::mci

@@ -60,8 +60,12 @@ class MpvPlayer {
   // instances share.
   bool startLoad(const QString& absolutePath, QString* error);
   bool waitLoaded(int timeoutMs, QString* error, const std::function<bool()>& keepWaiting = {});
-  // True once a load did not end in time (or was let go while it ran).
+  // True once a load did not end in time (or was let go while it ran), or
+  // once the instance was taken for stuck on its file.
   bool stuck() const { return stuck_; }
+  // Takes the instance for stuck on its file (a song whose file stopped
+  // answering while it played): it is only ever destroyed aside.
+  void markStuck() { stuck_ = true; }
   // For an instance that loads on another thread: it leaves the session
   // volume meanwhile, and joins it again (at the level of now) when taken.
   void leaveSession();

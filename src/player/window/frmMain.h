@@ -182,7 +182,14 @@ class frmMain : public QWidget {
   };
   void WatchStart();
   void StartSong(const PendingStart& start);
+  // A song given up: one that could not be opened, one whose file did not
+  // answer in time while it opened, or one whose file stopped answering
+  // while it played (timedOut; said on screen and logged).
   void GiveUpStart(const PendingStart& start, bool timedOut);
+  // The tick's look at the song that plays: one whose file has stopped
+  // answering is given up as an opening that did not answer (true).
+  bool GaveUpStalledSong();
+  PendingStart playing_;  // the song started last
   void SayFileDidNotAnswer(const QString& path);
   std::optional<PendingStart> pendingStart_;
   QTimer* startWatch_ = nullptr;

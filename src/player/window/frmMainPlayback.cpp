@@ -42,6 +42,9 @@ void frmMain::Timer1_Timer() {
     }
     TimeShowPic = 0;                                                       // 3
     Timer2->stop();
+    // A song whose file stopped answering while it played is given up; the
+    // next tick takes the next song, as after a song that did not open.
+    if (GaveUpStalledSong()) return;
     const long length = modKara::GetMusicLength();                         // 4
     const long position = modKara::GetMusicPos();
     if (length != 0) {                                                     // 5
@@ -218,6 +221,7 @@ void frmMain::WatchStart() {
 }
 
 void frmMain::StartSong(const PendingStart& start) {
+  playing_ = start;
   modKara::PlayMusic();
   cuttitleActive();
   mConfig::cutka();
@@ -232,6 +236,13 @@ void frmMain::GiveUpStart(const PendingStart& start, bool timedOut) {
   modKara::CloseMusic();
   ShowIdlePicture();
   if (timedOut) SayFileDidNotAnswer(start.file);  // a file that cannot be played is dropped, as ever
+}
+
+bool frmMain::GaveUpStalledSong() {
+  bool timedOut = false;
+  if (modKara::MusicOpenState(&timedOut) != modKara::OpenState::Failed || !timedOut) return false;
+  GiveUpStart(playing_, true);
+  return true;
 }
 
 void frmMain::PlayNowOnceThere(const QString& path, std::function<void()> start, std::function<void()> missing) {

@@ -61,10 +61,12 @@ QString make(Media media) {
                                                   QStringLiteral("128k"), out});
       return out;
     }
-    case Media::Wav: {
-      const QString out = dir + QStringLiteral("/song.wav");
-      run(twoTones(3) + QStringList{QStringLiteral("-filter_complex"), merge, QStringLiteral("-map"),
-                                    QStringLiteral("[a]"), out});
+    case Media::Wav:
+    case Media::LongWav: {
+      const bool isLong = media == Media::LongWav;
+      const QString out = dir + (isLong ? QStringLiteral("/long song.wav") : QStringLiteral("/song.wav"));
+      run(twoTones(isLong ? 20 : 3) + QStringList{QStringLiteral("-filter_complex"), merge, QStringLiteral("-map"),
+                                                  QStringLiteral("[a]"), out});
       return out;
     }
     case Media::MonoWav: {

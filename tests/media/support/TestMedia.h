@@ -17,6 +17,7 @@ enum class Media {
   Wav,        // 3 s stereo WAV
   MonoWav,    // 3 s mono WAV (440 Hz)
   LongMp3,    // 12 s stereo MP3
+  LongWav,    // 20 s stereo WAV (3.5 MB)
 };
 
 // Absolute path of the file; made on first use. Fails the test on error.

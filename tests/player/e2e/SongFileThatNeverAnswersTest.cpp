@@ -3,10 +3,12 @@
 // it, or listing of one album folder, do not answer until the test lets
 // them go:
 //   - a song whose file never answers (its reads, every look at it, or its
-//     reads past its first 1.5 MB, which mpv needs to load it) is given up
-//     after its limit while the window stays live (the next song is typed
-//     meanwhile, and plays), and the exit menu ends the program while
-//     another such song is being started;
+//     reads past its first 1.5 MB, which mpv needs to load it), or stops
+//     answering once it plays (a slow share that stalls past a point mpv
+//     reaches only after the song has begun), is given up after its limit
+//     while the window stays live (the next song is typed meanwhile, and
+//     plays), and the exit menu ends the program while another such song
+//     is being started;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -76,13 +78,17 @@ struct Library {
 
 // How the file stops answering: its reads, every look at it, or its reads
 // past its first 1.5 MB (a video CD track followed by silence to 3 MB: mpv
-// reads its end while it opens it, to learn its length).
+// reads its end while it opens it, to learn its length); or, once the song
+// plays, its reads past its first 2 MB (a 20 s WAV on a share giving 256 KB
+// a second: mpv reaches that point some 8 s after the song began, and what
+// it has cached plays on to about 12 s, then the song stands still).
 struct Stall {
   const char* name;
   QStringList options;
   const char* file = "stuck.mp3";
   Media media = Media::Mp3;
   qint64 paddedTo = 0;
+  bool playsFirst = false;  // the song opens and plays before it stalls
 };
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
@@ -97,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                             {"--stall-read", "stuck.dat", "--stall-read-past", "1572864"},
                             "stuck.dat",
                             Media::VcdDat,
-                            3 << 20}),
+                            3 << 20},
+                      Stall{"whilePlaying",
+                            {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"},
+                            "stuck.wav",
+                            Media::LongWav,
+                            0,
+                            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsThePlayerMeanwhile) {
@@ -122,16 +134,28 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
       << "the player window did not come up";
 
-  // The stalled song, then while it is being opened another: the window
-  // answers the keys, and once the first is given up the second plays.
+  // The stalled song, then while it is being opened (or plays) another: the
+  // window answers the keys, and once the first is given up the second plays.
+  // A song that plays first is counted once it has opened and plays, and
+  // stands still only once the share has stalled under it.
+  const bool playsFirst = GetParam().playsFirst;
   TypeSong(keys, "20001");
+  if (playsFirst) ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "it did not play";
   TypeSong(keys, "10002");
+  if (playsFirst) {
+    EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "given up while it played on";
+    ASSERT_TRUE(WaitFor([&] { return mount.Stalled(); }, 60000)) << "the share never stalled under the song";
+    EXPECT_EQ(PlayCount(lib.db, "10002"), 0) << "the next song did not wait for the one playing";
+  }
   ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 150000)) << "the next song did not play";
-  Screenshot(keys, "player-after-a-stalled-song.png");
-  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
-  EXPECT_TRUE(LoggedText(lib.home).contains("did not answer in time")) << LoggedText(lib.home).toStdString();
+  Screenshot(keys, QStringLiteral("player-after-a-stalled-song-%1.png").arg(GetParam().name));
+  // Given up, its play counted only if it had opened.
+  EXPECT_EQ(PlayCount(lib.db, "20001"), playsFirst ? 1 : 0);
+  const QByteArray log = LoggedText(lib.home);
+  EXPECT_TRUE(log.contains("did not answer in time: ") && log.contains(GetParam().file)) << log.toStdString();
 
-  // The stalled song again, and the exit menu while it is being opened.
+  // The stalled song again, and the exit menu while it is being opened (or
+  // plays, a thread of mpv held by the share).
   TypeSong(keys, "20001");
   EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
 
@@ -143,7 +167,7 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
     player.kill();
     player.waitForFinished(5000);
   }
-  EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+  if (!playsFirst) EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
 }
 
 TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {

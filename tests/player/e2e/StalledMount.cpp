@@ -20,8 +20,12 @@ StalledMount::StalledMount(const QString& source, const QString& mount, const QS
   fs_.setProcessChannelMode(QProcess::SeparateChannels);
   fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", QStringList{source, mount} + stalls);
   if (!fs_.waitForStarted(10000)) return;
-  ready_ = WaitFor([&] { return fs_.readAllStandardOutput().contains("ready") || fs_.state() != QProcess::Running; },
-                   30000) &&
+  ready_ = WaitFor(
+               [&] {
+                 said_ += fs_.readAllStandardOutput();
+                 return said_.contains("ready") || fs_.state() != QProcess::Running;
+               },
+               30000) &&
            fs_.state() == QProcess::Running;
 }
 
@@ -36,6 +40,12 @@ StalledMount::~StalledMount() {
 
 void StalledMount::LetGo() {
   if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
+}
+
+bool StalledMount::Stalled() {
+  fs_.waitForReadyRead(0);
+  said_ += fs_.readAllStandardOutput();
+  return said_.contains("stalled ");
 }
 
 void AddAlbum(const QString& home, const QString& albumId, const QString& folder, const QString& songId,

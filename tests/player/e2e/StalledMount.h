@@ -21,10 +21,13 @@ class StalledMount {
   bool ready() const { return ready_; }
   // Every stalled call answers from now on.
   void LetGo();
+  // Whether a call has stalled yet.
+  bool Stalled();
 
  private:
   QString mount_;
   QProcess fs_;
+  QByteArray said_;
   bool ready_ = false;
 };
 
