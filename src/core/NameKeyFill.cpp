@@ -96,6 +96,7 @@ class FillSteps {
       core::schema::DropTitleIndex(db_);
     }
     next_ = Phase::Walk;
+    CacheSize(NameKeyFill::kWalkCachePages);
     return Step::Filled;
   }
 
@@ -119,11 +120,13 @@ class FillSteps {
     return Step::Filled;
   }
 
-  // One statement, its own transaction.
+  // One statement, its own transaction: the longest the fill holds the
+  // write lock (about half a second at 200,000 songs).
   Step MakeIndex() {
     core::schema::CreateTitleIndex(db_);
     // Keys that went missing during the walk (titles changed behind it).
     phase_ = Phase::Keyed;
+    CacheSize(NameKeyFill::kCachePages);
     return Step::Filled;
   }
 
@@ -135,6 +138,8 @@ class FillSteps {
     next_ = Phase::Keyed;
     return changed == 0 ? Step::Done : Step::Filled;
   }
+
+  void CacheSize(int pages) { db_.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(pages)); }
 
   platform::db::Connection& db_;
   Phase phase_ = Phase::Choose;

@@ -28,6 +28,10 @@ class NameKeyFill {
   static constexpr int kSongsPerStep = 500;
   static constexpr int kWalkStepRows = 4;
   static constexpr int kCachePages = 3 * kSongsPerStep / 2;
+  // The walk's steps need far fewer pages, and the index build's sort keeps
+  // in memory as many bytes as the page cache may hold (1 MB at the least):
+  // both run with the smaller cache.
+  static constexpr int kWalkCachePages = 250;
   static void SetSongsPerStep(int songs);
   static int SongsPerStep();
   // Songs per step of the walk in table order.

@@ -339,7 +339,8 @@ BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgNames({"songs", "keys"})->Args({10000
 // a fresh keyless copy of the 200,000 songs (songs:200000) filled in steps
 // of the fill's songs per step (step: 0 its own, otherwise that many),
 // timed until every key is in; cpu_s is the processor time it took (the
-// benchmark's process does nothing else meanwhile). With writer:1 another
+// benchmark's process does nothing else meanwhile) and peak_growth_MB how
+// far the fill raised the process's peak memory. With writer:1 another
 // connection, as the manager's play counts, writes a count every 20 ms
 // meanwhile with the usual wait for the lock: longest_write_ms is its
 // longest write, the longest the fill made it wait (its own processor time
@@ -385,6 +386,21 @@ class PlayCountsBeside {
   std::thread thread_;
 };
 
+// This process's resident memory now (VmRSS) or its peak (VmHWM), in MiB;
+// ResetPeakMemory() brings the peak down to what is resident now.
+double OwnMegabytes(const char* name) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(name) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+void ResetPeakMemory() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
 void BM_TitleKeyFill(benchmark::State& state) {
   const auto songs = int(state.range(0));
   const QString library = LibraryWithKeys(songs, false);
@@ -393,7 +409,7 @@ void BM_TitleKeyFill(benchmark::State& state) {
   const int step = int(state.range(1));
   const bool writer = state.range(2) != 0;
   core::schema::NameKeyFill::SetSongsPerStep(step > 0 ? step : core::schema::NameKeyFill::kSongsPerStep);
-  std::vector<double> cpu, longest;
+  std::vector<double> cpu, longest, growth;
   const auto processorSeconds = [] {
     rusage use{};
     ::getrusage(RUSAGE_SELF, &use);
@@ -407,11 +423,14 @@ void BM_TitleKeyFill(benchmark::State& state) {
     db.OpenFile(file);
     std::unique_ptr<PlayCountsBeside> counts;
     if (writer) counts = std::make_unique<PlayCountsBeside>(file);
+    ResetPeakMemory();
+    const double residentBefore = OwnMegabytes("VmRSS");
     const double before = processorSeconds();
     state.ResumeTiming();
     core::schema::FillNameSortKeys(db);
     core::schema::NameKeyFill::Wait();
     state.PauseTiming();
+    growth.push_back(OwnMegabytes("VmHWM") - residentBefore);
     double writerCpu = 0;
     if (counts) {
       counts->Stop();
@@ -426,6 +445,7 @@ void BM_TitleKeyFill(benchmark::State& state) {
   core::schema::NameKeyFill::SetSongsPerStep(core::schema::NameKeyFill::kSongsPerStep);
   std::sort(cpu.begin(), cpu.end());
   state.counters["cpu_s"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+  state.counters["peak_growth_MB"] = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
   if (!longest.empty()) state.counters["longest_write_ms"] = *std::max_element(longest.begin(), longest.end());
 }
 BENCHMARK(BM_TitleKeyFill)->ArgNames({"songs", "step", "writer"})->Args({200000, 0, 0})->Args({200000, 2000, 0})
