@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
+#include "core/Schema.h"
 #include "platform/db/Connection.h"
 
 namespace core::schema {
@@ -33,25 +35,118 @@ enum class Step { Filled, Done, Busy, Failed };
 
 std::atomic<int> songsPerStep{NameKeyFill::kSongsPerStep};
 
-// One transaction: the keys of up to SongsPerStep() songs. The connection has
-// no busy handler: a lock held by anyone else ends the step at once and
-// rolls it back, so that the fill never holds a lock while it waits for one
-// (a commit waiting for readers would keep every new reader out).
-Step FillStep(platform::db::Connection& db) {
-  try {
-    db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
-    const int changed = db.Execute(
+// The fill's steps, each one transaction of its own. The connection has no
+// busy handler: a lock held by anyone else ends the step at once and rolls
+// it back, so that the fill never holds a lock while it waits for one (a
+// commit waiting for readers would keep every new reader out).
+//
+// With many keys missing (a library of an earlier version or another tool)
+// the title index goes first and the songs are walked in table order, each
+// step the keys of a run of neighbouring rows; the index is then built once
+// from the sorted keys. Written into the index, each key would land on a
+// page of its own. A few keys missing (songs added or retitled since) are
+// filled through the index, where the missing ones sort first.
+class FillSteps {
+ public:
+  explicit FillSteps(platform::db::Connection& db) : db_(db) {}
+
+  Step Next() {
+    try {
+      switch (phase_) {
+        case Phase::Choose: return InTransaction([this] { return Choose(); });
+        case Phase::Walk: return InTransaction([this] { return Walk(); });
+        case Phase::MakeIndex: return MakeIndex();
+        case Phase::Keyed: return InTransaction([this] { return Keyed(); });
+      }
+    } catch (const platform::BasicError&) {
+      const int code = sqlite3_extended_errcode(db_.Handle()) & 0xFF;
+      if (!sqlite3_get_autocommit(db_.Handle())) sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Step::Busy : Step::Failed;
+    }
+    return Step::Failed;
+  }
+
+ private:
+  enum class Phase { Choose, Walk, MakeIndex, Keyed };
+
+  // Writes happen in a step only once it holds the write lock; the phase and
+  // the walk's place move on only once the step committed.
+  template <class Work>
+  Step InTransaction(Work work) {
+    db_.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    const Step step = work();
+    db_.Execute(QStringLiteral("COMMIT"));
+    phase_ = next_;
+    walkedTo_ = walkEnd_;
+    return step;
+  }
+
+  Step Choose() {
+    next_ = Phase::Keyed;
+    if (core::schema::HasIndex(db_, QStringLiteral("song_name_key"))) {
+      // Many: more than a tenth of the songs, where one build of the index
+      // costs less than writing the keys into it one by one.
+      const qint64 songs = db_.Scalar(QStringLiteral("SELECT count(*) FROM song")).toLongLong();
+      const qint64 many = songs / 10 + 1;
+      const qint64 missing =
+          db_.Scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
+                     {many})
+              .toLongLong();
+      if (missing < many) return Step::Filled;
+      core::schema::DropTitleIndex(db_);
+    }
+    next_ = Phase::Walk;
+    CacheSize(NameKeyFill::kWalkCachePages);
+    return Step::Filled;
+  }
+
+  // The keys missing among the next rows in table order; the index is made
+  // after the last.
+  Step Walk() {
+    const QVariant last = db_.Scalar(
+        QStringLiteral("SELECT rowid FROM song WHERE rowid > ?1 ORDER BY rowid LIMIT 1 OFFSET ?2"),
+        {walkedTo_, NameKeyFill::SongsPerWalkStep() - 1});
+    if (last.isNull()) {
+      db_.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) "
+                                 "WHERE rowid > ?1 AND nameSortKey IS NULL"),
+                  {walkedTo_});
+      next_ = Phase::MakeIndex;
+    } else {
+      db_.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) "
+                                 "WHERE rowid > ?1 AND rowid <= ?2 AND nameSortKey IS NULL"),
+                  {walkedTo_, last});
+      walkEnd_ = last.toLongLong();
+    }
+    return Step::Filled;
+  }
+
+  // One statement, its own transaction: the longest the fill holds the
+  // write lock (about half a second at 200,000 songs).
+  Step MakeIndex() {
+    core::schema::CreateTitleIndex(db_);
+    // Keys that went missing during the walk (titles changed behind it).
+    phase_ = Phase::Keyed;
+    CacheSize(NameKeyFill::kCachePages);
+    return Step::Filled;
+  }
+
+  Step Keyed() {
+    const int changed = db_.Execute(
         QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE rowid IN "
                        "(SELECT rowid FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
         {NameKeyFill::SongsPerStep()});
-    db.Execute(QStringLiteral("COMMIT"));
+    next_ = Phase::Keyed;
     return changed == 0 ? Step::Done : Step::Filled;
-  } catch (const platform::BasicError&) {
-    const int code = sqlite3_extended_errcode(db.Handle()) & 0xFF;
-    if (!sqlite3_get_autocommit(db.Handle())) sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Step::Busy : Step::Failed;
   }
-}
+
+  void CacheSize(int pages) { db_.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(pages)); }
+
+  platform::db::Connection& db_;
+  Phase phase_ = Phase::Choose;
+  Phase next_ = Phase::Choose;
+  qint64 walkedTo_ = std::numeric_limits<qint64>::min();
+  qint64 walkEnd_ = std::numeric_limits<qint64>::min();
+};
 
 // Set once the filler is gone at the program's end: a song list read still
 // running then starts no fill.
@@ -132,10 +227,13 @@ class Filler {
         // Room for a step's pages, not for every page the fill passes: the
         // fill runs beside the player's start and must not raise its peak.
         db.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(NameKeyFill::kCachePages));
+        // The title index's sort spills to temporary files, not to memory.
+        db.Execute(QStringLiteral("PRAGMA temp_store = FILE"));
+        FillSteps steps(db);
         Clock::time_point lastProgress = Clock::now();
         for (bool more = true; more;) {
           const Clock::time_point began = Clock::now();
-          switch (FillStep(db)) {
+          switch (steps.Next()) {
             case Step::Filled:
               lastProgress = Clock::now();
               more = Pause(std::clamp<Clock::duration>(lastProgress - began, kLeastPause, kMostPause));

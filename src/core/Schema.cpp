@@ -69,6 +69,8 @@ const char* const kSearchIndexes[][2] = {
     // alone, without a second look into the album table per song.
     {"album_shown", "CREATE INDEX IF NOT EXISTS album_shown ON album (id, nameAlbum, pathFile)"},
 };
+constexpr int kTitleIndex = 1;  // song_name_key in kSearchIndexes
+bool IsTitleIndex(const char* name) { return QByteArray(name) == kSearchIndexes[kTitleIndex][0]; }
 // The same for a song table without the marks.
 const char* const kOldNameKeyIndex =
     "CREATE INDEX IF NOT EXISTS song_name_key ON song (nameSortKey, id, name, namesong, idAlbum, pathFileTo)";
@@ -151,8 +153,10 @@ int DropIndexesNeedingOurFunctions(platform::db::Connection& connection) {
 
 bool EnsureSearchIndexes(platform::db::Connection& connection) {
   const QString trigger = QStringLiteral("song_name_sort_key_stale");
+  // The title index is the fill's to make (FillNameSortKeys).
   bool all = HasNameKeyColumn(connection) && HasTrigger(connection, trigger);
-  for (const auto& index : kSearchIndexes) all = all && HasIndex(connection, QString::fromLatin1(index[0]));
+  for (const auto& index : kSearchIndexes)
+    all = all && (IsTitleIndex(index[0]) || HasIndex(connection, QString::fromLatin1(index[0])));
   if (all) return true;
   // A read-only file keeps working without them, only slower.
   if (IsReadOnly(connection)) return false;
@@ -160,22 +164,31 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
     platform::db::Transaction transaction(connection);
     if (!HasNameKeyColumn(connection)) connection.Execute(QString::fromLatin1(kNameKeyColumn));
     if (!HasTrigger(connection, trigger)) {
-      // Keys made while no trigger watched the titles may be stale.
+      // Keys made while no trigger watched the titles may be stale: cleared,
+      // and the title index with them (the fill makes it again).
       connection.Execute(QString::fromLatin1(kNameKeyTrigger));
+      DropTitleIndex(connection);
       connection.Execute(QStringLiteral("UPDATE song SET nameSortKey = NULL WHERE nameSortKey IS NOT NULL"));
     }
     transaction.Commit();
-    const bool marks = DetectFormat(connection) == Format::Current;
     for (const auto& index : kSearchIndexes) {
-      if (HasIndex(connection, QString::fromLatin1(index[0]))) continue;
-      const bool oldTitleIndex = !marks && QByteArray(index[0]) == "song_name_key";
-      connection.Execute(QString::fromLatin1(oldTitleIndex ? kOldNameKeyIndex : index[1]));
+      if (IsTitleIndex(index[0]) || HasIndex(connection, QString::fromLatin1(index[0]))) continue;
+      connection.Execute(QString::fromLatin1(index[1]));
     }
   } catch (const platform::BasicError&) {
     // Busy with the other program, or full: the next search tries again.
     return false;
   }
   return true;
+}
+
+void CreateTitleIndex(platform::db::Connection& connection) {
+  const bool marks = DetectFormat(connection) == Format::Current;
+  connection.Execute(QString::fromLatin1(marks ? kSearchIndexes[kTitleIndex][1] : kOldNameKeyIndex));
+}
+
+void DropTitleIndex(platform::db::Connection& connection) {
+  connection.Execute(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(kSearchIndexes[kTitleIndex][0]));
 }
 
 bool EnsureAlbumRowsIndex(platform::db::Connection& connection) {
@@ -203,8 +216,8 @@ bool NameSortKeysComplete(platform::db::Connection& connection) {
 bool FillNameSortKeys(platform::db::Connection& connection) {
   if (NameSortKeysComplete(connection)) return true;
   if (IsReadOnly(connection)) return false;
-  // A tool dropped the trigger or the index since: both made again first
-  // (the keys kept meanwhile cleared).
+  // A tool dropped the trigger since: made again first (the keys kept
+  // meanwhile cleared). The fill makes the title index once the keys are in.
   if (!EnsureSearchIndexes(connection)) return false;
   NameKeyFill::Start(connection.FilePath());
   return false;

@@ -29,21 +29,30 @@ bool HasIndex(platform::db::Connection& connection, const QString& name);
 // the table). A read-only file is left as it is. Returns how many went.
 int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
 // Creates what the song searches walk when it is missing (song_vote: play
-// count order; song_name_key over the title's nameSortKey: Thai title order).
-// A read-only database is left as it is, and a database busy with the other
-// program is tried again next time: the searches then run slower, never
-// fail. True when every index is there; the title order can be walked once
-// no key is missing as well (NameSortKeysComplete).
+// count order; the manager's lists' indexes) and the title key column and
+// its trigger. The title index (song_name_key over the title's nameSortKey:
+// Thai title order) is left to the title-key fill (FillNameSortKeys), which
+// makes it once the keys are in: one sorted build rather than every key
+// written into it at its own place. A read-only database is left as it is,
+// and a database busy with the other program is tried again next time: the
+// searches then run slower, never fail. True when every one of them is
+// there; the title order can be walked once the title index is there and no
+// key is missing (NameSortKeysComplete).
 bool EnsureSearchIndexes(platform::db::Connection& connection);
+// The title index made when missing, or dropped, each in one statement of
+// its own; BasicError when the database is busy or full.
+void CreateTitleIndex(platform::db::Connection& connection);
+void DropTitleIndex(platform::db::Connection& connection);
 // Creates, when missing, what the manager's song list of one album walks
 // (song_album_rows: an album's songs in code order, with what the list
 // shows). Read-only or busy as above; true when it is there.
 bool EnsureAlbumRowsIndex(platform::db::Connection& connection);
 // Whether the title index is there and no song lacks its title key.
 bool NameSortKeysComplete(platform::db::Connection& connection);
-// NameSortKeysComplete; when keys are missing (songs added or retitled
-// since, a library made elsewhere) begins filling them on a thread of its
-// own (NameKeyFill.h) and returns false at once.
+// NameSortKeysComplete; when keys or the title index are missing (songs
+// added or retitled since, a library made elsewhere, a fill cut short)
+// begins filling them on a thread of its own (NameKeyFill.h), which makes
+// the title index too, and returns false at once.
 bool FillNameSortKeys(platform::db::Connection& connection);
 
 // The statements that bring an old-format song table to the current format.

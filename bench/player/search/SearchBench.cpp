@@ -28,7 +28,10 @@
 #include <sys/resource.h>
 #include <vector>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -336,15 +339,77 @@ BENCHMARK(BM_RealPlayerStartTitleKeys)->ArgNames({"songs", "keys"})->Args({10000
 // a fresh keyless copy of the 200,000 songs (songs:200000) filled in steps
 // of the fill's songs per step (step: 0 its own, otherwise that many),
 // timed until every key is in; cpu_s is the processor time it took (the
-// benchmark's process does nothing else meanwhile).
+// benchmark's process does nothing else meanwhile) and peak_growth_MB how
+// far the fill raised the process's peak memory. With writer:1 another
+// connection, as the manager's play counts, writes a count every 20 ms
+// meanwhile with the usual wait for the lock: longest_write_ms is its
+// longest write, the longest the fill made it wait (its own processor time
+// is left out of cpu_s).
+class PlayCountsBeside {
+ public:
+  explicit PlayCountsBeside(const QString& file) {
+    thread_ = std::thread([this, file] { Run(file); });
+  }
+  ~PlayCountsBeside() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  double longestMs() const { return longestMs_; }
+  double cpuSeconds() const { return cpuSeconds_; }
+  int failed() const { return failed_; }
+
+ private:
+  void Run(const QString& file) {
+    platform::db::Connection db;
+    db.OpenFile(file);
+    for (int n = 0; !stop_; ++n) {
+      QElapsedTimer clock;
+      clock.start();
+      try {
+        db.Execute(QStringLiteral("UPDATE song SET vote = vote + 1 WHERE rowid = ?1"), {1 + (n * 7919) % 200000});
+      } catch (const platform::BasicError&) {
+        ++failed_;
+      }
+      longestMs_ = std::max(longestMs_, clock.nsecsElapsed() / 1e6);
+      QThread::msleep(20);
+    }
+    rusage use{};
+    ::getrusage(RUSAGE_THREAD, &use);
+    cpuSeconds_ = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                  double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+  }
+
+  std::atomic<bool> stop_{false};
+  double longestMs_ = 0, cpuSeconds_ = 0;
+  int failed_ = 0;
+  std::thread thread_;
+};
+
+// This process's resident memory now (VmRSS) or its peak (VmHWM), in MiB;
+// ResetPeakMemory() brings the peak down to what is resident now.
+double OwnMegabytes(const char* name) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(name) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+void ResetPeakMemory() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
 void BM_TitleKeyFill(benchmark::State& state) {
   const auto songs = int(state.range(0));
   const QString library = LibraryWithKeys(songs, false);
   const QString file = platform::ProgramFolder() + QStringLiteral("/fill-%1/karaoke.mdb").arg(songs);
   QDir().mkpath(QFileInfo(file).path());
   const int step = int(state.range(1));
+  const bool writer = state.range(2) != 0;
   core::schema::NameKeyFill::SetSongsPerStep(step > 0 ? step : core::schema::NameKeyFill::kSongsPerStep);
-  std::vector<double> cpu;
+  std::vector<double> cpu, longest, growth;
   const auto processorSeconds = [] {
     rusage use{};
     ::getrusage(RUSAGE_SELF, &use);
@@ -356,21 +421,35 @@ void BM_TitleKeyFill(benchmark::State& state) {
     QFile::copy(library, file);
     platform::db::Connection db;
     db.OpenFile(file);
+    std::unique_ptr<PlayCountsBeside> counts;
+    if (writer) counts = std::make_unique<PlayCountsBeside>(file);
+    ResetPeakMemory();
+    const double residentBefore = OwnMegabytes("VmRSS");
     const double before = processorSeconds();
     state.ResumeTiming();
     core::schema::FillNameSortKeys(db);
     core::schema::NameKeyFill::Wait();
     state.PauseTiming();
-    cpu.push_back(processorSeconds() - before);
+    growth.push_back(OwnMegabytes("VmHWM") - residentBefore);
+    double writerCpu = 0;
+    if (counts) {
+      counts->Stop();
+      writerCpu = counts->cpuSeconds();
+      longest.push_back(counts->longestMs());
+      if (counts->failed() > 0) state.SkipWithError("a play count was not written");
+    }
+    cpu.push_back(processorSeconds() - before - writerCpu);
     if (!core::schema::NameSortKeysComplete(db)) state.SkipWithError("not every key was filled");
     state.ResumeTiming();
   }
   core::schema::NameKeyFill::SetSongsPerStep(core::schema::NameKeyFill::kSongsPerStep);
   std::sort(cpu.begin(), cpu.end());
   state.counters["cpu_s"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+  state.counters["peak_growth_MB"] = growth.empty() ? 0 : *std::max_element(growth.begin(), growth.end());
+  if (!longest.empty()) state.counters["longest_write_ms"] = *std::max_element(longest.begin(), longest.end());
 }
-BENCHMARK(BM_TitleKeyFill)->ArgNames({"songs", "step"})->Args({200000, 0})->Args({200000, 2000})->UseRealTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_TitleKeyFill)->ArgNames({"songs", "step", "writer"})->Args({200000, 0, 0})->Args({200000, 2000, 0})
+    ->Args({200000, 0, 1})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 // The window live while the song list is read: the same starts, "1" typed
 // the moment the window maps, "0" once the banner has slid in with it; timed

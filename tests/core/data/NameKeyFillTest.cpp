@@ -1,8 +1,10 @@
 // The title keys a library lacks, filled aside: a few thousand songs per
 // transaction, each key the one thai_sort_key() makes of the title, another
-// connection's write taken between two steps, a stopped fill whole and
-// carried on by the next, a refused thread filling nothing.
+// connection's write taken between two steps, the title index there at the
+// end whatever the library lacked, a stopped fill whole and carried on by
+// the next, a refused thread filling nothing.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,38 @@ TEST_F(NameKeyFillTest, FillsEveryKeyRightWhileAnotherConnectionWrites) {
   EXPECT_EQ(other.Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 1);
   EXPECT_EQ(other.Scalar("PRAGMA integrity_check").toString(), "ok");
   EXPECT_TRUE(core::schema::FillNameSortKeys(other));
+}
+
+// Whatever a library lacks of the title order, the fill leaves every key
+// right and the title index there, and the stock checks find it whole.
+TEST_F(NameKeyFillTest, EndsWithEveryKeyAndTheTitleIndexWhateverTheLibraryLacked) {
+  const struct {
+    const char* lacks;
+    const char* sql;
+  } cases[] = {
+      {"a few keys (songs retitled elsewhere)", "UPDATE song SET nameSortKey = NULL WHERE rowid % 40 = 0"},
+      {"the title index (dropped by a tool)", "DROP INDEX song_name_key"},
+      {"the trigger (dropped by a tool, a title changed meanwhile)",
+       "DROP TRIGGER song_name_sort_key_stale; UPDATE song SET name = 'ไก่' WHERE rowid = 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lacks);
+    QFile::remove(home->file("karaoke.mdb"));
+    const QString file = KeylessLibrary(20 * kStep);
+    Connection db;
+    db.OpenFile(file);
+    EXPECT_FALSE(core::schema::FillNameSortKeys(db));
+    NameKeyFill::Wait();
+    ASSERT_TRUE(core::schema::FillNameSortKeys(db));
+    for (const QString& statement : QString::fromUtf8(c.sql).split("; ")) db.Execute(statement);
+    EXPECT_FALSE(core::schema::FillNameSortKeys(db));
+    NameKeyFill::Wait();
+    EXPECT_EQ(Missing(db), 0);
+    EXPECT_EQ(Wrong(db), 0);
+    EXPECT_TRUE(core::schema::HasIndex(db, "song_name_key"));
+    EXPECT_EQ(db.Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_TRUE(core::schema::FillNameSortKeys(db));
+  }
 }
 
 TEST_F(NameKeyFillTest, AStoppedFillLeavesTheLibraryWholeAndTheNextGoesOn) {

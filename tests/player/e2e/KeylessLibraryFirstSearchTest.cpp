@@ -112,14 +112,17 @@ TEST(KeylessLibraryFirstSearch, ACodeTypedAsTheWindowMapsPlaysThatSong) {
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
 
-// The player killed while it fills the keys: the library stays whole for the
-// stock shell, and the next start fills the rest, each key right.
+// The player killed while it fills the keys, after the title index went and
+// before it was built again: the library stays whole for the stock shell,
+// and the next start fills the rest, each key right, and builds the index.
 TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNextStartEndsIt) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const int step = core::schema::NameKeyFill::kSongsPerStep;
+  // Every key missing: the fill walks the songs in table order, the title
+  // index dropped until the walk's end.
+  const int step = core::schema::NameKeyFill::SongsPerWalkStep();
   const QString home = KeylessProgramFolder(folder, 3 * step);
   const QString db = home + "/karaoke.mdb";
   const auto missing = [&] {
@@ -127,7 +130,13 @@ TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNex
     c.OpenFile(db);
     return c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt();
   };
+  const auto titleIndex = [&] {
+    platform::db::Connection c;
+    c.OpenFile(db);
+    return c.Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'song_name_key'").toInt();
+  };
   const int songs = missing();
+  ASSERT_EQ(titleIndex(), 1);
   {
     // While this trigger is there, every step of the fill after the first
     // fails: the player is killed half-way however fast or slow it fills.
@@ -146,6 +155,7 @@ TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNex
     ASSERT_TRUE(player.waitForFinished(kLongestWaitMs));
   }
   EXPECT_EQ(missing(), songs - step);
+  EXPECT_EQ(titleIndex(), 0) << "the fill was not killed between dropping the title index and building it";
   {
     platform::db::Connection c;
     c.OpenFile(db);
@@ -160,11 +170,15 @@ TEST(KeylessLibraryFirstSearch, AFillKilledHalfWayLeavesTheLibraryWholeAndTheNex
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, home));
-  EXPECT_TRUE(WaitFor([&] { return missing() == 0; }, kLongestWaitMs)) << "the next start did not fill the rest";
+  EXPECT_TRUE(WaitFor([&] { return missing() == 0 && titleIndex() == 1; }, kLongestWaitMs))
+      << "the next start did not fill the rest and build the title index";
   platform::db::Connection c;
   c.OpenFile(db);
   EXPECT_EQ(c.Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
   c.Close();
+  check.start(shell, {db, "PRAGMA integrity_check"});
+  ASSERT_TRUE(check.waitForFinished(kLongestWaitMs));
+  EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(), "ok");
   player.kill();
   player.waitForFinished(10000);
 }

@@ -8,6 +8,7 @@
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
+#include "core/Schema.h"
 #include "core/modMainConnect.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
@@ -131,6 +132,68 @@ TEST_F(StockSqliteToolTest, KeysAgreeWithTheTitlesAfterTheShellsEdits) {
   }
   EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "1");
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// A fill cut short between dropping the title index and building it again
+// (the player killed then, or, as here, its next step refused by another
+// program's trigger): the list search answers in Thai title order all the
+// same, the shell finds the file whole, and the next search's fill fills the
+// rest and builds the index, the answers unchanged.
+TEST_F(StockSqliteToolTest, AFillCutShortWithoutItsTitleIndexLeavesTheSearchesRight) {
+  using core::schema::NameKeyFill;
+  NameKeyFill::SetSongsPerStep(5);
+  struct Reset {
+    ~Reset() { NameKeyFill::SetSongsPerStep(NameKeyFill::kSongsPerStep); }
+  } reset;
+  const int walk = NameKeyFill::SongsPerWalkStep();
+  AddAlbum("0001", "ลูกทุ่ง");
+  const QStringList words{"รัก", "น้ำตา", "ใจ", "Love", "love", "ไม้", "ก", "ฝน", "ดาว", "Zebra"};
+  const int songs = 3 * walk;
+  for (int n = 0; n < songs; ++n)
+    AddSong(QString::number(10000 + n), "0001", words[n % 10] + words[(n / 10) % 10], QString("S%1.dat").arg(n));
+  // Keyless, as an earlier version leaves it; the fill's second step refused.
+  core::Conn().Execute("UPDATE song SET nameSortKey = NULL");
+  core::Conn().Execute(QStringLiteral("CREATE TRIGGER hold_fill BEFORE UPDATE OF nameSortKey ON song WHEN "
+                                      "(SELECT count(*) FROM song WHERE nameSortKey IS NOT NULL) >= %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'held'); END")
+                           .arg(walk));
+  const auto missing = [] {
+    return core::Conn().Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NULL").toInt();
+  };
+  const auto titleIndex = [] { return core::schema::HasIndex(core::Conn(), "song_name_key"); };
+  const auto byTitle = [](const QString& prefix) {
+    QStringList ids;
+    for (auto rs = core::Conn().Query("SELECT id FROM song WHERE name LIKE ?1 ORDER BY name COLLATE THAI, id",
+                                      {prefix + "%"});
+         !rs.AtEnd(); rs.MoveNext())
+      ids << rs.Value(0).toString();
+    return ids;
+  };
+  const auto searchesRight = [&] {
+    EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), ByThaiTitle());
+    EXPECT_EQ(ListSearch("ใจ", SongPrefixSearch::Title), byTitle("ใจ"));
+    EXPECT_EQ(ListSearch("love", SongPrefixSearch::Title), byTitle("love"));
+  };
+  ASSERT_EQ(ByThaiTitle().size(), songs);
+
+  searchesRight();
+  NameKeyFill::Wait();
+  ASSERT_EQ(missing(), songs - walk);
+  ASSERT_FALSE(titleIndex()) << "the fill did not stop between dropping the title index and building it";
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  searchesRight();
+  NameKeyFill::Wait();
+
+  core::Conn().Execute("DROP TRIGGER hold_fill");
+  searchesRight();
+  NameKeyFill::Wait();
+  EXPECT_EQ(missing(), 0);
+  EXPECT_TRUE(titleIndex());
+  EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM song WHERE nameSortKey IS NOT thai_sort_key(name)").toInt(), 0);
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
+  // Now along the title index.
+  searchesRight();
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
