@@ -106,17 +106,13 @@ class FillSteps {
     const QVariant last = db_.Scalar(
         QStringLiteral("SELECT rowid FROM song WHERE rowid > ?1 ORDER BY rowid LIMIT 1 OFFSET ?2"),
         {walkedTo_, NameKeyFill::SongsPerWalkStep() - 1});
-    if (last.isNull()) {
-      db_.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) "
-                                 "WHERE rowid > ?1 AND nameSortKey IS NULL"),
-                  {walkedTo_});
-      next_ = Phase::MakeIndex;
-    } else {
-      db_.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) "
-                                 "WHERE rowid > ?1 AND rowid <= ?2 AND nameSortKey IS NULL"),
-                  {walkedTo_, last});
-      walkEnd_ = last.toLongLong();
-    }
+    // The last step runs to the table's end.
+    const qint64 to = last.isNull() ? std::numeric_limits<qint64>::max() : last.toLongLong();
+    db_.Execute(QStringLiteral("UPDATE song SET nameSortKey = thai_sort_key(name) "
+                               "WHERE rowid > ?1 AND rowid <= ?2 AND nameSortKey IS NULL"),
+                {walkedTo_, to});
+    if (last.isNull()) next_ = Phase::MakeIndex;
+    else walkEnd_ = to;
     return Step::Filled;
   }
 
