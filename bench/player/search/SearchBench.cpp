@@ -240,6 +240,22 @@ void BM_RealPlayerStart(benchmark::State& state) {
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(3)->Repetitions(3);
 
+// The same starts with the song list's snapshot gone before each (the
+// program folder's cache emptied), as the first start after the library or
+// one of its album folders changed: every song read and every folder listed.
+void BM_RealPlayerStartFullRead(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
+    QDir(home + QStringLiteral("/cache")).removeRecursively();
+    return StartRealPlayer(x, home).answered;
+  });
+}
+BENCHMARK(BM_RealPlayerStartFullRead)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
 // The same starts on a machine of 2 cores, as many karaoke rooms have: the
 // player (and every thread it starts) pinned to 2 CPUs, on the empty library
 // (library:0, the reference) and on the songs (library:1) alike, the same 2

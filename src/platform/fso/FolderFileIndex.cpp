@@ -18,6 +18,7 @@
 #include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
+#include "platform/fso/FolderStamp.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/SystemError.h"
 #include "platform/basic/BasicError.h"
@@ -64,6 +65,10 @@ struct FolderFileIndex::RawNames {
   std::string bytes;
   std::vector<quint32> starts;
   std::vector<unsigned char> types;
+  // The folder's stamp taken before its entries were read, and whether an
+  // entry's type came from the file it leads to (a link, a share's unknown).
+  std::optional<FolderStamp> stamp;
+  bool linked = false;
 };
 
 // Memory handed out in large blocks, so that the many small listings of a
@@ -131,7 +136,8 @@ class ParentFolder {
 };
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr);
+             std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr,
+             std::optional<FolderStamp>* stamp = nullptr, bool* linked = nullptr);
 }  // namespace
 
 // The folders of a ReadAhead, claimed one by one in their order by its
@@ -172,7 +178,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         // The types the listing left open (a share's DT_UNKNOWN, a link)
         // are asked here too: a file whose look never answers holds this
         // thread, under the listing's limit, not the one that looks it up.
-        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true, &parents);
+        read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true, &parents, &raw.stamp, &raw.linked);
       } catch (...) {
       }
       int reading = kReading;
@@ -250,14 +256,19 @@ void ResolveTypes(int dir, const std::string& bytes, const std::vector<quint32>&
 }
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
-             std::vector<unsigned char>& types, bool resolveTypes, ParentFolder* parents) {
+             std::vector<unsigned char>& types, bool resolveTypes, ParentFolder* parents,
+             std::optional<FolderStamp>* stamp, bool* linked) {
   bytes.clear();
   starts.clear();
   types.clear();
+  if (stamp) stamp->reset();
+  if (linked) *linked = false;
   // The entries read straight into a buffer of this thread's: opendir would
   // ask the folder's block size and allocate its own buffer, each folder.
   const int dir = parents ? parents->OpenFolder(path) : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
+  // Before the entries: a change while they are read moves the stamp past this one.
+  if (stamp) *stamp = FolderStamp::OfDescriptor(dir);
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
@@ -276,6 +287,8 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
       types.push_back(e->d_type);
     }
   }
+  if (linked)
+    *linked = std::any_of(types.begin(), types.end(), [](unsigned char t) { return t == DT_LNK || t == DT_UNKNOWN; });
   if (resolveTypes) ResolveTypes(dir, bytes, starts, types);
   ::close(dir);
   return true;
@@ -379,7 +392,7 @@ class Utf8Name {
 }  // namespace
 
 bool FolderFileIndex::ListAsSpelt(Listing& listing, const QByteArray& path, RawNames& raw, Blocks* blocks) {
-  if (!ReadRaw(path, raw.bytes, raw.starts, raw.types)) return false;
+  if (!ReadRaw(path, raw.bytes, raw.starts, raw.types, false, nullptr, &raw.stamp, &raw.linked)) return false;
   listing.read = true;
   listing.path = listing.folder;
   Lay(listing, raw, blocks);
@@ -423,6 +436,8 @@ void FolderFileIndex::Lay(Listing& listing, const RawNames& raw, Blocks* blocks)
   listing.table = tableSize > 0 ? table : nullptr;
   listing.tableSize = tableSize;
   listing.direct = !listing.folder.isEmpty() && !EndsInBackslash(listing.folder);
+  listing.stamp = raw.stamp;
+  listing.linked = raw.linked;
 }
 
 void FolderFileIndex::ReadAhead(const QStringList& folders) {
@@ -514,7 +529,8 @@ void FolderFileIndex::Read(Listing& listing) {
   RawNames raw;
   for (int attempt = 0; attempt < 2 && !folder.isEmpty(); ++attempt) {
     const QString path = attempt == 0 ? folder : fso().Resolve(folder);
-    if (!ReadRaw(QFile::encodeName(path), raw.bytes, raw.starts, raw.types)) continue;
+    if (!ReadRaw(QFile::encodeName(path), raw.bytes, raw.starts, raw.types, false, nullptr, &raw.stamp, &raw.linked))
+      continue;
     listing.read = true;
     listing.path = path;
     Lay(listing, raw, nullptr);
@@ -537,8 +553,10 @@ bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // the ordinary road.
   if (listing->stalled) return false;
   if (!listing->read || !listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-      name.contains(QLatin1Char('\\')) || name == u"." || name == u"..")
+      name.contains(QLatin1Char('\\')) || name == u"." || name == u"..") {
+    beyondListings_.store(true, std::memory_order_relaxed);
     return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
+  }
   return Exists(*listing, Utf8Name(name).View(), name);
 }
 
@@ -592,6 +610,14 @@ const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, std
   // A name that is not UTF-8 is opened as its text encodes: another entry, or none.
   return Named(listing, Utf8Name(listing.DecodedName(other)).View());
 }
+
+std::optional<FolderStamp> FolderFileIndex::StampOf(const Folder* folder) {
+  if (!folder || !folder->read || folder->stalled || !folder->direct || folder->linked || folder->path != folder->folder)
+    return std::nullopt;
+  return folder->stamp;
+}
+
+bool FolderFileIndex::LookedBeyondListings() const { return beyondListings_.load(std::memory_order_relaxed); }
 
 QStringView FolderFileIndex::FoundName(const Folder* folder, QStringView name) {
   if (!folder->read || name.isEmpty()) return {};

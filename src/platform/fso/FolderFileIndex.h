@@ -17,10 +17,13 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/fso/FolderStamp.h"
 
 namespace platform {
 
@@ -73,6 +76,14 @@ class FolderFileIndex {
   // hidden ones (".name") left out, from the same listing; -1 when the folder
   // could not be read.
   qint64 VisibleFilesSize(const Folder* folder) const;
+  // The folder's stamp as it was just before its entries were read, for a
+  // caller that keeps what the listing answered until the folder changes.
+  // Given only when the listing alone answers for the folder's files: read
+  // as spelt and in time, with no link or entry of unknown type in it.
+  static std::optional<FolderStamp> StampOf(const Folder* folder);
+  // Whether a FileExists was answered beyond the listings (the name a path,
+  // the folder not read as spelt or not at all): no stamp covers that answer.
+  bool LookedBeyondListings() const;
 
  private:
   struct Listing;
@@ -152,6 +163,8 @@ class FolderFileIndex {
     bool direct = false;
     QString folder;          // as asked for
     QString path;            // as listed (the spelling found on disk)
+    std::optional<FolderStamp> stamp;  // taken before the entries were read
+    bool linked = false;     // an entry's type is the type of what it leads to
     std::unique_ptr<char[]> own;
     std::atomic<int> state{kSettled};
     ReadingAhead* ahead = nullptr;  // the read-ahead that lists it, if any
@@ -202,6 +215,7 @@ class FolderFileIndex {
   // threads share it: a thread held by a folder that never answers keeps
   // what it uses, and nobody waits for it.
   std::vector<std::shared_ptr<ReadingAhead>> readings_;
+  std::atomic<bool> beyondListings_{false};
 };
 
 }  // namespace platform

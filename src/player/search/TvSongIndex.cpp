@@ -19,6 +19,7 @@
 #include "player/search/TvPackedText.h"
 #include "player/search/TvSearchPool.h"
 #include "player/search/TvSongListRead.h"
+#include "player/search/TvSongListSnapshot.h"
 
 namespace player {
 
@@ -332,7 +333,17 @@ void TvSongIndex::KeepLargeBlocksApart() {
 #endif
 }
 
-void TvSongIndex::Read(platform::db::Connection& db) { TvSongListRead(*this, db).Run(); }
+void TvSongIndex::Read(platform::db::Connection& db) {
+  // The library's state is taken before anything of it is read.
+  TvSongListSnapshot snapshot(db);
+  if (snapshot.Load(*this)) {
+    PrepareSearch();
+    return;
+  }
+  TvSongListRead read(*this, db);
+  read.Run();
+  snapshot.Save(read.ListedFolders(), *this);
+}
 
 void TvSongIndex::PrepareSearch() {
   if (std::size_t(count_) > kSongsPerPart) Pool();
@@ -346,25 +357,22 @@ void TvSongIndex::PrepareLevels() {
   spare_.clear();
   if (count_ == 0) return;
   const auto songs = std::size_t(count_);
-  // A short list's levels are made on the calling thread alone.
-  const std::size_t cores =
-      songs > kSongsPerPart ? std::min<std::size_t>(kPreparedLevels, platform::UsableCores()) : 1;
+  // On the calling thread alone: the pages are the process's either way,
+  // and threads taking fresh pages side by side only contend for them (on
+  // 8 cores that took twice the processor time of one thread).
   std::vector<LevelPtr> levels(kPreparedLevels);
-  platform::RunParts(cores, [&](std::size_t core) {
-    for (std::size_t k = core; k < kPreparedLevels; k += cores) {
-      LevelPtr level = std::make_shared<Level>();
-      // Written once, so that their pages are the process's before a key is typed.
-      level->ids.resize(songs);
-      level->pos.resize(songs);
-      platform::CommitPages(level->ids.data(), songs * sizeof(std::uint32_t));
-      platform::CommitPages(level->pos.data(), songs * sizeof(std::uint16_t));
-      std::fill(level->ids.begin(), level->ids.end(), 0);
-      std::fill(level->pos.begin(), level->pos.end(), 0);
-      level->ids.clear();
-      level->pos.clear();
-      levels[k] = std::move(level);
-    }
-  });
+  for (LevelPtr& level : levels) {
+    level = std::make_shared<Level>();
+    // Written once, so that their pages are the process's before a key is typed.
+    level->ids.resize(songs);
+    level->pos.resize(songs);
+    platform::CommitPages(level->ids.data(), songs * sizeof(std::uint32_t));
+    platform::CommitPages(level->pos.data(), songs * sizeof(std::uint16_t));
+    std::fill(level->ids.begin(), level->ids.end(), 0);
+    std::fill(level->pos.begin(), level->pos.end(), 0);
+    level->ids.clear();
+    level->pos.clear();
+  }
   spare_ = std::move(levels);
 }
 

@@ -98,8 +98,9 @@ class TvSongIndex {
   static QString SearchText(const TvSong& song);
 
  private:
-  // Reads the list through the members below.
+  // Reads the list through the members below, and keeps it.
   friend class TvSongListRead;
+  friend class TvSongListSnapshot;
   // Field lengths in bytes of a packed song; the artist takes the rest.
   struct Fields {
     std::uint16_t id, album, path, start, stop, title;
@@ -179,10 +180,12 @@ class TvSongIndex {
 
   int count_ = 0;
   std::string text_;                   // packed search texts, back to back
-  std::vector<std::uint32_t> start_{0};
-  std::vector<Fields> fields_;
+  // Arrays of plain values: a resize leaves what it adds to be written
+  // (the snapshot reads them in place).
+  std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> start_{0};
+  std::vector<Fields, TvRawAllocator<Fields>> fields_;
   std::string paths_;                  // packed paths as stored
-  std::vector<std::uint32_t> pathStart_{0};
+  std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> pathStart_{0};
   std::unordered_map<int, TvSong> fallback_;  // songs whose text cannot be packed
   std::vector<int> fallbackIds_;               // ascending
   // Per byte value, one bit per song holding it.

@@ -1,8 +1,11 @@
 #include "player/search/TvSongListRead.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "core/Schema.h"
 #include "platform/basic/Threads.h"
@@ -237,11 +240,30 @@ void TvSongListRead::LookForFiles() {
       if (titled_[b].album.empty()) LookForFilesOfBatch(titled_[b], in, partFound[part]);
   });
   for (const Found& found : partFound) found_.Add(found);
+  StampListedFolders();
   listings_ = {};
   nextAlbum_ = {};
   folderBytes_ = {};
   nameBytes_ = {};
   files_.reset();
+}
+
+void TvSongListRead::StampListedFolders() {
+  listedFolders_.reset();
+  // Keys made for this read's sort are filled afterwards: the library
+  // changes, and so will its title order.
+  if (titleKeys_ != TvTitleRead::Keys::All || files_->LookedBeyondListings()) return;
+  TvSongListSnapshot::ListedFolders folders;
+  std::unordered_set<const platform::FolderFileIndex::Folder*> stamped;
+  for (std::size_t a = 0; a < albums_.size(); ++a) {
+    const platform::FolderFileIndex::Folder* listing = listings_[a];
+    if (!listing || !stamped.insert(listing).second) continue;
+    const std::optional<platform::FolderStamp> stamp = platform::FolderFileIndex::StampOf(listing);
+    // A folder named from wherever the program runs is another one elsewhere.
+    if (!stamp || !QDir::isAbsolutePath(albums_[a].folder)) return;
+    folders.push_back({QFile::encodeName(albums_[a].folder), *stamp});
+  }
+  listedFolders_ = std::move(folders);
 }
 
 void TvSongListRead::Found::Add(const Found& other) {

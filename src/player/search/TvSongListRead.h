@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -31,6 +32,7 @@
 #include "player/search/TvAlbumIds.h"
 #include "player/search/TvSongBatch.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListSnapshot.h"
 #include "player/search/TvTitleRead.h"
 
 namespace player {
@@ -59,6 +61,10 @@ class TvSongListRead {
   TvSongListRead& operator=(const TvSongListRead&) = delete;
 
   void Run();
+  // Each album folder the read listed, with its stamp from before its
+  // entries were read, when those listings alone told which songs' files
+  // exist and every title key was there; none otherwise.
+  const std::optional<TvSongListSnapshot::ListedFolders>& ListedFolders() const { return listedFolders_; }
 
  private:
   // An album row, numbered in rowid order: a folder and a name per album,
@@ -89,6 +95,8 @@ class TvSongListRead {
     void Add(const Found& other);
   };
   void LookForFiles();
+  // Notes the listings' stamps for the snapshot before they go.
+  void StampListedFolders();
   void LookForFilesOfBatch(TvSongBatch& batch, std::vector<int>& in, Found& found) const;
   void PackBatches();
   std::size_t TitledRows() const;
@@ -121,6 +129,7 @@ class TvSongListRead {
   std::unique_ptr<platform::FolderFileIndex> files_;
   std::vector<const platform::FolderFileIndex::Folder*> listings_;
   Found found_;
+  std::optional<TvSongListSnapshot::ListedFolders> listedFolders_;
 };
 
 }  // namespace player

@@ -1,0 +1,573 @@
+#include "player/search/TvSongListSnapshot.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/basic/LargePages.h"
+#include "platform/basic/Threads.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/TemporaryFile.h"
+#include "player/search/TvRawAllocator.h"
+#include "player/search/TvSongIndex.h"
+
+namespace player {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
+constexpr char kEndMagic[8] = {'T', 'N', 'S', 'L', 'E', 'N', 'D', '1'};
+constexpr std::uint32_t kFormat = 1;
+constexpr char kPrefix[] = "songlist-";
+constexpr char kSuffix[] = ".bin";
+constexpr char kTemporaryPrefix[] = ".songlist-";
+// No list of a library holds more songs, folders or bytes than this: a
+// count beyond it is a damaged file.
+constexpr std::uint64_t kMostItems = std::uint64_t(1) << 32;
+
+// A sum of every byte of a snapshot, in whatever pieces they come, that any
+// change of a byte (a disk's error, a damaged copy) changes: four lanes of
+// eight bytes multiplied in turn, at the speed the memory gives them.
+class SnapshotSum {
+ public:
+  void Add(const void* data, std::size_t bytes) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    while (bytes > 0 && pendingSize_ > 0) {
+      pending_[pendingSize_++] = *in++;
+      --bytes;
+      if (pendingSize_ == kBlock) {
+        Blocks(pending_, 1);
+        pendingSize_ = 0;
+      }
+    }
+    const std::size_t whole = bytes / kBlock;
+    Blocks(in, whole);
+    in += whole * kBlock;
+    bytes -= whole * kBlock;
+    std::memcpy(pending_, in, bytes);
+    pendingSize_ = bytes;
+  }
+  std::uint64_t Value() const {
+    std::uint64_t sum = total_ * kPrime;
+    for (const std::uint64_t lane : lanes_) sum = (sum ^ lane) * kPrime;
+    for (std::size_t k = 0; k < pendingSize_; ++k) sum = (sum ^ pending_[k]) * kPrime;
+    return sum ^ (sum >> 29);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  static constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+  void Blocks(const unsigned char* in, std::size_t count) {
+    for (std::size_t b = 0; b < count; ++b, in += kBlock) {
+      for (std::size_t l = 0; l < 4; ++l) {
+        std::uint64_t word;
+        std::memcpy(&word, in + l * 8, 8);
+        lanes_[l] = ((lanes_[l] ^ word) * kPrime) ^ (lanes_[l] >> 31);
+      }
+    }
+    total_ += count;
+  }
+  std::uint64_t lanes_[4] = {1, 2, 3, 4};
+  std::uint64_t total_ = 0;
+  unsigned char pending_[kBlock];
+  std::size_t pendingSize_ = 0;
+};
+
+// Reads a snapshot front to back through a buffer; a large array goes
+// straight from the file into its place.
+class SnapshotReader {
+ public:
+  explicit SnapshotReader(int fd) : fd_(fd) {}
+  bool Take(void* into, std::size_t bytes) {
+    if (!TakeBytes(into, bytes)) return false;
+    sum_.Add(into, bytes);
+    return true;
+  }
+  // The sum of every byte taken so far.
+  std::uint64_t Sum() const { return sum_.Value(); }
+  bool TakeBytes(void* into, std::size_t bytes) {
+    auto* out = static_cast<char*>(into);
+    const std::size_t buffered = std::min(bytes, end_ - at_);
+    std::memcpy(out, buffer_.get() + at_, buffered);
+    at_ += buffered;
+    out += buffered;
+    bytes -= buffered;
+    if (bytes == 0) return true;
+    if (bytes >= kBuffer / 2) return ReadFully(out, bytes);
+    if (!Fill()) return false;
+    return TakeBytes(out, bytes);
+  }
+  template <typename T>
+  bool Value(T& value) {
+    return Take(&value, sizeof value);
+  }
+  bool Count(std::uint64_t& count) { return Value(count) && count < kMostItems; }
+  bool Bytes(std::string& bytes) {
+    std::uint64_t size = 0;
+    if (!Count(size)) return false;
+    bytes.reserve(size);
+    TakePagesAhead(bytes.data(), size);
+    bytes.resize(size);
+    return Take(bytes.data(), size);
+  }
+  bool Bytes(QByteArray& bytes) {
+    std::uint64_t size = 0;
+    if (!Count(size)) return false;
+    bytes.resize(qsizetype(size));
+    return Take(bytes.data(), size);
+  }
+  bool Text(QString& text) {
+    std::uint64_t size = 0;
+    if (!Count(size)) return false;
+    text.resize(qsizetype(size));
+    return Take(text.data(), size * sizeof(QChar));
+  }
+  template <typename T, typename A>
+  bool Array(std::vector<T, A>& items) {
+    std::uint64_t size = 0;
+    if (!Count(size)) return false;
+    items.reserve(size);
+    TakePagesAhead(items.data(), size * sizeof(T));
+    items.resize(size);
+    return Take(items.data(), size * sizeof(T));
+  }
+  std::uint64_t Offset() const { return consumed_ - (end_ - at_); }
+
+ private:
+  // A large array's pages taken in one call, large ones where the system
+  // has them, instead of a fault per page as the array is first written.
+  static void TakePagesAhead(void* at, std::size_t bytes) {
+    if (bytes < kBuffer) return;
+    platform::AdviseLargePages(at, bytes);
+    platform::CommitPages(at, bytes);
+  }
+  static constexpr std::size_t kBuffer = 64 * 1024;
+  bool Fill() {
+    at_ = end_ = 0;
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.get(), kBuffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      end_ = std::size_t(got);
+      consumed_ += std::uint64_t(got);
+      return true;
+    }
+  }
+  bool ReadFully(char* out, std::size_t bytes) {
+    while (bytes > 0) {
+      const ssize_t got = ::read(fd_, out, bytes);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      out += got;
+      bytes -= std::size_t(got);
+      consumed_ += std::uint64_t(got);
+    }
+    return true;
+  }
+  int fd_;
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+  std::size_t at_ = 0, end_ = 0;
+  std::uint64_t consumed_ = 0;
+  SnapshotSum sum_;
+};
+
+// Writes a snapshot through a buffer; a large array goes straight from its
+// place to the file. A failure is kept and ends the writing.
+class SnapshotWriter {
+ public:
+  explicit SnapshotWriter(int fd) : fd_(fd) {}
+  void Put(const void* from, std::size_t bytes) {
+    const auto* in = static_cast<const char*>(from);
+    written_ += bytes;
+    sum_.Add(from, bytes);
+    if (bytes >= kBuffer / 2) {
+      Flush();
+      WriteFully(in, bytes);
+      return;
+    }
+    if (buffer_.size() + bytes > kBuffer) Flush();
+    buffer_.append(in, bytes);
+  }
+  template <typename T>
+  void Value(const T& value) {
+    Put(&value, sizeof value);
+  }
+  void Bytes(std::string_view bytes) {
+    Value(std::uint64_t(bytes.size()));
+    Put(bytes.data(), bytes.size());
+  }
+  void Text(const QString& text) {
+    Value(std::uint64_t(text.size()));
+    Put(text.constData(), std::size_t(text.size()) * sizeof(QChar));
+  }
+  template <typename T, typename A>
+  void Array(const std::vector<T, A>& items) {
+    Value(std::uint64_t(items.size()));
+    Put(items.data(), items.size() * sizeof(T));
+  }
+  bool Finish() {
+    Flush();
+    return ok_;
+  }
+  std::uint64_t Written() const { return written_; }
+  std::uint64_t Sum() const { return sum_.Value(); }
+
+ private:
+  static constexpr std::size_t kBuffer = 64 * 1024;
+  void Flush() {
+    WriteFully(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  void WriteFully(const char* from, std::size_t bytes) {
+    while (ok_ && bytes > 0) {
+      const ssize_t put = ::write(fd_, from, bytes);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        ok_ = false;
+        return;
+      }
+      from += put;
+      bytes -= std::size_t(put);
+    }
+  }
+  int fd_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  bool ok_ = true;
+  SnapshotSum sum_;
+};
+
+// What a snapshot begins with: the library it is of, as it was.
+struct Heading {
+  QByteArray library;
+  TvSongListSnapshot::LibraryState state;
+};
+
+void PutHeading(SnapshotWriter& out, const Heading& heading) {
+  out.Put(kMagic, sizeof kMagic);
+  out.Value(kFormat);
+  out.Bytes(std::string_view(heading.library.constData(), std::size_t(heading.library.size())));
+  out.Value(heading.state);
+}
+
+bool TakeHeading(SnapshotReader& in, Heading& heading) {
+  char magic[sizeof kMagic];
+  std::uint32_t format = 0;
+  return in.Take(magic, sizeof magic) && std::memcmp(magic, kMagic, sizeof magic) == 0 && in.Value(format) &&
+         format == kFormat && in.Bytes(heading.library) && in.Value(heading.state);
+}
+
+// The folders as the snapshot keeps them: every path, each ended by a NUL,
+// back to back; per folder where its path ends, where its last name begins
+// (its parent before that, looked up once for all its children) and its stamp.
+struct KeptFolder {
+  std::uint32_t end = 0, nameAt = 0;
+  platform::FolderStamp stamp;
+};
+struct KeptFolders {
+  std::string paths;
+  std::vector<KeptFolder, TvRawAllocator<KeptFolder>> folders;
+};
+
+void PutFolders(SnapshotWriter& out, const TvSongListSnapshot::ListedFolders& listed) {
+  KeptFolders kept;
+  kept.folders.reserve(listed.size());
+  for (const TvSongListSnapshot::ListedFolder& folder : listed) {
+    const std::size_t at = kept.paths.size();
+    const qsizetype slash = folder.path.lastIndexOf('/');
+    const bool underParent = slash > 0 && slash + 1 < folder.path.size();
+    kept.paths.append(folder.path.constData(), std::size_t(folder.path.size()));
+    kept.paths.push_back('\0');
+    kept.folders.push_back({std::uint32_t(kept.paths.size()),
+                            std::uint32_t(underParent ? at + std::size_t(slash) + 1 : at), folder.stamp});
+  }
+  out.Bytes(kept.paths);
+  out.Array(kept.folders);
+}
+
+bool TakeFolders(SnapshotReader& in, KeptFolders& kept) {
+  if (!in.Bytes(kept.paths) || !in.Array(kept.folders)) return false;
+  // Each path within the others' bytes and ended by its NUL.
+  std::uint32_t begin = 0;
+  for (const KeptFolder& folder : kept.folders) {
+    if (folder.end <= begin || folder.end > kept.paths.size() || folder.nameAt < begin || folder.nameAt >= folder.end ||
+        kept.paths[folder.end - 1] != '\0')
+      return false;
+    begin = folder.end;
+  }
+  return true;
+}
+
+// Whether every folder is there with the stamp it had. Folders that share
+// their parent (most album folders do) are looked up by their last name
+// under the parent, kept open.
+bool FoldersAsTheyWere(const KeptFolders& kept) {
+  std::string parentPath;
+  int parent = -1;
+  bool same = true;
+  std::uint32_t begin = 0;
+  for (const KeptFolder& folder : kept.folders) {
+    const char* path = kept.paths.data() + begin;
+    const std::string_view parentView(path, folder.nameAt > begin ? folder.nameAt - begin - 1 : 0);
+    begin = folder.end;
+    if (!parentView.empty() && parentView != parentPath) {
+      if (parent >= 0) ::close(parent);
+      parentPath.assign(parentView);
+      parent = ::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    const std::optional<platform::FolderStamp> now =
+        parentView.empty() ? platform::FolderStamp::OfPath(path)
+                           : platform::FolderStamp::OfPath(path, parent, kept.paths.data() + folder.nameAt);
+    if (!now || *now != folder.stamp) {
+      same = false;
+      break;
+    }
+  }
+  if (parent >= 0) ::close(parent);
+  return same;
+}
+
+// FoldersAsTheyWere on a thread of its own, waited for at most as long as a
+// listing is: a share or disk that stopped answering holds that thread, not
+// the read, which then lists the library in full (and gives the folder up
+// the way it gives up any listing). No thread: not proven, read in full.
+bool FoldersAsTheyWereInTime(KeptFolders kept) {
+  struct Look {
+    KeptFolders kept;
+    std::mutex lock;
+    std::condition_variable done;
+    std::optional<bool> same;
+  };
+  auto look = std::make_shared<Look>();
+  look->kept = std::move(kept);
+  std::thread thread;
+  if (!platform::TryStartThread(thread, [look] {
+        const bool same = FoldersAsTheyWere(look->kept);
+        {
+          const std::lock_guard<std::mutex> guard(look->lock);
+          look->same = same;
+        }
+        look->done.notify_all();
+      }))
+    return false;
+  thread.detach();
+  std::unique_lock<std::mutex> held(look->lock);
+  look->done.wait_for(held, std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs),
+                      [&] { return look->same.has_value(); });
+  return look->same.value_or(false);
+}
+
+// The first bytes of the library file, read through SQLite's own handle of
+// it (another descriptor of ours, once closed, would drop SQLite's locks).
+bool ReadFileHeader(sqlite3* db, unsigned char (&header)[100]) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+  return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK;
+}
+
+std::uint32_t BigEndian32(const unsigned char* at) {
+  return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
+}
+
+}  // namespace
+
+template <typename Out>
+void TvSongListSnapshot::PutList(Out& out, const TvSongIndex& list) {
+  out.Value(std::uint64_t(list.count_));
+  out.Bytes(list.text_);
+  out.Array(list.start_);
+  out.Array(list.fields_);
+  out.Bytes(list.paths_);
+  out.Array(list.pathStart_);
+  out.Value(std::uint64_t(list.fallbackIds_.size()));
+  for (const int i : list.fallbackIds_) {
+    const TvSong& song = list.fallback_.at(i);
+    out.Value(std::uint64_t(i));
+    for (const QString* text : {&song.id, &song.title, &song.artist, &song.album, &song.path, &song.timeStart,
+                                &song.timeStop, &song.haystack})
+      out.Text(*text);
+  }
+  // A byte's bits reach no further than the list's last song.
+  const std::size_t words = std::size_t(list.count_) / 64 + 1;
+  for (const auto& bits : list.holds_) {
+    const std::size_t kept = std::min(bits.size(), words);
+    out.Value(std::uint64_t(kept));
+    out.Put(bits.data(), kept * sizeof(std::uint64_t));
+  }
+}
+
+template <typename In>
+bool TvSongListSnapshot::TakeList(In& in, TvSongIndex& list) {
+  std::uint64_t count = 0, fallbacks = 0;
+  if (!in.Count(count) || !in.Bytes(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
+      !in.Bytes(list.paths_) || !in.Array(list.pathStart_) || !in.Count(fallbacks))
+    return false;
+  list.count_ = int(count);
+  for (std::uint64_t f = 0; f < fallbacks; ++f) {
+    std::uint64_t i = 0;
+    TvSong song;
+    if (!in.Value(i) || i >= count || (!list.fallbackIds_.empty() && int(i) <= list.fallbackIds_.back())) return false;
+    for (QString* text : {&song.id, &song.title, &song.artist, &song.album, &song.path, &song.timeStart,
+                          &song.timeStop, &song.haystack})
+      if (!in.Text(*text)) return false;
+    list.fallback_.emplace(int(i), std::move(song));
+    list.fallbackIds_.push_back(int(i));
+  }
+  for (auto& bits : list.holds_)
+    if (!in.Array(bits)) return false;
+  list.reservedWords_ = count / 64 + 1;
+  return ListHolds(list);
+}
+
+bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
+  const auto count = std::size_t(list.count_);
+  if (list.start_.size() != count + 1 || list.pathStart_.size() != count + 1 || list.fields_.size() != count ||
+      list.start_.front() != 0 || list.pathStart_.front() != 0 || list.start_.back() != list.text_.size() ||
+      list.pathStart_.back() != list.paths_.size())
+    return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (list.start_[i] > list.start_[i + 1] || list.pathStart_[i] > list.pathStart_[i + 1]) return false;
+    if (!list.packed(int(i))) continue;
+    // Every field within the song's text, the artist taking the rest.
+    const TvSongIndex::Fields& f = list.fields_[i];
+    const std::size_t fields = TvSongIndex::PackedTextBytes(f.id, f.album, f.path, f.start, f.stop, f.title, 0);
+    if (fields > list.length(int(i)) || f.path != list.pathStart_[i + 1] - list.pathStart_[i]) return false;
+  }
+  // No bit of a song the list does not hold.
+  const std::size_t words = count / 64 + 1;
+  for (const auto& bits : list.holds_) {
+    if (bits.size() > words) return false;
+    if (bits.size() == words && (bits.back() >> (count % 64)) != 0) return false;
+  }
+  return true;
+}
+
+TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db)
+    : db_(db), library_(db.FilePath()), state_(StateOf(db)) {}
+
+QString TvSongListSnapshot::CacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunora");
+}
+
+QString TvSongListSnapshot::SnapshotFile() const {
+  const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(library_), QCryptographicHash::Sha1).toHex();
+  return CacheFolder() + QLatin1Char('/') + QLatin1String(kPrefix) + QString::fromLatin1(hash.left(20)) +
+         QLatin1String(kSuffix);
+}
+
+std::optional<TvSongListSnapshot::LibraryState> TvSongListSnapshot::StateOf(platform::db::Connection& db) {
+  sqlite3* handle = db.Handle();
+  const QString path = db.FilePath();
+  // Only outside a transaction of the caller's: this one is short and its own.
+  if (!handle || path.isEmpty() || !sqlite3_get_autocommit(handle)) return std::nullopt;
+  if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
+  std::optional<LibraryState> state;
+  // A read takes SQLite's read lock: no commit lands while the header is read.
+  if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    unsigned char header[100];
+    struct stat info;
+    // A library in write-ahead-log mode keeps its commits beside the file,
+    // and its counter does not move with them.
+    if (ReadFileHeader(handle, header) && header[18] == 1 && header[19] == 1 &&
+        ::stat(QFile::encodeName(path).constData(), &info) == 0) {
+      LibraryState s;
+      s.device = std::uint64_t(info.st_dev);
+      s.inode = std::uint64_t(info.st_ino);
+      s.size = std::uint64_t(info.st_size);
+      s.changeCounter = BigEndian32(header + 24);
+      s.pages = BigEndian32(header + 28);
+      state = s;
+    }
+  }
+  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+  return state;
+}
+
+void TvSongListSnapshot::RemoveLeftovers() {
+  const QString folder = CacheFolder();
+  if (!QFileInfo(folder).isDir()) return;
+  try {
+    platform::TemporaryFile::RemoveLeftovers(
+        folder, [](const QString& name) { return name.startsWith(QLatin1String(kTemporaryPrefix)); });
+  } catch (...) {
+    // Another try at the next start.
+  }
+}
+
+bool TvSongListSnapshot::Load(TvSongIndex& into) {
+  into.Clear();
+  // A snapshot cut short by a killed start goes first.
+  RemoveLeftovers();
+  if (!state_) return false;
+  const int fd = ::open(QFile::encodeName(SnapshotFile()).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  SnapshotReader in(fd);
+  Heading heading;
+  KeptFolders folders;
+  bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
+                heading.state == *state_ && TakeFolders(in, folders) &&
+                FoldersAsTheyWereInTime(std::move(folders)) && TakeList(in, into);
+  // The end: how many bytes came before it and their sum.
+  std::uint64_t length = 0, sum = 0;
+  char end[sizeof kEndMagic];
+  const std::uint64_t offset = in.Offset(), summed = in.Sum();
+  loaded = loaded && in.Value(length) && length == offset && in.Value(sum) && sum == summed &&
+           in.Take(end, sizeof end) && std::memcmp(end, kEndMagic, sizeof end) == 0;
+  // And nothing after it.
+  char more = 0;
+  loaded = loaded && !in.TakeBytes(&more, 1);
+  ::close(fd);
+  if (!loaded) into.Clear();
+  return loaded;
+}
+
+void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list) {
+  if (!folders || !state_) return;
+  for (const ListedFolder& folder : *folders)
+    if (!folder.stamp.Settled()) return;
+  // Nothing committed since the read began.
+  if (StateOf(db_) != state_) return;
+  try {
+    const QString folder = CacheFolder();
+    if (!QDir().mkpath(folder)) return;
+    platform::TemporaryFile file(folder, QLatin1String(kTemporaryPrefix), QStringLiteral(".tmp"));
+    const int fd = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return;
+    SnapshotWriter out(fd);
+    PutHeading(out, {QFile::encodeName(library_), *state_});
+    PutFolders(out, *folders);
+    PutList(out, list);
+    const std::uint64_t length = out.Written(), sum = out.Sum();
+    out.Value(length);
+    out.Value(sum);
+    out.Put(kEndMagic, sizeof kEndMagic);
+    const bool written = out.Finish();
+    if (::close(fd) != 0 || !written) return;
+    file.Publish(SnapshotFile(), true);
+  } catch (...) {
+    // A cache that cannot be written only costs the next start a full read.
+    return;
+  }
+  // The newest few are kept.
+  QFileInfoList kept = QDir(CacheFolder())
+                           .entryInfoList({QLatin1String(kPrefix) + QLatin1Char('*') + QLatin1String(kSuffix)},
+                                          QDir::Files | QDir::Hidden, QDir::Time);
+  for (qsizetype k = kKeptSnapshots; k < kept.size(); ++k) QFile::remove(kept[k].filePath());
+}
+
+}  // namespace player

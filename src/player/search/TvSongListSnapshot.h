@@ -1,0 +1,86 @@
+#pragma once
+// The overlay's song list as the last full read of a library left it, kept
+// in the user's cache ("songlist-<hash of the library's path>.bin" in
+// $XDG_CACHE_HOME/tunora) with what that read answered from:
+//   - the library file's state: SQLite's change counter, which every commit
+//     of any program moves, read under SQLite's own read lock, with the
+//     file's device, inode and size;
+//   - the stamp (FolderStamp) of every album folder whose listing told which
+//     songs' files exist.
+// A start that finds the file and every folder as they were takes the list
+// from there instead of reading every song and listing every folder again.
+// Anything else (another library, a write by any program, a folder changed,
+// a library kept in write-ahead-log mode, a snapshot unreadable or cut
+// short, a folder that does not answer in time) reads the library in full;
+// a full read saves the list anew when nothing moved while it ran and its
+// folders had settled. The snapshot is only ever a copy: losing it costs
+// one full read.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/fso/FolderStamp.h"
+
+namespace platform::db {
+class Connection;
+}
+
+namespace player {
+
+class TvSongIndex;
+
+class TvSongListSnapshot {
+ public:
+  // An album folder as the read listed it.
+  struct ListedFolder {
+    QByteArray path;
+    platform::FolderStamp stamp;
+  };
+  using ListedFolders = std::vector<ListedFolder>;
+
+  // Takes the library's state now, before anything of it is read.
+  explicit TvSongListSnapshot(platform::db::Connection& db);
+
+  // The list as the snapshot holds it, when the library and every folder are
+  // as they were then: true, `into` filled (its search not yet made ready).
+  // False leaves `into` empty.
+  bool Load(TvSongIndex& into);
+  // Keeps the list a full read made, given the folders it listed (none: the
+  // read answered beyond its listings or missed title keys, and nothing is
+  // kept), when the library is still as it was before the read. A failure
+  // to write keeps nothing and is not an error.
+  void Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list);
+
+  // Where the snapshots are kept, and how many of them (the newest).
+  static QString CacheFolder();
+  static constexpr int kKeptSnapshots = 4;
+  // The file this library's snapshot has.
+  QString SnapshotFile() const;
+
+  // The library file's state: what any commit to it changes.
+  struct LibraryState {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::uint32_t changeCounter = 0, pages = 0;
+    bool operator==(const LibraryState&) const = default;
+  };
+  static std::optional<LibraryState> StateOf(platform::db::Connection& db);
+
+ private:
+  // The list's own parts, written and read as they lie in memory.
+  template <typename Out>
+  static void PutList(Out& out, const TvSongIndex& list);
+  // False for a list whose parts do not fit together (a damaged file).
+  template <typename In>
+  static bool TakeList(In& in, TvSongIndex& list);
+  static bool ListHolds(const TvSongIndex& list);
+  // Removes what a start killed while it wrote a snapshot left.
+  static void RemoveLeftovers();
+
+  platform::db::Connection& db_;
+  QString library_;
+  std::optional<LibraryState> state_;
+};
+
+}  // namespace player

@@ -1,0 +1,281 @@
+// The song list kept between starts: a start on a library whose file and
+// album folders have not changed takes the list the last start read, song
+// for song; whatever another program, a hand or a tool changes in the
+// library file or in an album folder makes the next start read it in full;
+// a snapshot cut short, garbled, or left half-written by a killed start, a
+// cache that cannot be written and a library in write-ahead-log mode never
+// cost the list a song.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/Conn.h"
+#include "core/NameKeyFill.h"
+#include "platform/db/Connection.h"
+#include "platform/fso/FolderStamp.h"
+#include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListRead.h"
+#include "player/search/TvSongListSnapshot.h"
+#include "player/window/PlayerFixture.h"
+#include "support/OtherProgram.h"
+
+namespace player::test {
+namespace {
+
+class SongListSnapshotTest : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    // The folders made here are seconds old: a list is kept only of folders
+    // whose times have settled past the system's grain.
+    platform::FolderStamp::SetClockAheadForTests(60);
+  }
+  void TearDown() override {
+    platform::FolderStamp::SetClockAheadForTests(0);
+    core::schema::NameKeyFill::Stop();
+    PlayerFixture::TearDown();
+  }
+
+  // Two albums of songs in folders of their own (one of them named with a
+  // closing "/", whose songs the list keeps as text), a song whose file is
+  // missing, Thai titles; every title key in.
+  void MakeLibrary() {
+    folder = home->file("song/A1");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A1', 'อัลบั้ม หนึ่ง', ?1)", {folder});
+    const char* titles[] = {"รักเธอ", "Song B", "เพลง ค", "ใจเดียว", "Zebra"};
+    for (int s = 0; s < 5; ++s) {
+      const QString file = QString("T%1.dat").arg(s);
+      core::Conn().Execute(
+          "INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, timeStart, timeStop) "
+          "VALUES (?1, 'A1', ?2, 'นักร้อง', ?3, 0, '1', '2')",
+          {QString::number(1000 + s), QString::fromUtf8(titles[s]), file});
+      if (s != 4) ASSERT_TRUE(QFile(folder + "/" + file).open(QIODevice::WriteOnly));
+    }
+    AddAlbum("A2", "Second");
+    AddSong("2000", "A2", "เพลงที่สอง", "two.dat");
+    AddSong("2001", "A2", "Another", "three.dat");
+    core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  }
+
+  // The list as a start reads it (the snapshot taken when it holds).
+  TvSongIndex StartRead() {
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    TvSongIndex list;
+    list.Read(db);
+    return list;
+  }
+  // The list read in full, every song and folder.
+  TvSongIndex FullRead() {
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    TvSongIndex list;
+    TvSongListRead(list, db).Run();
+    return list;
+  }
+  // Whether the snapshot holds for the library as it is now, into `list`.
+  bool SnapshotHolds(TvSongIndex* list = nullptr) {
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    TvSongIndex taken;
+    return TvSongListSnapshot(db).Load(list ? *list : taken);
+  }
+  QString SnapshotFile() {
+    platform::db::Connection db;
+    db.OpenFile(core::Conn().FilePath());
+    return TvSongListSnapshot(db).SnapshotFile();
+  }
+
+  QString folder;
+};
+
+// Every song of the list as the overlay uses it, with its search text.
+std::string Songs(const TvSongIndex& list) {
+  QStringList songs;
+  for (int i = 0; i < list.size(); ++i) {
+    const TvSong s = list.song(i);
+    songs << QStringList{s.id, s.title, s.artist, s.album, s.path, s.timeStart, s.timeStop, list.searchText(i)}.join('|');
+  }
+  return songs.join('\n').toStdString();
+}
+
+TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const TvSongIndex first = StartRead();
+  ASSERT_EQ(first.size(), 6);  // the song without its file is not listed
+  EXPECT_TRUE(QFileInfo(SnapshotFile()).isFile());
+  TvSongIndex kept;
+  ASSERT_TRUE(SnapshotHolds(&kept));
+  const TvSongIndex full = FullRead();
+  EXPECT_EQ(Songs(kept), Songs(full));
+  for (const QString& typed : {"10", "เพลง", "second", "@", "two.dat", "นักร้อง # 100"})
+    EXPECT_EQ(kept.FastFind(typed), full.Find(typed)) << typed.toStdString();
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const QString library = core::Conn().FilePath();
+  const auto shell = [&](const QString& sql) {
+    tunora::test::OtherProgram other(library, "");
+    other.StartCommit(sql);
+    for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    const char* seen;  // a text the list must (or, after "!", must not) hold
+  } cases[] = {
+      {"a title changed by another program", [&] { shell("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"); },
+       "ชื่อใหม่"},
+      {"a song's file removed", [&] { ASSERT_TRUE(QFile::remove(folder + "/T0.dat")); }, "!1000@"},
+      {"a missing file put in place", [&] { ASSERT_TRUE(QFile(folder + "/T4.dat").open(QIODevice::WriteOnly)); },
+       "1004@"},
+      {"a file renamed in letter case only",
+       [&] { ASSERT_TRUE(QFile::rename(folder + "/T1.dat", folder + "/t1.DAT")); }, "1001@"},
+      {"the album folder made anew with the same files",
+       [&] {
+         ASSERT_TRUE(QDir().rename(folder, folder + "-old"));
+         ASSERT_TRUE(QDir().mkpath(folder));
+         for (const QString& name : QDir(folder + "-old").entryList(QDir::Files))
+           ASSERT_TRUE(QFile::copy(folder + "-old/" + name, folder + "/" + name));
+         // One song's file left behind.
+         ASSERT_TRUE(QFile::remove(folder + "/T2.dat"));
+       },
+       "!1002@"},
+      {"an album moved to another folder by the manager",
+       [&] {
+         core::Conn().Execute("UPDATE album SET pathFile = ?1 WHERE id = 'A1'", {folder + "-old"});
+       },
+       "1002@"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    StartRead();
+    ASSERT_TRUE(SnapshotHolds()) << "kept before the change";
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
+    EXPECT_FALSE(SnapshotHolds());
+    const TvSongIndex started = StartRead();
+    EXPECT_EQ(Songs(started), Songs(FullRead()));
+    const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
+    EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
+  }
+}
+
+TEST_F(SongListSnapshotTest, ADamagedSnapshotIsReadInFull) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  StartRead();
+  const QString file = SnapshotFile();
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  const QByteArray whole = kept.readAll();
+  kept.close();
+  ASSERT_GT(whole.size(), 200);
+  const std::string full = Songs(FullRead());
+  const struct {
+    const char* damage;
+    std::function<QByteArray()> bytes;
+  } cases[] = {
+      {"empty", [] { return QByteArray(); }},
+      {"cut within its heading", [&] { return whole.left(20); }},
+      {"cut within the list", [&] { return whole.left(whole.size() / 2); }},
+      {"cut before its end", [&] { return whole.left(whole.size() - 1); }},
+      {"a byte changed in the folders", [&] { QByteArray b = whole; b[120] = char(b[120] ^ 0x20); return b; }},
+      {"a byte changed in the songs' texts",
+       [&] { QByteArray b = whole; b[whole.size() / 2] = char(b[whole.size() / 2] ^ 0x01); return b; }},
+      {"a byte changed in its sum", [&] { QByteArray b = whole; b[whole.size() - 9] = char(b[whole.size() - 9] ^ 1); return b; }},
+      {"bytes added after its end", [&] { return whole + QByteArray("more"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(c.bytes());
+    damaged.close();
+    TvSongIndex list;
+    EXPECT_FALSE(SnapshotHolds(&list));
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(Songs(StartRead()), full);
+    // The full read kept the list anew.
+    EXPECT_TRUE(SnapshotHolds());
+  }
+}
+
+TEST_F(SongListSnapshotTest, NothingIsKeptThatCouldMissAChange) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const QString library = core::Conn().FilePath();
+  const struct {
+    const char* why;
+    std::function<void()> make, undo;
+  } cases[] = {
+      // Keys missing: the start fills them, and the title order moves.
+      {"title keys missing", [&] { core::Conn().Execute("UPDATE song SET nameSortKey = NULL WHERE id = '1000'"); },
+       [] {}},
+      // Whether it leads to a file is the file's, not the folder's.
+      {"a song file that is a link", [&] { ASSERT_TRUE(QFile::link(folder + "/T0.dat", folder + "/T4.dat")); },
+       [&] { QFile::remove(folder + "/T4.dat"); }},
+      // Its times within the system's grain of a change not yet made.
+      {"a folder changed a moment ago", [&] { platform::FolderStamp::SetClockAheadForTests(0); },
+       [&] { platform::FolderStamp::SetClockAheadForTests(60); }},
+      // A commit lands beside the file, its counter still (last: the
+      // library stays in that mode).
+      {"the library in write-ahead-log mode",
+       [&] {
+         tunora::test::OtherProgram other(library, "");
+         other.StartCommit("PRAGMA journal_mode=WAL; UPDATE song SET vote = 1 WHERE id = '1000';");
+         for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
+       },
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    StartRead();
+    ASSERT_TRUE(SnapshotHolds()) << "kept before";
+    ASSERT_TRUE(QFile::remove(SnapshotFile()));
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    const TvSongIndex started = StartRead();
+    EXPECT_FALSE(QFileInfo::exists(SnapshotFile()));
+    // The keys the start found missing filled, and the title index made.
+    core::schema::NameKeyFill::Wait();
+    EXPECT_EQ(Songs(started), Songs(FullRead()));
+    c.undo();
+  }
+}
+
+TEST_F(SongListSnapshotTest, ACacheThatCannotBeWrittenCostsNothingButTheSnapshot) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  // The cache's folder is a file: no folder can be made there.
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const QString blocked = home->file("not-a-folder");
+  ASSERT_TRUE(QFile(blocked).open(QIODevice::WriteOnly));
+  qputenv("XDG_CACHE_HOME", blocked.toLocal8Bit());
+  const TvSongIndex started = StartRead();
+  qputenv("XDG_CACHE_HOME", before);
+  EXPECT_EQ(Songs(started), Songs(FullRead()));
+  EXPECT_EQ(started.size(), 6);
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+TEST_F(SongListSnapshotTest, WhatAKilledStartLeftIsClearedByTheNext) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  StartRead();
+  // A snapshot half written when its start was killed: its lock went with it.
+  const QString cache = QFileInfo(SnapshotFile()).path();
+  const QString leftover = cache + "/.songlist-AbC123.tmp";
+  QFile half(leftover);
+  ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+  half.write("TNSLIST1 cut short");
+  half.close();
+  TvSongIndex list;
+  EXPECT_TRUE(SnapshotHolds(&list));
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_EQ(Songs(list), Songs(FullRead()));
+}
+
+}  // namespace
+}  // namespace player::test
