@@ -552,8 +552,10 @@ bool FolderFileIndex::FileExists(const Folder* listing, QStringView name) {
   // Names that are paths themselves, and folders that cannot be read, take
   // the ordinary road.
   if (listing->stalled) return false;
-  if (!listing->read || !listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-      name.contains(QLatin1Char('\\')) || name == u"." || name == u"..") {
+  // A folder not listed at all: the caller may prove it missing (NotListed).
+  if (!listing->read) return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
+  if (!listing->direct || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      name == u"." || name == u"..") {
     beyondListings_.store(true, std::memory_order_relaxed);
     return fso().FileExists(FileSystem::BuildPath(listing->folder, name.toString()));
   }
@@ -612,10 +614,13 @@ const FolderFileIndex::Entry* FolderFileIndex::Found(const Listing& listing, std
 }
 
 std::optional<FolderStamp> FolderFileIndex::StampOf(const Folder* folder) {
-  if (!folder || !folder->read || folder->stalled || !folder->direct || folder->linked || folder->path != folder->folder)
-    return std::nullopt;
+  if (!folder || !folder->read || folder->stalled || !folder->direct || folder->linked) return std::nullopt;
   return folder->stamp;
 }
+
+QString FolderFileIndex::ListedPath(const Folder* folder) { return folder && folder->read ? folder->path : QString(); }
+
+bool FolderFileIndex::NotListed(const Folder* folder) { return folder && !folder->read && !folder->stalled; }
 
 bool FolderFileIndex::LookedBeyondListings() const { return beyondListings_.load(std::memory_order_relaxed); }
 

@@ -79,10 +79,18 @@ class FolderFileIndex {
   // The folder's stamp as it was just before its entries were read, for a
   // caller that keeps what the listing answered until the folder changes.
   // Given only when the listing alone answers for the folder's files: read
-  // as spelt and in time, with no link or entry of unknown type in it.
+  // in time, with no link or entry of unknown type in it.
   static std::optional<FolderStamp> StampOf(const Folder* folder);
-  // Whether a FileExists was answered beyond the listings (the name a path,
-  // the folder not read as spelt or not at all): no stamp covers that answer.
+  // Where the folder was listed: as spelt or as found in other letters;
+  // empty when it was not.
+  static QString ListedPath(const Folder* folder);
+  // Whether the folder could not be listed, in any letters (missing, or not
+  // a folder that can be read), as opposed to one given up for not answering:
+  // its files were asked of the system by their whole paths.
+  static bool NotListed(const Folder* folder);
+  // Whether a FileExists of a folder that was listed was answered beyond its
+  // listing (the name a path, the folder's name ending in "\\"): no stamp
+  // covers that answer.
   bool LookedBeyondListings() const;
 
  private:

@@ -258,10 +258,20 @@ void TvSongListRead::StampListedFolders() {
   for (std::size_t a = 0; a < albums_.size(); ++a) {
     const platform::FolderFileIndex::Folder* listing = listings_[a];
     if (!listing || !stamped.insert(listing).second) continue;
-    const std::optional<platform::FolderStamp> stamp = platform::FolderFileIndex::StampOf(listing);
+    const QString& folder = albums_[a].folder;
     // A folder named from wherever the program runs is another one elsewhere.
-    if (!stamp || !QDir::isAbsolutePath(albums_[a].folder)) return;
-    folders.push_back({QFile::encodeName(albums_[a].folder), *stamp});
+    if (!QDir::isAbsolutePath(folder)) return;
+    // A folder missing in every spelling stays so while the folders its
+    // walk looked in keep their stamps.
+    if (platform::FolderFileIndex::NotListed(listing)) {
+      if (!TvSongListSnapshot::NoteWalk(folder, QString(), folders)) return;
+      continue;
+    }
+    const std::optional<platform::FolderStamp> stamp = platform::FolderFileIndex::StampOf(listing);
+    if (!stamp) return;
+    const QString listed = platform::FolderFileIndex::ListedPath(listing);
+    if (listed != folder && !TvSongListSnapshot::NoteWalk(folder, listed, folders)) return;
+    folders.push_back({QFile::encodeName(listed), *stamp});
   }
   listedFolders_ = std::move(folders);
 }

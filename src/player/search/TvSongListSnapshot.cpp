@@ -21,6 +21,7 @@
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/PathCase.h"
 #include "platform/fso/TemporaryFile.h"
 #include "player/search/TvRawAllocator.h"
 #include "player/search/TvSongIndex.h"
@@ -54,6 +55,8 @@ class SnapshotSum {
         pendingSize_ = 0;
       }
     }
+    if (bytes == 0) return;
+    // The pending block is empty here.
     const std::size_t whole = bytes / kBlock;
     Blocks(in, whole);
     in += whole * kBlock;
@@ -455,6 +458,29 @@ bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
     if (bits.size() == words && (bits.back() >> (count % 64)) != 0) return false;
   }
   return true;
+}
+
+bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, ListedFolders& into) {
+  if (!QDir::isAbsolutePath(folder)) return false;
+  QString current = QStringLiteral("/");
+  for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    const QString spelt = current == QLatin1String("/") ? current + part : current + QLatin1Char('/') + part;
+    struct stat info;
+    if (::stat(QFile::encodeName(spelt).constData(), &info) == 0) {
+      // There as spelt: the folder below it is stamped, or the walk ends there.
+      current = spelt;
+      continue;
+    }
+    // Looked up without regard to case: a name added here in any letters changes the outcome.
+    const std::optional<platform::FolderStamp> stamp = platform::FolderStamp::OfPath(QFile::encodeName(current).constData());
+    if (!stamp) return false;
+    into.push_back({QFile::encodeName(current), *stamp});
+    const QString other = platform::pathcase::ResolveExisting(spelt);
+    if (other == spelt) return found.isEmpty();  // in no letters
+    current = other;
+  }
+  return !found.isEmpty() && QDir::cleanPath(current) == QDir::cleanPath(found);
 }
 
 TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db)

@@ -53,6 +53,14 @@ class TvSongListSnapshot {
   // to write keeps nothing and is not an error.
   void Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list);
 
+  // For a folder listed under other letters than the library's (`found`),
+  // or not there in any letters (`found` empty): notes each folder in which
+  // a name of `folder` had to be looked up without regard to case, with its
+  // stamp from before the look, so that a name added there in any letters
+  // shows. False when the walk does not end where the read found it (the
+  // folder changed meanwhile), or at a folder that cannot be stamped.
+  static bool NoteWalk(const QString& folder, const QString& found, ListedFolders& into);
+
   // Where the snapshots are kept, and how many of them (the newest).
   static QString CacheFolder();
   static constexpr int kKeptSnapshots = 4;

@@ -58,6 +58,15 @@ class SongListSnapshotTest : public PlayerFixture {
     AddAlbum("A2", "Second");
     AddSong("2000", "A2", "เพลงที่สอง", "two.dat");
     AddSong("2001", "A2", "Another", "three.dat");
+    // An album whose folder is missing, and one whose folder the disk keeps
+    // in other letters than the library.
+    const QString song = "INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES (?1, ?2, ?1, ?3, 0)";
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A3', 'Gone', ?1)", {home->file("song/Gone")});
+    core::Conn().Execute(song, {"3000", "A3", "g.dat"});
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A4', 'Cased', ?1)", {home->file("song/CASED")});
+    core::Conn().Execute(song, {"4000", "A4", "c.dat"});
+    ASSERT_TRUE(QDir().mkpath(home->file("song/cased")));
+    ASSERT_TRUE(QFile(home->file("song/cased/c.dat")).open(QIODevice::WriteOnly));
     core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
   }
 
@@ -106,7 +115,7 @@ std::string Songs(const TvSongIndex& list) {
 TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const TvSongIndex first = StartRead();
-  ASSERT_EQ(first.size(), 6);  // the song without its file is not listed
+  ASSERT_EQ(first.size(), 7);  // the songs without their files are not listed
   EXPECT_TRUE(QFileInfo(SnapshotFile()).isFile());
   TvSongIndex kept;
   ASSERT_TRUE(SnapshotHolds(&kept));
@@ -147,6 +156,14 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
          ASSERT_TRUE(QFile::remove(folder + "/T2.dat"));
        },
        "!1002@"},
+      {"the missing album folder made, in other letters",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(home->file("song/gone")));
+         ASSERT_TRUE(QFile(home->file("song/gone/g.dat")).open(QIODevice::WriteOnly));
+       },
+       "3000@"},
+      {"a folder in the library's own letters made beside the one in others",
+       [&] { ASSERT_TRUE(QDir().mkpath(home->file("song/CASED"))); }, "!4000@"},
       {"an album moved to another folder by the manager",
        [&] {
          core::Conn().Execute("UPDATE album SET pathFile = ?1 WHERE id = 'A1'", {folder + "-old"});
@@ -191,6 +208,16 @@ TEST_F(SongListSnapshotTest, ADamagedSnapshotIsReadInFull) {
       {"a byte changed in its sum", [&] { QByteArray b = whole; b[whole.size() - 9] = char(b[whole.size() - 9] ^ 1); return b; }},
       {"bytes added after its end", [&] { return whole + QByteArray("more"); }},
   };
+  // A single byte changed anywhere: at 64 places spread over the file.
+  for (qsizetype at = 0; at < whole.size(); at += std::max<qsizetype>(1, whole.size() / 64)) {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray bytes = whole;
+    bytes[at] = char(bytes[at] ^ 0x10);
+    damaged.write(bytes);
+    damaged.close();
+    EXPECT_FALSE(SnapshotHolds()) << "byte " << at << " of " << whole.size();
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.damage);
     QFile damaged(file);
@@ -257,7 +284,7 @@ TEST_F(SongListSnapshotTest, ACacheThatCannotBeWrittenCostsNothingButTheSnapshot
   const TvSongIndex started = StartRead();
   qputenv("XDG_CACHE_HOME", before);
   EXPECT_EQ(Songs(started), Songs(FullRead()));
-  EXPECT_EQ(started.size(), 6);
+  EXPECT_EQ(started.size(), 7);
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
