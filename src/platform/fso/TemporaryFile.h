@@ -50,8 +50,9 @@ class TemporaryFile {
   // raise the system's number. Not for a file whose lock was released.
   void Publish(const QString& target, bool overwrite);
   // Publish for a file whose bytes a flush of its whole file system has
-  // already taken to the disk (CopyGroup): the rename alone; the caller
-  // syncs the folder.
+  // already taken to the disk (CopyGroup), or whose reader proves them whole
+  // (a cache with its sum): the rename alone; the caller syncs the folder
+  // where it needs to.
   // targetSeenMissing: the caller found no entry under the target's name
   // (in any letters) when the copy began, so the name is taken as given
   // without asking the disk which letters an entry there has.

@@ -443,9 +443,14 @@ bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
       list.start_.front() != 0 || list.pathStart_.front() != 0 || list.start_.back() != list.text_.size() ||
       list.pathStart_.back() != list.paths_.size())
     return false;
+  // The songs kept as text are in fallbackIds_, in ascending order.
+  auto fallback = list.fallbackIds_.begin();
   for (std::size_t i = 0; i < count; ++i) {
     if (list.start_[i] > list.start_[i + 1] || list.pathStart_[i] > list.pathStart_[i + 1]) return false;
-    if (!list.packed(int(i))) continue;
+    if (fallback != list.fallbackIds_.end() && std::size_t(*fallback) == i) {
+      ++fallback;
+      continue;
+    }
     // Every field within the song's text, the artist taking the rest.
     const TvSongIndex::Fields& f = list.fields_[i];
     const std::size_t fields = TvSongIndex::PackedTextBytes(f.id, f.album, f.path, f.start, f.stop, f.title, 0);
@@ -584,7 +589,9 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
     out.Put(kEndMagic, sizeof kEndMagic);
     const bool written = out.Finish();
     if (::close(fd) != 0 || !written) return;
-    file.Publish(SnapshotFile(), true);
+    // Named without waiting for the disk: a snapshot a crash left cut short
+    // or garbled fails its sum at the next start, which then reads in full.
+    file.PublishFlushed(SnapshotFile(), true);
   } catch (...) {
     // A cache that cannot be written only costs the next start a full read.
     return;
