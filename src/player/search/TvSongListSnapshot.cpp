@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
 constexpr char kEndMagic[8] = {'T', 'N', 'S', 'L', 'E', 'N', 'D', '1'};
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 constexpr char kPrefix[] = "songlist-";
 constexpr char kSuffix[] = ".bin";
 constexpr char kTemporaryPrefix[] = ".songlist-";
@@ -520,6 +520,8 @@ std::optional<TvSongListSnapshot::LibraryState> TvSongListSnapshot::StateOf(plat
       s.device = std::uint64_t(info.st_dev);
       s.inode = std::uint64_t(info.st_ino);
       s.size = std::uint64_t(info.st_size);
+      s.modifiedSeconds = info.st_mtim.tv_sec;
+      s.modifiedNanoseconds = info.st_mtim.tv_nsec;
       s.changeCounter = BigEndian32(header + 24);
       s.pages = BigEndian32(header + 28);
       state = s;

@@ -4,7 +4,7 @@
 // $XDG_CACHE_HOME/tunora) with what that read answered from:
 //   - the library file's state: SQLite's change counter, which every commit
 //     of any program moves, read under SQLite's own read lock, with the
-//     file's device, inode and size;
+//     file's device, inode, size and modification time;
 //   - the stamp (FolderStamp) of every album folder whose listing told which
 //     songs' files exist.
 // A start that finds the file and every folder as they were takes the list
@@ -67,9 +67,12 @@ class TvSongListSnapshot {
   // The file this library's snapshot has.
   QString SnapshotFile() const;
 
-  // The library file's state: what any commit to it changes.
+  // The library file's state: what any commit to it changes (and a
+  // journal rolled back, or a write that leaves the counter as it was,
+  // changes the file's time).
   struct LibraryState {
     std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
     std::uint32_t changeCounter = 0, pages = 0;
     bool operator==(const LibraryState&) const = default;
   };
