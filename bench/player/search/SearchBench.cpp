@@ -50,6 +50,7 @@
 #include "platform/widgets/ListGrid.h"
 #include "player/search/SongPrefixSearch.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListSnapshot.h"
 #include "support/RealStart.h"
 #include "support/StartedProgram.h"
 #include "support/XDisplay.h"
@@ -499,21 +500,30 @@ BENCHMARK(BM_RealPlayerWindowLive)->ArgName("library")->Arg(0)->Arg(1)->UseManua
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The part of the start the library's size decides: the overlay's song list
-// loaded (every song read, its file looked for, its text packed).
+// loaded, read in full (kept:0, every song read, its file looked for, its
+// text packed; the kept list removed first) or taken as the start before
+// kept it (kept:1).
 void BM_OverlayLoad(benchmark::State& state) {
   if (!Library()) {
     state.SkipWithError("no library");
     return;
   }
+  const bool kept = state.range(0) != 0;
   double songs = 0;
   for (auto _ : state) {
+    if (!kept) {
+      state.PauseTiming();
+      QDir(player::TvSongListSnapshot::CacheFolder()).removeRecursively();
+      state.ResumeTiming();
+    }
     player::TvSongIndex index;
     index.Load();
     songs = index.size();
   }
   state.counters["songs"] = songs;
 }
-BENCHMARK(BM_OverlayLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_OverlayLoad)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Repetitions(3);
 
 // Texts typed a character at a time and erased again, as users search:
 // song codes, Thai and Latin titles, an album name, a file extension.
