@@ -17,13 +17,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/PathCase.h"
 #include "platform/fso/TemporaryFile.h"
 #include "player/search/TvRawAllocator.h"
+#include "player/search/TvSnapshotStream.h"
 #include "player/search/TvSongIndex.h"
 
 namespace player {
@@ -36,238 +36,20 @@ constexpr std::uint32_t kFormat = 2;
 constexpr char kPrefix[] = "songlist-";
 constexpr char kSuffix[] = ".bin";
 constexpr char kTemporaryPrefix[] = ".songlist-";
-// No list of a library holds more songs, folders or bytes than this: a
-// count beyond it is a damaged file.
-constexpr std::uint64_t kMostItems = std::uint64_t(1) << 32;
-
-// A sum of every byte of a snapshot, in whatever pieces they come, that any
-// change of a byte (a disk's error, a damaged copy) changes: four lanes of
-// eight bytes multiplied in turn, at the speed the memory gives them.
-class SnapshotSum {
- public:
-  void Add(const void* data, std::size_t bytes) {
-    const auto* in = static_cast<const unsigned char*>(data);
-    while (bytes > 0 && pendingSize_ > 0) {
-      pending_[pendingSize_++] = *in++;
-      --bytes;
-      if (pendingSize_ == kBlock) {
-        Blocks(pending_, 1);
-        pendingSize_ = 0;
-      }
-    }
-    if (bytes == 0) return;
-    // The pending block is empty here.
-    const std::size_t whole = bytes / kBlock;
-    Blocks(in, whole);
-    in += whole * kBlock;
-    bytes -= whole * kBlock;
-    std::memcpy(pending_, in, bytes);
-    pendingSize_ = bytes;
-  }
-  std::uint64_t Value() const {
-    std::uint64_t sum = total_ * kPrime;
-    for (const std::uint64_t lane : lanes_) sum = (sum ^ lane) * kPrime;
-    for (std::size_t k = 0; k < pendingSize_; ++k) sum = (sum ^ pending_[k]) * kPrime;
-    return sum ^ (sum >> 29);
-  }
-
- private:
-  static constexpr std::size_t kBlock = 32;
-  static constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
-  void Blocks(const unsigned char* in, std::size_t count) {
-    for (std::size_t b = 0; b < count; ++b, in += kBlock) {
-      for (std::size_t l = 0; l < 4; ++l) {
-        std::uint64_t word;
-        std::memcpy(&word, in + l * 8, 8);
-        lanes_[l] = ((lanes_[l] ^ word) * kPrime) ^ (lanes_[l] >> 31);
-      }
-    }
-    total_ += count;
-  }
-  std::uint64_t lanes_[4] = {1, 2, 3, 4};
-  std::uint64_t total_ = 0;
-  unsigned char pending_[kBlock];
-  std::size_t pendingSize_ = 0;
-};
-
-// Reads a snapshot front to back through a buffer; a large array goes
-// straight from the file into its place.
-class SnapshotReader {
- public:
-  explicit SnapshotReader(int fd) : fd_(fd) {}
-  bool Take(void* into, std::size_t bytes) {
-    if (!TakeBytes(into, bytes)) return false;
-    sum_.Add(into, bytes);
-    return true;
-  }
-  // The sum of every byte taken so far.
-  std::uint64_t Sum() const { return sum_.Value(); }
-  bool TakeBytes(void* into, std::size_t bytes) {
-    auto* out = static_cast<char*>(into);
-    const std::size_t buffered = std::min(bytes, end_ - at_);
-    std::memcpy(out, buffer_.get() + at_, buffered);
-    at_ += buffered;
-    out += buffered;
-    bytes -= buffered;
-    if (bytes == 0) return true;
-    if (bytes >= kBuffer / 2) return ReadFully(out, bytes);
-    if (!Fill()) return false;
-    return TakeBytes(out, bytes);
-  }
-  template <typename T>
-  bool Value(T& value) {
-    return Take(&value, sizeof value);
-  }
-  bool Count(std::uint64_t& count) { return Value(count) && count < kMostItems; }
-  bool Bytes(std::string& bytes) {
-    std::uint64_t size = 0;
-    if (!Count(size)) return false;
-    bytes.reserve(size);
-    TakePagesAhead(bytes.data(), size);
-    bytes.resize(size);
-    return Take(bytes.data(), size);
-  }
-  bool Bytes(QByteArray& bytes) {
-    std::uint64_t size = 0;
-    if (!Count(size)) return false;
-    bytes.resize(qsizetype(size));
-    return Take(bytes.data(), size);
-  }
-  bool Text(QString& text) {
-    std::uint64_t size = 0;
-    if (!Count(size)) return false;
-    text.resize(qsizetype(size));
-    return Take(text.data(), size * sizeof(QChar));
-  }
-  template <typename T, typename A>
-  bool Array(std::vector<T, A>& items) {
-    std::uint64_t size = 0;
-    if (!Count(size)) return false;
-    items.reserve(size);
-    TakePagesAhead(items.data(), size * sizeof(T));
-    items.resize(size);
-    return Take(items.data(), size * sizeof(T));
-  }
-  std::uint64_t Offset() const { return consumed_ - (end_ - at_); }
-
- private:
-  // A large array's pages taken in one call, large ones where the system
-  // has them, instead of a fault per page as the array is first written.
-  static void TakePagesAhead(void* at, std::size_t bytes) {
-    if (bytes < kBuffer) return;
-    platform::AdviseLargePages(at, bytes);
-    platform::CommitPages(at, bytes);
-  }
-  static constexpr std::size_t kBuffer = 64 * 1024;
-  bool Fill() {
-    at_ = end_ = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.get(), kBuffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      end_ = std::size_t(got);
-      consumed_ += std::uint64_t(got);
-      return true;
-    }
-  }
-  bool ReadFully(char* out, std::size_t bytes) {
-    while (bytes > 0) {
-      const ssize_t got = ::read(fd_, out, bytes);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      out += got;
-      bytes -= std::size_t(got);
-      consumed_ += std::uint64_t(got);
-    }
-    return true;
-  }
-  int fd_;
-  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
-  std::size_t at_ = 0, end_ = 0;
-  std::uint64_t consumed_ = 0;
-  SnapshotSum sum_;
-};
-
-// Writes a snapshot through a buffer; a large array goes straight from its
-// place to the file. A failure is kept and ends the writing.
-class SnapshotWriter {
- public:
-  explicit SnapshotWriter(int fd) : fd_(fd) {}
-  void Put(const void* from, std::size_t bytes) {
-    const auto* in = static_cast<const char*>(from);
-    written_ += bytes;
-    sum_.Add(from, bytes);
-    if (bytes >= kBuffer / 2) {
-      Flush();
-      WriteFully(in, bytes);
-      return;
-    }
-    if (buffer_.size() + bytes > kBuffer) Flush();
-    buffer_.append(in, bytes);
-  }
-  template <typename T>
-  void Value(const T& value) {
-    Put(&value, sizeof value);
-  }
-  void Bytes(std::string_view bytes) {
-    Value(std::uint64_t(bytes.size()));
-    Put(bytes.data(), bytes.size());
-  }
-  void Text(const QString& text) {
-    Value(std::uint64_t(text.size()));
-    Put(text.constData(), std::size_t(text.size()) * sizeof(QChar));
-  }
-  template <typename T, typename A>
-  void Array(const std::vector<T, A>& items) {
-    Value(std::uint64_t(items.size()));
-    Put(items.data(), items.size() * sizeof(T));
-  }
-  bool Finish() {
-    Flush();
-    return ok_;
-  }
-  std::uint64_t Written() const { return written_; }
-  std::uint64_t Sum() const { return sum_.Value(); }
-
- private:
-  static constexpr std::size_t kBuffer = 64 * 1024;
-  void Flush() {
-    WriteFully(buffer_.data(), buffer_.size());
-    buffer_.clear();
-  }
-  void WriteFully(const char* from, std::size_t bytes) {
-    while (ok_ && bytes > 0) {
-      const ssize_t put = ::write(fd_, from, bytes);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        ok_ = false;
-        return;
-      }
-      from += put;
-      bytes -= std::size_t(put);
-    }
-  }
-  int fd_;
-  std::string buffer_;
-  std::uint64_t written_ = 0;
-  bool ok_ = true;
-  SnapshotSum sum_;
-};
-
 // What a snapshot begins with: the library it is of, as it was.
 struct Heading {
   QByteArray library;
   TvSongListSnapshot::LibraryState state;
 };
 
-void PutHeading(SnapshotWriter& out, const Heading& heading) {
+void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
   out.Put(kMagic, sizeof kMagic);
   out.Value(kFormat);
   out.Bytes(std::string_view(heading.library.constData(), std::size_t(heading.library.size())));
   out.Value(heading.state);
 }
 
-bool TakeHeading(SnapshotReader& in, Heading& heading) {
+bool TakeHeading(TvSnapshotReader& in, Heading& heading) {
   char magic[sizeof kMagic];
   std::uint32_t format = 0;
   return in.Take(magic, sizeof magic) && std::memcmp(magic, kMagic, sizeof magic) == 0 && in.Value(format) &&
@@ -286,7 +68,7 @@ struct KeptFolders {
   std::vector<KeptFolder, TvRawAllocator<KeptFolder>> folders;
 };
 
-void PutFolders(SnapshotWriter& out, const TvSongListSnapshot::ListedFolders& listed) {
+void PutFolders(TvSnapshotWriter& out, const TvSongListSnapshot::ListedFolders& listed) {
   KeptFolders kept;
   kept.folders.reserve(listed.size());
   for (const TvSongListSnapshot::ListedFolder& folder : listed) {
@@ -302,7 +84,7 @@ void PutFolders(SnapshotWriter& out, const TvSongListSnapshot::ListedFolders& li
   out.Array(kept.folders);
 }
 
-bool TakeFolders(SnapshotReader& in, KeptFolders& kept) {
+bool TakeFolders(TvSnapshotReader& in, KeptFolders& kept) {
   if (!in.Bytes(kept.paths) || !in.Array(kept.folders)) return false;
   // Each path within the others' bytes and ended by its NUL.
   std::uint32_t begin = 0;
@@ -389,8 +171,7 @@ std::uint32_t BigEndian32(const unsigned char* at) {
 
 }  // namespace
 
-template <typename Out>
-void TvSongListSnapshot::PutList(Out& out, const TvSongIndex& list) {
+void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list) {
   out.Value(std::uint64_t(list.count_));
   out.Bytes(list.text_);
   out.Array(list.start_);
@@ -414,8 +195,7 @@ void TvSongListSnapshot::PutList(Out& out, const TvSongIndex& list) {
   }
 }
 
-template <typename In>
-bool TvSongListSnapshot::TakeList(In& in, TvSongIndex& list) {
+bool TvSongListSnapshot::TakeList(TvSnapshotReader& in, TvSongIndex& list) {
   std::uint64_t count = 0, fallbacks = 0;
   if (!in.Count(count) || !in.Bytes(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
       !in.Bytes(list.paths_) || !in.Array(list.pathStart_) || !in.Count(fallbacks))
@@ -549,7 +329,7 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
   if (!state_) return false;
   const int fd = ::open(QFile::encodeName(SnapshotFile()).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  SnapshotReader in(fd);
+  TvSnapshotReader in(fd);
   Heading heading;
   KeptFolders folders;
   bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
@@ -581,7 +361,7 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
     platform::TemporaryFile file(folder, QLatin1String(kTemporaryPrefix), QStringLiteral(".tmp"));
     const int fd = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return;
-    SnapshotWriter out(fd);
+    TvSnapshotWriter out(fd);
     PutHeading(out, {QFile::encodeName(library_), *state_});
     PutFolders(out, *folders);
     PutList(out, list);

@@ -30,6 +30,8 @@ class Connection;
 namespace player {
 
 class TvSongIndex;
+class TvSnapshotReader;
+class TvSnapshotWriter;
 
 class TvSongListSnapshot {
  public:
@@ -80,11 +82,9 @@ class TvSongListSnapshot {
 
  private:
   // The list's own parts, written and read as they lie in memory.
-  template <typename Out>
-  static void PutList(Out& out, const TvSongIndex& list);
+  static void PutList(TvSnapshotWriter& out, const TvSongIndex& list);
   // False for a list whose parts do not fit together (a damaged file).
-  template <typename In>
-  static bool TakeList(In& in, TvSongIndex& list);
+  static bool TakeList(TvSnapshotReader& in, TvSongIndex& list);
   static bool ListHolds(const TvSongIndex& list);
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
