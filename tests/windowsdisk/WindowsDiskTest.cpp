@@ -33,6 +33,10 @@
 #include "LibraryFixture.h"
 #include "core/Conn.h"
 #include "core/modODBC.h"
+#include "core/NameKeyFill.h"
+#include "platform/fso/FolderStamp.h"
+#include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListSnapshot.h"
 #include "library/SongFileRenamer.h"
 #include "library/clsSong.h"
 #include "manager/library/LibraryBackup.h"
@@ -518,6 +522,69 @@ TEST_P(WindowsDisk, ABulkRenameGivesEachFileItsNewName) {
     const QString file = core::Conn().Scalar("SELECT pathFileTo FROM song WHERE id = ?1", {id}).toString();
     EXPECT_TRUE(QFileInfo(AlbumFolder("0001") + "/" + file).isFile()) << file.toStdString();
   }
+  core::Conn().Close();
+  ExpectLibraryWholeAndAlone();
+}
+
+// The player's song list kept from the start before, on a stick: a song
+// file added to or removed from its album folder there shows at the next
+// start, whatever the stick's file system does with the folder's times.
+TEST_P(WindowsDisk, TheSongListKeptFromTheStartBeforeSeesTheAlbumFolderChange) {
+  core::Conn().OpenFile(Library());
+  const QString album = home->file("song/0009");
+  QDir().mkpath(album);
+  AddAlbum("0009", album);
+  for (const char* id : {"90001", "90002"})
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES (?1, '0009', ?1, ?1 || '.dat', 0)",
+                         {QString(id)});
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  ASSERT_TRUE(QFile(album + "/90001.dat").open(QIODevice::WriteOnly));
+  // Time passing after each change: the folder's times set an hour and more
+  // back (each time to another second), read by a clock that takes them as
+  // settled. (FAT keeps them to 2 s: a change within the same 2 s as the
+  // last keeps them, which is why a recent stamp is never kept.)
+  int aged = 0;
+  const auto age = [&] {
+    const timespec back{time(nullptr) - 3600 - 10 * ++aged, 0};
+    const timespec times[2] = {back, back};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(album).constData(), times, 0), 0);
+  };
+  age();
+  platform::FolderStamp::SetClockAheadForTests(60);
+  const auto listed = [&] {
+    platform::db::Connection db;
+    db.OpenFile(Library());
+    player::TvSongIndex list;
+    list.Read(db);
+    QStringList ids;
+    for (int i = 0; i < list.size(); ++i)
+      if (list.song(i).id.startsWith("9000")) ids << list.song(i).id;
+    ids.sort();
+    return ids;
+  };
+  const auto kept = [&] {
+    platform::db::Connection db;
+    db.OpenFile(Library());
+    player::TvSongIndex list;
+    return player::TvSongListSnapshot(db).Load(list);
+  };
+  // Kept only where the disk's file system moves a folder's times on every
+  // change: the system's own drivers, not the FUSE ones (the FAT one here
+  // keeps them when a file goes).
+  const bool keeps = platform::FolderStamp::KeptOnEveryChange(QFile::encodeName(album).constData());
+  EXPECT_EQ(listed(), QStringList{"90001"});
+  core::schema::NameKeyFill::Wait();  // the title index, if the library lacked it
+  EXPECT_EQ(listed(), QStringList{"90001"});
+  EXPECT_EQ(kept(), keeps);
+  ASSERT_TRUE(QFile(album + "/90002.dat").open(QIODevice::WriteOnly));
+  EXPECT_FALSE(kept());
+  age();
+  EXPECT_EQ(listed(), (QStringList{"90001", "90002"}));
+  EXPECT_EQ(kept(), keeps);
+  ASSERT_TRUE(QFile::remove(album + "/90001.dat"));
+  EXPECT_FALSE(kept());
+  EXPECT_EQ(listed(), QStringList{"90002"});
+  platform::FolderStamp::SetClockAheadForTests(0);
   core::Conn().Close();
   ExpectLibraryWholeAndAlone();
 }

@@ -267,8 +267,13 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
   // ask the folder's block size and allocate its own buffer, each folder.
   const int dir = parents ? parents->OpenFolder(path) : ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  // Before the entries: a change while they are read moves the stamp past this one.
-  if (stamp) *stamp = FolderStamp::OfDescriptor(dir);
+  // Before the entries: a change while they are read moves the stamp past
+  // this one, unless the stamp's times lie within the grain of the clock
+  // now (a change in the same grain keeps them): such a stamp is no proof.
+  if (stamp) {
+    *stamp = FolderStamp::OfDescriptor(dir);
+    if (*stamp && !(*stamp)->Settled()) stamp->reset();
+  }
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace platform {
 
@@ -45,6 +46,27 @@ bool FolderStamp::Settled() const {
   const std::int64_t nowSeconds = std::int64_t(now.tv_sec) + clockAhead.load(std::memory_order_relaxed);
   const auto settled = [&](std::int64_t seconds) { return seconds + kGrainSeconds < nowSeconds; };
   return settled(modifiedSeconds) && settled(changedSeconds);
+}
+
+bool FolderStamp::KeptOnEveryChange(const char* path) {
+  struct statfs info;
+  if (::statfs(path, &info) != 0) return false;
+  // The magic numbers of <linux/magic.h> and the file systems' own headers.
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlayfs
+    case 0x4D44:      // vfat, msdos
+    case 0x2011BAB0:  // exfat
+    case 0x7366746E:  // ntfs3
+      return true;
+    default:
+      return false;
+  }
 }
 
 void FolderStamp::SetClockAheadForTests(std::int64_t seconds) { clockAhead.store(seconds, std::memory_order_relaxed); }

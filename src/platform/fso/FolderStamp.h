@@ -26,9 +26,15 @@ struct FolderStamp {
   // there or the system cannot say.
   static std::optional<FolderStamp> OfPath(const char* path, int parent = -1, const char* name = nullptr);
   // Whether both times lie more than kGrainSeconds before the system's
-  // clock now: a change after the stamp was taken then moves them.
+  // clock now: asked as the stamp is taken, a change after it then moves them.
   bool Settled() const;
   static constexpr std::int64_t kGrainSeconds = 3;
+  // Whether the file system holding `path` moves a folder's times on every
+  // entry added, removed or renamed in it and answers a look with them at
+  // once: the system's own local file systems. A FUSE driver may not (the
+  // FAT one here keeps them when a file goes), and a network share may answer
+  // with times it cached.
+  static bool KeptOnEveryChange(const char* path);
   // For tests: Settled's clock runs this many seconds ahead of the system's.
   static void SetClockAheadForTests(std::int64_t seconds);
 };

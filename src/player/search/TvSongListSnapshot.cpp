@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 #include "platform/basic/Threads.h"
@@ -245,6 +246,17 @@ bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
   return true;
 }
 
+bool TvSongListSnapshot::OnFileSystemsThatKeepTimes(const ListedFolders& folders) {
+  // Asked once a device.
+  std::unordered_map<std::uint64_t, bool> devices;
+  for (const ListedFolder& folder : folders) {
+    const auto [at, added] = devices.try_emplace(folder.stamp.device, false);
+    if (added) at->second = platform::FolderStamp::KeptOnEveryChange(folder.path.constData());
+    if (!at->second) return false;
+  }
+  return true;
+}
+
 bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, ListedFolders& into) {
   if (!QDir::isAbsolutePath(folder)) return false;
   QString current = QStringLiteral("/");
@@ -259,7 +271,7 @@ bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, L
     }
     // Looked up without regard to case: a name added here in any letters changes the outcome.
     const std::optional<platform::FolderStamp> stamp = platform::FolderStamp::OfPath(QFile::encodeName(current).constData());
-    if (!stamp) return false;
+    if (!stamp || !stamp->Settled()) return false;
     into.push_back({QFile::encodeName(current), *stamp});
     const QString other = platform::pathcase::ResolveExisting(spelt);
     if (other == spelt) return found.isEmpty();  // in no letters
@@ -350,9 +362,7 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
 }
 
 void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list) {
-  if (!folders || !state_) return;
-  for (const ListedFolder& folder : *folders)
-    if (!folder.stamp.Settled()) return;
+  if (!folders || !state_ || !OnFileSystemsThatKeepTimes(*folders)) return;
   // Nothing committed since the read began.
   if (StateOf(db_) != state_) return;
   try {

@@ -12,8 +12,9 @@
 // Anything else (another library, a write by any program, a folder changed,
 // a library kept in write-ahead-log mode, a snapshot unreadable or cut
 // short, a folder that does not answer in time) reads the library in full;
-// a full read saves the list anew when nothing moved while it ran and its
-// folders had settled. The snapshot is only ever a copy: losing it costs
+// a full read saves the list anew when nothing moved while it ran, its
+// folders had settled and lie on file systems that move their times on
+// every change (not FUSE drivers or network shares). The snapshot is only ever a copy: losing it costs
 // one full read.
 #include <QByteArray>
 #include <QString>
@@ -60,7 +61,8 @@ class TvSongListSnapshot {
   // a name of `folder` had to be looked up without regard to case, with its
   // stamp from before the look, so that a name added there in any letters
   // shows. False when the walk does not end where the read found it (the
-  // folder changed meanwhile), or at a folder that cannot be stamped.
+  // folder changed meanwhile), or at a folder that cannot be stamped or
+  // whose stamp has not settled.
   static bool NoteWalk(const QString& folder, const QString& found, ListedFolders& into);
 
   // Where the snapshots are kept, and how many of them (the newest).
@@ -86,6 +88,9 @@ class TvSongListSnapshot {
   // False for a list whose parts do not fit together (a damaged file).
   static bool TakeList(TvSnapshotReader& in, TvSongIndex& list);
   static bool ListHolds(const TvSongIndex& list);
+  // Whether every folder lies on a file system that moves its times on
+  // every change (FolderStamp::KeptOnEveryChange).
+  static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
 

@@ -129,8 +129,8 @@ TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) 
 TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const QString library = core::Conn().FilePath();
-  const auto shell = [&](const QString& sql) {
-    tunora::test::OtherProgram other(library, "");
+  const auto shell = [&](const QString& sql, const QString& journal = "") {
+    tunora::test::OtherProgram other(library, journal);
     other.StartCommit(sql);
     for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
   };
@@ -141,6 +141,8 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
   } cases[] = {
       {"a title changed by another program", [&] { shell("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"); },
        "ชื่อใหม่"},
+      {"an artist changed by a program keeping its journal in memory",
+       [&] { shell("UPDATE song SET namesong = 'ศิลปินใหม่' WHERE id = '1003';", "memory"); }, "ศิลปินใหม่"},
       {"a song's file removed", [&] { ASSERT_TRUE(QFile::remove(folder + "/T0.dat")); }, "!1000@"},
       {"a missing file put in place", [&] { ASSERT_TRUE(QFile(folder + "/T4.dat").open(QIODevice::WriteOnly)); },
        "1004@"},
