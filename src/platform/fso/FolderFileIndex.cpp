@@ -19,6 +19,7 @@
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
 #include "platform/fso/FolderStamp.h"
+#include "platform/fso/ParentFolder.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/SystemError.h"
 #include "platform/basic/BasicError.h"
@@ -96,44 +97,6 @@ struct FolderFileIndex::Blocks {
 
 namespace {
 constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
-
-// Opens folders that mostly share their parent (the album folders of a
-// library) by their last name under the parent, kept open, instead of
-// walking the whole path from the root again for each: the system looks up
-// one name instead of every one of the path's.
-class ParentFolder {
- public:
-  ParentFolder() = default;
-  ~ParentFolder() { Forget(); }
-  ParentFolder(const ParentFolder&) = delete;
-  ParentFolder& operator=(const ParentFolder&) = delete;
-
-  // The folder at `path` opened for listing, or -1 (errno set).
-  int OpenFolder(const QByteArray& path) {
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArrayView name = slash > 0 ? QByteArrayView(path).sliced(slash + 1) : QByteArrayView();
-    if (name.isEmpty() || name == "." || name == "..") return ::open(path.constData(), kFlags);
-    const QByteArrayView parent = QByteArrayView(path).first(slash);
-    if (parent != QByteArrayView(parentPath_)) {
-      Forget();
-      parentPath_ = parent.toByteArray();
-      parent_ = ::open(parentPath_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (parent_ < 0) return ::open(path.constData(), kFlags);
-    return ::openat(parent_, path.constData() + slash + 1, kFlags);
-  }
-
- private:
-  void Forget() {
-    if (parent_ >= 0) ::close(parent_);
-    parent_ = -1;
-    parentPath_.clear();
-  }
-
-  QByteArray parentPath_;
-  int parent_ = -1;
-};
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
              std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr,

@@ -21,6 +21,7 @@
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/ParentFolder.h"
 #include "platform/fso/PathCase.h"
 #include "platform/fso/TemporaryFile.h"
 #include "player/search/TvRawAllocator.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
 constexpr char kEndMagic[8] = {'T', 'N', 'S', 'L', 'E', 'N', 'D', '1'};
-constexpr std::uint32_t kFormat = 2;
+constexpr std::uint32_t kFormat = 3;
 constexpr char kPrefix[] = "songlist-";
 constexpr char kSuffix[] = ".bin";
 constexpr char kTemporaryPrefix[] = ".songlist-";
@@ -58,10 +59,9 @@ bool TakeHeading(TvSnapshotReader& in, Heading& heading) {
 }
 
 // The folders as the snapshot keeps them: every path, each ended by a NUL,
-// back to back; per folder where its path ends, where its last name begins
-// (its parent before that, looked up once for all its children) and its stamp.
+// back to back; per folder where its path ends and its stamp.
 struct KeptFolder {
-  std::uint32_t end = 0, nameAt = 0;
+  std::uint32_t end = 0;
   platform::FolderStamp stamp;
 };
 struct KeptFolders {
@@ -73,13 +73,9 @@ void PutFolders(TvSnapshotWriter& out, const TvSongListSnapshot::ListedFolders& 
   KeptFolders kept;
   kept.folders.reserve(listed.size());
   for (const TvSongListSnapshot::ListedFolder& folder : listed) {
-    const std::size_t at = kept.paths.size();
-    const qsizetype slash = folder.path.lastIndexOf('/');
-    const bool underParent = slash > 0 && slash + 1 < folder.path.size();
     kept.paths.append(folder.path.constData(), std::size_t(folder.path.size()));
     kept.paths.push_back('\0');
-    kept.folders.push_back({std::uint32_t(kept.paths.size()),
-                            std::uint32_t(underParent ? at + std::size_t(slash) + 1 : at), folder.stamp});
+    kept.folders.push_back({std::uint32_t(kept.paths.size()), folder.stamp});
   }
   out.Bytes(kept.paths);
   out.Array(kept.folders);
@@ -90,41 +86,24 @@ bool TakeFolders(TvSnapshotReader& in, KeptFolders& kept) {
   // Each path within the others' bytes and ended by its NUL.
   std::uint32_t begin = 0;
   for (const KeptFolder& folder : kept.folders) {
-    if (folder.end <= begin || folder.end > kept.paths.size() || folder.nameAt < begin || folder.nameAt >= folder.end ||
-        kept.paths[folder.end - 1] != '\0')
-      return false;
+    if (folder.end <= begin + 1 || folder.end > kept.paths.size() || kept.paths[folder.end - 1] != '\0') return false;
     begin = folder.end;
   }
   return true;
 }
 
-// Whether every folder is there with the stamp it had. Folders that share
-// their parent (most album folders do) are looked up by their last name
-// under the parent, kept open.
+// Whether every folder is there with the stamp it had (looked up under its
+// parent kept open: most album folders share theirs).
 bool FoldersAsTheyWere(const KeptFolders& kept) {
-  std::string parentPath;
-  int parent = -1;
-  bool same = true;
+  platform::ParentFolder parents;
   std::uint32_t begin = 0;
   for (const KeptFolder& folder : kept.folders) {
-    const char* path = kept.paths.data() + begin;
-    const std::string_view parentView(path, folder.nameAt > begin ? folder.nameAt - begin - 1 : 0);
+    const QByteArrayView path(kept.paths.data() + begin, qsizetype(folder.end - begin - 1));
     begin = folder.end;
-    if (!parentView.empty() && parentView != parentPath) {
-      if (parent >= 0) ::close(parent);
-      parentPath.assign(parentView);
-      parent = ::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    const std::optional<platform::FolderStamp> now =
-        parentView.empty() ? platform::FolderStamp::OfPath(path)
-                           : platform::FolderStamp::OfPath(path, parent, kept.paths.data() + folder.nameAt);
-    if (!now || *now != folder.stamp) {
-      same = false;
-      break;
-    }
+    const std::optional<platform::FolderStamp> now = parents.StampOf(path);
+    if (!now || *now != folder.stamp) return false;
   }
-  if (parent >= 0) ::close(parent);
-  return same;
+  return true;
 }
 
 // FoldersAsTheyWere on a thread of its own, waited for at most as long as a
