@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <random>
 #include <sqlite3.h>
@@ -38,6 +39,31 @@ void WriteCount(platform::db::Connection& db, const QString& songId) {
   if (rs.IsNull(1)) platform::Raise(platform::err::InvalidUseOfNull);
   rs.Close();
   db.Execute(QStringLiteral("UPDATE song SET vote = val(vote) + 1 WHERE rowid = ?1"), {rowid});
+}
+
+std::mutex watchLock;
+PlayCountQueue::CommitWatch& Watch() {
+  static auto* watch = new PlayCountQueue::CommitWatch;
+  return *watch;
+}
+
+// The count in a transaction of its own, the library's state taken under
+// its lock before the count and again just after the commit; the watch is
+// told when nothing but the count came between.
+void WriteCountCommitted(platform::db::Connection& db, const QString& songId) {
+  using platform::db::LibraryFileState;
+  db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+  const std::optional<LibraryFileState> before = LibraryFileState::WithinTransaction(db);
+  WriteCount(db, songId);
+  db.Execute(QStringLiteral("COMMIT"));
+  PlayCountQueue::CommitWatch watch;
+  {
+    const std::lock_guard<std::mutex> lock(watchLock);
+    watch = Watch();
+  }
+  if (!watch || !before) return;
+  const std::optional<LibraryFileState> after = LibraryFileState::Of(db);
+  if (after && LibraryFileState::OneCommitApart(*before, *after)) watch(db.FilePath(), *before, *after);
 }
 
 struct Kept {
@@ -127,13 +153,12 @@ class Writer {
       return Outcome::NotOpened;
     }
     try {
-      WriteCount(db, count.songId);
+      WriteCountCommitted(db, count.songId);
       return Outcome::Written;
     } catch (const platform::BasicError& failure) {
-      if (db.LastFailureWasLock()) {
-        if (!sqlite3_get_autocommit(db.Handle())) sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        return Outcome::Locked;
-      }
+      const bool locked = db.LastFailureWasLock();
+      if (!sqlite3_get_autocommit(db.Handle())) sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      if (locked) return Outcome::Locked;
       mConfig::LogQuietly(kObject, kProcedure, failure.text());
       return Outcome::Dropped;
     }
@@ -202,5 +227,10 @@ int PlayCountQueue::Pending() { return TheWriter().Pending(); }
 bool PlayCountQueue::WaitWritten(int ms) { return TheWriter().WaitWritten(std::chrono::milliseconds(ms)); }
 
 int PlayCountQueue::Finish(int ms) { return TheWriter().Finish(std::chrono::milliseconds(ms)); }
+
+void PlayCountQueue::WatchCommits(CommitWatch watch) {
+  const std::lock_guard<std::mutex> lock(watchLock);
+  Watch() = std::move(watch);
+}
 
 }  // namespace library

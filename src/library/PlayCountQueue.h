@@ -14,7 +14,14 @@
 // counted. A failure other than the lock (a read-only library, a song whose
 // count is empty) is logged in log.txt under clsSong.saveDataVote, and that
 // count dropped.
+//
+// Each count is a transaction of its own; whatever keeps a copy of what the
+// library holds (the player's song list) may watch the counts' commits and
+// so tell that a change of the library file was only a count.
 #include <QString>
+#include <functional>
+
+#include "platform/db/LibraryFileState.h"
 
 namespace platform::db {
 class Connection;
@@ -38,6 +45,14 @@ class PlayCountQueue {
   // way ends as soon as SQLite lets go). Returns how many counts were left
   // unwritten; they are named in log.txt.
   static int Finish(int ms);
+
+  // Told, on the writer's thread, of every count it committed while no
+  // other program committed: the library's state just before the count and
+  // just after its commit, one commit apart. Counts that cannot be proven so
+  // are not told. One watch at a time; an empty one ends it.
+  using CommitWatch = std::function<void(const QString& library, const platform::db::LibraryFileState& before,
+                                         const platform::db::LibraryFileState& after)>;
+  static void WatchCommits(CommitWatch watch);
 };
 
 }  // namespace library

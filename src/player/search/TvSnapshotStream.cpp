@@ -11,6 +11,8 @@ namespace player {
 
 namespace {
 constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+// What a kept file ends with, after its length and sum.
+constexpr char kEndMark[8] = {'T', 'N', 'S', 'L', 'E', 'N', 'D', '1'};
 }  // namespace
 
 void TvSnapshotSum::Add(const void* data, std::size_t bytes) {
@@ -57,6 +59,15 @@ bool TvSnapshotReader::Take(void* into, std::size_t bytes) {
   if (!TakeBytes(into, bytes)) return false;
   sum_.Add(into, bytes);
   return true;
+}
+
+bool TvSnapshotReader::TakeEnd() {
+  const std::uint64_t offset = Offset(), summed = Sum();
+  std::uint64_t length = 0, sum = 0;
+  char end[sizeof kEndMark];
+  char more = 0;
+  return Value(length) && length == offset && Value(sum) && sum == summed && Take(end, sizeof end) &&
+         std::memcmp(end, kEndMark, sizeof end) == 0 && !TakeBytes(&more, 1);
 }
 
 bool TvSnapshotReader::TakeBytes(void* into, std::size_t bytes) {
@@ -136,6 +147,13 @@ void TvSnapshotWriter::Put(const void* from, std::size_t bytes) {
   }
   if (buffer_.size() + bytes > kBuffer) Flush();
   buffer_.append(in, bytes);
+}
+
+void TvSnapshotWriter::End() {
+  const std::uint64_t length = written_, sum = Sum();
+  Value(length);
+  Value(sum);
+  Put(kEndMark, sizeof kEndMark);
 }
 
 bool TvSnapshotWriter::Finish() {

@@ -60,6 +60,9 @@ class TvSnapshotReader {
     items.resize(size);
     return Take(items.data(), size * sizeof(T));
   }
+  // The file's end as TvSnapshotWriter::End put it: true when it came
+  // where the bytes before it say, with their sum, and nothing follows it.
+  bool TakeEnd();
   // The bytes taken so far, and their sum.
   std::uint64_t Offset() const { return consumed_ - (end_ - at_); }
   std::uint64_t Sum() const { return sum_.Value(); }
@@ -99,6 +102,8 @@ class TvSnapshotWriter {
     Value(std::uint64_t(items.size()));
     Put(items.data(), items.size() * sizeof(T));
   }
+  // The file's end: how many bytes came before it, their sum and a mark.
+  void End();
   // Writes what the buffer holds; false when any write failed.
   bool Finish();
   // The bytes put so far, and their sum.

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +24,7 @@
 #include "platform/fso/PathCase.h"
 #include "platform/fso/TemporaryFile.h"
 #include "player/search/TvRawAllocator.h"
+#include "player/search/TvSnapshotPlayCounts.h"
 #include "player/search/TvSnapshotStream.h"
 #include "player/search/TvSongIndex.h"
 
@@ -33,7 +33,6 @@ namespace player {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
-constexpr char kEndMagic[8] = {'T', 'N', 'S', 'L', 'E', 'N', 'D', '1'};
 constexpr std::uint32_t kFormat = 3;
 constexpr char kPrefix[] = "songlist-";
 constexpr char kSuffix[] = ".bin";
@@ -41,7 +40,7 @@ constexpr char kTemporaryPrefix[] = ".songlist-";
 // What a snapshot begins with: the library it is of, as it was.
 struct Heading {
   QByteArray library;
-  TvSongListSnapshot::LibraryState state;
+  platform::db::LibraryFileState state;
 };
 
 void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
@@ -134,19 +133,6 @@ bool FoldersAsTheyWereInTime(KeptFolders kept) {
   look->done.wait_for(held, std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs),
                       [&] { return look->same.has_value(); });
   return look->same.value_or(false);
-}
-
-// The first bytes of the library file, read through SQLite's own handle of
-// it (another descriptor of ours, once closed, would drop SQLite's locks).
-bool ReadFileHeader(sqlite3* db, unsigned char (&header)[100]) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-    return false;
-  return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK;
-}
-
-std::uint32_t BigEndian32(const unsigned char* at) {
-  return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3];
 }
 
 }  // namespace
@@ -260,7 +246,7 @@ bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, L
 }
 
 TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db)
-    : db_(db), library_(db.FilePath()), state_(StateOf(db)) {}
+    : db_(db), library_(db.FilePath()), state_(platform::db::LibraryFileState::Of(db)) {}
 
 QString TvSongListSnapshot::CacheFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunora");
@@ -270,36 +256,6 @@ QString TvSongListSnapshot::SnapshotFile() const {
   const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(library_), QCryptographicHash::Sha1).toHex();
   return CacheFolder() + QLatin1Char('/') + QLatin1String(kPrefix) + QString::fromLatin1(hash.left(20)) +
          QLatin1String(kSuffix);
-}
-
-std::optional<TvSongListSnapshot::LibraryState> TvSongListSnapshot::StateOf(platform::db::Connection& db) {
-  sqlite3* handle = db.Handle();
-  const QString path = db.FilePath();
-  // Only outside a transaction of the caller's: this one is short and its own.
-  if (!handle || path.isEmpty() || !sqlite3_get_autocommit(handle)) return std::nullopt;
-  if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
-  std::optional<LibraryState> state;
-  // A read takes SQLite's read lock: no commit lands while the header is read.
-  if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
-    unsigned char header[100];
-    struct stat info;
-    // A library in write-ahead-log mode keeps its commits beside the file,
-    // and its counter does not move with them.
-    if (ReadFileHeader(handle, header) && header[18] == 1 && header[19] == 1 &&
-        ::stat(QFile::encodeName(path).constData(), &info) == 0) {
-      LibraryState s;
-      s.device = std::uint64_t(info.st_dev);
-      s.inode = std::uint64_t(info.st_ino);
-      s.size = std::uint64_t(info.st_size);
-      s.modifiedSeconds = info.st_mtim.tv_sec;
-      s.modifiedNanoseconds = info.st_mtim.tv_nsec;
-      s.changeCounter = BigEndian32(header + 24);
-      s.pages = BigEndian32(header + 28);
-      state = s;
-    }
-  }
-  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-  return state;
 }
 
 void TvSongListSnapshot::RemoveLeftovers() {
@@ -323,27 +279,24 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
   TvSnapshotReader in(fd);
   Heading heading;
   KeptFolders folders;
-  bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
-                heading.state == *state_ && TakeFolders(in, folders) &&
-                FoldersAsTheyWereInTime(std::move(folders)) && TakeList(in, into);
-  // The end: how many bytes came before it and their sum.
-  std::uint64_t length = 0, sum = 0;
-  char end[sizeof kEndMagic];
-  const std::uint64_t offset = in.Offset(), summed = in.Sum();
-  loaded = loaded && in.Value(length) && length == offset && in.Value(sum) && sum == summed &&
-           in.Take(end, sizeof end) && std::memcmp(end, kEndMagic, sizeof end) == 0;
-  // And nothing after it.
-  char more = 0;
-  loaded = loaded && !in.TakeBytes(&more, 1);
+  const bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
+                      (heading.state == *state_ ||
+                       TvSnapshotPlayCounts::MovedOnlyByCounts(library_, SnapshotFile(), heading.state, *state_)) &&
+                      TakeFolders(in, folders) && FoldersAsTheyWereInTime(std::move(folders)) &&
+                      TakeList(in, into) && in.TakeEnd();
   ::close(fd);
-  if (!loaded) into.Clear();
-  return loaded;
+  if (!loaded) {
+    into.Clear();
+    return false;
+  }
+  TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), heading.state, *state_);
+  return true;
 }
 
 void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list) {
   if (!folders || !state_ || !OnFileSystemsThatKeepTimes(*folders)) return;
   // Nothing committed since the read began.
-  if (StateOf(db_) != state_) return;
+  if (platform::db::LibraryFileState::Of(db_) != state_) return;
   try {
     const QString folder = CacheFolder();
     if (!QDir().mkpath(folder)) return;
@@ -354,15 +307,13 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
     PutHeading(out, {QFile::encodeName(library_), *state_});
     PutFolders(out, *folders);
     PutList(out, list);
-    const std::uint64_t length = out.Written(), sum = out.Sum();
-    out.Value(length);
-    out.Value(sum);
-    out.Put(kEndMagic, sizeof kEndMagic);
+    out.End();
     const bool written = out.Finish();
     if (::close(fd) != 0 || !written) return;
     // Named without waiting for the disk: a snapshot a crash left cut short
     // or garbled fails its sum at the next start, which then reads in full.
     file.PublishFlushed(SnapshotFile(), true);
+    TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), *state_, *state_);
   } catch (...) {
     // A cache that cannot be written only costs the next start a full read.
     return;
@@ -371,7 +322,10 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
   QFileInfoList kept = QDir(CacheFolder())
                            .entryInfoList({QLatin1String(kPrefix) + QLatin1Char('*') + QLatin1String(kSuffix)},
                                           QDir::Files | QDir::Hidden, QDir::Time);
-  for (qsizetype k = kKeptSnapshots; k < kept.size(); ++k) QFile::remove(kept[k].filePath());
+  for (qsizetype k = kKeptSnapshots; k < kept.size(); ++k) {
+    QFile::remove(kept[k].filePath());
+    QFile::remove(TvSnapshotPlayCounts::FileBeside(kept[k].filePath()));
+  }
 }
 
 }  // namespace player

@@ -9,6 +9,8 @@
 //     songs' files exist.
 // A start that finds the file and every folder as they were takes the list
 // from there instead of reading every song and listing every folder again.
+// The player's own play counts, which change no song of the list, keep it
+// (TvSnapshotPlayCounts).
 // Anything else (another library, a write by any program, a folder changed,
 // a library kept in write-ahead-log mode, a snapshot unreadable or cut
 // short, a folder that does not answer in time) reads the library in full;
@@ -22,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/LibraryFileState.h"
 #include "platform/fso/FolderStamp.h"
 
 namespace platform::db {
@@ -71,17 +74,6 @@ class TvSongListSnapshot {
   // The file this library's snapshot has.
   QString SnapshotFile() const;
 
-  // The library file's state: what any commit to it changes (and a
-  // journal rolled back, or a write that leaves the counter as it was,
-  // changes the file's time).
-  struct LibraryState {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
-    std::uint32_t changeCounter = 0, pages = 0;
-    bool operator==(const LibraryState&) const = default;
-  };
-  static std::optional<LibraryState> StateOf(platform::db::Connection& db);
-
  private:
   // The list's own parts, written and read as they lie in memory.
   static void PutList(TvSnapshotWriter& out, const TvSongIndex& list);
@@ -96,7 +88,7 @@ class TvSongListSnapshot {
 
   platform::db::Connection& db_;
   QString library_;
-  std::optional<LibraryState> state_;
+  std::optional<platform::db::LibraryFileState> state_;
 };
 
 }  // namespace player

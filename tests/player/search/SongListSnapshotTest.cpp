@@ -14,6 +14,7 @@
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
+#include "library/PlayCountQueue.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderStamp.h"
 #include "player/search/TvSongIndex.h"
@@ -92,6 +93,20 @@ class SongListSnapshotTest : public PlayerFixture {
     db.OpenFile(core::Conn().FilePath());
     TvSongIndex taken;
     return TvSongListSnapshot(db).Load(list ? *list : taken);
+  }
+  // A commit by another program, as a database browser or a script makes it.
+  void OtherProgramCommits(const QString& sql) {
+    tunora::test::OtherProgram other(core::Conn().FilePath(), "");
+    other.StartCommit(sql);
+    for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
+  }
+  // A song played: its count written by the player's count writer.
+  void Played(const QString& song) {
+    library::PlayCountQueue::Count(core::Conn(), song);
+    ASSERT_TRUE(library::PlayCountQueue::WaitWritten(120000)) << "the count was not written";
+  }
+  int Votes(const QString& song) {
+    return core::Conn().Scalar("SELECT vote FROM song WHERE id = ?1", {song}).toInt();
   }
   QString SnapshotFile() {
     platform::db::Connection db;
@@ -184,6 +199,62 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
     const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
     EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
   }
+}
+
+// An evening of songs changes only their counts, which the list does not
+// hold: the next start still takes the kept list. Any other commit before,
+// between or after the counts, or a garbled note of them, reads in full.
+TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const auto garbleCountsFile = [&] {
+    const QString file = SnapshotFile().replace(".bin", ".counted");
+    QFile counted(file);
+    ASSERT_TRUE(counted.open(QIODevice::ReadWrite));
+    QByteArray bytes = counted.readAll();
+    ASSERT_GT(bytes.size(), 100);
+    bytes[40] = char(bytes[40] ^ 0x04);
+    counted.seek(0);
+    counted.write(bytes);
+  };
+  const struct {
+    const char* evening;
+    std::function<void()> make;
+    bool kept;
+  } cases[] = {
+      {"three songs played", [&] { Played("1000"), Played("2000"), Played("1000"); }, true},
+      {"a title changed by another program, then a song played",
+       [&] { OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"), Played("1002"); },
+       false},
+      {"a song played, then an artist changed by another program",
+       [&] { Played("1002"), OtherProgramCommits("UPDATE song SET namesong = 'ศิลปินใหม่' WHERE id = '1003';"); }, false},
+      {"a song's count set by another program between two played",
+       [&] { Played("1000"), OtherProgramCommits("UPDATE song SET vote = 40 WHERE id = '2001';"), Played("2000"); },
+       false},
+      {"a song played, and the note of its count garbled", [&] { Played("2001"), garbleCountsFile(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.evening);
+    // The list a start kept, or took from the snapshot.
+    StartRead();
+    core::schema::NameKeyFill::Wait();
+    StartRead();
+    ASSERT_TRUE(SnapshotHolds()) << "kept before the evening";
+    const int votesBefore = Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001");
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    EXPECT_GT(Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001"), votesBefore);
+    EXPECT_EQ(SnapshotHolds(), c.kept);
+    const TvSongIndex started = StartRead();
+    core::schema::NameKeyFill::Wait();
+    EXPECT_EQ(Songs(started), Songs(FullRead()));
+    // A list taken from the snapshot follows the counts of its own evening too.
+    if (c.kept) {
+      Played("1003");
+      EXPECT_TRUE(SnapshotHolds());
+    }
+  }
+  EXPECT_EQ(Votes("1000"), 3);
+  EXPECT_EQ(Votes("2000"), 2);
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 TEST_F(SongListSnapshotTest, ADamagedSnapshotIsReadInFull) {
