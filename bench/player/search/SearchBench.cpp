@@ -42,6 +42,7 @@
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
+#include "library/PlayCountQueue.h"
 #include "library/generator/LibraryGenerator.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/BasicError.h"
@@ -255,6 +256,44 @@ void BM_RealPlayerStartFullRead(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_RealPlayerStartFullRead)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// Three songs sung since the last start, counted as the player counts them:
+// the list read as a start reads it (here, taken from what the last start
+// kept, in the program folder's cache) and each song handed to the player's
+// count writer, which follows that list. Not timed.
+void SingThreeSongs(const QString& home) {
+  const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toLocal8Bit());
+  {
+    platform::db::Connection db;
+    db.OpenFile(home + QStringLiteral("/karaoke.mdb"));
+    player::TvSongIndex list;
+    list.Read(db);
+    QStringList songs;
+    for (auto rows = db.Query(QStringLiteral("SELECT id FROM song ORDER BY rowid LIMIT 3")); !rows.AtEnd();
+         rows.MoveNext())
+      songs << rows.Value(0).toString();
+    for (const QString& song : songs) library::PlayCountQueue::Count(db, song);
+    library::PlayCountQueue::WaitWritten(600000);
+    db.Close();
+  }
+  qputenv("XDG_CACHE_HOME", cache);
+}
+
+// The starts after an evening's songs: their counts are the only change to
+// the library since the last start, which a start takes the kept list through.
+void BM_RealPlayerStartAfterSongs(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
+    SingThreeSongs(home);
+    return StartRealPlayer(x, home).answered;
+  });
+}
+BENCHMARK(BM_RealPlayerStartAfterSongs)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The same starts on a machine of 2 cores, as many karaoke rooms have: the

@@ -54,16 +54,22 @@ void TvSnapshotPlayCounts::Follow(const QString& library, const QString& snapsho
 }
 
 void TvSnapshotPlayCounts::NoteCount(const QString& library, const State& before, const State& after) {
-  const std::lock_guard<std::mutex> lock(followedLock);
-  Followed& followed = TheFollowed();
-  if (!followed.active || followed.library != library) return;
-  // Something else committed since the list's state: no later count mends that.
-  if (before != followed.now) {
-    followed.active = false;
-    return;
+  Followed noted;
+  {
+    const std::lock_guard<std::mutex> lock(followedLock);
+    Followed& followed = TheFollowed();
+    if (!followed.active || followed.library != library) return;
+    // Something else committed since the list's state: no later count mends that.
+    if (before != followed.now) {
+      followed.active = false;
+      return;
+    }
+    followed.now = after;
+    noted = followed;
   }
-  followed.now = after;
-  Write(followed.library, followed.snapshotFile, followed.kept, followed.now);
+  // Written outside the lock (a start's read never waits on the cache's
+  // disk for it); counts are told one after the other, from one thread.
+  Write(noted.library, noted.snapshotFile, noted.kept, noted.now);
 }
 
 void TvSnapshotPlayCounts::Write(const QString& library, const QString& snapshotFile, const State& kept,
