@@ -15,6 +15,7 @@ void AdviseLargePages(const void* data, std::size_t bytes);
 // Makes the whole pages of [data, data + bytes) the process's in one call,
 // ready to be written, instead of a fault at each page's first write. Where
 // the system cannot, nothing happens: the writes then fault as before.
-void CommitPages(const void* data, std::size_t bytes);
+// True when the pages are the process's now.
+bool CommitPages(const void* data, std::size_t bytes);
 
 }  // namespace platform

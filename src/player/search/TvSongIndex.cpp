@@ -363,13 +363,14 @@ void TvSongIndex::PrepareLevels() {
   std::vector<LevelPtr> levels(kPreparedLevels);
   for (LevelPtr& level : levels) {
     level = std::make_shared<Level>();
-    // Written once, so that their pages are the process's before a key is typed.
+    // Their pages made the process's before a key is typed: in one call, or
+    // written once where the system cannot.
     level->ids.resize(songs);
     level->pos.resize(songs);
-    platform::CommitPages(level->ids.data(), songs * sizeof(std::uint32_t));
-    platform::CommitPages(level->pos.data(), songs * sizeof(std::uint16_t));
-    std::fill(level->ids.begin(), level->ids.end(), 0);
-    std::fill(level->pos.begin(), level->pos.end(), 0);
+    if (!platform::CommitPages(level->ids.data(), songs * sizeof(std::uint32_t)))
+      std::fill(level->ids.begin(), level->ids.end(), 0);
+    if (!platform::CommitPages(level->pos.data(), songs * sizeof(std::uint16_t)))
+      std::fill(level->pos.begin(), level->pos.end(), 0);
     level->ids.clear();
     level->pos.clear();
   }
