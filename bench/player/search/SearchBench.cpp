@@ -228,15 +228,21 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int 
   return result;
 }
 
+// The program folder the real starts run on: the 200,000 songs, or (the
+// reference) an empty library.
+QString RealProgramFolder(bool songs) {
+  return bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
+      songs ? BigLibraryFile() : QString());
+}
+
 // The real start, as a user waits for it: TunoraPlayer spawned on a program
 // folder holding the generated library (library:1) and, as its reference, an
 // empty one (library:0). Goals: under 1 s, within 3x of the empty library,
 // peak memory under 150 MB.
 void BM_RealPlayerStart(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
-  const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
-      songs ? BigLibraryFile() : QString());
+  const QString home = RealProgramFolder(songs);
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home).answered; });
 }
 BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
@@ -247,9 +253,7 @@ BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime
 // one of its album folders changed: every song read and every folder listed.
 void BM_RealPlayerStartFullRead(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
-  const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
-      songs ? BigLibraryFile() : QString());
+  const QString home = RealProgramFolder(songs);
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
     QDir(home + QStringLiteral("/cache")).removeRecursively();
     return StartRealPlayer(x, home).answered;
@@ -285,9 +289,7 @@ void SingThreeSongs(const QString& home) {
 // the library since the last start, which a start takes the kept list through.
 void BM_RealPlayerStartAfterSongs(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
-  const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
-      songs ? BigLibraryFile() : QString());
+  const QString home = RealProgramFolder(songs);
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
     SingThreeSongs(home);
     return StartRealPlayer(x, home).answered;
@@ -303,9 +305,7 @@ BENCHMARK(BM_RealPlayerStartAfterSongs)->ArgName("library")->Arg(0)->Arg(1)->Use
 // CPUs each ran on). Goals: under 1 s, within 3x of the empty library.
 void BM_RealPlayerStartTwoCores(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
-  const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
-      songs ? BigLibraryFile() : QString());
+  const QString home = RealProgramFolder(songs);
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) { return StartRealPlayer(x, home, 2).answered; });
 }
 BENCHMARK(BM_RealPlayerStartTwoCores)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
@@ -515,9 +515,7 @@ BENCHMARK(BM_TitleKeyFill)->ArgNames({"songs", "step", "writer"})->Args({200000,
 // the first key to the banner mapped, start-up's last steps included.
 void BM_RealPlayerWindowLive(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
-  const QString home = bench::StartedProgram::ProgramFolder(
-      platform::ProgramFolder() + (songs ? QStringLiteral("/real-library") : QStringLiteral("/real-empty")),
-      songs ? BigLibraryFile() : QString());
+  const QString home = RealProgramFolder(songs);
   int starts = 0, whileReading = 0;
   std::vector<double> banner;
   bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {

@@ -10,6 +10,7 @@
 #include "library/PlayCountQueue.h"
 #include "platform/fso/TemporaryFile.h"
 #include "player/search/TvSnapshotStream.h"
+#include "player/search/TvSongListSnapshot.h"
 
 namespace player {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'C', 'N', 'T', '1'};
 constexpr std::uint32_t kFormat = 1;
 constexpr char kSuffix[] = ".counted";
-// The same hidden names as the snapshot's own, so that a start clears what
-// a killed writer left.
-constexpr char kTemporaryPrefix[] = ".songlist-";
 
 // The list this program took or kept, and where counts moved its library.
 struct Followed {
@@ -39,7 +37,8 @@ Followed& TheFollowed() {
 
 QString TvSnapshotPlayCounts::FileBeside(const QString& snapshotFile) {
   QString file = snapshotFile;
-  if (file.endsWith(QLatin1String(".bin"))) file.chop(4);
+  const QLatin1String snapshotSuffix(TvSongListSnapshot::kSuffix);
+  if (file.endsWith(snapshotSuffix)) file.chop(snapshotSuffix.size());
   return file + QLatin1String(kSuffix);
 }
 
@@ -75,7 +74,7 @@ void TvSnapshotPlayCounts::NoteCount(const QString& library, const State& before
 void TvSnapshotPlayCounts::Write(const QString& library, const QString& snapshotFile, const State& kept,
                                  const State& now) {
   try {
-    platform::TemporaryFile file(QFileInfo(snapshotFile).path(), QLatin1String(kTemporaryPrefix),
+    platform::TemporaryFile file(QFileInfo(snapshotFile).path(), QLatin1String(TvSongListSnapshot::kTemporaryPrefix),
                                  QStringLiteral(".tmp"));
     const int fd = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return;

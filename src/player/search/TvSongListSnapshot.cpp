@@ -35,8 +35,6 @@ namespace {
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
 constexpr std::uint32_t kFormat = 3;
 constexpr char kPrefix[] = "songlist-";
-constexpr char kSuffix[] = ".bin";
-constexpr char kTemporaryPrefix[] = ".songlist-";
 // What a snapshot begins with: the library it is of, as it was.
 struct Heading {
   QByteArray library;

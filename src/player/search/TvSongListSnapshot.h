@@ -71,8 +71,12 @@ class TvSongListSnapshot {
   // Where the snapshots are kept, and how many of them (the newest).
   static QString CacheFolder();
   static constexpr int kKeptSnapshots = 4;
-  // The file this library's snapshot has.
+  // The file this library's snapshot has: "songlist-<hash>" and kSuffix.
   QString SnapshotFile() const;
+  static constexpr char kSuffix[] = ".bin";
+  // What every file written into the cache is named while it is written
+  // (then named in one step): a start removes what a killed writer left.
+  static constexpr char kTemporaryPrefix[] = ".songlist-";
 
  private:
   // The list's own parts, written and read as they lie in memory.

@@ -54,7 +54,9 @@ class SongListSnapshotTest : public PlayerFixture {
           "INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, timeStart, timeStop) "
           "VALUES (?1, 'A1', ?2, 'นักร้อง', ?3, 0, '1', '2')",
           {QString::number(1000 + s), QString::fromUtf8(titles[s]), file});
-      if (s != 4) ASSERT_TRUE(QFile(folder + "/" + file).open(QIODevice::WriteOnly));
+      if (s != 4) {
+        ASSERT_TRUE(QFile(folder + "/" + file).open(QIODevice::WriteOnly));
+      }
     }
     AddAlbum("A2", "Second");
     AddSong("2000", "A2", "เพลงที่สอง", "two.dat");
@@ -95,8 +97,8 @@ class SongListSnapshotTest : public PlayerFixture {
     return TvSongListSnapshot(db).Load(list ? *list : taken);
   }
   // A commit by another program, as a database browser or a script makes it.
-  void OtherProgramCommits(const QString& sql) {
-    tunora::test::OtherProgram other(core::Conn().FilePath(), "");
+  void OtherProgramCommits(const QString& sql, const QString& journal = "") {
+    tunora::test::OtherProgram other(core::Conn().FilePath(), journal);
     other.StartCommit(sql);
     for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
   }
@@ -136,8 +138,10 @@ TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) 
   ASSERT_TRUE(SnapshotHolds(&kept));
   const TvSongIndex full = FullRead();
   EXPECT_EQ(Songs(kept), Songs(full));
-  for (const QString& typed : {"10", "เพลง", "second", "@", "two.dat", "นักร้อง # 100"})
-    EXPECT_EQ(kept.FastFind(typed), full.Find(typed)) << typed.toStdString();
+  for (const char* text : {"10", "เพลง", "second", "@", "two.dat", "นักร้อง # 100"}) {
+    const QString typed = QString::fromUtf8(text);
+    EXPECT_EQ(kept.FastFind(typed), full.Find(typed)) << text;
+  }
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
@@ -225,8 +229,9 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
       {"a title changed by another program, then a song played",
        [&] { OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"), Played("1002"); },
        false},
-      {"a song played, then an artist changed by another program",
-       [&] { Played("1002"), OtherProgramCommits("UPDATE song SET namesong = 'ศิลปินใหม่' WHERE id = '1003';"); }, false},
+      {"a song played, then an artist changed by a program keeping its journal in memory",
+       [&] { Played("1002"), OtherProgramCommits("UPDATE song SET namesong = 'ศิลปินใหม่' WHERE id = '1003';", "memory"); },
+       false},
       {"a song's count set by another program between two played",
        [&] { Played("1000"), OtherProgramCommits("UPDATE song SET vote = 40 WHERE id = '2001';"), Played("2000"); },
        false},
