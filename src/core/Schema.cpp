@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "core/NameKeyFill.h"
+#include "core/SongChangeLog.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -118,6 +119,8 @@ QStringList CreateStatements(Format format) {
     statements << QString::fromLatin1(kNameKeyColumn) << QString::fromLatin1(kNameKeyTrigger);
     for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
     statements << QString::fromLatin1(kAlbumRowsIndex);
+    // Its triggers name the marks: the current format only.
+    statements << SongChangeLog::CreateStatements();
   }
   return statements;
 }
@@ -151,7 +154,10 @@ int DropIndexesNeedingOurFunctions(platform::db::Connection& connection) {
   return dropped;
 }
 
-bool EnsureSearchIndexes(platform::db::Connection& connection) {
+namespace {
+
+// EnsureSearchIndexes without the change log.
+bool MakeSearchIndexes(platform::db::Connection& connection) {
   const QString trigger = QStringLiteral("song_name_sort_key_stale");
   // The title index is the fill's to make (FillNameSortKeys).
   bool all = HasNameKeyColumn(connection) && HasTrigger(connection, trigger);
@@ -179,6 +185,17 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
     // Busy with the other program, or full: the next search tries again.
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool EnsureSearchIndexes(platform::db::Connection& connection) {
+  if (!MakeSearchIndexes(connection)) return false;
+  // Without it (an older format, a read-only file, a unique index), a
+  // reader of the song list reads in full where it would read what changed:
+  // the searches themselves lose nothing.
+  SongChangeLog::Ensure(connection);
   return true;
 }
 

@@ -20,7 +20,8 @@ enum class Format {
   NotSongDatabase  // the tables are missing, or the file is no database at all
 };
 
-// The statements that create every table and index of a format, in order.
+// The statements that create every table, index and trigger of a format,
+// in order (the current format's with the song change log).
 QStringList CreateStatements(Format format);
 // Whether the database holds an index of that name.
 bool HasIndex(platform::db::Connection& connection, const QString& name);
@@ -29,15 +30,18 @@ bool HasIndex(platform::db::Connection& connection, const QString& name);
 // the table). A read-only file is left as it is. Returns how many went.
 int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
 // Creates what the song searches walk when it is missing (song_vote: play
-// count order; the manager's lists' indexes) and the title key column and
-// its trigger. The title index (song_name_key over the title's nameSortKey:
-// Thai title order) is left to the title-key fill (FillNameSortKeys), which
-// makes it once the keys are in: one sorted build rather than every key
-// written into it at its own place. A read-only database is left as it is,
-// and a database busy with the other program is tried again next time: the
-// searches then run slower, never fail. True when every one of them is
-// there; the title order can be walked once the title index is there and no
-// key is missing (NameSortKeysComplete).
+// count order; the manager's lists' indexes), the title key column and its
+// trigger, and, in the current format, the song change log
+// (SongChangeLog::Ensure). The title index (song_name_key over the title's
+// nameSortKey: Thai title order) is left to the title-key fill
+// (FillNameSortKeys), which makes it once the keys are in: one sorted build
+// rather than every key written into it at its own place. A read-only
+// database is left as it is, and a database busy with the other program is
+// tried again next time: the searches then run slower, never fail. True
+// when every one of them is there (the change log aside: without it only
+// the player's start reads its song list in full); the title order can be
+// walked once the title index is there and no key is missing
+// (NameSortKeysComplete).
 bool EnsureSearchIndexes(platform::db::Connection& connection);
 // The title index made when missing, or dropped, each in one statement of
 // its own; BasicError when the database is busy or full.

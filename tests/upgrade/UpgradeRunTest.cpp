@@ -16,6 +16,7 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "core/Schema.h"
+#include "core/SongChangeLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/basic/BasicError.h"
@@ -100,11 +101,17 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
     for (const char* index :
          {"song_vote", "song_name_key", "song_vote_played", "song_name_prefix", "album_shown", "song_album_rows"})
       EXPECT_TRUE(core::schema::HasIndex(db, index)) << index;
-    EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 1);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'song_name_sort_key_stale'").toInt(), 1);
+    // The song change log whole, and empty: the keys' fill logged nothing.
+    const auto mark = core::schema::SongChangeLog::MarkOf(db);
+    EXPECT_TRUE(mark.has_value());
+    EXPECT_EQ(mark.value_or(core::schema::SongChangeLog::Mark{-1, -1}).last, 0);
   }
   EXPECT_EQ(test::Bytes(source), sourceBefore);
-  // The stock shell reads the library through and through, in its pages of 16 KiB.
-  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check; PRAGMA page_size;"), "ok\n16384");
+  // The stock shell reads the library through and through, in its pages of
+  // 16 KiB, and finds the log empty.
+  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check; PRAGMA page_size; SELECT count(*) FROM song_change;"),
+            "ok\n16384\n0");
 
   // The old target is kept, whole.
   const QStringList kept = QDir(BackupFolderFor(target)).entryList(QDir::Files);
@@ -190,6 +197,28 @@ TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {
   EXPECT_EQ(Dbq(), target);
   EXPECT_EQ(test::Bytes(source), sourceBefore);
   EXPECT_EQ(test::SongTitles(target).first(), "รักเธอ");
+}
+
+// A tool left objects under the change log's names in the older library:
+// the upgraded one has the log as ours makes it, empty, and logging.
+TEST_F(UpgradeRunTest, TheLogsNamesTakenInTheSourceEndWithAWholeLog) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  ASSERT_EQ(StockShell(source, "CREATE TABLE song_change (x); INSERT INTO song_change VALUES (1);"
+                               "CREATE TRIGGER song_change_song_update AFTER UPDATE ON song "
+                               "BEGIN SELECT RAISE(ABORT, 'left over'); END;"),
+            "");
+  const QString target = home.file("new/karaoke.mdb");
+  QDir().mkpath(home.file("new"));
+  Script::Answer("Yes");
+
+  ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
+  modODBC::Conn().Close();
+  EXPECT_EQ(StockShell(target, "SELECT count(*) FROM song_change; UPDATE song SET name = 'x' WHERE id = '10001';"
+                               "SELECT count(DISTINCT song) FROM song_change;"),
+            "0\n1");
+  platform::db::Connection db;
+  db.OpenFile(target);
+  EXPECT_TRUE(core::schema::SongChangeLog::MarkOf(db).has_value());
 }
 
 // The copy is written unsynced; its bytes must reach the disk before it

@@ -298,6 +298,70 @@ void BM_RealPlayerStartAfterSongs(benchmark::State& state) {
 BENCHMARK(BM_RealPlayerStartAfterSongs)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// An album imported between two starts, as the manager imports one: its
+// folder and 12 files laid out, its row and its songs' rows written without
+// title keys; and a title changed by another program (its key cleared by
+// the library's trigger). Not timed.
+void ImportAnAlbum(const QString& home) {
+  platform::db::Connection db;
+  db.OpenFile(home + QStringLiteral("/karaoke.mdb"));
+  const qint64 round = db.Scalar(QStringLiteral("SELECT count(*) FROM album WHERE id LIKE 'IMPORT%'")).toLongLong();
+  const QString id = QStringLiteral("IMPORT%1").arg(round);
+  const QString folder = home + QStringLiteral("/imported/") + id;
+  QDir().mkpath(folder);
+  platform::db::Transaction import(db);
+  db.Execute(QStringLiteral("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)"),
+             {id, QStringLiteral("อัลบั้มใหม่ %1").arg(round), folder});
+  for (int n = 0; n < 12; ++n) {
+    const QString file = QStringLiteral("%1.mp3").arg(n);
+    QFile(folder + QLatin1Char('/') + file).open(QIODevice::WriteOnly);
+    db.Execute(QStringLiteral("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, TimeStart, TimeStop) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, 0, '0', '0')"),
+               {QStringLiteral("I%1-%2").arg(round).arg(n), id, QStringLiteral("เพลงใหม่ %1 %2").arg(round).arg(n),
+                QStringLiteral("นักร้อง"), file});
+  }
+  db.Execute(QStringLiteral("UPDATE song SET name = name || ' (แก้)' WHERE rowid = (SELECT min(rowid) FROM song)"));
+  import.Commit();
+  db.Close();
+}
+
+// What the last start did while the player ran its evening, which the
+// benchmark's start, ended once it answers, has no time for: the title keys
+// it found missing filled, and its list kept (read as a start reads it, in
+// the program folder's cache: from what the start before kept when that
+// holds). Not timed.
+void EndTheLastEvening(const QString& home) {
+  const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toLocal8Bit());
+  {
+    platform::db::Connection db;
+    db.OpenFile(home + QStringLiteral("/karaoke.mdb"));
+    core::schema::FillNameSortKeys(db);
+    core::schema::NameKeyFill::Wait();
+    player::TvSongIndex list;
+    list.Read(db);
+    db.Close();
+  }
+  qputenv("XDG_CACHE_HOME", cache);
+}
+
+// The starts after such an import, which the start reads alone: the
+// library (a copy of its own, library:1) and the empty one (library:0)
+// given the same import before each start.
+void BM_RealPlayerStartAfterImport(benchmark::State& state) {
+  const bool songs = state.range(0) != 0;
+  const QString home = bench::StartedProgram::ProgramFolder(
+      platform::ProgramFolder() + (songs ? QStringLiteral("/real-imports") : QStringLiteral("/real-imports-empty")),
+      songs ? BigLibraryFile() : QString());
+  bench::TimeRealStarts(state, [&](tunora::test::XDisplay& x) {
+    EndTheLastEvening(home);
+    ImportAnAlbum(home);
+    return StartRealPlayer(x, home).answered;
+  });
+}
+BENCHMARK(BM_RealPlayerStartAfterImport)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
 // The same starts on a machine of 2 cores, as many karaoke rooms have: the
 // player (and every thread it starts) pinned to 2 CPUs, on the empty library
 // (library:0, the reference) and on the songs (library:1) alike, the same 2

@@ -39,6 +39,23 @@ void GrowBits(std::vector<std::uint64_t>& bits, std::size_t words) {
   bits.resize(words, 0);
 }
 
+// Ors bits [from, from + n) of `bits` (missing words: none set) into
+// `into` from bit `at` on (`into` long enough).
+void OrBits(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t n, std::vector<std::uint64_t>& into,
+            std::size_t at) {
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t source = from + done, target = at + done;
+    if (source / 64 >= bits.size()) return;
+    const std::size_t take = std::min<std::size_t>(64 - source % 64, n - done);
+    std::uint64_t word = bits[source / 64] >> (source % 64);
+    if (take < 64) word &= (std::uint64_t(1) << take) - 1;
+    done += take;
+    if (word == 0) continue;
+    into[target / 64] |= word << (target % 64);
+    if (target % 64 + take > 64) into[target / 64 + 1] |= word >> (64 - target % 64);
+  }
+}
+
 // A match list made `size` long for a search to write: room it lacks is
 // taken at once, its pages in one call, and what it held is not kept.
 template <typename List>
@@ -83,6 +100,7 @@ TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
   fields_ = std::move(other.fields_);
   paths_ = std::move(other.paths_);
   pathStart_ = std::move(other.pathStart_);
+  rowid_ = std::move(other.rowid_);
   fallback_ = std::move(other.fallback_);
   fallbackIds_ = std::move(other.fallbackIds_);
   holds_ = std::move(other.holds_);
@@ -110,6 +128,7 @@ void TvSongIndex::Empty(bool keepRoom) {
   fields_.clear();
   paths_.clear();
   pathStart_.assign(1, 0);
+  rowid_.clear();
   fallback_.clear();
   fallbackIds_.clear();
   for (auto& bits : holds_) {
@@ -260,6 +279,7 @@ void TvSongIndex::Reserve(int songs, std::size_t pathBytes, std::size_t textByte
   start_.reserve(n + 1);
   pathStart_.reserve(n + 1);
   fields_.reserve(n);
+  rowid_.reserve(n);
   reservedWords_ = n / 64 + 1;
   // Written once from start to end while the list is read.
   platform::AdviseLargePages(text_.data(), text_.capacity());
@@ -377,36 +397,41 @@ void TvSongIndex::PrepareLevels() {
   spare_ = std::move(levels);
 }
 
-void TvSongIndex::Append(const TvSongIndex& part) {
+void TvSongIndex::Append(const TvSongIndex& part) { AppendRange(part, 0, part.count_); }
+
+void TvSongIndex::AppendRange(const TvSongIndex& part, int from, int to) {
+  if (to <= from) return;
   Settle();
-  const std::size_t base = std::size_t(count_);
+  const auto base = std::size_t(count_), first = std::size_t(from), last = std::size_t(to);
+  const std::size_t n = last - first;
   const std::size_t textBase = text_.size(), pathBase = paths_.size();
-  text_.append(part.text_);
-  for (std::size_t k = 1; k < part.start_.size(); ++k) start_.push_back(std::uint32_t(textBase + part.start_[k]));
-  fields_.insert(fields_.end(), part.fields_.begin(), part.fields_.end());
-  paths_.append(part.paths_);
-  for (std::size_t k = 1; k < part.pathStart_.size(); ++k)
-    pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k]));
-  for (const int i : part.fallbackIds_) {
-    fallback_.emplace(int(base) + i, part.fallback_.at(i));
-    fallbackIds_.push_back(int(base) + i);
+  const std::uint32_t textFrom = part.start_[first], pathFrom = part.pathStart_[first];
+  text_.append(part.text_, textFrom, part.start_[last] - textFrom);
+  for (std::size_t k = first + 1; k <= last; ++k) start_.push_back(std::uint32_t(textBase + part.start_[k] - textFrom));
+  fields_.insert(fields_.end(), part.fields_.begin() + std::ptrdiff_t(first), part.fields_.begin() + std::ptrdiff_t(last));
+  paths_.append(part.paths_, pathFrom, part.pathStart_[last] - pathFrom);
+  for (std::size_t k = first + 1; k <= last; ++k)
+    pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k] - pathFrom));
+  // The rows stay known only while every song's is.
+  if (rowid_.size() == base && part.RowidsKnown())
+    rowid_.insert(rowid_.end(), part.rowid_.begin() + std::ptrdiff_t(first), part.rowid_.begin() + std::ptrdiff_t(last));
+  else
+    rowid_.clear();
+  for (auto i = std::lower_bound(part.fallbackIds_.begin(), part.fallbackIds_.end(), from);
+       i != part.fallbackIds_.end() && *i < to; ++i) {
+    const int at = int(base) + (*i - from);
+    fallback_.emplace(at, part.fallback_.at(*i));
+    fallbackIds_.push_back(at);
   }
-  count_ += part.count_;
-  // The part's bits, moved up by the songs before it.
+  count_ += int(n);
+  // The part's bits of those songs, moved to where they land here.
   const std::size_t words = std::size_t(count_) / 64 + 1;
-  const std::size_t shift = base % 64;
   for (std::size_t b = 0; b < holds_.size(); ++b) {
-    const auto& from = part.holds_[b];
-    if (from.empty()) continue;
-    auto& to = holds_[b];
-    if (to.size() < words) GrowBits(to, std::max(words, reservedWords_));
-    for (std::size_t w = 0; w < from.size(); ++w) {
-      const std::uint64_t word = from[w];
-      if (word == 0) continue;
-      const std::size_t at = base / 64 + w;
-      to[at] |= word << shift;
-      if (shift != 0 && at + 1 < to.size()) to[at + 1] |= word >> (64 - shift);
-    }
+    const auto& bits = part.holds_[b];
+    if (bits.size() * 64 <= first) continue;
+    auto& into = holds_[b];
+    if (into.size() < words) GrowBits(into, std::max(words, reservedWords_));
+    OrBits(bits, first, n, into, base);
   }
 }
 

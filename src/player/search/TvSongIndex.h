@@ -101,6 +101,7 @@ class TvSongIndex {
   // Reads the list through the members below, and keeps it.
   friend class TvSongListRead;
   friend class TvSongListSnapshot;
+  friend class TvSongListPatch;
   // Field lengths in bytes of a packed song; the artist takes the rest.
   struct Fields {
     std::uint16_t id, album, path, start, stop, title;
@@ -126,6 +127,8 @@ class TvSongIndex {
   void IndexBytes(int i, std::size_t textBefore);
   // Adds the songs of another list after this one's, in their order.
   void Append(const TvSongIndex& part);
+  // Adds songs [from, to) of another list after this one's, in their order.
+  void AppendRange(const TvSongIndex& part, int from, int to);
   // Empties the list, keeping the room it had for the next songs.
   void ClearKeepingRoom();
   void Empty(bool keepRoom);
@@ -186,6 +189,11 @@ class TvSongIndex {
   std::vector<Fields, TvRawAllocator<Fields>> fields_;
   std::string paths_;                  // packed paths as stored
   std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> pathStart_{0};
+  // The library row (rowid) each song was read from, when the read knew
+  // them all (a list made by Add has none): what a later start brings up
+  // to date from the rows changed since (TvSongListPatch).
+  std::vector<std::int64_t, TvRawAllocator<std::int64_t>> rowid_;
+  bool RowidsKnown() const { return rowid_.size() == std::size_t(count_); }
   std::unordered_map<int, TvSong> fallback_;  // songs whose text cannot be packed
   std::vector<int> fallbackIds_;               // ascending
   // Per byte value, one bit per song holding it.

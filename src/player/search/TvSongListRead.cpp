@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <unordered_set>
 
@@ -72,6 +73,8 @@ class FileCell {
 
 }  // namespace
 
+void TvSongListRead::KeepPageCacheSmall(platform::db::Connection& db) { db.Execute(QString::fromLatin1(kSmallCache)); }
+
 TvSongListRead::Shape TvSongListRead::DefaultShape() {
   const unsigned cores = platform::UsableCores();
   return {kBatchRows, std::min(cores, kMaxLookThreads), std::min(cores, kMaxPackThreads)};
@@ -87,7 +90,7 @@ TvSongListRead::~TvSongListRead() {
 
 void TvSongListRead::Run() {
   list_.Clear();
-  db_.Execute(QString::fromLatin1(kSmallCache));
+  KeepPageCacheSmall(db_);
   ChooseTitleOrder();
   StartTitlesAside();
   ReadAlbums();
@@ -96,6 +99,48 @@ void TvSongListRead::Run() {
   LookForFiles();
   PackBatches();
   FinishList();
+}
+
+void TvSongListRead::ReadRows(const std::vector<std::int64_t>& rowids) {
+  list_.Clear();
+  KeepPageCacheSmall(db_);
+  // The caller walks the title index: the folders' stamps are noted.
+  titleKeys_ = TvTitleRead::Keys::All;
+  TitleRead(db_.Handle()).ReadRows(rowids, titled_);
+  ReadAlbumsOfRowsRead();
+}
+
+void TvSongListRead::ReadAlbumsOfRowsRead() {
+  // Each album id of the rows once (ids alike but for letter case are one,
+  // as the join compares them), its rows in rowid order.
+  TvSqlRows rows(db_.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album WHERE id = ?1 ORDER BY rowid"));
+  TvAlbumIds asked;
+  for (const TvSongBatch& batch : titled_)
+    for (std::size_t r = 0; r < batch.size(); ++r) {
+      const std::string_view id = batch.CellsOf(r)[TvSongBatch::kAlbumCell];
+      if (asked.Add(id, 0) != TvAlbumIds::kNone) continue;
+      rows.Bind(1, SQLITE_TEXT, id, 0);
+      while (rows.Next()) AddAlbumRow(rows);
+      rows.Reset();
+    }
+}
+
+void TvSongListRead::PackRowsRead() {
+  ListFolders(AlbumsOfRowsRead());
+  LookForFiles();
+  PackBatches();
+  albums_ = {};
+  firstAlbum_ = {};
+}
+
+std::vector<char> TvSongListRead::AlbumsOfRowsRead() const {
+  std::vector<char> wanted(albums_.size(), 0);
+  for (const TvSongBatch& batch : titled_)
+    for (std::size_t r = 0; r < batch.size(); ++r)
+      for (int a = firstAlbum_.Find(batch.CellsOf(r)[TvSongBatch::kAlbumCell]); a >= 0;
+           a = albums_[std::size_t(a)].next)
+        wanted[std::size_t(a)] = 1;
+  return wanted;
 }
 
 void TvSongListRead::ChooseTitleOrder() {
@@ -172,18 +217,20 @@ void TvSongListRead::ReadAlbums() {
   albums_.reserve(reserved);
   firstAlbum_.Reserve(reserved);
   TvSqlRows rows(db_.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album ORDER BY rowid"));
-  while (rows.Next()) {
-    if (rows.IsNull(0)) continue;
-    Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
-    // Joined the common way (a folder without a closing separator), its
-    // name and folder go into every song's text as they are.
-    TvSongIndex::PackedAlbum& p = album.packed;
-    const QString nameLower = album.name.toLower();
-    p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
-              nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
-              tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
-    AddAlbum(rows.Utf8(0), std::move(album));
-  }
+  while (rows.Next()) AddAlbumRow(rows);
+}
+
+void TvSongListRead::AddAlbumRow(const TvSqlRows& rows) {
+  if (rows.IsNull(0)) return;
+  Album album{rows.Text(1), rows.Text(2).trimmed(), {}, -1};
+  // Joined the common way (a folder without a closing separator), its
+  // name and folder go into every song's text as they are.
+  TvSongIndex::PackedAlbum& p = album.packed;
+  const QString nameLower = album.name.toLower();
+  p.packs = !album.folder.endsWith(QLatin1Char('/')) && !album.folder.endsWith(QLatin1Char('\\')) &&
+            nameLower.size() == album.name.size() && tvpacked::Pack(nameLower, p.nameLower) &&
+            tvpacked::Pack(album.folder, p.folder) && tvpacked::Pack(album.folder.toLower(), p.folderLower);
+  AddAlbum(rows.Utf8(0), std::move(album));
 }
 
 void TvSongListRead::AddAlbum(std::string_view id, Album album) {
@@ -195,12 +242,14 @@ void TvSongListRead::AddAlbum(std::string_view id, Album album) {
   albums_[std::size_t(last)].next = number;
 }
 
-void TvSongListRead::ListFolders() {
-  // Every album folder is listed once, several at a time, while the songs
-  // are copied out.
+void TvSongListRead::ListFolders(const std::vector<char>& wanted) {
+  // Every album folder wanted is listed once, several at a time, while the
+  // songs are copied out.
   files_ = std::make_unique<platform::FolderFileIndex>();
+  const auto isWanted = [&](std::size_t a) { return wanted.empty() || wanted[a] != 0; };
   QStringList folders;
-  for (const Album& album : albums_) folders << album.folder;
+  for (std::size_t a = 0; a < albums_.size(); ++a)
+    if (isWanted(a)) folders << albums_[a].folder;
   files_->ReadAhead(folders);
   nextAlbum_.resize(albums_.size());
   folderBytes_.resize(albums_.size());
@@ -210,7 +259,7 @@ void TvSongListRead::ListFolders() {
     nextAlbum_[a] = albums_[a].next;
     folderBytes_[a] = std::uint32_t(albums_[a].packed.folder.size());
     nameBytes_[a] = std::uint32_t(albums_[a].packed.nameLower.size());
-    if (!albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
+    if (isWanted(a) && !albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
   }
 }
 
@@ -399,13 +448,16 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
     if (album != TvSongBatch::kSeveralAlbums) one[0] = album;
     const std::vector<int>& in = album == TvSongBatch::kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
     const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
+    const std::int64_t rowid = batch.RowidOf(r);
     TvSong s;
     bool read = false;
     for (const int a : in) {
       const Album& listed = albums_[std::size_t(a)];
       if (list.AddPacked(cells[TvSongBatch::kIdCell], cells[TvSongBatch::kTitleCell], cells[TvSongBatch::kArtistCell],
-                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name))
+                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name)) {
+        list.rowid_.push_back(rowid);
         continue;
+      }
       // A song whose texts do not pack is kept as text.
       if (!read) {
         s.id = CellText(cells[TvSongBatch::kIdCell]);
@@ -418,6 +470,7 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
       s.album = listed.name;
       s.path = platform::FileSystem::BuildPath(listed.folder, name.toString());
       list.Add(s);
+      list.rowid_.push_back(rowid);
     }
   }
 }

@@ -37,6 +37,8 @@
 
 namespace player {
 
+class TvSqlRows;
+
 class TvSongListRead {
  public:
   // How the read cuts its work: rows per batch, the cores it runs on and
@@ -54,6 +56,9 @@ class TvSongListRead {
   };
   // 2,048 rows a batch, the cores the process may run on up to eight.
   static Shape DefaultShape();
+  // Every page of the library is read once: a small page cache keeps the
+  // peak down (and its pages the process's already).
+  static void KeepPageCacheSmall(platform::db::Connection& db);
 
   TvSongListRead(TvSongIndex& into, platform::db::Connection& db, Shape shape = DefaultShape());
   ~TvSongListRead();
@@ -61,6 +66,15 @@ class TvSongListRead {
   TvSongListRead& operator=(const TvSongListRead&) = delete;
 
   void Run();
+  // The same read of only the songs of these rowids (ascending), in two
+  // steps: their rows and their albums read from the database, within the
+  // caller's read transaction if it holds one; then, the transaction over,
+  // the folders of their albums alone listed, their files looked for and
+  // the songs packed, each with its rowid, in rowid order. Nothing is
+  // filled nor made ready for searching: the caller merges the songs into a
+  // list (TvSongListPatch). ListedFolders() names the folders listed.
+  void ReadRows(const std::vector<std::int64_t>& rowids);
+  void PackRowsRead();
   // Each album folder the read listed, with its stamp from before its
   // entries were read, when those listings alone told which songs' files
   // exist and every title key was there; none otherwise.
@@ -80,8 +94,14 @@ class TvSongListRead {
   TvTitleRead TitleRead(sqlite3* db) const;
   void StartTitlesAside();
   void ReadAlbums();
+  // Only the albums of the ids of the rows read (ReadRows).
+  void ReadAlbumsOfRowsRead();
+  void AddAlbumRow(const TvSqlRows& rows);
   void AddAlbum(std::string_view id, Album album);
-  void ListFolders();
+  // Lists the folders of the albums flagged in `wanted` (empty: every album).
+  void ListFolders(const std::vector<char>& wanted = {});
+  // The albums of the rows read: their numbers flagged.
+  std::vector<char> AlbumsOfRowsRead() const;
   void TakeTitles();
   // A batch the title read has copied out whole, not yet taken; null once
   // that read has ended.

@@ -15,8 +15,12 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include "core/Schema.h"
+#include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
@@ -27,18 +31,22 @@
 #include "player/search/TvSnapshotPlayCounts.h"
 #include "player/search/TvSnapshotStream.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongListPatch.h"
 
 namespace player {
 
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
-constexpr std::uint32_t kFormat = 3;
+constexpr std::uint32_t kFormat = 4;
 constexpr char kPrefix[] = "songlist-";
 // What a snapshot begins with: the library it is of, as it was.
+// and where its change log stood (none: no log to bring the list up to
+// date from).
 struct Heading {
   QByteArray library;
   platform::db::LibraryFileState state;
+  std::optional<core::schema::SongChangeLog::Mark> mark;
 };
 
 void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
@@ -46,13 +54,22 @@ void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
   out.Value(kFormat);
   out.Bytes(std::string_view(heading.library.constData(), std::size_t(heading.library.size())));
   out.Value(heading.state);
+  const std::uint8_t marked = heading.mark.has_value();
+  out.Value(marked);
+  out.Value(heading.mark.value_or(core::schema::SongChangeLog::Mark{}));
 }
 
 bool TakeHeading(TvSnapshotReader& in, Heading& heading) {
   char magic[sizeof kMagic];
   std::uint32_t format = 0;
-  return in.Take(magic, sizeof magic) && std::memcmp(magic, kMagic, sizeof magic) == 0 && in.Value(format) &&
-         format == kFormat && in.Bytes(heading.library) && in.Value(heading.state);
+  std::uint8_t marked = 0;
+  core::schema::SongChangeLog::Mark mark;
+  if (!in.Take(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !in.Value(format) ||
+      format != kFormat || !in.Bytes(heading.library) || !in.Value(heading.state) || !in.Value(marked) ||
+      !in.Value(mark) || marked > 1)
+    return false;
+  if (marked) heading.mark = mark;
+  return true;
 }
 
 // The folders as the snapshot keeps them: every path, each ended by a NUL,
@@ -89,48 +106,79 @@ bool TakeFolders(TvSnapshotReader& in, KeptFolders& kept) {
   return true;
 }
 
-// Whether every folder is there with the stamp it had (looked up under its
-// parent kept open: most album folders share theirs).
-bool FoldersAsTheyWere(const KeptFolders& kept) {
+bool SameFile(const platform::db::LibraryFileState& a, const platform::db::LibraryFileState& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+QByteArray PathOf(const KeptFolders& kept, std::size_t k) {
+  const std::uint32_t begin = k == 0 ? 0 : kept.folders[k - 1].end;
+  return QByteArray(kept.paths.data() + begin, qsizetype(kept.folders[k].end - begin - 1));
+}
+
+// The folders that are not there with the stamp they had, by their places
+// (each looked up under its parent kept open: most album folders share theirs).
+std::vector<std::size_t> FoldersChanged(const KeptFolders& kept) {
   platform::ParentFolder parents;
+  std::vector<std::size_t> changed;
   std::uint32_t begin = 0;
-  for (const KeptFolder& folder : kept.folders) {
+  for (std::size_t k = 0; k < kept.folders.size(); ++k) {
+    const KeptFolder& folder = kept.folders[k];
     const QByteArrayView path(kept.paths.data() + begin, qsizetype(folder.end - begin - 1));
     begin = folder.end;
     const std::optional<platform::FolderStamp> now = parents.StampOf(path);
-    if (!now || *now != folder.stamp) return false;
+    if (!now || *now != folder.stamp) changed.push_back(k);
   }
-  return true;
+  return changed;
 }
 
-// FoldersAsTheyWere on a thread of its own, waited for at most as long as a
+// FoldersChanged on a thread of its own, waited for at most as long as a
 // listing is: a share or disk that stopped answering holds that thread, not
 // the read, which then lists the library in full (and gives the folder up
-// the way it gives up any listing). No thread: not proven, read in full.
-bool FoldersAsTheyWereInTime(KeptFolders kept) {
+// the way it gives up any listing). None (no answer in time, no thread):
+// read in full.
+std::optional<std::vector<std::size_t>> FoldersChangedInTime(const KeptFolders& kept) {
   struct Look {
     KeptFolders kept;
     std::mutex lock;
     std::condition_variable done;
-    std::optional<bool> same;
+    std::optional<std::vector<std::size_t>> changed;
   };
   auto look = std::make_shared<Look>();
-  look->kept = std::move(kept);
+  look->kept = kept;
   std::thread thread;
   if (!platform::TryStartThread(thread, [look] {
-        const bool same = FoldersAsTheyWere(look->kept);
+        std::vector<std::size_t> changed = FoldersChanged(look->kept);
         {
           const std::lock_guard<std::mutex> guard(look->lock);
-          look->same = same;
+          look->changed = std::move(changed);
         }
         look->done.notify_all();
       }))
-    return false;
+    return std::nullopt;
   thread.detach();
   std::unique_lock<std::mutex> held(look->lock);
   look->done.wait_for(held, std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs),
-                      [&] { return look->same.has_value(); });
-  return look->same.value_or(false);
+                      [&] { return look->changed.has_value(); });
+  return look->changed;
+}
+
+// The kept folders but those at `changed` (ascending), with those listed
+// again (each path once).
+TvSongListSnapshot::ListedFolders FoldersAfterPatch(const KeptFolders& kept, const std::vector<std::size_t>& changed,
+                                                    const TvSongListSnapshot::ListedFolders& listedAgain) {
+  TvSongListSnapshot::ListedFolders folders = listedAgain;
+  std::unordered_set<QByteArray> listed;
+  for (const TvSongListSnapshot::ListedFolder& folder : listedAgain) listed.insert(folder.path);
+  auto next = changed.begin();
+  for (std::size_t k = 0; k < kept.folders.size(); ++k) {
+    if (next != changed.end() && *next == k) {
+      ++next;
+      continue;
+    }
+    QByteArray path = PathOf(kept, k);
+    if (listed.count(path) == 0) folders.push_back({std::move(path), kept.folders[k].stamp});
+  }
+  return folders;
 }
 
 }  // namespace
@@ -142,6 +190,7 @@ void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list)
   out.Array(list.fields_);
   out.Bytes(list.paths_);
   out.Array(list.pathStart_);
+  out.Array(list.rowid_);
   out.Value(std::uint64_t(list.fallbackIds_.size()));
   for (const int i : list.fallbackIds_) {
     const TvSong& song = list.fallback_.at(i);
@@ -162,7 +211,7 @@ void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list)
 bool TvSongListSnapshot::TakeList(TvSnapshotReader& in, TvSongIndex& list) {
   std::uint64_t count = 0, fallbacks = 0;
   if (!in.Count(count) || !in.Bytes(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
-      !in.Bytes(list.paths_) || !in.Array(list.pathStart_) || !in.Count(fallbacks))
+      !in.Bytes(list.paths_) || !in.Array(list.pathStart_) || !in.Array(list.rowid_) || !in.Count(fallbacks))
     return false;
   list.count_ = int(count);
   for (std::uint64_t f = 0; f < fallbacks; ++f) {
@@ -185,7 +234,7 @@ bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
   const auto count = std::size_t(list.count_);
   if (list.start_.size() != count + 1 || list.pathStart_.size() != count + 1 || list.fields_.size() != count ||
       list.start_.front() != 0 || list.pathStart_.front() != 0 || list.start_.back() != list.text_.size() ||
-      list.pathStart_.back() != list.paths_.size())
+      list.pathStart_.back() != list.paths_.size() || (!list.rowid_.empty() && !list.RowidsKnown()))
     return false;
   // The songs kept as text are in fallbackIds_, in ascending order.
   auto fallback = list.fallbackIds_.begin();
@@ -243,8 +292,20 @@ bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, L
   return !found.isEmpty() && QDir::cleanPath(current) == QDir::cleanPath(found);
 }
 
-TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db)
-    : db_(db), library_(db.FilePath()), state_(platform::db::LibraryFileState::Of(db)) {}
+TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db) : db_(db), library_(db.FilePath()) {
+  // The state and the log's mark of one moment: read in one transaction.
+  sqlite3* handle = db.Handle();
+  if (!handle || library_.isEmpty() || !sqlite3_get_autocommit(handle) ||
+      sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return;
+  state_ = platform::db::LibraryFileState::WithinTransaction(db);
+  try {
+    if (state_) mark_ = core::schema::SongChangeLog::MarkOf(db);
+  } catch (const platform::BasicError&) {
+    // No log to read: the list is kept without one.
+  }
+  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+}
 
 QString TvSongListSnapshot::CacheFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunora");
@@ -277,17 +338,64 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
   TvSnapshotReader in(fd);
   Heading heading;
   KeptFolders folders;
-  const bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
-                      (heading.state == *state_ ||
-                       TvSnapshotPlayCounts::MovedOnlyByCounts(library_, SnapshotFile(), heading.state, *state_)) &&
-                      TakeFolders(in, folders) && FoldersAsTheyWereInTime(std::move(folders)) &&
-                      TakeList(in, into) && in.TakeEnd();
+  std::optional<std::vector<std::size_t>> changed;
+  bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
+                TakeFolders(in, folders) && (changed = FoldersChangedInTime(folders)).has_value();
+  const bool same = loaded && changed->empty() &&
+                    (heading.state == *state_ ||
+                     TvSnapshotPlayCounts::MovedOnlyByCounts(library_, SnapshotFile(), heading.state, *state_));
+  std::optional<ListedFolders> listedAgain;
+  if (same) {
+    loaded = TakeList(in, into) && in.TakeEnd();
+  } else if (loaded && heading.mark && SameFile(heading.state, *state_)) {
+    // Brought up to date from the library's change log, when it can be (a
+    // file put in the library's place has a log of its own).
+    TvSongIndex kept;
+    std::vector<QByteArray> changedPaths;
+    for (const std::size_t k : *changed) changedPaths.push_back(PathOf(folders, k));
+    loaded = TakeList(in, kept) && in.TakeEnd();
+    loaded = loaded && Patch(*heading.mark, kept, changedPaths, into, listedAgain);
+  } else {
+    loaded = false;
+  }
   ::close(fd);
   if (!loaded) {
     into.Clear();
     return false;
   }
-  TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), heading.state, *state_);
+  if (same) {
+    TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), heading.state, *state_);
+    return true;
+  }
+  if (listedAgain) Save(FoldersAfterPatch(folders, *changed, *listedAgain), into);
+  // The keys made for the places of rows added or retitled elsewhere are
+  // filled aside, as a full read fills them.
+  if (keysToFill_) {
+    try {
+      core::schema::FillNameSortKeys(db_);
+    } catch (const platform::BasicError&) {
+      // The next start makes them again.
+    }
+  }
+  return true;
+}
+
+bool TvSongListSnapshot::Patch(const core::schema::SongChangeLog::Mark& since, TvSongIndex& kept,
+                               const std::vector<QByteArray>& changedFolders, TvSongIndex& into,
+                               std::optional<ListedFolders>& listedAgain) {
+  TvSongListPatch patch(db_, since);
+  try {
+    if (!patch.Run(kept, changedFolders, into)) return false;
+  } catch (const platform::BasicError&) {
+    // Read in full instead, which reports what fails.
+    return false;
+  }
+  // The list now stands for the library as the patch read it: kept so.
+  state_ = patch.State();
+  mark_ = patch.MarkNow();
+  listedAgain = patch.ListedAgain();
+  keysToFill_ = patch.MadeKeys();
+  broughtUpToDate_ = true;
   return true;
 }
 
@@ -302,7 +410,7 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
     const int fd = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return;
     TvSnapshotWriter out(fd);
-    PutHeading(out, {QFile::encodeName(library_), *state_});
+    PutHeading(out, {QFile::encodeName(library_), *state_, mark_});
     PutFolders(out, *folders);
     PutList(out, list);
     out.End();

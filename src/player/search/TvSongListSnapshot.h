@@ -9,6 +9,9 @@
 //     songs' files exist.
 // A start that finds the file and every folder as they were takes the list
 // from there instead of reading every song and listing every folder again.
+// With the library's change log's mark kept beside, a start after a few
+// changes by any program (songs or albums changed, files added to album
+// folders) reads only what changed (TvSongListPatch) and keeps the list anew.
 // The player's own play counts, which change no song of the list, keep it
 // (TvSnapshotPlayCounts).
 // Anything else (another library, a write by any program, a folder changed,
@@ -24,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/SongChangeLog.h"
 #include "platform/db/LibraryFileState.h"
 #include "platform/fso/FolderStamp.h"
 
@@ -53,6 +57,9 @@ class TvSongListSnapshot {
   // as they were then: true, `into` filled (its search not yet made ready).
   // False leaves `into` empty.
   bool Load(TvSongIndex& into);
+  // Whether the list Load gave was brought up to date from the change log
+  // (rather than taken as kept).
+  bool BroughtUpToDate() const { return broughtUpToDate_; }
   // Keeps the list a full read made, given the folders it listed (none: the
   // read answered beyond its listings or missed title keys, and nothing is
   // kept), when the library is still as it was before the read. A failure
@@ -89,10 +96,19 @@ class TvSongListSnapshot {
   static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
+  // The kept list brought up to date (TvSongListPatch) into `into`, this
+  // snapshot then standing for the library as that read found it; the
+  // folders it listed again in `listedAgain` (none: nothing to keep).
+  bool Patch(const core::schema::SongChangeLog::Mark& since, TvSongIndex& kept,
+             const std::vector<QByteArray>& changedFolders, TvSongIndex& into,
+             std::optional<ListedFolders>& listedAgain);
 
   platform::db::Connection& db_;
   QString library_;
   std::optional<platform::db::LibraryFileState> state_;
+  std::optional<core::schema::SongChangeLog::Mark> mark_;
+  bool broughtUpToDate_ = false;
+  bool keysToFill_ = false;
 };
 
 }  // namespace player

@@ -51,11 +51,19 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
 
   Connection c;
   c.OpenFile(current);
-  EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
+  EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song", "song_change"}));
   EXPECT_EQ(Names(c, "index"),
             QStringList({"album_id", "album_shown", "song_album_rows", "song_id", "song_idAlbum", "song_name_key",
                          "song_name_prefix", "song_pathFileTo", "song_vote", "song_vote_played"}));
-  EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
+  EXPECT_EQ(Names(c, "trigger"),
+            QStringList({"song_change_album_delete", "song_change_album_insert", "song_change_album_update",
+                         "song_change_song_delete", "song_change_song_insert", "song_change_song_update",
+                         "song_name_sort_key_stale"}));
+  // The older format has no change log (its triggers name the marks).
+  Connection o;
+  o.OpenFile(old);
+  EXPECT_EQ(Names(o, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
+  EXPECT_EQ(Names(o, "trigger"), QStringList());
   // No temporary file is left beside the new databases.
   EXPECT_EQ(QDir(home->path()).entryList({".*mdb*"}, QDir::Files | QDir::Hidden), QStringList());
 }

@@ -1,10 +1,11 @@
 // The song list kept between starts: a start on a library whose file and
 // album folders have not changed takes the list the last start read, song
 // for song; whatever another program, a hand or a tool changes in the
-// library file or in an album folder makes the next start read it in full;
-// a snapshot cut short, garbled, or left half-written by a killed start, a
-// cache that cannot be written and a library in write-ahead-log mode never
-// cost the list a song.
+// library file or in an album folder shows at the next start, which reads
+// only what the library's change log and the folders name when it can, and
+// the library in full when it cannot; a snapshot cut short, garbled, or
+// left half-written by a killed start, a cache that cannot be written and a
+// library in write-ahead-log mode never cost the list a song.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,12 +90,17 @@ class SongListSnapshotTest : public PlayerFixture {
     TvSongListRead(list, db).Run();
     return list;
   }
-  // Whether the snapshot holds for the library as it is now, into `list`.
-  bool SnapshotHolds(TvSongIndex* list = nullptr) {
+  // Whether the snapshot holds for the library as it is now (as kept, or
+  // brought up to date), into `list`.
+  bool SnapshotHolds(TvSongIndex* list = nullptr) { return HowStarted(list) != Started::ReadInFull; }
+  enum class Started { ReadInFull, AsKept, BroughtUpToDate };
+  Started HowStarted(TvSongIndex* list = nullptr) {
     platform::db::Connection db;
     db.OpenFile(core::Conn().FilePath());
     TvSongIndex taken;
-    return TvSongListSnapshot(db).Load(list ? *list : taken);
+    TvSongListSnapshot snapshot(db);
+    if (!snapshot.Load(list ? *list : taken)) return Started::ReadInFull;
+    return snapshot.BroughtUpToDate() ? Started::BroughtUpToDate : Started::AsKept;
   }
   // A commit by another program, as a database browser or a script makes it.
   void OtherProgramCommits(const QString& sql, const QString& journal = "") {
@@ -145,7 +151,7 @@ TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) 
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
-TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
+TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const QString library = core::Conn().FilePath();
   const auto shell = [&](const QString& sql, const QString& journal = "") {
@@ -197,12 +203,127 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderIsReadInFull) {
     ASSERT_TRUE(SnapshotHolds()) << "kept before the change";
     ASSERT_NO_FATAL_FAILURE(c.make());
     core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
-    EXPECT_FALSE(SnapshotHolds());
+    EXPECT_NE(HowStarted(), Started::AsKept);
     const TvSongIndex started = StartRead();
     EXPECT_EQ(Songs(started), Songs(FullRead()));
     const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
     EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
   }
+}
+
+// A few changes by any program (songs added, retitled or removed, an album
+// renamed or given a second row, files added to or taken from album
+// folders) are read alone: the list the start brings up to date is the one
+// a full read gives, song for song, and its search answers as the full
+// read's; the next start takes it as kept. What the change log cannot
+// answer for is read in full.
+TEST_F(SongListSnapshotTest, AFewChangesAreReadAloneAndTheListIsTheFullReadsOwn) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  // An album id of two rows, each folder holding the song's file: listed twice.
+  const QString twice1 = home->file("song/Twice1"), twice2 = home->file("song/Twice2");
+  for (const QString& f : {twice1, twice2}) {
+    ASSERT_TRUE(QDir().mkpath(f));
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A5', 'สองแถว', ?1)", {f});
+  }
+  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) "
+                       "VALUES ('5000', 'a5', 'Twice', 'x', 'm.dat', 0)");
+  ASSERT_TRUE(QFile(twice1 + "/m.dat").open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(twice2 + "/m.dat").open(QIODevice::WriteOnly));
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  const QString library = core::Conn().FilePath();
+  const auto shell = [&](const QString& sql) {
+    tunora::test::OtherProgram other(library, "");
+    other.StartCommit(sql);
+    for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
+  };
+  const auto touch = [](const QString& file) { ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly)); };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    Started started;
+    const char* seen;  // a text the list must (or, after "!", must not) hold
+  } cases[] = {
+      {"a song added by another program with its file, no title key",
+       [&] {
+         shell("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) "
+               "VALUES ('1005', 'A1', 'กลางคืน', 'ใคร', 'T5.dat', 0);");
+         touch(folder + "/T5.dat");
+       },
+       Started::BroughtUpToDate, "1005@"},
+      {"a title changed by another program to one that sorts first",
+       [&] { shell("UPDATE song SET name = 'AAA first' WHERE id = '1002';"); }, Started::BroughtUpToDate,
+       "aaa first"},
+      {"a title changed to one that sorts last, and an artist in letter case only",
+       [&] { shell("UPDATE song SET name = 'ๅๅ last', namesong = 'UPPER' WHERE id = '2000';"); },
+       Started::BroughtUpToDate, "ๅๅ last"},
+      {"a song removed by another program", [&] { shell("DELETE FROM song WHERE id = '1003';"); },
+       Started::BroughtUpToDate, "!1003@"},
+      {"an album renamed in the manager",
+       [&] { core::Conn().Execute("UPDATE album SET nameAlbum = 'ชื่ออัลบั้มใหม่' WHERE id = 'A1'"); },
+       Started::BroughtUpToDate, "ชื่ออัลบั้มใหม่"},
+      {"a song's file taken from the second folder of an album of two rows",
+       [&] { ASSERT_TRUE(QFile::remove(twice2 + "/m.dat")); }, Started::BroughtUpToDate, "!twice2"},
+      {"a song of the album kept as text retitled", [&] { shell("UPDATE song SET name = 'เปลี่ยน' WHERE id = '2001';"); },
+       Started::BroughtUpToDate, "เปลี่ยน"},
+      {"a second album row for an id, its folder holding the file",
+       [&] {
+         // Not among the folders where the library's spelling was looked up
+         // without regard to case (a new folder there could be the one missing).
+         const QString third = home->file("other/Twice3");
+         ASSERT_TRUE(QDir().mkpath(third));
+         touch(third + "/m.dat");
+         shell(QString("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A5', 'ที่สาม', '%1');").arg(third));
+       },
+       Started::BroughtUpToDate, "ที่สาม"},
+      {"every artist of an album changed in one statement",
+       [&] { shell("UPDATE song SET namesong = 'วงใหม่' WHERE idAlbum = 'A1';"); }, Started::BroughtUpToDate,
+       "วงใหม่"},
+      {"play counts alone, set by another program", [&] { shell("UPDATE song SET vote = vote + 7;"); },
+       Started::BroughtUpToDate, "1000@"},
+      {"the rows renumbered by VACUUM", [&] { shell("DELETE FROM song WHERE id = '1000'; VACUUM;"); },
+       Started::ReadInFull, "!1000@"},
+      {"more changes than the log keeps",
+       [&] {
+         shell("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20001) "
+               "INSERT INTO song (id, idAlbum, name, pathFileTo, vote) SELECT 'x' || k, 'none', 'x', 'x', 0 FROM n; "
+               "DELETE FROM song WHERE idAlbum = 'none';");
+       },
+       Started::ReadInFull, "1005@"},
+      {"the log's trigger dropped by another program", [&] { shell("DROP TRIGGER song_change_song_update;"); },
+       Started::ReadInFull, "1005@"},
+      {"the missing album folder made, in other letters",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(home->file("song/gone")));
+         touch(home->file("song/gone/g.dat"));
+       },
+       Started::ReadInFull, "3000@"},
+  };
+  const char* typed[] = {"1", "10", "เพลง", "@", "m.dat", "twice", "a1", "วง", " # 100", "*+*"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    StartRead();
+    core::schema::NameKeyFill::Wait();
+    ASSERT_EQ(HowStarted(), Started::AsKept) << "kept before the change";
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    TvSongIndex started;
+    const Started how = HowStarted(&started);
+    EXPECT_EQ(how, c.started);
+    if (how == Started::ReadInFull) started = StartRead();
+    core::schema::NameKeyFill::Wait();
+    const TvSongIndex full = FullRead();
+    EXPECT_EQ(Songs(started), Songs(full));
+    for (const char* text : typed) EXPECT_EQ(started.FastFind(QString::fromUtf8(text)), full.Find(QString::fromUtf8(text))) << text;
+    const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
+    EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
+    if (c.started == Started::BroughtUpToDate) {
+      // Kept anew: the next start takes it as it is (once the made keys are in).
+      TvSongIndex next;
+      const Started again = HowStarted(&next);
+      EXPECT_NE(again, Started::ReadInFull);
+      EXPECT_EQ(Songs(next), Songs(full));
+    }
+  }
+  EXPECT_EQ(LogText().toStdString(), "");
 }
 
 // An evening of songs changes only their counts, which the list does not
@@ -247,14 +368,14 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
     const int votesBefore = Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001");
     ASSERT_NO_FATAL_FAILURE(c.make());
     EXPECT_GT(Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001"), votesBefore);
-    EXPECT_EQ(SnapshotHolds(), c.kept);
+    EXPECT_EQ(HowStarted() == Started::AsKept, c.kept);
     const TvSongIndex started = StartRead();
     core::schema::NameKeyFill::Wait();
     EXPECT_EQ(Songs(started), Songs(FullRead()));
     // A list taken from the snapshot follows the counts of its own evening too.
     if (c.kept) {
       Played("1003");
-      EXPECT_TRUE(SnapshotHolds());
+      EXPECT_EQ(HowStarted(), Started::AsKept);
     }
   }
   EXPECT_EQ(Votes("1000"), 3);

@@ -59,6 +59,10 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   // the Thai collation, which the stock shell cannot check or update.
   core::Conn().Execute("DROP INDEX song_name_key");
   core::Conn().Execute("DROP TRIGGER song_name_sort_key_stale");
+  // Nor had they the change log.
+  for (const char* change : {"song_insert", "song_delete", "song_update", "album_insert", "album_delete", "album_update"})
+    core::Conn().Execute(QString("DROP TRIGGER song_change_%1").arg(change));
+  core::Conn().Execute("DROP TABLE song_change");
   core::Conn().Execute("ALTER TABLE song DROP COLUMN nameSortKey");
   core::Conn().Execute("CREATE INDEX song_name_thai ON song (name COLLATE THAI, id, namesong, idAlbum)");
   core::Conn().Close();
@@ -130,7 +134,7 @@ TEST_F(StockSqliteToolTest, KeysAgreeWithTheTitlesAfterTheShellsEdits) {
     EXPECT_EQ(found, ByThaiTitle());
     EXPECT_EQ(ListSearch("ลูก", SongPrefixSearch::Album), ByThaiTitle());
   }
-  EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "1");
+  EXPECT_EQ(Shell("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'song_name_sort_key_stale'"), "1");
   EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(LogText().toStdString(), "");
 }
