@@ -10,7 +10,6 @@
 #include "platform/basic/AsciiCase.h"
 #include "platform/db/ThaiSortKey.h"
 #include "platform/db/Connection.h"
-#include "player/search/TvPackedText.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/TvSongListRead.h"
 #include "player/search/TvSqlRows.h"
@@ -86,13 +85,14 @@ bool TvSongListPatch::Run(TvSongIndex& kept, const std::vector<QByteArray>& chan
       listedAgain_.emplace();
       return true;
     }
-    if (!PlaceInTitleOrder(rows)) return false;
+    if (!PlaceInTitleOrder(rows, kept)) return false;
     read.ReadRows(rows);
   }
   // The folders are listed with the library free for other programs.
   read.PackRowsRead();
   listedAgain_ = read.ListedFolders();
-  if (!Merge(kept, fresh, rows, into)) {
+  Merge(kept, fresh, into);
+  if (!into.RowidsKnown()) {
     into.Clear();
     return false;
   }
@@ -195,81 +195,85 @@ bool TvSongListPatch::IsChanged(std::int64_t rowid) const {
   return std::binary_search(changedRows_.begin(), changedRows_.end(), rowid);
 }
 
-bool TvSongListPatch::PlaceInTitleOrder(const std::vector<std::int64_t>& rows) {
-  NoteChanged(rows);
-  std::vector<Placed> placed;
-  if (!TitleOrderOfChanged(rows, placed)) return false;
-  // The other rows in the order the full read walks (TvTitleRead): the
-  // title index, rows alike in key and code in the index's own order; each
-  // row read again placed before the first of them it sorts before.
-  TvSqlRows walk(db_.Handle(), QStringLiteral("SELECT rowid, id, nameSortKey FROM song INDEXED BY song_name_key "
-                                              "WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id"));
-  auto next = placed.begin();
-  const auto put = [&](std::int64_t rowid, std::string_view code) {
-    order_.push_back(rowid);
-    codes_.append(code);
-    codeEnd_.push_back(std::uint32_t(codes_.size()));
-  };
-  while (walk.Next()) {
-    const std::int64_t rowid = walk.Int64(0);
-    if (IsChanged(rowid)) continue;
-    // A key missing or not ours on a row no change names: not the list's order.
-    if (walk.Type(2) != SQLITE_BLOB) return false;
-    const TitlePlace here{walk.Bytes(2), walk.Utf8(1), walk.IsNull(1), rowid};
-    for (; next != placed.end() && Before(next->Place(), here); ++next) put(next->rowid, next->id);
-    put(rowid, here.id);
+TvSongListPatch::KeptPlaces::KeptPlaces(const TvSongIndex& kept) {
+  const auto songs = std::size_t(kept.count_);
+  std::int64_t last = -1;
+  bool negative = false;
+  for (const std::int64_t rowid : kept.rowid_) {
+    last = std::max(last, rowid);
+    negative = negative || rowid < 0;
   }
-  for (; next != placed.end(); ++next) put(next->rowid, next->id);
+  // Rowids as dense as most libraries keep them: a place per rowid.
+  if (!negative && last < std::int64_t(4 * songs + 1'000'000)) {
+    first_.assign(std::size_t(last + 1), -1);
+    for (std::size_t i = songs; i-- > 0;) first_[std::size_t(kept.rowid_[i])] = int(i);
+    return;
+  }
+  sorted_.reserve(songs);
+  for (std::size_t i = 0; i < songs; ++i) sorted_.push_back({kept.rowid_[i], int(i)});
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+int TvSongListPatch::KeptPlaces::Of(std::int64_t rowid) const {
+  if (sorted_.empty()) return rowid >= 0 && std::size_t(rowid) < first_.size() ? first_[std::size_t(rowid)] : -1;
+  const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), rowid,
+                                   [](const auto& place, std::int64_t r) { return place.first < r; });
+  return at != sorted_.end() && at->first == rowid ? at->second : -1;
+}
+
+bool TvSongListPatch::PlaceInTitleOrder(const std::vector<std::int64_t>& rows, const TvSongIndex& kept) {
+  NoteChanged(rows);
+  if (!TitleOrderOfChanged(rows, placed_)) return false;
+  // Each row read again goes before the first kept song of the first row
+  // after it in the order the full read walks (TvTitleRead: the title
+  // index), sought in that index from its key on; none: at the end.
+  const KeptPlaces places(kept);
+  TvSqlRows after(db_.Handle(), QStringLiteral("SELECT rowid, id, nameSortKey FROM song INDEXED BY song_name_key "
+                                               "WHERE idAlbum IS NOT NULL AND nameSortKey >= ?1 ORDER BY nameSortKey, id"));
+  int last = 0;
+  for (const Placed& p : placed_) {
+    after.Bind(1, SQLITE_BLOB, p.key, 0);
+    int at = kept.count_;
+    for (int looked = 0; after.Next();) {
+      const std::int64_t rowid = after.Int64(0);
+      if (IsChanged(rowid) || Before({after.Bytes(2), after.Utf8(1), after.IsNull(1), rowid}, p.Place())) continue;
+      if (const int first = places.Of(rowid); first >= 0) {
+        at = first;
+        break;
+      }
+      // Songs whose files are missing, one after another: read in full.
+      if (++looked > kMostPassed) return false;
+    }
+    after.Reset();
+    // Rows alike in key and code keep one order.
+    last = std::max(last, at);
+    placedAt_.push_back(last);
+  }
   return true;
 }
 
-std::string_view TvSongListPatch::CodeAt(std::size_t place) const {
-  const std::uint32_t begin = place == 0 ? 0 : codeEnd_[place - 1];
-  return std::string_view(codes_).substr(begin, codeEnd_[place] - begin);
+void TvSongListPatch::AppendKept(const TvSongIndex& kept, int from, int to, TvSongIndex& into) const {
+  // In runs between the songs of the rows read again.
+  int run = from;
+  for (int at = from; at < to; ++at) {
+    if (!IsChanged(kept.rowid_[std::size_t(at)])) continue;
+    into.AppendRange(kept, run, at);
+    run = at + 1;
+  }
+  into.AppendRange(kept, run, to);
 }
 
-bool TvSongListPatch::SameCode(const TvSongIndex& list, int i, std::string_view code) {
-  if (!list.packed(i)) return list.fallback_.at(i).id == QString::fromUtf8(code.data(), qsizetype(code.size()));
-  std::string packed(code.size(), '\0');
-  const char* end = tvpacked::PackUtf8To(code, false, packed.data());
-  if (!end) return false;
-  packed.resize(std::size_t(end - packed.data()));
-  return packed.size() == list.fields_[std::size_t(i)].id &&
-         std::memcmp(list.bytes(i), packed.data(), packed.size()) == 0;
-}
-
-bool TvSongListPatch::Merge(const TvSongIndex& kept, const TvSongIndex& fresh, const std::vector<std::int64_t>& rows,
-                            TvSongIndex& into) const {
-  const auto changed = [&](std::int64_t rowid) { return IsChanged(rowid); };
+void TvSongListPatch::Merge(const TvSongIndex& kept, const TvSongIndex& fresh, TvSongIndex& into) const {
   into.Reserve(kept.count_ + fresh.count_, kept.paths_.size() + fresh.paths_.size(),
                kept.text_.size() + fresh.text_.size());
-  const int keptSongs = kept.count_;
-  // Kept songs [run, at) wait to be appended in one piece.
-  int run = 0, at = 0;
-  const auto passChanged = [&] {
-    if (at == keptSongs || !changed(kept.rowid_[std::size_t(at)])) return;
-    into.AppendRange(kept, run, at);
-    while (at < keptSongs && changed(kept.rowid_[std::size_t(at)])) ++at;
-    run = at;
-  };
-  for (std::size_t place = 0; place < order_.size(); ++place) {
-    const std::int64_t rowid = order_[place];
-    if (changed(rowid)) {
-      into.AppendRange(kept, run, at);
-      run = at;
-      const auto [first, last] = std::equal_range(fresh.rowid_.begin(), fresh.rowid_.end(), rowid);
-      into.AppendRange(fresh, int(first - fresh.rowid_.begin()), int(last - fresh.rowid_.begin()));
-      continue;
-    }
-    passChanged();
-    for (; at < keptSongs && kept.rowid_[std::size_t(at)] == rowid; ++at)
-      if (!SameCode(kept, at, CodeAt(place))) return false;
+  int at = 0;
+  for (std::size_t k = 0; k < placed_.size(); ++k) {
+    AppendKept(kept, at, placedAt_[k], into);
+    at = placedAt_[k];
+    const auto [first, last] = std::equal_range(fresh.rowid_.begin(), fresh.rowid_.end(), placed_[k].rowid);
+    into.AppendRange(fresh, int(first - fresh.rowid_.begin()), int(last - fresh.rowid_.begin()));
   }
-  passChanged();
-  // Every kept song met in the walk: the list fits the library.
-  if (at != keptSongs) return false;
-  into.AppendRange(kept, run, at);
-  return into.RowidsKnown();
+  AppendKept(kept, at, kept.count_, into);
 }
 
 }  // namespace player

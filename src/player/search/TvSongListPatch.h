@@ -4,15 +4,15 @@
 // the list was kept (SongChangeLog), and every song of an album that was
 // added, removed or changed or whose folder's stamp moved, are read again
 // (their albums' folders alone listed); every other song keeps the entries
-// it has. The title order comes from one walk of the title index (each
-// row's rowid and code), taken in the same read transaction as the changes
-// and the rows, so that the list stands for one state of the library. Each
-// kept song is checked against the walk (its place and its code): a list
-// that does not fit (rows renumbered) is refused, and so is anything the
-// log cannot answer for (a schema changed, the log cut short, a folder
-// changed that is no album's own, too many changes); the caller then reads
-// in full. Rows another program added or retitled lack their title keys:
-// theirs are made here, as the full read makes them, for their places.
+// it has, in the order it has. Each row read again goes where the title
+// index puts it: before the kept songs of the first row after it there.
+// The changes, the rows and their places are read in one read transaction,
+// so that the list stands for one state of the library. Anything the log
+// cannot answer for is refused (a schema changed, which a VACUUM that may
+// renumber rows does too, the log cut short, a folder changed that is no
+// album's own, too many changes); the caller then reads in full. Rows
+// another program added or retitled lack their title keys: theirs are made
+// here, as the full read makes them, for their places.
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
@@ -88,24 +88,34 @@ class TvSongListPatch {
   // The rows read again sorted by title key (made where missing) and code;
   // false for a key of a type the keys never have.
   bool TitleOrderOfChanged(const std::vector<std::int64_t>& rows, std::vector<Placed>& placed);
-  // order_: every row of the list in title order, the walk of the title
-  // index with the rows read again put in their places.
-  bool PlaceInTitleOrder(const std::vector<std::int64_t>& rows);
-  std::string_view CodeAt(std::size_t place) const;
-  // The kept songs in the walk's order, the rows read again at their places.
-  bool Merge(const TvSongIndex& kept, const TvSongIndex& fresh, const std::vector<std::int64_t>& rows,
-             TvSongIndex& into) const;
-  static bool SameCode(const TvSongIndex& list, int i, std::string_view code);
+  // Where each kept song's row has its first song in the kept list.
+  class KeptPlaces {
+   public:
+    explicit KeptPlaces(const TvSongIndex& kept);
+    int Of(std::int64_t rowid) const;  // -1: none
+
+   private:
+    std::vector<int> first_;                          // by rowid, for dense rowids
+    std::vector<std::pair<std::int64_t, int>> sorted_;  // otherwise
+  };
+  // Rows passed over in the title index while seeking a place (rows of no
+  // kept song, their files missing) before the list is read in full.
+  static constexpr int kMostPassed = 10'000;
+  // placed_ and placedAt_: the rows read again in title order, each with
+  // the place in the kept list it goes before.
+  bool PlaceInTitleOrder(const std::vector<std::int64_t>& rows, const TvSongIndex& kept);
+  // The kept songs [from, to) but those of the rows read again.
+  void AppendKept(const TvSongIndex& kept, int from, int to, TvSongIndex& into) const;
+  // The kept songs with the rows read again at their places.
+  void Merge(const TvSongIndex& kept, const TvSongIndex& fresh, TvSongIndex& into) const;
 
   platform::db::Connection& db_;
   const Mark since_;
   std::optional<platform::db::LibraryFileState> state_;
   std::optional<Mark> mark_;
   std::optional<TvSongListSnapshot::ListedFolders> listedAgain_;
-  // The title order now: each row's rowid, and its code (codes back to back).
-  std::vector<std::int64_t> order_;
-  std::vector<std::uint32_t> codeEnd_;
-  std::string codes_;
+  std::vector<Placed> placed_;
+  std::vector<int> placedAt_;
   bool madeKeys_ = false;
   std::vector<std::int64_t> changedRows_;
   std::vector<std::uint64_t> changedBits_;
