@@ -293,14 +293,29 @@ bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, L
 }
 
 TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db) : db_(db), library_(db.FilePath()) {
+  TakeStateAndMark();
+  // A library without the change log (made before it, or by another tool)
+  // is given it first, so that the list this start keeps can be brought up
+  // to date later; a read-only or busy one is read as it is.
+  if (!state_ || mark_) return;
+  try {
+    if (core::schema::SongChangeLog::Ensure(db_)) TakeStateAndMark();
+  } catch (const platform::BasicError&) {
+    // Kept without a log.
+  }
+}
+
+void TvSongListSnapshot::TakeStateAndMark() {
   // The state and the log's mark of one moment: read in one transaction.
-  sqlite3* handle = db.Handle();
+  state_.reset();
+  mark_.reset();
+  sqlite3* handle = db_.Handle();
   if (!handle || library_.isEmpty() || !sqlite3_get_autocommit(handle) ||
       sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
     return;
-  state_ = platform::db::LibraryFileState::WithinTransaction(db);
+  state_ = platform::db::LibraryFileState::WithinTransaction(db_);
   try {
-    if (state_) mark_ = core::schema::SongChangeLog::MarkOf(db);
+    if (state_) mark_ = core::schema::SongChangeLog::MarkOf(db_);
   } catch (const platform::BasicError&) {
     // No log to read: the list is kept without one.
   }

@@ -50,7 +50,8 @@ class TvSongListSnapshot {
   };
   using ListedFolders = std::vector<ListedFolder>;
 
-  // Takes the library's state now, before anything of it is read.
+  // Takes the library's state now, before anything of it is read (the
+  // change log made first where a writable library lacks it).
   explicit TvSongListSnapshot(platform::db::Connection& db);
 
   // The list as the snapshot holds it, when the library and every folder are
@@ -94,6 +95,8 @@ class TvSongListSnapshot {
   // Whether every folder lies on a file system that moves its times on
   // every change (FolderStamp::KeptOnEveryChange).
   static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
+  // The library's state and its change log's mark, read in one transaction.
+  void TakeStateAndMark();
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
   // The kept list brought up to date (TvSongListPatch) into `into`, this

@@ -326,6 +326,27 @@ TEST_F(SongListSnapshotTest, AFewChangesAreReadAloneAndTheListIsTheFullReadsOwn)
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
+// A library without the change log (made before it, or by another tool)
+// is given it by the first start, which keeps its list: the next start
+// takes it, and one after a change reads only what changed.
+TEST_F(SongListSnapshotTest, TheFirstStartGivesALibraryTheChangeLogAndKeepsItsList) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  OtherProgramCommits("DROP TABLE song_change; DROP TRIGGER song_change_song_insert; DROP TRIGGER song_change_song_delete; "
+                      "DROP TRIGGER song_change_song_update; DROP TRIGGER song_change_album_insert; "
+                      "DROP TRIGGER song_change_album_delete; DROP TRIGGER song_change_album_update;");
+  ASSERT_EQ(core::Conn().Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 0);
+  const TvSongIndex first = StartRead();
+  EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 7);
+  EXPECT_EQ(HowStarted(), Started::AsKept);
+  OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';");
+  TvSongIndex started;
+  EXPECT_EQ(HowStarted(&started), Started::BroughtUpToDate);
+  core::schema::NameKeyFill::Wait();
+  EXPECT_EQ(Songs(started), Songs(FullRead()));
+  EXPECT_TRUE(QString::fromStdString(Songs(started)).contains("ชื่อใหม่"));
+  EXPECT_EQ(first.size(), started.size());
+}
+
 // An evening of songs changes only their counts, which the list does not
 // hold: the next start still takes the kept list. Any other commit before,
 // between or after the counts, or a garbled note of them, reads in full.
