@@ -249,8 +249,9 @@ BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime
     ->Iterations(3)->Repetitions(3);
 
 // The same starts with the song list's snapshot gone before each (the
-// program folder's cache emptied), as the first start after the library or
-// one of its album folders changed: every song read and every folder listed.
+// program folder's cache emptied), as the first start on a library, or
+// after a change its change log cannot answer for: every song read and
+// every folder listed.
 void BM_RealPlayerStartFullRead(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
   const QString home = RealProgramFolder(songs);
