@@ -231,18 +231,20 @@ bool TvSongListPatch::PlaceInTitleOrder(const std::vector<std::int64_t>& rows, c
   TvSqlRows after(db_.Handle(), QStringLiteral("SELECT rowid, id, nameSortKey FROM song INDEXED BY song_name_key "
                                                "WHERE idAlbum IS NOT NULL AND nameSortKey >= ?1 ORDER BY nameSortKey, id"));
   int last = 0;
+  std::int64_t stepped = 0;
   for (const Placed& p : placed_) {
     after.Bind(1, SQLITE_BLOB, p.key, 0);
     int at = kept.count_;
-    for (int looked = 0; after.Next();) {
+    while (after.Next()) {
+      // Rows of no kept song (their files missing: a disk not there)
+      // passed over again and again: a full read is as quick.
+      if (++stepped > kMostStepped) return false;
       const std::int64_t rowid = after.Int64(0);
       if (IsChanged(rowid) || Before({after.Bytes(2), after.Utf8(1), after.IsNull(1), rowid}, p.Place())) continue;
       if (const int first = places.Of(rowid); first >= 0) {
         at = first;
         break;
       }
-      // Songs whose files are missing, one after another: read in full.
-      if (++looked > kMostPassed) return false;
     }
     after.Reset();
     // Rows alike in key and code keep one order.

@@ -98,9 +98,10 @@ class TvSongListPatch {
     std::vector<int> first_;                          // by rowid, for dense rowids
     std::vector<std::pair<std::int64_t, int>> sorted_;  // otherwise
   };
-  // Rows passed over in the title index while seeking a place (rows of no
-  // kept song, their files missing) before the list is read in full.
-  static constexpr int kMostPassed = 10'000;
+  // Rows of the title index stepped over while seeking the places, all
+  // seeks together, before the list is read in full instead (a walk of a
+  // whole library of 200,000 songs).
+  static constexpr std::int64_t kMostStepped = 200'000;
   // placed_ and placedAt_: the rows read again in title order, each with
   // the place in the kept list it goes before.
   bool PlaceInTitleOrder(const std::vector<std::int64_t>& rows, const TvSongIndex& kept);
