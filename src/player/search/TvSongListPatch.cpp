@@ -2,16 +2,15 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <sqlite3.h>
 #include <unordered_set>
 
 #include "core/Schema.h"
-#include "platform/basic/AsciiCase.h"
 #include "platform/db/ThaiSortKey.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/TvSongListRead.h"
+#include "player/search/TvSqlOrder.h"
 #include "player/search/TvSqlRows.h"
 
 namespace player {
@@ -42,23 +41,6 @@ class ReadTransaction {
 void SortUnique(std::vector<std::int64_t>& rows) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-}
-
-// The NOCASE collation: ASCII letters without regard to case.
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto x = static_cast<unsigned char>(platform::AsciiLower(a[k]));
-    const auto y = static_cast<unsigned char>(platform::AsciiLower(b[k]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-int CompareBytes(std::string_view a, std::string_view b) {
-  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (c != 0) return c;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 }  // namespace
@@ -170,9 +152,9 @@ bool TvSongListPatch::TitleOrderOfChanged(const std::vector<std::int64_t>& rows,
 }
 
 bool TvSongListPatch::Before(const TitlePlace& a, const TitlePlace& b) {
-  if (const int c = CompareBytes(a.key, b.key)) return c < 0;
+  if (const int c = tvorder::CompareBytes(a.key, b.key)) return c < 0;
   if (a.idNull != b.idNull) return a.idNull;
-  if (const int c = CompareNoCase(a.id, b.id)) return c < 0;
+  if (const int c = tvorder::CompareNoCase(a.id, b.id)) return c < 0;
   return a.rowid < b.rowid;
 }
 

@@ -1,14 +1,13 @@
 #include "player/search/TvTitleRead.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <limits>
 #include <sqlite3.h>
 
-#include "platform/basic/AsciiCase.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/ThaiSortKey.h"
+#include "player/search/TvSqlOrder.h"
 #include "player/search/TvSqlRows.h"
 
 namespace player {
@@ -27,24 +26,6 @@ std::uint8_t TypeOrder(int type) {
     case SQLITE_TEXT: return 2;
     default: return 3;
   }
-}
-
-// Bytes compared as memcmp compares them, the shorter first when one begins the other.
-int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
-  const int c = std::memcmp(a, b, std::min(na, nb));
-  if (c != 0) return c;
-  return na < nb ? -1 : na > nb ? 1 : 0;
-}
-
-// The NOCASE collation: ASCII letters without regard to case.
-int CompareNoCase(const char* a, std::size_t na, const char* b, std::size_t nb) {
-  const std::size_t n = std::min(na, nb);
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto x = static_cast<unsigned char>(platform::AsciiLower(a[k]));
-    const auto y = static_cast<unsigned char>(platform::AsciiLower(b[k]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
 // The first 8 bytes, as a number that orders as the bytes do.
@@ -274,9 +255,11 @@ bool TvTitleRead::Before(const Entry& a, const Entry& b) const {
   if (a.keyType != b.keyType) return a.keyType < b.keyType;
   if (a.keyType == 1 && a.keyNumber != b.keyNumber) return a.keyNumber < b.keyNumber;
   if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  if (int c = CompareBytes(text_.data() + a.keyAt, a.keyLength, text_.data() + b.keyAt, b.keyLength)) return c < 0;
+  if (int c = tvorder::CompareBytes({text_.data() + a.keyAt, a.keyLength}, {text_.data() + b.keyAt, b.keyLength}))
+    return c < 0;
   if (a.idNull != b.idNull) return a.idNull;
-  if (int c = CompareNoCase(text_.data() + a.idAt, a.idLength, text_.data() + b.idAt, b.idLength)) return c < 0;
+  if (int c = tvorder::CompareNoCase({text_.data() + a.idAt, a.idLength}, {text_.data() + b.idAt, b.idLength}))
+    return c < 0;
   return a.rowid < b.rowid;
 }
 
