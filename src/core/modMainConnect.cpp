@@ -5,6 +5,8 @@
 #include "core/Flavour.h"
 #include "core/modODBC.h"
 #include "core/Schema.h"
+#include "core/WriteRefusalText.h"
+#include "core/mConfig.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
@@ -16,25 +18,51 @@ QString g_Str() { return QStringLiteral("velmo"); }
 
 namespace {
 
-bool Connect(const QString& dataSource) {
-  core::Guard(QStringLiteral("modMain"), QStringLiteral("ConnectData"), [&] {
-    core::Conn().Open(dataSource);
-    // A file our programs used before stays checkable by stock SQLite tools.
-    core::schema::DropIndexesNeedingOurFunctions(core::Conn());
+enum class WhenInUse { Log, Ask };
+
+// One attempt: true when it failed only because another program holds the
+// library past the wait (logged quietly then; any other failure is logged as
+// every guarded one is).
+bool ConnectOnce(const QString& dataSource, WhenInUse whenInUse) {
+  bool inUse = false;
+  const QString object = QStringLiteral("modMain"), procedure = QStringLiteral("ConnectData");
+  core::Guard(object, procedure, [&] {
+    try {
+      core::Conn().Open(dataSource);
+      // A file our programs used before stays checkable by stock SQLite tools.
+      core::schema::DropIndexesNeedingOurFunctions(core::Conn());
+    } catch (const platform::BasicError& e) {
+      if (whenInUse == WhenInUse::Log || core::Conn().IsOpen() || !core::IsInUse(e)) throw;
+      mConfig::LogQuietly(object, procedure, e.text());
+      inUse = true;
+    }
   });
+  return inUse;
+}
+
+bool Connect(const QString& dataSource, WhenInUse whenInUse) {
+  // Another program (a database browser, a script) holding the library
+  // locked is said in Thai, and the user may close it and try again.
+  while (ConnectOnce(dataSource, whenInUse)) {
+    const QString text = QStringLiteral("เปิดฐานข้อมูลรายการเพลงไม่ได้ เพราะ") +
+                         core::InUseReason(modODBC::StartupDatabaseFile());
+    if (platform::ui::MsgBox(text, platform::ui::vbRetryCancel | platform::ui::vbExclamation,
+                             core::ProgramTitle()) != platform::ui::vbRetry)
+      break;
+  }
   return core::Conn().IsOpen();
 }
 
 }  // namespace
 
-bool ConnectData() { return Connect(g_Str()); }
+bool ConnectData() { return Connect(g_Str(), WhenInUse::Log); }
 
 bool ConnectAtStart() {
-  if (modODBC::Set_ODBC()) return ConnectData();
+  if (modODBC::Set_ODBC()) return Connect(g_Str(), WhenInUse::Ask);
   platform::ui::MsgBox(modODBC::RegistrationRefusalText() + QStringLiteral("\rโปรแกรมจะเปิดฐานข้อมูล %1 โดยตรง")
                            .arg(modODBC::StartupDatabaseFile()),
                        platform::ui::vbExclamation, core::ProgramTitle());
-  return Connect(modODBC::StartupDatabaseFile());
+  return Connect(modODBC::StartupDatabaseFile(), WhenInUse::Ask);
 }
 
 int chkFoder(const QString& name) {

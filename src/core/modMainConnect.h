@@ -23,7 +23,10 @@ int chkFoder(const QString& name);
 // data source. A registration the settings store refuses is logged and said
 // once in Thai (modODBC::RegistrationRefusalText), and the file is opened by
 // its own path: the data source may still name another file, which is never
-// opened in its place. Returns whether the connection is open.
+// opened in its place. A library another program holds locked past the wait
+// is said in Thai with Retry and Cancel: Retry connects again, Cancel goes on
+// without a connection (the failure logged). Returns whether the connection
+// is open.
 bool ConnectAtStart();
 
 }  // namespace modMain

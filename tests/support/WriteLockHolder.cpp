@@ -22,10 +22,10 @@ bool WriteLockHolder::Start(const QString& database, int holdSeconds, const QStr
                      false);
 }
 
-bool WriteLockHolder::StartHolding(const QString& database) {
+bool WriteLockHolder::StartHolding(const QString& database, const QString& begin) {
   // The shell runs each statement as its line comes: the commit waits for
   // Release to write it.
-  return StartScript(database, QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n.shell echo held\n"), true);
+  return StartScript(database, QStringLiteral(".timeout 30000\n%1;\n.shell echo held\n").arg(begin), true);
 }
 
 void WriteLockHolder::Release() {

@@ -18,8 +18,9 @@ class WriteLockHolder {
   // Start with another beginning: "BEGIN" and a read ("SELECT ... ;") hold a
   // plain read transaction (SQLite's shared lock) instead.
   bool Start(const QString& database, int holdSeconds, const QString& statements, const QString& begin);
-  // The same as Start, the write lock kept until Release.
-  bool StartHolding(const QString& database);
+  // The same as Start, the write lock kept until Release; begin "BEGIN
+  // EXCLUSIVE" keeps every reader out as well.
+  bool StartHolding(const QString& database, const QString& begin = QStringLiteral("BEGIN IMMEDIATE"));
   // Commits now: the lock is let go.
   void Release();
   bool Holding() const { return shell_.state() != QProcess::NotRunning; }

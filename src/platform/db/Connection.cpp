@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -172,15 +174,13 @@ void Connection::OpenFile(const QString& given) {
   };
   if (rc != SQLITE_OK) fail(rc);
   sqlite3_extended_result_codes(db, 1);
-  auto busy = std::make_unique<BusyWait>(busyBudgetMs_);
+  // Whether another program holds the library is answered within the
+  // opening's own wait; the statements after it wait their whole budget.
+  auto busy = std::make_unique<BusyWait>(std::min(busyBudgetMs_, kBusyTimeoutMs));
   busy->Install(db);
-  // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
-  // memory keep that off the disk.
-  sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
-  rc = RegisterSqlFunctions(db);
-  if (rc != SQLITE_OK) fail(rc);
-  // The probe: reads the first page and the schema, so a damaged or foreign
-  // file fails here and not at the first query.
+  // The probe, first of all: reads the first page and the schema, so a
+  // damaged or foreign file, or one another program holds locked, fails here
+  // once and not at each statement after it.
   sqlite3_stmt* probe = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
   if (rc == SQLITE_OK) {
@@ -188,6 +188,12 @@ void Connection::OpenFile(const QString& given) {
     if (rc == SQLITE_ROW) rc = SQLITE_OK;
   }
   sqlite3_finalize(probe);
+  if (rc != SQLITE_OK) fail(rc);
+  busy->SetBudget(busyBudgetMs_);
+  // Whole-library lists sort 100,000 rows: a 32 MB page cache and sorting in
+  // memory keep that off the disk.
+  sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  rc = RegisterSqlFunctions(db);
   if (rc != SQLITE_OK) fail(rc);
   static quint64 openings = 0;
   db_ = db;

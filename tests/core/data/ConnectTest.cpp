@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
 #include "support/OtherProgram.h"
+#include "support/WriteLockHolder.h"
 
 namespace {
 
@@ -114,6 +115,44 @@ TEST_F(Connect, UnusableDatabaseFilesAreLoggedOnceByConnectData) {
       }
       EXPECT_FALSE(core::Conn().IsOpen());
     }
+  }
+}
+
+// A database browser holding the library in an exclusive transaction: each
+// program's start says so in Thai, Retry tries again, Cancel goes on without
+// a connection; once the browser lets go the start connects without a word.
+TEST_F(Connect, StartWhileAnotherProgramHoldsTheLibrarySaysSoAndRetries) {
+  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
+    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
+    TearDown();
+    SetUp();
+    core::SetFlavour(flavour);
+    const QString file = MakeSongDatabase("karaoke.mdb", 3);
+    WriteDatabasePath(file);
+    tunora::test::WriteLockHolder browser;
+    ASSERT_TRUE(browser.StartHolding(file, QStringLiteral("BEGIN EXCLUSIVE"))) << browser.Output().toStdString();
+    platform::ui::Script::Enable();
+    platform::ui::Script::Answer("Retry");
+    platform::ui::Script::Answer("Cancel");
+
+    EXPECT_FALSE(modMain::ConnectAtStart());
+    const QVector<platform::ui::Question> asked = platform::ui::Script::Asked();
+    ASSERT_EQ(asked.size(), 2);
+    for (const platform::ui::Question& box : asked) {
+      EXPECT_EQ(box.buttons & 7, platform::ui::vbRetryCancel);
+      EXPECT_EQ(box.prompt, QStringLiteral("เปิดฐานข้อมูลรายการเพลงไม่ได้ เพราะไฟล์ ") + file +
+                                QStringLiteral(" กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง"));
+    }
+    EXPECT_FALSE(core::Conn().IsOpen());
+    EXPECT_TRUE(LogText().contains("modMain.ConnectData=")) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains("database is locked")) << LogText().toStdString();
+
+    browser.Release();
+    ASSERT_TRUE(browser.Committed(30000)) << browser.Output().toStdString();
+    platform::ui::Script::Reset();
+    EXPECT_TRUE(modMain::ConnectAtStart());
+    EXPECT_EQ(platform::ui::Script::Asked().size(), 0);
+    EXPECT_EQ(SongCount(), 3);
   }
 }
 
