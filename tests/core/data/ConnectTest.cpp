@@ -21,7 +21,20 @@
 
 namespace {
 
-class Connect : public tunora::test::DataTest {};
+class Connect : public tunora::test::DataTest {
+ protected:
+  // Runs body once as each program, on a fresh program folder each time.
+  template <class Body>
+  void AsEachProgram(std::initializer_list<core::Flavour> flavours, Body&& body) {
+    for (const core::Flavour flavour : flavours) {
+      SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
+      TearDown();
+      SetUp();
+      core::SetFlavour(flavour);
+      body(flavour);
+    }
+  }
+};
 
 qint64 SongCount() { return core::Conn().Scalar("SELECT count(*) FROM song").toLongLong(); }
 
@@ -122,11 +135,7 @@ TEST_F(Connect, UnusableDatabaseFilesAreLoggedOnceByConnectData) {
 // program's start says so in Thai, Retry tries again, Cancel goes on without
 // a connection; once the browser lets go the start connects without a word.
 TEST_F(Connect, StartWhileAnotherProgramHoldsTheLibrarySaysSoAndRetries) {
-  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
-    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
-    TearDown();
-    SetUp();
-    core::SetFlavour(flavour);
+  AsEachProgram({core::Flavour::Player, core::Flavour::Manager}, [&](core::Flavour) {
     const QString file = MakeSongDatabase("karaoke.mdb", 3);
     WriteDatabasePath(file);
     tunora::test::WriteLockHolder browser;
@@ -153,15 +162,11 @@ TEST_F(Connect, StartWhileAnotherProgramHoldsTheLibrarySaysSoAndRetries) {
     EXPECT_TRUE(modMain::ConnectAtStart());
     EXPECT_EQ(platform::ui::Script::Asked().size(), 0);
     EXPECT_EQ(SongCount(), 3);
-  }
+  });
 }
 
 TEST_F(Connect, ChkFoderCreatesOnlyWhatIsMissing) {
-  for (const core::Flavour flavour : {core::Flavour::Player, core::Flavour::Manager}) {
-    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
-    TearDown();
-    SetUp();
-    core::SetFlavour(flavour);
+  AsEachProgram({core::Flavour::Player, core::Flavour::Manager}, [&](core::Flavour) {
     QDir(home->path()).mkdir("song");
     QDir(home->path()).mkdir("picture");  // another letter case is the same folder
     EXPECT_EQ(modMain::chkFoder("song"), 0);
@@ -170,7 +175,7 @@ TEST_F(Connect, ChkFoderCreatesOnlyWhatIsMissing) {
     EXPECT_TRUE(QDir(home->file("soundFX")).exists());
     EXPECT_FALSE(QDir(home->file("Picture")).exists());
     EXPECT_EQ(LogText(), "");
-  }
+  });
 }
 
 TEST_F(Connect, ChkFoderThatCannotCreateReportsAndLogs) {
@@ -186,11 +191,7 @@ TEST_F(Connect, ChkFoderThatCannotCreateReportsAndLogs) {
 
 // The manager's maintenance window calls it; the player holds the same code.
 TEST_F(Connect, CompactDBShrinksKeepsDataAndReopens) {
-  for (const core::Flavour flavour : {core::Flavour::Manager, core::Flavour::Player}) {
-    SCOPED_TRACE(flavour == core::Flavour::Player ? "player" : "manager");
-    TearDown();
-    SetUp();
-    core::SetFlavour(flavour);
+  AsEachProgram({core::Flavour::Manager, core::Flavour::Player}, [&](core::Flavour) {
     const QString file = MakeSongDatabase("karaoke.mdb", 600);
     WriteDatabasePath(file);
     ASSERT_TRUE(modODBC::Set_ODBC());
@@ -206,7 +207,7 @@ TEST_F(Connect, CompactDBShrinksKeepsDataAndReopens) {
     EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {"10003"}).toString(),
               QString::fromUtf8("เพลง 3"));
     EXPECT_EQ(LogText(), "");
-  }
+  });
 }
 
 TEST_F(Connect, CompactDBRefusesWhileAnotherProgramHasTheFile) {
