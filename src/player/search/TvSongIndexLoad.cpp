@@ -1,5 +1,6 @@
 #include "player/search/TvSongIndexLoad.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <future>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include "core/ErrorGuard.h"
+#include "core/WriteRefusalText.h"
+#include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
@@ -53,15 +56,41 @@ Hold& Holding() {
   return hold;
 }
 
+std::atomic<bool> g_heldByAnother{false};
+
+// Another program holding the library past a statement's wait (a database
+// browser's open transaction) is waited out, and the list is read whole once
+// it lets go: each attempt waits a second at most, so that the overlay soon
+// says why the typed search waits. Any other failure ends the read.
+constexpr int kAttemptWaitMs = 1000;
+
+void ReadOnceFree(const QString& file, TvSongIndex& list) {
+  for (;;) {
+    try {
+      platform::db::Connection db;
+      db.SetBusyBudget(kAttemptWaitMs);
+      db.OpenFile(file);
+      list.Read(db);
+      db.Close();
+      g_heldByAnother = false;
+      return;
+    } catch (const platform::BasicError& e) {
+      if (!core::IsInUse(e)) {
+        g_heldByAnother = false;
+        throw;
+      }
+      g_heldByAnother = true;
+      list.Clear();
+    }
+  }
+}
+
 std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
   // The window's thread goes first while the list is read: keys typed
   // meanwhile show at once. The threads this one starts inherit the niceness.
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kReadNiceness);
   auto list = std::make_unique<TvSongIndex>();
-  platform::db::Connection db;
-  db.OpenFile(file);
-  list->Read(db);
-  db.Close();
+  ReadOnceFree(file, *list);
   TvSongIndex::ReleaseFreedMemory();
   Hold& hold = Holding();
   std::unique_lock<std::mutex> held(hold.lock);
@@ -97,6 +126,8 @@ bool TvSongIndexLoad::Ready() {
   return pending.reading &&
          pending.reading->list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
+
+bool TvSongIndexLoad::HeldByAnotherProgram() { return g_heldByAnother && StillReading(); }
 
 bool TvSongIndexLoad::StillReading() {
   Pending& pending = Current();

@@ -22,6 +22,9 @@ class TvSongIndexLoad {
   // Whether a read begun has not ended (whoever took it or not): a program
   // that ends meanwhile ends without waiting for it.
   static bool StillReading();
+  // Whether the read in flight waits for another program that holds the
+  // library (it reads the list whole once that program lets go).
+  static bool HeldByAnotherProgram();
   // Moves the list read into `into`, waiting for the read to end. A failure
   // of the read is logged as the overlay's load logs it, leaving the list
   // empty. False when no read of this file was begun (nothing changed).

@@ -35,6 +35,7 @@ namespace player {
 namespace {
 const QString kObject = QStringLiteral("frmFindMusicTV");
 const QString kNotFound = QStringLiteral("ไม่พบรายการเพลง");
+const QString kLibraryHeld = QStringLiteral("ฐานข้อมูลกำลังถูกใช้งานโดยโปรแกรมอื่น");
 constexpr int kWidthTwips = 10680;
 constexpr int kHeightTwips = 1290;
 
@@ -104,7 +105,10 @@ frmFindMusicTV::frmFindMusicTV()
   indexPoll_ = new QTimer(this);
   indexPoll_->setInterval(5);
   connect(indexPoll_, &QTimer::timeout, this, [this] {
-    if (!TvSongIndexLoad::Ready()) return;
+    if (!TvSongIndexLoad::Ready()) {
+      SayWhyTheListWaits();
+      return;
+    }
     TakeIndex();
     RunDeferred();
   });
@@ -172,6 +176,13 @@ void frmFindMusicTV::TakeIndex() {
 
 bool frmFindMusicTV::ListPending() const {
   return !pendingFile_.isEmpty() && TvSongIndexLoad::Begun(pendingFile_) && !TvSongIndexLoad::Ready();
+}
+
+void frmFindMusicTV::SayWhyTheListWaits() {
+  // What was typed waits for another program to let the library go: the
+  // song line says so until the list is read.
+  if (!TvSongIndexLoad::HeldByAnotherProgram() || lblKey->text().isEmpty()) return;
+  if (lblSong->text() != kLibraryHeld) setLabel(lblSong, lblSong2, kLibraryHeld);
 }
 
 bool frmFindMusicTV::MustWait() {

@@ -102,6 +102,9 @@ class frmFindMusicTV : public QWidget {
   void LeaveIndex();
   // Whether the list the searches need is still being read.
   bool ListPending() const;
+  // While another program holds the library and something was typed, the
+  // song line says so ("ฐานข้อมูลกำลังถูกใช้งานโดยโปรแกรมอื่น").
+  void SayWhyTheListWaits();
   // Whether a search, step or Enter must wait for the list (it is still
   // being read, or what waited for it has not run yet: that runs first).
   bool MustWait();

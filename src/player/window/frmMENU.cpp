@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/ScreenOptions.h"
@@ -22,6 +23,7 @@
 #include "platform/basic/Basic.h"
 #include "core/Forms.h"
 #include "player/window/MenuActive.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/window/PlayerWindows.h"
 #include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Keys.h"
@@ -163,6 +165,7 @@ void frmMENU::EnterPlayer() {
       [&] {
         LoadAPi();
         MenuActive = 0;
+        ReadSongListAside();
         ShowPlayerWindows();
         if (QWidget* player = PlayerWindow()) {
           player->activateWindow();
@@ -172,6 +175,15 @@ void frmMENU::EnterPlayer() {
         hide();
       },
       PlayerWindow);
+}
+
+void frmMENU::ReadSongListAside() {
+  // The overlay loaded with the player's windows reads the list anew: on a
+  // thread of its own, as at the start, so that the window never waits on
+  // the library or its folders. A read of the start not taken yet (the menu
+  // came before it ended) is the one the overlay takes.
+  const QString file = core::Conn().FilePath();
+  if (core::Conn().IsOpen() && !TvSongIndexLoad::Begun(file)) TvSongIndexLoad::Start(file);
 }
 
 void frmMENU::ChangePlaces(const std::function<void()>& change, const std::function<QWidget*()>& receiver) {

@@ -67,6 +67,8 @@ class frmMENU : public QWidget {
   // Enters the player: the menu stays until the player window holds the
   // focus, the keys typed meanwhile then reach the player as typed.
   void EnterPlayer();
+  // Begins reading the overlay's song list on its own thread.
+  void ReadSongListAside();
   // Runs change (one window shown, the other gone) with the keys of every
   // window held; they then reach receiver() as typed.
   void ChangePlaces(const std::function<void()>& change, const std::function<QWidget*()>& receiver);

@@ -1,11 +1,13 @@
 // The exit menu: countdown, re-entry with a new empty queue, options, end.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/Conn.h"
 #include "core/mConfig.h"
 #include "player/queue/frmPlayList.h"
 #include "core/Forms.h"
@@ -13,6 +15,9 @@
 #include "player/window/PlayerFixture.h"
 #include "player/window/frmMENU.h"
 #include "player/window/frmMain.h"
+#include "player/search/TvSongIndexLoad.h"
+#include "player/search/frmFindMusicTV.h"
+#include "support/WriteLockHolder.h"
 
 namespace player::test {
 namespace {
@@ -66,6 +71,42 @@ TEST_F(ExitMenu, FirstShowingCountsDownAndReentersWithAnEmptyQueue) {
   EXPECT_EQ(second, menu);
   EXPECT_FALSE(menu->Timer1->isActive());
   EXPECT_EQ(menu->lblTime->text(), "ยินดีต้อนรับ");
+}
+
+// A database browser holds the library in an exclusive transaction when the
+// player is entered again: its windows come at once (the list is read aside),
+// the banner says why the typed code waits, and once the browser lets go the
+// list is read whole and the code found.
+TEST_F(ExitMenu, ReenteringWhileAnotherProgramHoldsTheLibraryReadsTheListOnceItLetsGo) {
+  AddAlbum("0001", "Hits 1");
+  AddSong("10002", "0001", "คิดถึงเธอ", "b.dat");
+  StartPlayer();
+  frmMENU* menu = Quit();
+  ASSERT_NE(menu, nullptr);
+  menu->Timer1->stop();
+  const QString library = core::Conn().FilePath();
+  tunora::test::WriteLockHolder browser;
+  ASSERT_TRUE(browser.StartHolding(library, QStringLiteral("BEGIN EXCLUSIVE"))) << browser.Output().toStdString();
+
+  menu->cmdItem_Click(0);
+  Flush();
+  ASSERT_TRUE(core::Forms::IsLoaded("frmMain"));
+  EXPECT_TRUE(TvSongIndexLoad::Begun(library));
+  EXPECT_FALSE(TvSongIndexLoad::Ready());
+  frmFindMusicTV* overlay = core::Forms::IfLoaded<frmFindMusicTV>();
+  ASSERT_NE(overlay, nullptr);
+  overlay->txtFind->setText(QStringLiteral("10002"));
+  EXPECT_EQ(overlay->lblKey->text(), "10002");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return overlay->lblSong->text() == QStringLiteral("ฐานข้อมูลกำลังถูกใช้งานโดยโปรแกรมอื่น"); }, 120000))
+      << overlay->lblSong->text().toStdString();
+
+  browser.Release();
+  ASSERT_TRUE(browser.Committed(30000)) << browser.Output().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->lblSong->text().contains(QStringLiteral("10002")); }, 120000))
+      << overlay->lblSong->text().toStdString();
+  EXPECT_TRUE(overlay->lblSong->text().contains(QStringLiteral("คิดถึงเธอ")));
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
 }
 
 TEST_F(ExitMenu, DigitKeysOfBothBlocksActOnRelease) {
