@@ -84,21 +84,36 @@ class FillSteps {
   Step Choose() {
     next_ = Phase::Keyed;
     if (core::schema::HasIndex(db_, QStringLiteral("song_name_key"))) {
-      // Many: more than a tenth of the songs, where one build of the index
-      // costs less than writing the keys into it one by one.
-      const qint64 songs = db_.Scalar(QStringLiteral("SELECT count(*) FROM song")).toLongLong();
-      const qint64 many = songs / 10 + 1;
-      const qint64 missing =
-          db_.Scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
-                     {many})
-              .toLongLong();
-      if (missing < many) return Step::Filled;
+      if (!ManyMissing()) return Step::Filled;
       core::schema::DropTitleIndex(db_);
     }
     next_ = Phase::Walk;
     CacheSize(NameKeyFill::kWalkCachePages);
     return Step::Filled;
   }
+
+  // Many: more than a tenth of the songs, where one build of the index
+  // costs less than writing the keys into it one by one. The keys missing
+  // are counted through the index, and the songs only as far as ten times
+  // those: a count of every song reads the whole table, which after a few
+  // songs imported cost a start more than their keys.
+  bool ManyMissing() {
+    const qint64 missing = db_.Scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM song "
+                                                     "WHERE nameSortKey IS NULL LIMIT ?1)"),
+                                      {kMissingCountedAlone})
+                               .toLongLong();
+    if (missing < kMissingCountedAlone) {
+      const qint64 enough = 10 * missing;
+      return db_.Scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM song LIMIT ?1)"), {enough})
+                 .toLongLong() < enough;
+    }
+    const qint64 songs = db_.Scalar(QStringLiteral("SELECT count(*) FROM song")).toLongLong();
+    const qint64 many = songs / 10 + 1;
+    return db_.Scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM song WHERE nameSortKey IS NULL LIMIT ?1)"),
+                      {many})
+               .toLongLong() >= many;
+  }
+  static constexpr qint64 kMissingCountedAlone = 10'000;
 
   // The keys missing among the next rows in table order; the index is made
   // after the last.

@@ -86,7 +86,7 @@ bool TvSnapshotReader::TakeBytes(void* into, std::size_t bytes) {
 bool TvSnapshotReader::Bytes(std::string& bytes) {
   std::uint64_t size = 0;
   if (!Count(size)) return false;
-  bytes.reserve(size);
+  bytes.reserve(WithRoom(size));
   TakePagesAhead(bytes.data(), size);
   bytes.resize(size);
   return Take(bytes.data(), size);

@@ -48,6 +48,9 @@ class TvSnapshotReader {
     return Take(&value, sizeof value);
   }
   bool Count(std::uint64_t& count) { return Value(count) && count < kMostItems; }
+  // The arrays taken from here on are given room to grow by a sixteenth
+  // (room not written costs no memory): a list brought up to date in place.
+  void LeaveRoomToGrow() { roomToGrow_ = true; }
   bool Bytes(std::string& bytes);
   bool Bytes(QByteArray& bytes);
   bool Text(QString& text);
@@ -55,7 +58,7 @@ class TvSnapshotReader {
   bool Array(std::vector<T, A>& items) {
     std::uint64_t size = 0;
     if (!Count(size)) return false;
-    items.reserve(size);
+    items.reserve(WithRoom(size));
     TakePagesAhead(items.data(), size * sizeof(T));
     items.resize(size);
     return Take(items.data(), size * sizeof(T));
@@ -74,6 +77,8 @@ class TvSnapshotReader {
   static void TakePagesAhead(void* at, std::size_t bytes);
   bool Fill();
   bool ReadFully(char* out, std::size_t bytes);
+  std::size_t WithRoom(std::size_t size) const { return roomToGrow_ ? size + size / 16 + 1024 : size; }
+  bool roomToGrow_ = false;
   int fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t at_ = 0, end_ = 0;

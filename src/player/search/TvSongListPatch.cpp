@@ -73,7 +73,8 @@ bool TvSongListPatch::Run(TvSongIndex& kept, const std::vector<QByteArray>& chan
   // The folders are listed with the library free for other programs.
   read.PackRowsRead();
   listedAgain_ = read.ListedFolders();
-  Merge(kept, fresh, into);
+  Merge(kept, fresh);
+  into = std::move(kept);
   if (!into.RowidsKnown()) {
     into.Clear();
     return false;
@@ -236,28 +237,29 @@ bool TvSongListPatch::PlaceInTitleOrder(const std::vector<std::int64_t>& rows, c
   return true;
 }
 
-void TvSongListPatch::AppendKept(const TvSongIndex& kept, int from, int to, TvSongIndex& into) const {
+void TvSongListPatch::AddKeptPieces(const TvSongIndex& kept, int from, int to,
+                                    std::vector<TvSongIndex::Piece>& pieces) const {
   // In runs between the songs of the rows read again.
   int run = from;
   for (int at = from; at < to; ++at) {
     if (!IsChanged(kept.rowid_[std::size_t(at)])) continue;
-    into.AppendRange(kept, run, at);
+    if (at > run) pieces.push_back({false, run, at});
     run = at + 1;
   }
-  into.AppendRange(kept, run, to);
+  if (to > run) pieces.push_back({false, run, to});
 }
 
-void TvSongListPatch::Merge(const TvSongIndex& kept, const TvSongIndex& fresh, TvSongIndex& into) const {
-  into.Reserve(kept.count_ + fresh.count_, kept.paths_.size() + fresh.paths_.size(),
-               kept.text_.size() + fresh.text_.size());
+void TvSongListPatch::Merge(TvSongIndex& kept, const TvSongIndex& fresh) const {
+  std::vector<TvSongIndex::Piece> pieces;
   int at = 0;
   for (std::size_t k = 0; k < placed_.size(); ++k) {
-    AppendKept(kept, at, placedAt_[k], into);
+    AddKeptPieces(kept, at, placedAt_[k], pieces);
     at = placedAt_[k];
     const auto [first, last] = std::equal_range(fresh.rowid_.begin(), fresh.rowid_.end(), placed_[k].rowid);
-    into.AppendRange(fresh, int(first - fresh.rowid_.begin()), int(last - fresh.rowid_.begin()));
+    if (last > first) pieces.push_back({true, int(first - fresh.rowid_.begin()), int(last - fresh.rowid_.begin())});
   }
-  AppendKept(kept, at, kept.count_, into);
+  AddKeptPieces(kept, at, kept.count_, pieces);
+  kept.Splice(pieces, fresh);
 }
 
 }  // namespace player

@@ -22,6 +22,7 @@
 
 #include "core/SongChangeLog.h"
 #include "platform/db/LibraryFileState.h"
+#include "player/search/TvSongIndex.h"
 #include "player/search/TvSongListSnapshot.h"
 
 namespace platform::db {
@@ -29,8 +30,6 @@ class Connection;
 }
 
 namespace player {
-
-class TvSongIndex;
 
 class TvSongListPatch {
  public:
@@ -105,10 +104,12 @@ class TvSongListPatch {
   // placed_ and placedAt_: the rows read again in title order, each with
   // the place in the kept list it goes before.
   bool PlaceInTitleOrder(const std::vector<std::int64_t>& rows, const TvSongIndex& kept);
-  // The kept songs [from, to) but those of the rows read again.
-  void AppendKept(const TvSongIndex& kept, int from, int to, TvSongIndex& into) const;
-  // The kept songs with the rows read again at their places.
-  void Merge(const TvSongIndex& kept, const TvSongIndex& fresh, TvSongIndex& into) const;
+  // The kept songs [from, to) but those of the rows read again, as pieces
+  // of the list to be.
+  void AddKeptPieces(const TvSongIndex& kept, int from, int to, std::vector<TvSongIndex::Piece>& pieces) const;
+  // The kept list made the kept songs with the rows read again at their
+  // places, in place.
+  void Merge(TvSongIndex& kept, const TvSongIndex& fresh) const;
 
   platform::db::Connection& db_;
   const Mark since_;

@@ -368,6 +368,8 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
     TvSongIndex kept;
     std::vector<QByteArray> changedPaths;
     for (const std::size_t k : *changed) changedPaths.push_back(PathOf(folders, k));
+    // Brought up to date in place, within the room it is given.
+    in.LeaveRoomToGrow();
     loaded = TakeList(in, kept) && in.TakeEnd();
     loaded = loaded && Patch(*heading.mark, kept, changedPaths, into, listedAgain);
   } else {

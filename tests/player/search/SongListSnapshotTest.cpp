@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -322,6 +323,67 @@ TEST_F(SongListSnapshotTest, AFewChangesAreReadAloneAndTheListIsTheFullReadsOwn)
       EXPECT_NE(again, Started::ReadInFull);
       EXPECT_EQ(Songs(next), Songs(full));
     }
+  }
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// Rounds of changes spread over a list of many songs (songs removed,
+// added with their files, retitled to other places in the list, some of an
+// album whose songs the list keeps as text): each start brings the kept
+// list up to date as the full read has it, song for song and search for
+// search, whether the list shrinks or grows before each place.
+TEST_F(SongListSnapshotTest, ChangesAllOverALongListAreBroughtUpToDateAsTheFullReadHasThem) {
+  const QStringList words{"รัก", "ลม", "หนาว", "เธอ", "ใจ", "love", "Night", "rain", "a", "Z", "99", "น้ำตา"};
+  QRandomGenerator random(7);
+  const auto title = [&] { return words[random.bounded(words.size())] + " " + words[random.bounded(words.size())]; };
+  // Two albums in folders of their own, and one whose songs are kept as text.
+  const QStringList albums{"P1", "P2", "P3"};
+  QStringList folders;
+  for (int a = 0; a < 2; ++a) {
+    folders << home->file(QString("song/P%1").arg(a + 1));
+    ASSERT_TRUE(QDir().mkpath(folders.back()));
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)",
+                         {albums[a], QString("อัลบั้ม %1").arg(a), folders.back()});
+  }
+  folders << AddAlbum("P3", "Slash");
+  // That album's folder holds the files of the songs it gets later (a
+  // change to it is read in full).
+  for (int n = 0; n < 1000; ++n)
+    ASSERT_TRUE(QFile(QDir(folders[2]).filePath(QString("s%1.dat").arg(n))).open(QIODevice::WriteOnly));
+  int next = 0;
+  const auto add = [&](int count) {
+    for (int n = 0; n < count; ++n, ++next) {
+      const int a = random.bounded(3);
+      const QString file = QString("s%1.dat").arg(next);
+      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, ?2, ?3, ?4, ?5, 0)",
+                           {QString::number(20000 + next), albums[a], title(), title(), file});
+      if (a != 2) {
+        ASSERT_TRUE(QFile(QDir(folders[a]).filePath(file)).open(QIODevice::WriteOnly));
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(add(700));
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // The list kept, with the keys the last start made filled in.
+    StartRead();
+    core::schema::NameKeyFill::Wait();
+    ASSERT_EQ(HowStarted(), Started::AsKept) << "kept before the change";
+    for (int k = 0; k < 1 + random.bounded(12); ++k)
+      core::Conn().Execute("DELETE FROM song WHERE rowid = (SELECT rowid FROM song ORDER BY rowid LIMIT 1 OFFSET ?1)",
+                           {random.bounded(600)});
+    for (int k = 0; k < 1 + random.bounded(12); ++k)
+      core::Conn().Execute("UPDATE song SET name = ?1 WHERE rowid = (SELECT rowid FROM song ORDER BY rowid LIMIT 1 OFFSET ?2)",
+                           {title(), random.bounded(600)});
+    ASSERT_NO_FATAL_FAILURE(add(random.bounded(round % 2 ? 40 : 3)));
+    TvSongIndex started;
+    ASSERT_EQ(HowStarted(&started), Started::BroughtUpToDate);
+    core::schema::NameKeyFill::Wait();
+    const TvSongIndex full = FullRead();
+    ASSERT_EQ(Songs(started), Songs(full));
+    for (const char* text : {"2", "รัก", "ใจ", "love", "slash", "s1", ".dat", " # 2001", "*+*", "@"})
+      EXPECT_EQ(started.FastFind(QString::fromUtf8(text)), full.Find(QString::fromUtf8(text))) << text;
   }
   EXPECT_EQ(LogText().toStdString(), "");
 }
