@@ -56,8 +56,16 @@ void TvSnapshotSum::Blocks(const unsigned char* in, std::size_t count) {
 TvSnapshotReader::TvSnapshotReader(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
 bool TvSnapshotReader::Take(void* into, std::size_t bytes) {
-  if (!TakeBytes(into, bytes)) return false;
-  sum_.Add(into, bytes);
+  // A piece at a time, each summed while the processor's cache still holds
+  // it: a large array summed after it was read whole comes from memory again.
+  auto* out = static_cast<char*>(into);
+  while (bytes > 0) {
+    const std::size_t piece = std::min(bytes, kSummedPiece);
+    if (!TakeBytes(out, piece)) return false;
+    sum_.Add(out, piece);
+    out += piece;
+    bytes -= piece;
+  }
   return true;
 }
 

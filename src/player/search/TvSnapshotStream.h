@@ -72,6 +72,7 @@ class TvSnapshotReader {
 
  private:
   static constexpr std::size_t kBuffer = 64 * 1024;
+  static constexpr std::size_t kSummedPiece = 256 * 1024;
   // A large array's pages taken in one call, large ones where the system
   // has them, instead of a fault per page as the array is first written.
   static void TakePagesAhead(void* at, std::size_t bytes);

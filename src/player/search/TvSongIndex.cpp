@@ -29,6 +29,8 @@ namespace {
 // levels between the first and the last are dropped.
 constexpr std::size_t kKeptMatches = 4'000'000;
 
+void AppendBytes(TvSongIndex::Bytes& to, std::string_view bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
 // A byte value's bits grown to `words`, the new ones 0, their fresh pages
 // taken in one call.
 void GrowBits(std::vector<std::uint64_t>& bits, std::size_t words) {
@@ -154,10 +156,12 @@ void TvSongIndex::Add(const TvSong& input) {
                            QStringLiteral(" #% ") + input.artist.toLower() + QStringLiteral(" # ") + input.id;
   const std::size_t textBefore = text_.size();
   // Lower-casing keeps the length of every character that packs.
-  bool ok = haystack.size() < kUnknown && input.path.size() == path.size() && tvpacked::Pack(haystack, text_);
-  if (ok && !tvpacked::Pack(input.path, paths_)) {
-    text_.resize(textBefore);
-    ok = false;
+  std::string packedText, packedPath;
+  const bool ok = haystack.size() < kUnknown && input.path.size() == path.size() &&
+                  tvpacked::Pack(haystack, packedText) && tvpacked::Pack(input.path, packedPath);
+  if (ok) {
+    AppendBytes(text_, packedText);
+    AppendBytes(paths_, packedPath);
   }
   if (ok) {
     fields_.push_back({std::uint16_t(input.id.size()), std::uint16_t(album.size()), std::uint16_t(path.size()),
@@ -256,9 +260,9 @@ bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::st
   fields_.push_back({std::uint16_t(idLength), std::uint16_t(album.nameLower.size()),
                      std::uint16_t(album.folder.size() + 1 + name.size()), std::uint16_t(startLength),
                      std::uint16_t(stopLength), std::uint16_t(titleLength)});
-  paths_.append(album.folder);
+  AppendBytes(paths_, album.folder);
   paths_.push_back('/');
-  paths_.append(name);
+  AppendBytes(paths_, name);
   IndexBytes(i, before);
   start_.push_back(std::uint32_t(text_.size()));
   pathStart_.push_back(std::uint32_t(paths_.size()));
@@ -406,10 +410,10 @@ void TvSongIndex::AppendRange(const TvSongIndex& part, int from, int to) {
   const std::size_t n = last - first;
   const std::size_t textBase = text_.size(), pathBase = paths_.size();
   const std::uint32_t textFrom = part.start_[first], pathFrom = part.pathStart_[first];
-  text_.append(part.text_, textFrom, part.start_[last] - textFrom);
+  AppendBytes(text_, {part.text_.data() + textFrom, part.start_[last] - textFrom});
   for (std::size_t k = first + 1; k <= last; ++k) start_.push_back(std::uint32_t(textBase + part.start_[k] - textFrom));
   fields_.insert(fields_.end(), part.fields_.begin() + std::ptrdiff_t(first), part.fields_.begin() + std::ptrdiff_t(last));
-  paths_.append(part.paths_, pathFrom, part.pathStart_[last] - pathFrom);
+  AppendBytes(paths_, {part.paths_.data() + pathFrom, part.pathStart_[last] - pathFrom});
   for (std::size_t k = first + 1; k <= last; ++k)
     pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k] - pathFrom));
   // The rows stay known only while every song's is.

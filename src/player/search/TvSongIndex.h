@@ -45,6 +45,8 @@ struct TvSong {
 
 class TvSongIndex {
  public:
+  // Packed bytes, back to back, grown without being written first.
+  using Bytes = std::vector<char, TvRawAllocator<char>>;
   TvSongIndex();
   ~TvSongIndex();
   TvSongIndex(TvSongIndex&&) noexcept;
@@ -202,12 +204,12 @@ class TvSongIndex {
   static constexpr std::size_t kKeptResults = 2;
 
   int count_ = 0;
-  std::string text_;                   // packed search texts, back to back
   // Arrays of plain values: a resize leaves what it adds to be written
   // (the snapshot reads them in place).
+  Bytes text_;                         // packed search texts, back to back
   std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> start_{0};
   std::vector<Fields, TvRawAllocator<Fields>> fields_;
-  std::string paths_;                  // packed paths as stored
+  Bytes paths_;                        // packed paths as stored
   std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> pathStart_{0};
   // The library row (rowid) each song was read from, when the read knew
   // them all (a list made by Add has none): what a later start brings up

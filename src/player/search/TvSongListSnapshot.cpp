@@ -185,10 +185,10 @@ TvSongListSnapshot::ListedFolders FoldersAfterPatch(const KeptFolders& kept, con
 
 void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list) {
   out.Value(std::uint64_t(list.count_));
-  out.Bytes(list.text_);
+  out.Array(list.text_);
   out.Array(list.start_);
   out.Array(list.fields_);
-  out.Bytes(list.paths_);
+  out.Array(list.paths_);
   out.Array(list.pathStart_);
   out.Array(list.rowid_);
   out.Value(std::uint64_t(list.fallbackIds_.size()));
@@ -210,8 +210,8 @@ void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list)
 
 bool TvSongListSnapshot::TakeList(TvSnapshotReader& in, TvSongIndex& list) {
   std::uint64_t count = 0, fallbacks = 0;
-  if (!in.Count(count) || !in.Bytes(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
-      !in.Bytes(list.paths_) || !in.Array(list.pathStart_) || !in.Array(list.rowid_) || !in.Count(fallbacks))
+  if (!in.Count(count) || !in.Array(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
+      !in.Array(list.paths_) || !in.Array(list.pathStart_) || !in.Array(list.rowid_) || !in.Count(fallbacks))
     return false;
   list.count_ = int(count);
   for (std::uint64_t f = 0; f < fallbacks; ++f) {

@@ -173,7 +173,7 @@ TEST(TvSongIndexProperty, LongAnswersKeystrokeAfterKeystrokeTakeNoFreshPages) {
   QVector<QString> texts;
   AddRandomSongs(random, 40000, index, texts);
   QStringList steps;
-  for (const QString& typed : {"/media/ka", ".dat%", "$", "1"}) steps << TypedThenErased(typed);
+  for (const char* typed : {"/media/ka", ".dat%", "$", "1"}) steps << TypedThenErased(QString::fromUtf8(typed));
   QVector<int> shown;
   for (const QString& text : steps) {
     shown = index.FastFind(text);
