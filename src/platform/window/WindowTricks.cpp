@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
@@ -9,6 +10,10 @@
 #include <QWindow>
 
 #include "platform/window/Window.h"
+
+// X last: its macros (KeyPress, FocusIn...) clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace platform::window {
 
@@ -45,6 +50,28 @@ class PointerDrag : public QObject {
   QPointer<QWidget> window_;
   QPoint offset_;
 };
+
+// Keys and clicks the X server sent while they were left unread stay in
+// the platform's queue, which the event loop looks at again only when the
+// server sends something more: with the screen still, they would wait there
+// until something else happened (a panel hiding itself seconds later, the
+// keys then reaching the window below). The server is asked for an event of
+// no meaning (an empty property of one of the program's windows), which the
+// loop reads after them, once the caller has handed over the keys it held.
+void ReadLeftInputNext() {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 ? x11->display() : nullptr;
+  QWindow* own = QGuiApplication::focusWindow();
+  if (!own) {
+    for (QWindow* top : QGuiApplication::topLevelWindows())
+      if (top->handle()) own = top;
+  }
+  if (!display || !own) return;
+  static const Atom kWake = XInternAtom(display, "_TUNORA_READ_INPUT", False);
+  XChangeProperty(display, static_cast<::Window>(own->winId()), kWake, XA_INTEGER, 32, PropModeReplace, nullptr, 0);
+  XFlush(display);
+}
 
 }  // namespace
 
@@ -100,10 +127,13 @@ bool WaitForFocus(QWidget* window, int ms) {
   QElapsedTimer clock;
   clock.start();
   const auto focused = [&] { return shown && shown->isActiveWindow(); };
+  bool inputLeftUnread = false;
   while (shown && shown->isVisible() && !focused() && clock.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    inputLeftUnread = true;
     if (!focused()) QThread::msleep(5);
   }
+  if (inputLeftUnread) ReadLeftInputNext();
   return focused();
 }
 

@@ -321,6 +321,9 @@ TEST_F(PlayerUnderLoad, F9EnterPlaysThePanelsFirstRowAndF9DownEnterItsSecond) {
         << "queue " << QueuedCodes().join(' ').toStdString();
     auto* panel = core::Forms::Load<frmPlayList>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 30000));
+    // The window manager hands the focus back to the player window; until
+    // it has, the focus may be on no window, and a key sent there is lost.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }, 30000));
     AllKeysHandled(log, XK_Shift_L, Qt::Key_Shift);
     EXPECT_EQ(QueuedCodes(), step.left);
     EXPECT_FALSE(overlay->isVisible()) << "the banner reopened";
