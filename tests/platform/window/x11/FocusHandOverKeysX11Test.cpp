@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/Window.h"
+#include "TypedWindow.h"
 #include "support/XDisplay.h"
 
 // X last: its macros clash with Qt names.
@@ -18,36 +19,21 @@
 
 namespace {
 
-// A window that keeps the text typed into it.
-class Typed : public QWidget {
- public:
-  Typed() {
-    setFocusPolicy(Qt::StrongFocus);
-    setWindowFlag(Qt::FramelessWindowHint);
-  }
-  QString text;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override { text += e->text(); }
-};
+using Typed = tunora::test::TypedWindow;
 
 TEST(FocusHandOverKeysX11, KeysTypedWhileTheFocusIsHandedOverReachTheNewWindowOnceItHasIt) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X";
   Display* typist = XOpenDisplay(nullptr);
   ASSERT_NE(typist, nullptr);
   Typed below;
-  below.setGeometry(100, 100, 300, 200);
-  below.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+  ASSERT_TRUE(below.ShowAt({100, 100, 300, 200}));
   const auto belowId = static_cast<Window>(below.winId());
   XSetInputFocus(typist, belowId, RevertToParent, CurrentTime);
   XSync(typist, False);
   ASSERT_TRUE(tunora::test::WaitFor([&] { return below.isActiveWindow(); }, 5000));
 
   Typed shown;
-  shown.setGeometry(150, 150, 200, 100);
-  shown.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  ASSERT_TRUE(shown.ShowAt({150, 150, 200, 100}));
   // Typed while the focus is still on the window below, then the focus
   // handed over, before the program has read any of it: the program learns
   // of the hand-over during the wait, the keys wait behind it.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/HiddenWindowKeys.h"
+#include "TypedWindow.h"
 #include "support/XDisplay.h"
 
 // X last: its macros clash with Qt names.
@@ -20,27 +21,14 @@
 
 namespace {
 
-// A window that keeps the text typed into it.
-class Typed : public QWidget {
- public:
-  Typed() {
-    setFocusPolicy(Qt::StrongFocus);
-    setWindowFlag(Qt::FramelessWindowHint);
-  }
-  QString text;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override { text += e->text(); }
-};
+using Typed = tunora::test::TypedWindow;
 
 TEST(HiddenWindowKeysX11, KeysOnTheirWayToAWindowThatWentReachTheWindowBelow) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X";
   Display* typist = XOpenDisplay(nullptr);
   ASSERT_NE(typist, nullptr);
   Typed below;
-  below.setGeometry(100, 100, 300, 200);
-  below.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+  ASSERT_TRUE(below.ShowAt({100, 100, 300, 200}));
   QPointer<Typed> closing = new Typed;
   closing->setGeometry(150, 150, 200, 100);
   platform::window::PassKeysWhileHidden(closing, [&] { return &below; });
