@@ -499,7 +499,7 @@ void TvSongIndex::Splice(const std::vector<Piece>& pieces, const TvSongIndex& fr
   MoveRuns(ownTexts, [&](const Move& run) { MoveWithin(text_.data(), run); });
   MoveRuns(ownPaths, [&](const Move& run) { MoveWithin(paths_.data(), run); });
   for (std::size_t k = 0; k < ownSongs.size(); ++k) {
-    // Read before any offset moves: the piece's first offsets.
+    // How far each piece's bytes moved: its songs' offsets move as far.
     textShift.push_back(std::int64_t(ownTexts[k].to) - std::int64_t(ownTexts[k].from));
     pathShift.push_back(std::int64_t(ownPaths[k].to) - std::int64_t(ownPaths[k].from));
   }
