@@ -14,6 +14,9 @@
 //     and the all-songs list at opening (under 50 ms);
 //   - the same start with the player on 2 CPUs beside the empty library on
 //     the same 2 (goal under 1 s, within 3x);
+//   - the least a full read of the library does (every song's row stepped,
+//     every album folder listed, nothing else), beside the empty library's
+//     start: the room a full start's processor time can never go under;
 //   - the real start on 100,000 and on 200,000 songs without title keys
 //     beside the same library with them (within 1.5x), its peak once the
 //     keys are filled (under 150 MB) and the processor time it took by then.
@@ -25,6 +28,12 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <vector>
 #include <algorithm>
@@ -262,6 +271,116 @@ void BM_RealPlayerStartFullRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RealPlayerStartFullRead)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Every song's row stepped through SQLite in title order, the columns the
+// list shows read out, as a full read steps them (with its small page
+// cache). Returns the rows.
+long StepEverySong(const QByteArray& file) {
+  sqlite3* db = nullptr;
+  long rows = 0;
+  if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(db, "PRAGMA cache_size = -2048", nullptr, nullptr, nullptr);
+    sqlite3_stmt* step = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT nameSortKey, rowid, id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum "
+                       "FROM song INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id",
+                       -1, &step, nullptr);
+    std::size_t bytes = 0;
+    while (step && sqlite3_step(step) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 2; c < 9; ++c) {
+        benchmark::DoNotOptimize(sqlite3_column_text(step, c));
+        bytes += std::size_t(sqlite3_column_bytes(step, c));
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(step);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Every album folder listed once, with as little as a listing takes: each
+// opened by its last name under its parent (the parent kept open while the
+// folders under it follow one another), its entries read with getdents64
+// into one buffer until the end, closed. Returns the entries.
+long ListEveryAlbumFolder(const std::vector<QByteArray>& folders) {
+  long entries = 0;
+  alignas(8) static char buffer[64 * 1024];
+  QByteArray parentPath;
+  int parent = -1;
+  for (const QByteArray& folder : folders) {
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash <= 0) continue;
+    if (folder.left(slash) != parentPath) {
+      if (parent >= 0) close(parent);
+      parentPath = folder.left(slash);
+      parent = open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    const int fd = openat(parent, folder.constData() + slash + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    for (;;) {
+      const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        ++entries;
+        at += entry->d_reclen;
+      }
+    }
+    close(fd);
+  }
+  if (parent >= 0) close(parent);
+  return entries;
+}
+
+// The least any full read of the library must do, on one thread of this
+// process, with nothing packed, looked up or kept: every song's row stepped
+// (step_cpu_s) and every album folder listed (list_cpu_s); cpu_s is both.
+// A full start takes at least the empty library's start plus this, so
+// within 2x of the empty library asks this to take less than that start.
+void BM_FullReadFloor(benchmark::State& state) {
+  const QString home = RealProgramFolder(true);
+  const QByteArray file = QFile::encodeName(home + QStringLiteral("/karaoke.mdb"));
+  std::vector<QByteArray> folders;
+  {
+    platform::db::Connection db;
+    db.OpenFile(home + QStringLiteral("/karaoke.mdb"));
+    for (auto rows = db.Query(QStringLiteral("SELECT pathFile FROM album ORDER BY rowid")); !rows.AtEnd();
+         rows.MoveNext())
+      folders.push_back(QFile::encodeName(rows.Value(0).toString().trimmed()));
+    db.Close();
+  }
+  std::vector<double> step, list;
+  long rows = 0, entries = 0;
+  for (auto _ : state) {
+    const double begun = ThreadCpuSeconds();
+    rows = StepEverySong(file);
+    const double stepped = ThreadCpuSeconds();
+    entries = ListEveryAlbumFolder(folders);
+    const double listed = ThreadCpuSeconds();
+    step.push_back(stepped - begun);
+    list.push_back(listed - stepped);
+    state.SetIterationTime(listed - begun);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["step_cpu_s"] = median(step);
+  state.counters["list_cpu_s"] = median(list);
+  state.counters["cpu_s"] = median(step) + median(list);
+  state.counters["rows"] = double(rows);
+  state.counters["entries"] = double(entries);
+  if (rows != 200000) state.SkipWithError("the library's songs were not all stepped");
+}
+BENCHMARK(BM_FullReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 // Three songs sung since the last start, counted as the player counts them:
 // the list read as a start reads it (here, taken from what the last start
