@@ -52,6 +52,7 @@
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
 #include "library/PlayCountQueue.h"
+#include "library/generator/BareReferences.h"
 #include "library/generator/LibraryGenerator.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/BasicError.h"
@@ -279,28 +280,16 @@ double ThreadCpuSeconds() {
 }
 
 // Every song's row stepped through SQLite in title order, the columns the
-// list shows read out, as a full read steps them (with its small page
-// cache). Returns the rows.
+// list shows read out as text (neither the key nor the rowid, which the
+// read also takes), with a full read's small page cache. Returns the rows.
 long StepEverySong(const QByteArray& file) {
   sqlite3* db = nullptr;
   long rows = 0;
   if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_exec(db, "PRAGMA cache_size = -2048", nullptr, nullptr, nullptr);
-    sqlite3_stmt* step = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT nameSortKey, rowid, id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum "
-                       "FROM song INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id",
-                       -1, &step, nullptr);
-    std::size_t bytes = 0;
-    while (step && sqlite3_step(step) == SQLITE_ROW) {
-      ++rows;
-      for (int c = 2; c < 9; ++c) {
-        benchmark::DoNotOptimize(sqlite3_column_text(step, c));
-        bytes += std::size_t(sqlite3_column_bytes(step, c));
-      }
-    }
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(step);
+    rows = bench::library::RunBareStatement(
+        db, QStringLiteral("SELECT id, name, namesong, pathFileTo, TimeStart, TimeStop, idAlbum FROM song "
+                           "INDEXED BY song_name_key WHERE idAlbum IS NOT NULL ORDER BY nameSortKey, id"));
   }
   sqlite3_close(db);
   return rows;
