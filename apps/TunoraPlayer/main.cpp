@@ -15,6 +15,7 @@
 #include "platform/app/EndSignals.h"
 #include "platform/app/OpenFileLimit.h"
 #include "platform/basic/Basic.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/mci/MpvLibrary.h"
 #include "player/search/TvSongIndexLoad.h"
 #include "player/window/Main.h"
@@ -50,8 +51,11 @@ int main(int argc, char** argv) {
   library::PlayCountQueue::Finish(kPendingCountsWaitMs);
   // A song list still being read (a file of a share that stopped answering
   // may hold it in the kernel for good) is not waited for: the program ends
-  // here, its files closed by the system, before anything it uses goes.
+  // here, its files closed by the system, before anything it uses goes. The
+  // held thread keeps them open until the share answers: the library's lock
+  // is let go first, so that the ended player holds it no longer.
   if (player::TvSongIndexLoad::StillReading()) {
+    platform::db::DatabaseLock::LetGoOfAllAtEnd();
     std::fflush(nullptr);
     std::_Exit(code);
   }

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -76,6 +78,30 @@ int LockAt(const QByteArray& path, int operation, int waitMs, bool* opened) {
   }
 }
 
+// The locks this process holds, by their descriptors, for LetGoOfAllAtEnd.
+struct HeldLocks {
+  std::mutex lock;
+  std::map<int, QByteArray> files;
+};
+
+HeldLocks& Held() {
+  // Never destroyed: a program's end may ask for it after static destructors.
+  static auto* held = new HeldLocks;
+  return *held;
+}
+
+void NoteHeld(int fd, const QByteArray& path) {
+  HeldLocks& held = Held();
+  const std::lock_guard<std::mutex> guard(held.lock);
+  held.files[fd] = path;
+}
+
+void NoteLetGo(int fd) {
+  HeldLocks& held = Held();
+  const std::lock_guard<std::mutex> guard(held.lock);
+  held.files.erase(fd);
+}
+
 }  // namespace
 
 QString LockFilePath(const QString& databaseFile) { return databaseFile + QStringLiteral(".lock"); }
@@ -102,6 +128,7 @@ bool DatabaseLock::LockShared(const QString& databaseFile, int waitMs) {
   if (fd >= 0) {
     fd_ = fd;
     path_ = path;
+    NoteHeld(fd_, path_);
     return true;
   }
   // Nowhere to keep a lock file: share without one.
@@ -116,11 +143,13 @@ bool DatabaseLock::LockExclusive(const QString& databaseFile) {
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
+  NoteHeld(fd_, path_);
   return true;
 }
 
 void DatabaseLock::Release() {
   if (fd_ < 0) return;
+  NoteLetGo(fd_);
   // The last holder takes the lock file with it: nothing stays beside a
   // database (or a copy of one) that nobody has open. Only a holder that
   // can have the file alone removes it, still holding it, so that whoever
@@ -131,6 +160,21 @@ void DatabaseLock::Release() {
   ::close(fd_);
   fd_ = -1;
   path_.clear();
+}
+
+void DatabaseLock::LetGoOfAllAtEnd() {
+  HeldLocks& held = Held();
+  const std::lock_guard<std::mutex> guard(held.lock);
+  // Every lock let go first (several of this process may share one file),
+  // then the file removed by whoever finds it alone, as Release does. The
+  // descriptors stay open: threads of the ending process may still name them.
+  for (const auto& [fd, path] : held.files) ::flock(fd, LOCK_UN);
+  for (const auto& [fd, path] : held.files)
+    if (TryFlock(fd, LOCK_EX)) {
+      if (StillNamed(fd, path)) ::unlink(path.constData());
+      ::flock(fd, LOCK_UN);
+    }
+  held.files.clear();
 }
 
 }  // namespace platform::db

@@ -38,6 +38,13 @@ class DatabaseLock {
   void Release();
   bool IsHeld() const { return fd_ >= 0; }
 
+  // For a program that ends without waiting for its threads (one a share
+  // that stopped answering holds in the kernel keeps its files open until
+  // the share answers): every lock it holds is let go now, and a lock file
+  // it was the last to hold removed, so that the ended program holds the
+  // library no longer.
+  static void LetGoOfAllAtEnd();
+
  private:
   int fd_ = -1;
   QByteArray path_;  // the lock file, as it was locked

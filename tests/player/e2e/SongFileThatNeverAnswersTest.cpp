@@ -27,6 +27,7 @@
 #include <string>
 
 #include "core/mConfig.h"
+#include "platform/db/DatabaseLock.h"
 #include "media/support/TestMedia.h"
 #include "EndToEnd.h"
 #include "StalledMount.h"
@@ -275,6 +276,11 @@ TEST_P(LookUpsThatNeverAnswer, LeaveTheLocalSongsPlayingAndTheExitMenuEndingTheP
       << "the player window did not come up";
   EXPECT_TRUE(EndThroughExitMenu(keys, second, kListingLimitMs / 2))
       << "the exit menu did not end the program within half the listing's limit";
+  // Ended, neither holds the library any longer, though the share still
+  // holds a thread of each: the manager may compact or restore it.
+  platform::db::DatabaseLock alone;
+  EXPECT_TRUE(alone.LockExclusive(lib.db)) << "a player ended through its exit menu still holds the library";
+  alone.Release();
 
   EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
   mount.LetGo();
