@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/basic/LargePages.h"
@@ -53,7 +55,18 @@ void TvSnapshotSum::Blocks(const unsigned char* in, std::size_t count) {
   total_ += count;
 }
 
-TvSnapshotReader::TvSnapshotReader(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
+namespace {
+
+std::uint64_t FileSize(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::numeric_limits<std::uint64_t>::max();
+  return std::uint64_t(info.st_size);
+}
+
+}  // namespace
+
+TvSnapshotReader::TvSnapshotReader(int fd)
+    : fd_(fd), fileSize_(FileSize(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kBuffer)) {}
 
 bool TvSnapshotReader::Take(void* into, std::size_t bytes) {
   // A piece at a time, each summed while the processor's cache still holds
@@ -109,7 +122,7 @@ bool TvSnapshotReader::Bytes(QByteArray& bytes) {
 
 bool TvSnapshotReader::Text(QString& text) {
   std::uint64_t size = 0;
-  if (!Count(size)) return false;
+  if (!Count(size, sizeof(QChar))) return false;
   text.resize(qsizetype(size));
   return Take(text.data(), size * sizeof(QChar));
 }

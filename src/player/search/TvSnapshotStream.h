@@ -47,7 +47,12 @@ class TvSnapshotReader {
   bool Value(T& value) {
     return Take(&value, sizeof value);
   }
-  bool Count(std::uint64_t& count) { return Value(count) && count < kMostItems; }
+  // A count of items of `itemBytes` each: false beyond what the rest of the
+  // file can hold (a damaged count would otherwise ask for memory that is
+  // not there).
+  bool Count(std::uint64_t& count, std::size_t itemBytes = 1) {
+    return Value(count) && count < kMostItems && count <= Left() / itemBytes;
+  }
   // The arrays taken from here on are given room to grow by a sixteenth
   // (room not written costs no memory): a list brought up to date in place.
   void LeaveRoomToGrow() { roomToGrow_ = true; }
@@ -57,7 +62,7 @@ class TvSnapshotReader {
   template <typename T, typename A>
   bool Array(std::vector<T, A>& items) {
     std::uint64_t size = 0;
-    if (!Count(size)) return false;
+    if (!Count(size, sizeof(T))) return false;
     items.reserve(WithRoom(size));
     TakePagesAhead(items.data(), size * sizeof(T));
     items.resize(size);
@@ -68,6 +73,9 @@ class TvSnapshotReader {
   bool TakeEnd();
   // The bytes taken so far, and their sum.
   std::uint64_t Offset() const { return consumed_ - (end_ - at_); }
+  // The bytes of the file after those taken (all there may be, when the
+  // system cannot say the file's size).
+  std::uint64_t Left() const { return fileSize_ > Offset() ? fileSize_ - Offset() : 0; }
   std::uint64_t Sum() const { return sum_.Value(); }
 
  private:
@@ -81,6 +89,7 @@ class TvSnapshotReader {
   std::size_t WithRoom(std::size_t size) const { return roomToGrow_ ? size + size / 16 + 1024 : size; }
   bool roomToGrow_ = false;
   int fd_;
+  std::uint64_t fileSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t at_ = 0, end_ = 0;
   std::uint64_t consumed_ = 0;

@@ -303,6 +303,7 @@ void TvSongListRead::StampListedFolders() {
   // changes, and so will its title order.
   if (titleKeys_ != TvTitleRead::Keys::All || files_->LookedBeyondListings()) return;
   TvSongListSnapshot::ListedFolders folders;
+  TvSongListSnapshot::CaseWalks walks(folders);
   std::unordered_set<const platform::FolderFileIndex::Folder*> stamped;
   for (std::size_t a = 0; a < albums_.size(); ++a) {
     const platform::FolderFileIndex::Folder* listing = listings_[a];
@@ -310,16 +311,16 @@ void TvSongListRead::StampListedFolders() {
     const QString& folder = albums_[a].folder;
     // A folder named from wherever the program runs is another one elsewhere.
     if (!QDir::isAbsolutePath(folder)) return;
-    // A folder missing in every spelling stays so while the folders its
-    // walk looked in keep their stamps.
+    // A folder missing in every spelling stays so while the lookups of its
+    // walk answer as they did.
     if (platform::FolderFileIndex::NotListed(listing)) {
-      if (!TvSongListSnapshot::NoteWalk(folder, QString(), folders)) return;
+      if (!walks.Note(folder, QString())) return;
       continue;
     }
     const std::optional<platform::FolderStamp> stamp = platform::FolderFileIndex::StampOf(listing);
     if (!stamp) return;
     const QString listed = platform::FolderFileIndex::ListedPath(listing);
-    if (listed != folder && !TvSongListSnapshot::NoteWalk(folder, listed, folders)) return;
+    if (listed != folder && !walks.Note(folder, listed)) return;
     folders.push_back({QFile::encodeName(listed), *stamp});
   }
   listedFolders_ = std::move(folders);

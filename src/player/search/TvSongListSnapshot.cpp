@@ -72,6 +72,31 @@ bool TakeHeading(TvSnapshotReader& in, Heading& heading) {
   return true;
 }
 
+// A lookup without regard to case kept among the folders (CaseWalks): the
+// folder looked in, the name looked up and the folder it answered (empty:
+// none), NULs between, which no path holds. Its stamp is left empty.
+QByteArray CaseLookup(const QByteArray& in, const QByteArray& name, const QByteArray& answer) {
+  return in + '\0' + name + '\0' + answer;
+}
+
+bool IsCaseLookup(QByteArrayView path) { return path.contains('\0'); }
+
+// Whether the lookup answers now as it did: the name still not there as
+// spelt, and found in the same other letters (or still in none).
+bool CaseLookupAnswersAsBefore(QByteArrayView lookup) {
+  const qsizetype first = lookup.indexOf('\0');
+  const qsizetype second = lookup.sliced(first + 1).indexOf('\0') + first + 1;
+  if (second <= first) return false;
+  const QByteArray in = lookup.first(first).toByteArray();
+  const QByteArray name = lookup.sliced(first + 1, second - first - 1).toByteArray();
+  const QByteArrayView answer = lookup.sliced(second + 1);
+  const QByteArray spelt = in == "/" ? in + name : in + '/' + name;
+  struct stat info;
+  if (::stat(spelt.constData(), &info) == 0) return false;
+  const QByteArray now = QFile::encodeName(platform::pathcase::ResolveExisting(QFile::decodeName(spelt)));
+  return answer.isEmpty() ? now == spelt : now == answer;
+}
+
 // The folders as the snapshot keeps them: every path, each ended by a NUL,
 // back to back; per folder where its path ends and its stamp.
 struct KeptFolder {
@@ -125,6 +150,10 @@ std::vector<std::size_t> FoldersChanged(const KeptFolders& kept) {
     const KeptFolder& folder = kept.folders[k];
     const QByteArrayView path(kept.paths.data() + begin, qsizetype(folder.end - begin - 1));
     begin = folder.end;
+    if (IsCaseLookup(path)) {
+      if (!CaseLookupAnswersAsBefore(path)) changed.push_back(k);
+      continue;
+    }
     const std::optional<platform::FolderStamp> now = parents.StampOf(path);
     if (!now || *now != folder.stamp) changed.push_back(k);
   }
@@ -262,6 +291,8 @@ bool TvSongListSnapshot::OnFileSystemsThatKeepTimes(const ListedFolders& folders
   // Asked once a device.
   std::unordered_map<std::uint64_t, bool> devices;
   for (const ListedFolder& folder : folders) {
+    // A lookup is made again, whatever the times.
+    if (IsCaseLookup(folder.path)) continue;
     const auto [at, added] = devices.try_emplace(folder.stamp.device, false);
     if (added) at->second = platform::FolderStamp::KeptOnEveryChange(folder.path.constData());
     if (!at->second) return false;
@@ -269,27 +300,31 @@ bool TvSongListSnapshot::OnFileSystemsThatKeepTimes(const ListedFolders& folders
   return true;
 }
 
-bool TvSongListSnapshot::NoteWalk(const QString& folder, const QString& found, ListedFolders& into) {
+bool TvSongListSnapshot::CaseWalks::Note(const QString& folder, const QString& found) {
   if (!QDir::isAbsolutePath(folder)) return false;
   QString current = QStringLiteral("/");
   for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     if (part == QLatin1String(".") || part == QLatin1String("..")) return false;
     const QString spelt = current == QLatin1String("/") ? current + part : current + QLatin1Char('/') + part;
-    struct stat info;
-    if (::stat(QFile::encodeName(spelt).constData(), &info) == 0) {
-      // There as spelt: the folder below it is stamped, or the walk ends there.
-      current = spelt;
-      continue;
-    }
-    // Looked up without regard to case: a name added here in any letters changes the outcome.
-    const std::optional<platform::FolderStamp> stamp = platform::FolderStamp::OfPath(QFile::encodeName(current).constData());
-    if (!stamp || !stamp->Settled()) return false;
-    into.push_back({QFile::encodeName(current), *stamp});
-    const QString other = platform::pathcase::ResolveExisting(spelt);
-    if (other == spelt) return found.isEmpty();  // in no letters
-    current = other;
+    const QString answer = Answer(current, part, spelt);
+    if (answer.isEmpty()) return found.isEmpty();  // in no letters
+    current = answer;
   }
   return !found.isEmpty() && QDir::cleanPath(current) == QDir::cleanPath(found);
+}
+
+QString TvSongListSnapshot::CaseWalks::Answer(const QString& in, const QString& name, const QString& spelt) {
+  const auto known = answers_.find(spelt);
+  if (known != answers_.end()) return known->second;
+  QString answer = spelt;
+  struct stat info;
+  if (::stat(QFile::encodeName(spelt).constData(), &info) != 0) {
+    const QString other = platform::pathcase::ResolveExisting(spelt);
+    answer = other == spelt ? QString() : other;
+    into_.push_back({CaseLookup(QFile::encodeName(in), QFile::encodeName(name), QFile::encodeName(answer)), {}});
+  }
+  answers_.emplace(spelt, answer);
+  return answer;
 }
 
 TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db) : db_(db), library_(db.FilePath()) {

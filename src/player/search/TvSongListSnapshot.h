@@ -25,6 +25,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/SongChangeLog.h"
@@ -67,14 +68,30 @@ class TvSongListSnapshot {
   // to write keeps nothing and is not an error.
   void Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list);
 
-  // For a folder listed under other letters than the library's (`found`),
-  // or not there in any letters (`found` empty): notes each folder in which
-  // a name of `folder` had to be looked up without regard to case, with its
-  // stamp from before the look, so that a name added there in any letters
-  // shows. False when the walk does not end where the read found it (the
-  // folder changed meanwhile), or at a folder that cannot be stamped or
-  // whose stamp has not settled.
-  static bool NoteWalk(const QString& folder, const QString& found, ListedFolders& into);
+  // The lookups made without regard to case on the way to the folders a
+  // read listed under other letters than the library's, or found in none:
+  // each noted once as the folder looked in, the name looked up and the
+  // folder it answered (none: not there in any letters). A later start
+  // makes each lookup again rather than trusting the times of the folder
+  // looked in, which, when it is the library's own, its lock and journal
+  // files move at every start and commit.
+  class CaseWalks {
+   public:
+    explicit CaseWalks(ListedFolders& into) : into_(into) {}
+    // For a folder listed under other letters (`found`), or not there in
+    // any (`found` empty): false when the walk does not end where the read
+    // found it (the folder changed meanwhile).
+    bool Note(const QString& folder, const QString& found);
+
+   private:
+    // The folder `spelt` names on the disk: itself when there as spelt,
+    // another spelling found without regard to case, or empty when there in
+    // no letters (both noted).
+    QString Answer(const QString& in, const QString& name, const QString& spelt);
+
+    ListedFolders& into_;
+    std::unordered_map<QString, QString> answers_;  // by the path as spelt
+  };
 
   // Where the snapshots are kept, and how many of them (the newest).
   static QString CacheFolder();

@@ -212,6 +212,52 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
   }
 }
 
+// Libraries from Windows name their album folders in other letters than the
+// disk, often right under the library's own folder, whose times its lock
+// and journal files move at every start and commit: what the list answers
+// from there (each lookup without regard to case) is asked again at the
+// next start, and only a name the lookups would now answer otherwise sends
+// the start to the full read.
+TEST_F(SongListSnapshotTest, AnAlbumFolderInOtherLettersBesideTheLibraryKeepsTheListThroughItsCommits) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const QString own = QFileInfo(core::Conn().FilePath()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(own + "/song/Up"));
+  ASSERT_FALSE(QFileInfo::exists(own + "/SONG"));
+  ASSERT_TRUE(QFile(own + "/song/Up/u.dat").open(QIODevice::WriteOnly));
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A6', 'Upper', ?1)", {own + "/SONG/Up"});
+  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES ('6000', 'A6', 'Up', 'u.dat', 0)");
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  const auto holds = [](const TvSongIndex& list, const char* text) {
+    return QString::fromStdString(Songs(list)).contains(QString::fromUtf8(text));
+  };
+  ASSERT_TRUE(holds(StartRead(), "6000@"));
+  ASSERT_EQ(HowStarted(), Started::AsKept);
+
+  // A title changed by another program (its journal made and removed beside
+  // the library), and a file made and removed there as our lock file is.
+  ASSERT_NO_FATAL_FAILURE(OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"));
+  ASSERT_TRUE(QFile(own + "/karaoke.mdb.lock").open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::remove(own + "/karaoke.mdb.lock"));
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
+  EXPECT_EQ(HowStarted(), Started::BroughtUpToDate);
+  const TvSongIndex after = StartRead();
+  EXPECT_EQ(Songs(after), Songs(FullRead()));
+  EXPECT_TRUE(holds(after, "ชื่อใหม่") && holds(after, "6000@")) << Songs(after);
+  EXPECT_EQ(HowStarted(), Started::AsKept);
+
+  // The library's own spelling made beside the other: the lookups now
+  // answer otherwise, and the album's songs are missing.
+  ASSERT_TRUE(QDir().mkpath(own + "/SONG"));
+  EXPECT_EQ(HowStarted(), Started::ReadInFull);
+  const TvSongIndex made = StartRead();
+  EXPECT_EQ(Songs(made), Songs(FullRead()));
+  EXPECT_FALSE(holds(made, "6000@")) << Songs(made);
+  // And taken away again: found as before.
+  ASSERT_TRUE(QDir().rmdir(own + "/SONG"));
+  EXPECT_EQ(HowStarted(), Started::ReadInFull);
+  EXPECT_TRUE(holds(StartRead(), "6000@"));
+}
+
 // A few changes by any program (songs added, retitled or removed, an album
 // renamed or given a second row, files added to or taken from album
 // folders) are read alone: the list the start brings up to date is the one
