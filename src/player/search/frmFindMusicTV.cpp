@@ -36,6 +36,7 @@ namespace {
 const QString kObject = QStringLiteral("frmFindMusicTV");
 const QString kNotFound = QStringLiteral("ไม่พบรายการเพลง");
 const QString kLibraryHeld = QStringLiteral("ฐานข้อมูลกำลังถูกใช้งานโดยโปรแกรมอื่น");
+const QString kReadingList = QStringLiteral("กำลังอ่านรายการเพลง...");
 constexpr int kWidthTwips = 10680;
 constexpr int kHeightTwips = 1290;
 
@@ -179,30 +180,43 @@ bool frmFindMusicTV::ListPending() const {
 }
 
 void frmFindMusicTV::SayWhyTheListWaits() {
-  // What was typed waits for another program to let the library go: the
-  // song line says so until the list is read.
-  if (!TvSongIndexLoad::HeldByAnotherProgram() || lblKey->text().isEmpty()) return;
-  if (lblSong->text() != kLibraryHeld) setLabel(lblSong, lblSong2, kLibraryHeld);
+  // The song line says why what was typed has no answer yet: the list is
+  // being read, or waits for another program to let the library go.
+  if (AnswerShown() || (!isVisible() && lblKey->text().isEmpty())) return;
+  const QString why = TvSongIndexLoad::HeldByAnotherProgram() ? kLibraryHeld : kReadingList;
+  if (lblSong->text() != why) setLabel(lblSong, lblSong2, why);
+}
+
+bool frmFindMusicTV::AnswerShown() const { return !ListPending() && deferred_.isEmpty(); }
+
+void frmFindMusicTV::RestartIdleCount() {
+  idleTicks_ = 0;
+  if (AnswerShown()) EnableTimer(Timer2);
+  else Timer2->stop();
 }
 
 bool frmFindMusicTV::MustWait() {
   if (ListPending()) return true;
   // The list has come: what waited for it runs before what comes now.
-  if (!deferred_.isEmpty()) {
-    TakeIndex();
-    RunDeferred();
-  }
+  RunDeferred();
   return false;
 }
 
 void frmFindMusicTV::RunDeferred() {
+  if (deferred_.isEmpty()) return;
+  TakeIndex();
   const QVector<Deferred> waiting = std::exchange(deferred_, {});
   for (const Deferred& d : waiting) core::Guard(kObject, d.procedure, d.act);
+  // The answer is on the banner: the waiting text goes, and the idle
+  // seconds count from now.
+  if (lblSong->text() == kReadingList || lblSong->text() == kLibraryHeld) setLabel(lblSong, lblSong2, QString());
+  if (TakesKeys()) RestartIdleCount();
 }
 
 void frmFindMusicTV::ActOrKeep(const QString& procedure, std::function<void()> act) {
   if (MustWait()) {
     deferred_.push_back({procedure, std::move(act)});
+    SayWhyTheListWaits();
     return;
   }
   TakeIndex();
@@ -252,13 +266,12 @@ void frmFindMusicTV::fitSongLine() {
 
 void frmFindMusicTV::txtFind_Change() {
   core::Guard(kObject, QStringLiteral("txtFind_Change"), [&] {
-    idleTicks_ = 0;
-    EnableTimer(Timer2);
     const QString text = txtFind->text();
     // The text shows at once; what it finds waits for the list, after what
     // was typed before it.
     if (!text.isEmpty() || ListPending()) setLabel(lblKey, lblKey2, text);
     ActOrKeep(QStringLiteral("txtFind_Change"), [this, text] { ShowSearch(text); });
+    RestartIdleCount();
   });
 }
 
@@ -293,7 +306,12 @@ void frmFindMusicTV::Search(const QString& text) {
   lastSearchText_ = text;
   keepArray(0);
   setLabel(lblKey, lblKey2, lastSearchText_);
-  if (matches_.isEmpty()) setLabel(lblSong, lblSong2, kNotFound);
+  if (!matches_.isEmpty()) return;
+  // No song shown, none to queue: Enter now closes the banner and queues
+  // nothing, and no position of an earlier search stays beside the text.
+  pendingQueueCells_.clear();
+  setLabel(lblSong, lblSong2, kNotFound);
+  setLabel(lblList, lblList2, QString());
 }
 
 void frmFindMusicTV::keepArray(int k) {
@@ -391,8 +409,7 @@ void frmFindMusicTV::Form_KeyDown(int KeyCode) {
       return;
     }
     lblSong2->setText(lblSong->text());
-    idleTicks_ = 0;
-    EnableTimer(Timer2);
+    RestartIdleCount();
   });
 }
 
@@ -490,8 +507,12 @@ void frmFindMusicTV::Timer1_Timer() {
 
 void frmFindMusicTV::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {
-    // Idle seconds count while the list is read too: the banner slides away
-    // as it would have, and what was typed into it acts on the list later.
+    // Idle seconds count only while the banner shows its answer: until the
+    // list is read and what was typed has run on it, the banner stays.
+    if (!AnswerShown()) {
+      RestartIdleCount();
+      return;
+    }
     ++idleTicks_;
     if (idleTicks_ >= 5) BeginSlideOut();
   });

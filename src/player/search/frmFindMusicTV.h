@@ -7,9 +7,11 @@
 // five idle seconds or on Esc. It searches an in-memory list of the songs
 // whose file exists, read once when it loads, or taken from the read the
 // player began at its start (TvSongIndexLoad) once that ends. Until then the
-// typed text shows at once, the banner slides in and away as it would, and
-// what the keys do to the search (searches, steps, Enters, the opening anew)
-// waits, in order, for the list; the window's thread never waits for it.
+// typed text shows at once with a line saying the list is being read, the
+// banner slides in (and away on Esc) as it would but its idle seconds wait
+// for the answer, and what the keys do to the search (searches, steps,
+// Enters, the opening anew) waits, in order, for the list; the window's
+// thread never waits for it.
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -102,9 +104,14 @@ class frmFindMusicTV : public QWidget {
   void LeaveIndex();
   // Whether the list the searches need is still being read.
   bool ListPending() const;
-  // While another program holds the library and something was typed, the
-  // song line says so ("ฐานข้อมูลกำลังถูกใช้งานโดยโปรแกรมอื่น").
+  // While the banner is up waiting for the list, the song line says why:
+  // the list is being read, or another program holds the library.
   void SayWhyTheListWaits();
+  // Whether the banner shows the answer to what was typed: the list is read
+  // and nothing waits for it.
+  bool AnswerShown() const;
+  // The idle seconds count from 0, and run only while the answer shows.
+  void RestartIdleCount();
   // Whether a search, step or Enter must wait for the list (it is still
   // being read, or what waited for it has not run yet: that runs first).
   bool MustWait();
@@ -117,7 +124,8 @@ class frmFindMusicTV : public QWidget {
   // The search for a typed text, and the step of Up or Down (38, 40).
   void Search(const QString& text);
   void StepMatch(int KeyCode);
-  // Runs what was typed while the list was read, in order.
+  // Runs what was typed while the list was read, in order; then the answer
+  // is on the banner.
   void RunDeferred();
 
   // What waits for the list, in the order typed.

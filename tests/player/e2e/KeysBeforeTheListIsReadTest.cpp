@@ -4,10 +4,9 @@
 // of a FUSE folder (tunora-stallfs) whose listings do not answer until the
 // test lets them go, after the last key. Once the list is read, the keys act
 // exactly as they would have acted had it been there: Esc sends the banner
-// away and the keys behind it open a new one, a banner that slid away after
-// its five idle seconds takes nothing more (Enter opens it anew, empty), and
-// Enter queues the song that the code typed last names, once. Each row is a
-// fresh start of the program.
+// away and the keys behind it open a new one (Enter opens it anew, empty),
+// and Enter queues the song that the code typed last names, once. Each row
+// is a fresh start of the program.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,7 +46,7 @@ constexpr int kLongestWaitMs = 120000;
 struct Row {
   const char* name;
   // Digits are typed; 'E' is Esc, '\n' Enter; '^' waits until the banner
-  // has slid in, '~' until it has slid away by itself; 'B' gives the focus to
+  // has slid in; 'B' gives the focus to
   // the control bar, as a window manager may as the player comes up.
   const char* keys;
   const char* queued;  // the one song the keys queue
@@ -80,8 +79,6 @@ void TypeRow(XDisplay& keys, const char* row) {
       // The keys behind it come at once: the server hands them all to the
       // bar before the program has read the first.
       keys.SetKeyPause(0);
-    } else if (*k == '~') {
-      ASSERT_TRUE(WaitFor([&] { return !Banner(keys); }, kLongestWaitMs)) << "the banner did not slide away";
     }
   }
 }
@@ -164,12 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A code, Esc at once, another code and Enter: the other code's song.
         Row{"CodeEscOtherCodeEnter", "10004E10002\n", "10002"},
-        // A code, a pause past the banner's idle seconds (it slides away),
-        // Esc at the player window, another code and Enter.
-        Row{"CodePauseEscOtherCodeEnter", "10004^~E10002\n", "10002"},
-        // A code, the banner slid away, Enter (the banner opens anew, empty),
-        // Enter there (nothing to queue), another code and Enter.
-        Row{"CodeSlidAwayEnterOpensItEmpty", "10004^~\n^\n10002\n", "10002"},
+        // A code, the banner slid in, Esc, another code and Enter.
+        Row{"CodeSlidInEscOtherCodeEnter", "10004^E10002\n", "10002"},
+        // A code, Esc, Enter (the banner opens anew, empty), Enter there
+        // (nothing to queue), another code and Enter.
+        Row{"CodeEscEnterOpensItEmpty", "10004E\n^\n10002\n", "10002"},
         // A code and Enter typed at once while the control bar holds the
         // focus: the bar hands the keys to the player window, Enter included.
         Row{"CodeEnterAtTheControlBar", "B10002\n", "10002"}),

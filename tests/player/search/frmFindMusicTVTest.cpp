@@ -121,11 +121,12 @@ TEST_F(OverlayTest, TitlesAndArtistsWithCapitalsAreFoundTypedSmall) {
   }
 }
 
-TEST_F(OverlayTest, NoMatchSaysSoAndKeepsThePosition) {
+TEST_F(OverlayTest, NoMatchSaysSoWithoutAPosition) {
   Type("10003");
   Type("ไม่มีเพลงนี้");
   EXPECT_EQ(overlay->lblSong->text(), "ไม่พบรายการเพลง");
-  EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
+  EXPECT_EQ(overlay->lblList->text(), "");
+  EXPECT_EQ(overlay->lblList2->text(), "");
   EXPECT_EQ(overlay->lblKey->text(), "ไม่มีเพลงนี้");
   overlay->txtFind->clear();  // an empty box keeps the result; Backspace then clears the typed text
   EXPECT_EQ(overlay->lblSong->text(), "ไม่พบรายการเพลง");

@@ -3,6 +3,9 @@
 // search may still reach the player window, before or after the overlay has
 // slid in: every one of them must reach the overlay's box, in order.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,9 @@ class OverlayKeys : public PlayerFixture {
     for (int n = 1; n <= 4; ++n)
       AddSong(QStringLiteral("1000%1").arg(n), "0001", QStringLiteral("เพลงที่ %1").arg(n),
               QStringLiteral("%1.mp3").arg(n));
+    AddSong("20002", "0001", "เพลงสอง", "b2.mp3");
+    // A song whose file has gone before the start: the banner never finds it.
+    QFile::remove(AddSong("20004", "0001", "เพลงสี่", "b4.mp3"));
     mConfig::write_ini("display", "changMode", "0");
     main = StartPlayer();
     ASSERT_NE(main, nullptr);
@@ -54,6 +60,34 @@ class OverlayKeys : public PlayerFixture {
     for (int i = 0; i < ticks && overlay->Timer1->isActive(); ++i) overlay->Timer1_Timer();
   }
   void SlideIn() { Slide(1000); }
+  // The window the keys reach: the banner's box while it is up, else the
+  // player window.
+  QWidget* Focus() const {
+    return overlay->isVisible() ? static_cast<QWidget*>(overlay->txtFind) : main->Command1;
+  }
+  // Types digits, 'v' Down and '\n' Enter where the focus is.
+  void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+      if (*k == 'v') QTest::keyClick(Focus(), Qt::Key_Down);
+      else Key(Focus(), *k);
+    }
+  }
+  // A new banner whose song list is read at the player's start and held
+  // back until the test lets it go.
+  void ReloadWithTheListHeld() {
+    core::Forms::Unload<frmFindMusicTV>();
+    TvSongIndexLoad::HoldReads(true);
+    TvSongIndexLoad::Start(core::Conn().FilePath());
+    overlay = core::Forms::Load<frmFindMusicTV>();
+    overlay->setBGFrom();
+    overlay->Timer1->stop();
+    overlay->Timer2->stop();
+    main->chkFocusToFindTV = 0;
+  }
+  void TearDown() override {
+    TvSongIndexLoad::HoldReads(false);
+    PlayerFixture::TearDown();
+  }
 
   frmMain* main = nullptr;
   frmFindMusicTV* overlay = nullptr;
@@ -220,8 +254,9 @@ TEST_F(OverlayKeys, ABannerOpenedAnewAfterSlidingAwayShowsNoSongItsBoxDoesNotNam
 // Keys typed while the song list is still being read end, once it is read,
 // where the same keys end on a list already read, and queue what the row
 // says: Esc sends the banner away at once and the keys behind it, still
-// reaching its box, open a new one; the idle seconds slide it away; the
-// player window opens it anew.
+// reaching its box, open a new one; the player window opens it anew. The
+// idle seconds slide away only a banner that shows its answer, so the rows
+// that wait for them run on a list already read.
 TEST_F(OverlayKeys, KeysTypedWhileTheListIsReadActAsOnAListAlreadyRead) {
   struct Row {
     const char* name;
@@ -282,8 +317,102 @@ TEST_F(OverlayKeys, KeysTypedWhileTheListIsReadActAsOnAListAlreadyRead) {
     SCOPED_TRACE(row.name);
     const auto [after, queuedAfter] = run(row.keys, false);
     EXPECT_EQ(queuedAfter, row.queued.join(' ').toStdString());
+    if (QByteArray(row.keys).contains('i')) continue;
     const auto [meanwhile, queuedMeanwhile] = run(row.keys, true);
     EXPECT_EQ(meanwhile, after);
+  }
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// A code that names no song says so, with no position beside it, and Enter
+// then closes the banner and queues nothing: not the song of the shorter
+// code typed on the way, nor one shown by a step before.
+TEST_F(OverlayKeys, EnterAfterACodeThatNamesNoSongQueuesNothing) {
+  const struct {
+    const char* keys;  // typed before Enter
+    const char* shownKey;
+  } rows[] = {{"10012", "10012"}, {"10099", "10099"}, {"20004", "20004"}, {"1000vv10099", "10099"}, {"10012v", "10012"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.keys);
+    Type(row.keys);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->lblKey->text(), row.shownKey);
+    EXPECT_EQ(overlay->lblSong->text(), QStringLiteral("ไม่พบรายการเพลง"));
+    EXPECT_EQ(overlay->lblList->text(), "");
+    EXPECT_EQ(overlay->lblList2->text(), "");
+    Type("\n");
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(Queue()->ListCount(), 0);
+  }
+  Tick(main);
+  EXPECT_TRUE(TakeCommands().filter(".mp3").isEmpty()) << "a song was played";
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// While the list is read the banner shows what was typed and that the list
+// is being read, and stays however long that takes; its idle seconds start
+// once the answer is on it.
+TEST_F(OverlayKeys, TheBannerWaitsForItsAnswerAndCountsIdleSecondsFromThen) {
+  ReloadWithTheListHeld();
+  Type("10");
+  ASSERT_TRUE(overlay->isVisible());
+  SlideIn();
+  EXPECT_EQ(overlay->lblKey->text(), "10");
+  EXPECT_EQ(overlay->lblSong->text(), QStringLiteral("กำลังอ่านรายการเพลง..."));
+  EXPECT_FALSE(overlay->Timer2->isActive());
+  for (int i = 0; i < 20; ++i) overlay->Timer2_Timer();  // ticks already on their way
+  Type("004");
+  for (int i = 0; i < 20; ++i) overlay->Timer2_Timer();
+  EXPECT_FALSE(overlay->Timer2->isActive());
+  EXPECT_TRUE(overlay->TakesKeys());
+  EXPECT_EQ(overlay->bScreen, -1);
+  EXPECT_EQ(overlay->lblKey->text(), "10004");
+  EXPECT_EQ(overlay->lblSong2->text(), QStringLiteral("กำลังอ่านรายการเพลง..."));
+
+  TvSongIndexLoad::HoldReads(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->lblSong->text().contains("10004"); }, 30000))
+      << overlay->lblSong->text().toStdString();
+  EXPECT_EQ(overlay->lblList->text(), " (1 / 1)");
+  EXPECT_TRUE(overlay->Timer2->isActive());
+  overlay->Timer2->stop();  // the test counts the seconds
+  for (int i = 0; i < 4; ++i) overlay->Timer2_Timer();
+  EXPECT_TRUE(overlay->TakesKeys());
+  EXPECT_EQ(overlay->bScreen, -1);
+  overlay->Timer2_Timer();
+  EXPECT_EQ(overlay->bScreen, 0);
+  Slide(10);
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_EQ(Queue()->ListCount(), 0);
+  EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// Keys that come after the list has been read but before what was typed
+// while it was read has been run on it act after those, as typed.
+TEST_F(OverlayKeys, KeysBetweenTheListReadAndTheReplayActAfterTheKeptOnes) {
+  const struct {
+    const char* kept;    // typed while the list is read
+    const char* behind;  // typed once it is read, before anything runs
+    const char* queued;
+    const char* shownKey;
+  } rows[] = {{"1000", "vv\n", "10002", "1000"}, {"10004", "\n", "10004", "10004"}, {"1000", "3\n", "10003", "10003"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.kept) + " " + row.behind);
+    ReloadWithTheListHeld();
+    Queue()->clearQueue();
+    Type(row.kept);
+    ASSERT_TRUE(overlay->isVisible());
+    TvSongIndexLoad::HoldReads(false);
+    // The read ends on its own thread; nothing of this thread runs meanwhile.
+    QElapsedTimer failure;
+    failure.start();
+    while (!TvSongIndexLoad::Ready() && failure.elapsed() < 30000) QThread::msleep(1);
+    ASSERT_TRUE(TvSongIndexLoad::Ready());
+    Type(row.behind);
+    ASSERT_EQ(Queue()->ListCount(), 1);
+    EXPECT_EQ(Queue()->cell(0, 4), row.queued);
+    EXPECT_EQ(overlay->lblKey->text(), row.shownKey);
+    Flush();
+    EXPECT_EQ(Queue()->ListCount(), 1);
   }
   EXPECT_EQ(LogText().toStdString(), "");
 }
