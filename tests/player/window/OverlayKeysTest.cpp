@@ -72,12 +72,14 @@ class OverlayKeys : public PlayerFixture {
       else Key(Focus(), *k);
     }
   }
-  // A new banner whose song list is read at the player's start and held
-  // back until the test lets it go.
-  void ReloadWithTheListHeld() {
+  // A new banner; with listHeld, its song list is read as at the player's
+  // start and held back until the test lets it go.
+  void Reload(bool listHeld) {
     core::Forms::Unload<frmFindMusicTV>();
-    TvSongIndexLoad::HoldReads(true);
-    TvSongIndexLoad::Start(core::Conn().FilePath());
+    if (listHeld) {
+      TvSongIndexLoad::HoldReads(true);
+      TvSongIndexLoad::Start(core::Conn().FilePath());
+    }
     overlay = core::Forms::Load<frmFindMusicTV>();
     overlay->setBGFrom();
     overlay->Timer1->stop();
@@ -274,19 +276,10 @@ TEST_F(OverlayKeys, KeysTypedWhileTheListIsReadActAsOnAListAlreadyRead) {
       {"a code, Enter, Enter", "10002\n\n", {"10002"}},
   };
   const auto run = [&](const char* keys, bool whileRead) {
-    core::Forms::Unload<frmFindMusicTV>();
     Queue()->clearQueue();
-    if (whileRead) {
-      TvSongIndexLoad::HoldReads(true);
-      TvSongIndexLoad::Start(core::Conn().FilePath());
-    }
-    overlay = core::Forms::Load<frmFindMusicTV>();
-    overlay->setBGFrom();
-    overlay->Timer1->stop();
-    overlay->Timer2->stop();
-    main->chkFocusToFindTV = 0;
+    Reload(whileRead);
     for (const char* k = keys; *k; ++k) {
-      QWidget* focus = overlay->isVisible() ? static_cast<QWidget*>(overlay->txtFind) : main->Command1;
+      QWidget* focus = Focus();
       if (*k == 'E') {
         QTest::keyClick(focus, Qt::Key_Escape);
       } else if (*k == 'v') {
@@ -353,7 +346,7 @@ TEST_F(OverlayKeys, EnterAfterACodeThatNamesNoSongQueuesNothing) {
 // is being read, and stays however long that takes; its idle seconds start
 // once the answer is on it.
 TEST_F(OverlayKeys, TheBannerWaitsForItsAnswerAndCountsIdleSecondsFromThen) {
-  ReloadWithTheListHeld();
+  Reload(true);
   Type("10");
   ASSERT_TRUE(overlay->isVisible());
   SlideIn();
@@ -397,7 +390,7 @@ TEST_F(OverlayKeys, KeysBetweenTheListReadAndTheReplayActAfterTheKeptOnes) {
   } rows[] = {{"1000", "vv\n", "10002", "1000"}, {"10004", "\n", "10004", "10004"}, {"1000", "3\n", "10003", "10003"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.kept) + " " + row.behind);
-    ReloadWithTheListHeld();
+    Reload(true);
     Queue()->clearQueue();
     Type(row.kept);
     ASSERT_TRUE(overlay->isVisible());
