@@ -316,7 +316,7 @@ TEST_F(LibraryHeld, TheReopeningAfterAReplacementAsksAsTheStartDoes) {
     for (const QString& prompt : AskedPrompts()) {
       EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
     }
-    EXPECT_TRUE(core::Conn().IsOpen());
+    ASSERT_TRUE(core::Conn().IsOpen());
     EXPECT_EQ(Count("SELECT count(*) FROM song"), QString(run.name) == "restore" ? 4 : 3);
 
     Script::Reset();
