@@ -1,10 +1,13 @@
 #include "core/ErrorGuard.h"
 
 #include "core/mConfig.h"
+#include "platform/db/Connection.h"
 
 namespace core::detail {
 
 void LogGuardedError(const QString& object, const QString& procedure, const platform::BasicError& error) {
+  // The user was told the library is in use and chose not to wait.
+  if (dynamic_cast<const platform::db::LockDeclined*>(&error)) return mConfig::LogQuietly(object, procedure, error.text());
   mConfig::msgErrLog(object, procedure, error.text());
 }
 

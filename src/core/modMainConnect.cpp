@@ -3,6 +3,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/LibraryInUse.h"
 #include "core/modODBC.h"
 #include "core/Schema.h"
 #include "core/WriteRefusalText.h"
@@ -40,29 +41,30 @@ bool ConnectOnce(const QString& dataSource, WhenInUse whenInUse) {
   return inUse;
 }
 
-bool Connect(const QString& dataSource, WhenInUse whenInUse) {
+// file: the database file the box names.
+bool Connect(const QString& dataSource, WhenInUse whenInUse, const QString& file) {
   // Another program (a database browser, a script) holding the library
   // locked is said in Thai, and the user may close it and try again.
-  while (ConnectOnce(dataSource, whenInUse)) {
-    const QString text = QStringLiteral("เปิดฐานข้อมูลรายการเพลงไม่ได้ เพราะ") +
-                         core::InUseReason(modODBC::StartupDatabaseFile());
-    if (platform::ui::MsgBox(text, platform::ui::vbRetryCancel | platform::ui::vbExclamation,
-                             core::ProgramTitle()) != platform::ui::vbRetry)
-      break;
-  }
+  while (ConnectOnce(dataSource, whenInUse))
+    if (!core::AskRetryWhileInUse(core::OpeningInUseLead(), file)) break;
   return core::Conn().IsOpen();
 }
 
 }  // namespace
 
-bool ConnectData() { return Connect(g_Str(), WhenInUse::Log); }
+bool ConnectData() { return Connect(g_Str(), WhenInUse::Log, modODBC::StartupDatabaseFile()); }
 
 bool ConnectAtStart() {
-  if (modODBC::Set_ODBC()) return Connect(g_Str(), WhenInUse::Ask);
+  if (modODBC::Set_ODBC()) return Connect(g_Str(), WhenInUse::Ask, modODBC::StartupDatabaseFile());
   platform::ui::MsgBox(modODBC::RegistrationRefusalText() + QStringLiteral("\rโปรแกรมจะเปิดฐานข้อมูล %1 โดยตรง")
                            .arg(modODBC::StartupDatabaseFile()),
                        platform::ui::vbExclamation, core::ProgramTitle());
-  return Connect(modODBC::StartupDatabaseFile(), WhenInUse::Ask);
+  return Connect(modODBC::StartupDatabaseFile(), WhenInUse::Ask, modODBC::StartupDatabaseFile());
+}
+
+bool ConnectAgain(const QString& databaseFile) {
+  if (databaseFile.isEmpty()) return ConnectData();
+  return Connect(databaseFile, WhenInUse::Ask, databaseFile);
 }
 
 int chkFoder(const QString& name) {

@@ -29,4 +29,10 @@ int chkFoder(const QString& name);
 // is open.
 bool ConnectAtStart();
 
+// Opens core::Conn() again on the file it had open before a replacement of
+// the library's content (compaction, restore); the data source "velmo" when
+// the file is "". A library another program holds past the wait is said as
+// at the start, with Retry and Cancel. Returns whether the connection is open.
+bool ConnectAgain(const QString& databaseFile);
+
 }  // namespace modMain

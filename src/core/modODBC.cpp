@@ -154,10 +154,7 @@ int CompactDB(QString* refusal) {
     result = -1;
   });
   // The program goes on with its connection, whatever happened above.
-  if (!connected.isEmpty())
-    core::Guard(QStringLiteral("modMain"), QStringLiteral("ConnectData"), [&] { conn.OpenFile(connected); });
-  else
-    modMain::ConnectData();
+  modMain::ConnectAgain(connected);
   return result;
 }
 

@@ -143,15 +143,20 @@ bool clsSong::saveDataF(const QString& prmId, const QString& prmName, const QStr
     const SongRow existing = FindSong(prmId);
     if (existing.rowid.isNull()) return;
     const bool manager = core::IsManager();
+    // Title, artist and marks land together or not at all.
+    platform::db::Transaction change(db);
     db.Execute(QStringLiteral("UPDATE song SET name = ?1, namesong = ?2 WHERE rowid = ?3"),
                {manager ? fields::Normalised(prmName) : prmName,
                 manager ? fields::Normalised(prmNameSong) : prmNameSong, existing.rowid});
-    if (!manager) return;
-    const auto mark = [](const QString& text) { return platform::basic::CStr(platform::basic::Val(text.trimmed())); };
-    if (!prmTimeStart.trimmed().isEmpty())
-      db.Execute(QStringLiteral("UPDATE song SET TimeStart = ?1 WHERE rowid = ?2"), {mark(prmTimeStart), existing.rowid});
-    if (!prmTimeStop.trimmed().isEmpty())
-      db.Execute(QStringLiteral("UPDATE song SET TimeStop = ?1 WHERE rowid = ?2"), {mark(prmTimeStop), existing.rowid});
+    if (manager) {
+      const auto mark = [](const QString& text) { return platform::basic::CStr(platform::basic::Val(text.trimmed())); };
+      if (!prmTimeStart.trimmed().isEmpty())
+        db.Execute(QStringLiteral("UPDATE song SET TimeStart = ?1 WHERE rowid = ?2"),
+                   {mark(prmTimeStart), existing.rowid});
+      if (!prmTimeStop.trimmed().isEmpty())
+        db.Execute(QStringLiteral("UPDATE song SET TimeStop = ?1 WHERE rowid = ?2"), {mark(prmTimeStop), existing.rowid});
+    }
+    change.Commit();
   });
 }
 

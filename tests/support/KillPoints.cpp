@@ -28,6 +28,7 @@ sqlite3_vfs g_vfs;
 struct Watcher {
   QRegularExpression pattern;
   std::function<void(const QString&, const QString&)> onStep;
+  bool readLocks;
 };
 Watcher* g_watcher = nullptr;
 
@@ -64,7 +65,10 @@ int Sync(sqlite3_file* f, int fl) {
   return Shim(f)->real()->pMethods->xSync(Shim(f)->real(), fl);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Shim(f)->real()->pMethods->xFileSize(Shim(f)->real(), s); }
-int Lock(sqlite3_file* f, int l) { return Shim(f)->real()->pMethods->xLock(Shim(f)->real(), l); }
+int Lock(sqlite3_file* f, int l) {
+  if (l == SQLITE_LOCK_SHARED && g_watcher && g_watcher->readLocks) Step(Shim(f), "read lock");
+  return Shim(f)->real()->pMethods->xLock(Shim(f)->real(), l);
+}
 int Unlock(sqlite3_file* f, int l) { return Shim(f)->real()->pMethods->xUnlock(Shim(f)->real(), l); }
 int CheckReserved(sqlite3_file* f, int* r) { return Shim(f)->real()->pMethods->xCheckReservedLock(Shim(f)->real(), r); }
 int FileControl(sqlite3_file* f, int op, void* a) { return Shim(f)->real()->pMethods->xFileControl(Shim(f)->real(), op, a); }
@@ -191,9 +195,9 @@ void KillAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pa
 void PauseAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGSTOP); }
 
 FileStepWatch::FileStepWatch(const QString& pathPattern,
-                             std::function<void(const QString& what, const QString& path)> onStep)
+                             std::function<void(const QString& what, const QString& path)> onStep, bool readLocks)
     : files_(std::make_unique<platform::FaultyFileSystem>()) {
-  g_watcher = new Watcher{QRegularExpression(pathPattern), std::move(onStep)};
+  g_watcher = new Watcher{QRegularExpression(pathPattern), std::move(onStep), readLocks};
   InstallShim();
   files_->Fail({QStringLiteral("*"),
                 [](const QString& path) {

@@ -43,11 +43,13 @@ void PauseAtSqliteWrite(const QString& pathPattern, int n);
 // file layer (platform::fso; what is "file layer"), and in SQLite's file
 // layer, for files whose path matches pathPattern, the first write into a
 // file since it was opened or last synced ("write"), each "sync",
-// "truncate" and "delete". onStep may start other processes; it must not use
+// "truncate" and "delete", and with readLocks each shared lock about to be
+// taken ("read lock": a connection begins to read). onStep may start other processes; it must not use
 // SQLite or the file layer itself.
 class FileStepWatch {
  public:
-  FileStepWatch(const QString& pathPattern, std::function<void(const QString& what, const QString& path)> onStep);
+  FileStepWatch(const QString& pathPattern, std::function<void(const QString& what, const QString& path)> onStep,
+                bool readLocks = false);
   ~FileStepWatch();
   FileStepWatch(const FileStepWatch&) = delete;
   FileStepWatch& operator=(const FileStepWatch&) = delete;

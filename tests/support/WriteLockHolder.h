@@ -21,6 +21,12 @@ class WriteLockHolder {
   // The same as Start, the write lock kept until Release; begin "BEGIN
   // EXCLUSIVE" keeps every reader out as well.
   bool StartHolding(const QString& database, const QString& begin = QStringLiteral("BEGIN IMMEDIATE"));
+  // StartHolding without waiting: the shell is started and asks for the
+  // lock; Held() waits until it has it. For a caller that must not wait
+  // while the lock is still another's (a step of SQLite's file layer).
+  bool BeginHolding(const QString& database, const QString& begin = QStringLiteral("BEGIN IMMEDIATE"));
+  // Waits until the shell holds the lock; false when it ended first.
+  bool Held();
   // Commits now: the lock is let go.
   void Release();
   bool Holding() const { return shell_.state() != QProcess::NotRunning; }
@@ -30,6 +36,7 @@ class WriteLockHolder {
 
  private:
   bool StartScript(const QString& database, const QString& script, bool keepInput);
+  bool LaunchScript(const QString& database, const QString& script, bool keepInput);
   QProcess shell_;
   QString output_;
 };

@@ -44,14 +44,6 @@ QString RefusalOf(const QString& file) {
   return {};
 }
 
-void Reconnect(const QString& database) {
-  try {
-    core::Conn().OpenFile(database);
-  } catch (const platform::BasicError&) {
-    modMain::ConnectData();  // logs its own failure
-  }
-}
-
 }  // namespace
 
 QString LibraryBackup::DatabaseFile() {
@@ -118,7 +110,7 @@ LibraryBackup::RestoreResult LibraryBackup::RestoreFrom(const QString& backupFil
     if (result.message.isEmpty())
       result.message = QStringLiteral("การกู้ข้อมูลไม่สำเร็จ ฐานข้อมูลเดิมยังคงอยู่\r") + e.text();
   }
-  Reconnect(database);
+  modMain::ConnectAgain(database);
   return result;
 }
 

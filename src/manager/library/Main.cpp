@@ -1,6 +1,7 @@
 #include "manager/library/Main.h"
 
 #include "core/ErrorGuard.h"
+#include "core/LibraryInUse.h"
 #include "core/modMainConnect.h"
 #include "manager/library/frmEditList.h"
 
@@ -8,6 +9,7 @@ namespace manager {
 
 void Main() {
   core::Guard(QStringLiteral("modMain"), QStringLiteral("Main"), [] {
+    core::AnswerLibraryInUse();
     modMain::ConnectAtStart();
     modMain::chkFoder(QStringLiteral("song"));
     modMain::chkFoder(QStringLiteral("Picture"));

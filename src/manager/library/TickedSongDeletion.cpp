@@ -33,12 +33,15 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
     result.readOnly = result.refusal != platform::WriteRefusal::None;
   }
   QStringList files;  // of the rows that went
+  // Another program held the library and the user did not wait for it: the
+  // rows after it are not tried (nor asked about) again.
+  bool heldElsewhere = false;
   core::BusyLoop::Scope deleting(busy);
   for (int row = 0; row < list.ListCount(); ++row) {
     busy.Yield();  // the user asked for every ticked row: a close waits
     if (list.CellCheck(row) != 1) continue;
     ++result.ticked;
-    if (result.readOnly) continue;
+    if (result.readOnly || heldElsewhere) continue;
     const QString id = list.CellText(row, idColumn);
     QString file;
     core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { file = library::SongOwnFile(id); });
@@ -47,6 +50,7 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
         result.readOnly = true;  // the system refused the write: no row is tried further
         result.refusal = core::Conn().WhyReadOnly();
       }
+      heldElsewhere = core::Conn().LastFailureWasLock();
       continue;
     }
     ++result.deleted;

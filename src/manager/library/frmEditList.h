@@ -227,7 +227,9 @@ class frmEditList : public QWidget {
   void RefreshMarkButtons();
   // Closes the media channel and forgets the song that was open in it.
   void ClosePreview();
-  void SaveMarks(int row);
+  // Stores the song of the row with these marks, and shows them in the row
+  // once stored. False (the row as it was) when the write did not land.
+  bool SaveMarks(int row, const QString& start, const QString& stop);
   library::clsAlbum& ObjAlbum();
   library::clsSong& OBJSong();
 

@@ -361,20 +361,24 @@ void frmEditList::sldTime_MouseUp() {
 
 // --- marks --------------------------------------------------------------------------
 
-void frmEditList::SaveMarks(int row) {
-  OBJSong().saveDataF(grdList->CellText(row, kSongId), grdList->CellText(row, kSongTitle),
-                      grdList->CellText(row, kSongArtist), grdList->CellText(row, kSongStart),
-                      grdList->CellText(row, kSongStop));
+bool frmEditList::SaveMarks(int row, const QString& start, const QString& stop) {
+  // The list shows only what the library holds: a write refused (another
+  // program holding the library, and the user cancelled) leaves it as it was.
+  if (!OBJSong().saveDataF(grdList->CellText(row, kSongId), grdList->CellText(row, kSongTitle),
+                           grdList->CellText(row, kSongArtist), start, stop))
+    return false;
+  grdList->SetCellText(row, kSongStart, start);
+  grdList->SetCellText(row, kSongStop, stop);
+  return true;
 }
 
 void frmEditList::cmdStart_Click() {
   core::Guard(kObject, QStringLiteral("cmdStart_Click"), [&] {
     const int row = MarkRow();
     if (row < 0 || previewSongId_ != markSongId_) return RefreshMarkButtons();
-    lblStart->setText(lblNumber->text());
-    grdList->SetCellText(row, kSongStart, lblNumber->text());
-    grdList->SetCellText(row, kSongStop, QString::number(DisplayValue(lblStop->text())));
-    SaveMarks(row);
+    // The position ticks on while the write waits for the library.
+    const QString mark = lblNumber->text();
+    if (SaveMarks(row, mark, QString::number(DisplayValue(lblStop->text())))) lblStart->setText(mark);
   });
 }
 
@@ -382,9 +386,8 @@ void frmEditList::cmdStop_Click() {
   core::Guard(kObject, QStringLiteral("cmdStop_Click"), [&] {
     const int row = MarkRow();
     if (row < 0 || previewSongId_ != markSongId_) return RefreshMarkButtons();
-    lblStop->setText(lblNumber->text());
-    grdList->SetCellText(row, kSongStop, lblNumber->text());
-    SaveMarks(row);
+    const QString mark = lblNumber->text();
+    if (SaveMarks(row, grdList->CellText(row, kSongStart), mark)) lblStop->setText(mark);
   });
 }
 
@@ -392,12 +395,10 @@ void frmEditList::lblNumber_Click() {
   core::Guard(kObject, QStringLiteral("lblNumber_Click"), [&] {
     const int row = MarkRow();
     if (row < 0) return RefreshMarkButtons();
+    cmdControl_Click(4);
+    if (!SaveMarks(row, QStringLiteral("0"), QStringLiteral("0"))) return;
     lblStart->setText(QStringLiteral("0"));
     lblStop->setText(QStringLiteral("0"));
-    cmdControl_Click(4);
-    grdList->SetCellText(row, kSongStart, QStringLiteral("0"));
-    grdList->SetCellText(row, kSongStop, QStringLiteral("0"));
-    SaveMarks(row);
   });
 }
 

@@ -131,12 +131,16 @@ void frmEditList::ShowEdit(int row) {
         platform::widgets::ListGrid& list = *self->grdList;
         // The list may have changed meanwhile: write back only into the same song.
         if (row >= list.ListCount() || list.CellText(row, kSongId) != songId) return;
+        // The row shows the edit once the library holds it: a write refused
+        // (another program holding the library, and the user cancelled)
+        // leaves the row as stored.
+        if (!self->OBJSong().saveDataF(songId, frmAddFileSub::G_name, frmAddFileSub::G_nameSong,
+                                       frmAddFileSub::G_TimeStart, frmAddFileSub::G_TimeStop))
+          return;
         list.SetCellText(row, kSongTitle, frmAddFileSub::G_name);
         list.SetCellText(row, kSongArtist, frmAddFileSub::G_nameSong);
         list.SetCellText(row, kSongStart, frmAddFileSub::G_TimeStart);
         list.SetCellText(row, kSongStop, frmAddFileSub::G_TimeStop);
-        self->OBJSong().saveDataF(songId, list.CellText(row, kSongTitle), list.CellText(row, kSongArtist),
-                                  list.CellText(row, kSongStart), list.CellText(row, kSongStop));
       });
     });
   });

@@ -170,11 +170,13 @@ void frmEditList_FindData::ShowEdit(int Index, platform::widgets::ListGrid& list
       if (!self || !grid) return;
       core::Guard(kObject, QStringLiteral("ShowEdit"), [&] {
         // Cancel hands back what was handed in, so the song stays as it was.
+        // The row shows the edit once the library holds it.
+        if (!self->Song().saveDataF(id, frmAddFileSub::G_name, frmAddFileSub::G_nameSong, QString(), QString()))
+          return;
         if (Index < grid->ListCount() && grid->CellText(Index, kIdCell) == id) {
           grid->SetCellText(Index, kTitleCell, frmAddFileSub::G_name);
           grid->SetCellText(Index, kArtistCell, frmAddFileSub::G_nameSong);
         }
-        self->Song().saveDataF(id, frmAddFileSub::G_name, frmAddFileSub::G_nameSong, QString(), QString());
       });
     });
   });

@@ -112,7 +112,9 @@ void frmHotMusic::cmdEdit_Click() {
       return;
     for (int row = grdMusic->ListCount() - 1; row >= 0; --row) {
       if (grdMusic->CellCheck(row) != 1) continue;
-      Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell));
+      // A row leaves the list once its count is cleared in the library; a
+      // refused write (another program holding it) ends the clearing.
+      if (Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell)).isEmpty()) break;
       grdMusic->RemoveRow(row);
     }
     getLoopFileSize();

@@ -267,6 +267,27 @@ void Connection::ReadFileAhead() const {
 }
 
 Recordset Connection::Query(const QString& sql, const QVariantList& params) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return QueryOnce(sql, params);
+    } catch (const BasicError& e) {
+      const LockAnswer answer = AnswerLock(sql, attempt);
+      if (answer == LockAnswer::Retry) continue;
+      if (answer == LockAnswer::Declined) throw LockDeclined(e.number(), e.description());
+      throw;
+    }
+  }
+}
+
+LockAnswer Connection::AnswerLock(const QString& sql, int attempt) {
+  if (!lockAnswer_ || unlessLocked_ || !db_ || !LastFailureWasLock()) return LockAnswer::GiveUp;
+  // Inside a transaction a statement that failed may have left it half
+  // done: only the transaction's own beginning and end run again.
+  if (!sqlite3_get_autocommit(db_) && !IsTransactionStatement(sql)) return LockAnswer::GiveUp;
+  return lockAnswer_(attempt, lastWrites_);
+}
+
+Recordset Connection::QueryOnce(const QString& sql, const QVariantList& params) {
   if (!db_) Raise(err::DbFail, QStringLiteral("Operation is not allowed when the object is closed."));
   // A text run before was checked when it was first prepared.
   sqlite3_stmt* statement = statements::Take(db_, sql);
@@ -278,6 +299,7 @@ Recordset Connection::Query(const QString& sql, const QVariantList& params) {
     throw;
   }
   const bool writes = !sqlite3_stmt_readonly(statement) || IsTransactionStatement(sql);
+  lastWrites_ = writes;
   try {
     return Recordset(statement, sql);
   } catch (const BasicError&) {
@@ -352,9 +374,12 @@ bool Connection::UnlessLocked(const std::function<void()>& body) {
     }
   } reinstall{*this};
   sqlite3_busy_handler(db_, nullptr, nullptr);
+  unlessLocked_ = true;
   try {
     body();
+    unlessLocked_ = false;
   } catch (const BasicError&) {
+    unlessLocked_ = false;
     if (!LastFailureWasLock()) throw;
     if (outside && db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;

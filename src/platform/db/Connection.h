@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/basic/BasicError.h"
 #include "platform/db/BusyWait.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/fso/Fso.h"
@@ -44,6 +45,22 @@ struct sqlite3_stmt;
 namespace platform::db {
 
 class Connection;
+
+// What the owner of a connection answers when a statement met another
+// program's lock past the wait (SetLockAnswer).
+enum class LockAnswer {
+  GiveUp,   // the statement fails as it would have
+  Retry,    // the statement runs again (and may wait again)
+  Declined  // the user chose not to wait: the statement fails with LockDeclined
+};
+
+// The failure of a statement whose wait for another program's lock the user
+// declined (LockAnswer::Declined): the same number and description as the
+// lock's failure, already said to the user.
+class LockDeclined : public BasicError {
+ public:
+  using BasicError::BasicError;
+};
 
 // A forward-only cursor over one statement's rows. Move-only; when destroyed
 // or closed it gives the statement back to be run again (StatementCache.h).
@@ -124,6 +141,13 @@ class Connection {
   bool UnlessLocked(const std::function<void()>& body);
   // True when the last failure on this connection was another program's lock.
   bool LastFailureWasLock() const;
+  // Asked each time a statement failed because another program held the
+  // lock past the wait, where running it again is sound: outside a
+  // transaction, or the transaction's own BEGIN or COMMIT. attempt counts
+  // the statement's failed runs from 0; writes tells a write from a read.
+  // Never asked inside UnlessLocked. An empty answer gives up at once.
+  using LockAnswerer = std::function<LockAnswer(int attempt, bool writes)>;
+  void SetLockAnswer(LockAnswerer answer) { lockAnswer_ = std::move(answer); }
 
   // Runs one statement with bound values; returns the number of rows changed.
   int Execute(const QString& sql, const QVariantList& params = {});
@@ -151,12 +175,19 @@ class Connection {
   void MarkReadOnly();
   // MarkReadOnly, then raises the read-only failure.
   [[noreturn]] void RaiseWriteRefused();
+  Recordset QueryOnce(const QString& sql, const QVariantList& params);
+  // The owner's answer to a run of sql that just failed (LockAnswer::GiveUp
+  // for any failure other than another program's lock).
+  LockAnswer AnswerLock(const QString& sql, int attempt);
 
   QString path_;
   WriteRefusal refusal_ = WriteRefusal::None;
   DatabaseLock lock_;
   std::unique_ptr<BusyWait> busy_;
   int busyBudgetMs_;
+  LockAnswerer lockAnswer_;
+  bool unlessLocked_ = false;
+  bool lastWrites_ = false;  // the statement run last writes
 };
 
 // Commits when Commit() was called, else rolls back on scope exit.

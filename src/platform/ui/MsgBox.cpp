@@ -89,6 +89,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title, QWidget* ow
   Question question{QStringLiteral("MsgBox"), shownTitle, prompt, buttons, {}, {}};
   int result;
   if (Script::Active()) {
+    detail::TellAsking(question);
     const ButtonInfo chosen = ScriptedButton(ButtonsOf(buttons), detail::NextAnswer());
     result = chosen.result;
     question.answer = QLatin1String(chosen.name);

@@ -19,6 +19,7 @@ struct State {
   QString fileName;
   QStringList fileLines;
   int nextLine = 0;
+  std::function<void(const Question&)> watcher;
 };
 
 State& TheState() {
@@ -88,9 +89,26 @@ void Script::Reset() {
   QMutexLocker lock(&state.mutex);
   state.queued.clear();
   state.asked.clear();
+  state.watcher = nullptr;
+}
+
+void Script::WhenAsked(std::function<void(const Question&)> watcher) {
+  State& state = TheState();
+  QMutexLocker lock(&state.mutex);
+  state.watcher = std::move(watcher);
 }
 
 namespace detail {
+
+void TellAsking(const Question& question) {
+  std::function<void(const Question&)> watcher;
+  {
+    State& state = TheState();
+    QMutexLocker lock(&state.mutex);
+    watcher = state.watcher;
+  }
+  if (watcher) watcher(question);
+}
 
 std::optional<QString> NextAnswer() {
   State& state = TheState();

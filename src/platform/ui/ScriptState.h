@@ -13,6 +13,10 @@ namespace platform::ui::detail {
 // std::nullopt when both are used up (the caller then takes its default).
 std::optional<QString> NextAnswer();
 
+// Hands a scripted box's question to the watcher Script::WhenAsked set,
+// before its answer is taken.
+void TellAsking(const Question& question);
+
 // Adds a question to the record and, when TUNORA_UI_SCRIPT names a file, to
 // "<file>.asked".
 void Record(const Question& question);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -73,7 +74,10 @@ class Script {
   static void Enable();                      // scripted without a file
   static void Answer(const QString& answer); // queue one answer
   static QVector<Question> Asked();
-  static void Reset();                       // clears answers and the record
+  static void Reset();                       // clears answers, the record and the watcher
+  // Called with each scripted box's question before its answer is taken (a
+  // test may queue the answer there, or act as the user would first).
+  static void WhenAsked(std::function<void(const Question&)> watcher);
   // The printers the scripted desktop has; std::nullopt: the machine's.
   static void SetPrinters(const std::optional<QStringList>& printers);
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -196,7 +197,10 @@ TEST(DatabaseReplacement, RefusesAReadOnlyDatabase) {
 // Another program (a handle that ignores the lock file) holds the library's
 // exclusive lock past the wait: the library is in use, never taken for a
 // damaged one (which would be kept without the write lock and written over
-// as such). The replacement says so, keeps no copy and leaves it as it was.
+// as such). The other program lets go the moment a replacement that took it
+// for damaged would start keeping it: taken for damaged, the library would
+// then be written over. In use, the replacement says so, keeps no copy and
+// leaves the library as it was.
 TEST(DatabaseReplacement, ALibraryLockedPastTheWaitIsInUseNotDamaged) {
   TempHome home;
   const QString file = home.file("karaoke.mdb");
@@ -208,16 +212,29 @@ TEST(DatabaseReplacement, ALibraryLockedPastTheWaitIsInUseNotDamaged) {
   ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const QString folder = home.file("karaoke_backup");
+  std::atomic<bool> replacementEnded{false};
+  std::atomic<bool> letGoForAKeptCopy{false};
+  std::thread otherProgram([&] {
+    // Only a replacement keeping the file as a damaged one makes the folder.
+    while (!replacementEnded && !QFileInfo::exists(folder)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (replacementEnded) return;
+    letGoForAKeptCopy = true;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  QString failure;
   try {
     DatabaseReplacement replacement(file);
     replacement.ReplaceKeeping(source, DatabaseReplacement::Source::Unchecked, folder, "before-restore-",
                                QDateTime(QDate(2009, 3, 7), QTime(10, 15)));
-    ADD_FAILURE() << "replaced a library another program holds";
   } catch (const BasicError& e) {
-    EXPECT_TRUE(e.description().endsWith(file + ": database is locked")) << e.description().toStdString();
+    failure = e.description();
   }
+  replacementEnded = true;
+  otherProgram.join();
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+  EXPECT_FALSE(letGoForAKeptCopy) << "the library was kept as a damaged one";
+  EXPECT_TRUE(failure.endsWith(file + ": database is locked")) << failure.toStdString();
   EXPECT_EQ(tunora::test::ReadBytes(file), before);
   EXPECT_FALSE(QFileInfo::exists(folder));
 }

@@ -1,0 +1,51 @@
+#include "core/LibraryInUse.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "core/Conn.h"
+#include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+
+namespace core {
+namespace {
+
+using platform::db::LockAnswer;
+
+// How long a statement keeps trying before the box asks: a write of one of
+// our own programs (a player counting a play) takes milliseconds.
+constexpr qint64 kTryingMs = 3000;
+
+LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return LockAnswer::GiveUp;
+  static QElapsedTimer trying;
+  if (attempt == 0 || !trying.isValid()) trying.start();
+  if (trying.elapsed() < kTryingMs) {
+    // The windows repaint and their timers run while the statement waits;
+    // what the user types or clicks waits for the statement's end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return LockAnswer::Retry;
+  }
+  const QString lead = writes ? QStringLiteral("บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ")
+                              : QStringLiteral("อ่านฐานข้อมูลรายการเพลงไม่ได้ เพราะ");
+  if (!AskRetryWhileInUse(lead, Conn().FilePath())) return LockAnswer::Declined;
+  trying.start();
+  return LockAnswer::Retry;
+}
+
+}  // namespace
+
+bool AskRetryWhileInUse(const QString& lead, const QString& file) {
+  return platform::ui::MsgBox(lead + InUseReason(file), platform::ui::vbRetryCancel | platform::ui::vbExclamation,
+                              ProgramTitle()) == platform::ui::vbRetry;
+}
+
+QString OpeningInUseLead() { return QStringLiteral("เปิดฐานข้อมูลรายการเพลงไม่ได้ เพราะ"); }
+
+void AnswerLibraryInUse() { SetConnLockAnswer(&AnswerOnWindowThread); }
+
+}  // namespace core
