@@ -134,6 +134,29 @@ TEST_F(ExportWindow, SearchListsOnlySongsWhoseFilesAreThereNumberedWithoutGaps) 
   EXPECT_EQ(window->lblFind->text(), QStringLiteral("ค้นหา เพลง:"));
 }
 
+// The size a song row stores, as another program or an older version wrote
+// it: the export rows show it as the main list does, "MB." after it.
+class ExportSizes : public ManagerTest {};
+
+TEST_F(ExportSizes, ExportRowsShowTheSizeAsTheMainListDoes) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  core::Conn().Execute("UPDATE song SET sizeFile = '16.759999999999998' WHERE id = '10001'");
+  core::Conn().Execute("UPDATE song SET sizeFile = '12.5' WHERE id = '10002'");
+  core::Conn().Close();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Column(*w->grdList, 2), (QStringList{"10001", "10002"}));
+  EXPECT_EQ(Column(*w->grdList, 5), (QStringList{"16.76MB", "12.5MB"}));
+  manager::frmExportMusic window;
+  window.Form_Load();
+  window.optFind2_Click(1);
+  window.txtFind->setText(QStringLiteral("ลูกทุ่ง"));
+  window.cmdFind_Click();
+  ASSERT_EQ(Column(*window.grdList, 2), (QStringList{"10001", "10002"}));
+  EXPECT_EQ(Column(*window.grdList, 5), (QStringList{"16.76MB.", "12.5MB."}));
+}
+
 TEST_F(ExportWindow, SongsOfAnAlbumWithoutAFolderAreSkippedNotLookedUpInTheWorkingFolder) {
   core::Conn().Execute("UPDATE album SET pathFile = '' WHERE id = '0001'");
   QFile bare(QDir::current().filePath("a.mp3"));
