@@ -22,8 +22,8 @@ class ExportSongSearch {
   // Song codes each stretch covers: a few milliseconds of reading at most.
   static constexpr int kCodesPerStretch = 2048;
 
-  // Reads the songs without a code, or else the first stretch. Throws platform::BasicError when the database
-  // refuses the query.
+  // Reads the songs without a code, or else the first stretch. Throws
+  // platform::BasicError when the database refuses the query.
   ExportSongSearch(ExportField field, const QString& text, int codesPerStretch = kCodesPerStretch);
 
   // Every stretch read and its songs gone through.

@@ -363,10 +363,10 @@ struct FoundSong {
 
 }  // namespace
 
-// The statement's songs read in order on this thread, their files looked for
-// on another (ExportFileChecks), and those whose file is there listed in
-// blocks as the answers come, the window's events let in every few
-// milliseconds meanwhile. Ends early when the user stops the search or the
+// The songs found read in order on this thread, a stretch of codes at a time
+// (ExportSongSearch), their files looked for on another (ExportFileChecks),
+// and those whose file is there listed in blocks as the answers come, the
+// window's events let in every few milliseconds meanwhile. Ends early when the user stops the search or the
 // window closes (the rows listed so far stay); raises as the listing fails.
 // Returns whether the search found any song.
 bool frmExportMusic::ListFoundSongs(ExportSongSearch& rs, platform::widgets::ListGrid& grid) {
