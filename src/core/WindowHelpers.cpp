@@ -21,6 +21,16 @@ bool LeavesComboAlone(int key, int shift) {
   }
 }
 
+// Completion acts only on text the user has just typed at the end of the
+// box. Nothing typed since the text was last set (by the program or by the
+// last completion), a selection (Ctrl+A whose Ctrl was let go before the A,
+// the mouse, Shift with arrows), a caret inside the text or an empty box:
+// the key was a command or an edit elsewhere, and the box stays as it is.
+bool EndsInTypedText(const QLineEdit* edit) {
+  const int length = int(edit->text().size());
+  return edit->isModified() && !edit->hasSelectedText() && length > 0 && edit->cursorPosition() == length;
+}
+
 }  // namespace
 
 void MoveForm(QWidget* window) {
@@ -36,10 +46,7 @@ void ScrollCombo(QComboBox* combo, int& position, int key, int shift) {
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
     QLineEdit* edit = combo->lineEdit();
     if (!edit) platform::Raise(platform::err::InvalidPropertyValue);
-    // Nothing typed since the text was last set (by the program or by the
-    // last completion): the key was a command whose Ctrl was let go first
-    // (Ctrl+A up after Ctrl), or typed nothing; its selection stays.
-    if (!edit->isModified()) return;
+    if (!EndsInTypedText(edit)) return;
     int start = edit->cursorPosition();
     if (position != 0) {
       edit->setCursorPosition(position);

@@ -15,10 +15,11 @@ void MoveForm(QWidget* window);
 // shift mask of the release (1 Shift, 2 Ctrl, 4 Alt) and a caret position
 // (0: take the box's own caret). Completes the text before the caret with the
 // first entry that begins with it (case ignored), selecting the completed
-// tail; sets position back to 0. A key released with Ctrl held is a command
-// (Ctrl+A, Ctrl+V, Ctrl+Z...), not typing, and so is a key released when
-// nothing was typed since the box's text was last set (Ctrl+A whose Ctrl
-// was let go first): both leave the box as it is, its selection included.
+// tail; sets position back to 0. It acts only on text typed at the end of
+// the box: a key released with Ctrl held is a command (Ctrl+A, Ctrl+V,
+// Ctrl+Z...), and a key released while the box holds a selection (Ctrl+A
+// whose Ctrl was let go first, the mouse), with its caret inside the text,
+// empty, or unchanged since its text was last set leaves the box as it is.
 void ScrollCombo(QComboBox* combo, int& position, int key, int shift);
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <filesystem>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "core/BusyLoop.h"
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
+#include "core/WriteRefusalText.h"
 #include "library/FieldValues.h"
 #include "library/FileNameParts.h"
 #include "library/clsSong.h"
@@ -218,6 +220,31 @@ class SongRename {
   platform::FileSystem& fs_;
 };
 
+// Why the album folders where a file would get its new name take none, one
+// reason per folder, in Thai. A folder is asked once, at the first song that
+// would be renamed there: one whose file is there and whose new name is free.
+QStringList FolderRefusals(const QVector<SongFile>& files) {
+  auto& fs = platform::fso();
+  QSet<QString> asked;
+  QStringList refusals;
+  for (const SongFile& song : files) {
+    if (song.folder.isEmpty() || song.fileName.isEmpty() || song.fileName.contains(QLatin1Char('/')) ||
+        asked.contains(song.folder))
+      continue;
+    const QString newName = SafeSongFileName(song.artist, song.title, song.fileName);
+    if (newName == song.fileName) continue;
+    const QString oldPath = platform::FileSystem::BuildPath(song.folder, song.fileName);
+    const QString target = platform::FileSystem::BuildPath(song.folder, newName);
+    if (!fs.FileExists(oldPath) || fs.FileExists(target)) continue;
+    asked.insert(song.folder);
+    const platform::WriteRefusal refusal = fs.WhyCannotWrite(target);
+    // The song's own file names the disk and, through its folder, the folder.
+    if (refusal == platform::WriteRefusal::ReadOnlyDisk || refusal == platform::WriteRefusal::FolderNotWritable)
+      refusals << core::CannotWriteReason(refusal, oldPath);
+  }
+  return refusals;
+}
+
 }  // namespace
 
 RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress, core::BusyLoop* busy) {
@@ -237,6 +264,8 @@ RenameOutcome RenameSongFiles(clsSong& songs, RenameProgress* progress, core::Bu
     for (const SongFile& song : files) named.Add(song.folder, song.fileName);
     const int total = static_cast<int>(files.size());
     outcome.total = total;
+    outcome.refusals = FolderRefusals(files);
+    if (!outcome.refusals.isEmpty()) return;
     if (progress) progress->Begin(total);
 
     SongRename rename(songs, named, outcome);

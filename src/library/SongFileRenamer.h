@@ -36,6 +36,11 @@ struct RenameOutcome {
   QStringList clashes;     // old paths skipped because the new name was taken
   bool stopped = false;    // a file or database step failed (logged) and ended the run
   bool closed = false;     // the window was closed: the run ended after `processed` songs
+  // Why album folders where files would get their new names take no new
+  // name (a read-only disk, a folder this user may not write), in Thai and
+  // one per folder. Asked before any file is touched: when there is any,
+  // nothing is renamed.
+  QStringList refusals;
 };
 
 // "artist-title.ext" as a safe file name: no path separators, no "..", no

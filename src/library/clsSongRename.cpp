@@ -27,6 +27,14 @@ bool clsSong::setReplaceFile(QWidget* owner, core::BusyLoop* busy) {
     window.Finish();
   }
   if (!outcome.anySong) return false;
+  if (!outcome.refusals.isEmpty()) {
+    QString text = QStringLiteral("เปลี่ยนชื่อไฟล์ไม่ได้ เพราะ") + outcome.refusals.first();
+    for (const QString& reason : outcome.refusals.mid(1, 9)) text += QStringLiteral("\r") + reason;
+    if (outcome.refusals.size() > 10) text += QStringLiteral("\r...");
+    text += QStringLiteral("\rไม่มีไฟล์ใดถูกเปลี่ยนชื่อ");
+    platform::ui::MsgBox(text, platform::ui::vbOKOnly | platform::ui::vbExclamation, core::ProgramTitle(), owner);
+    return true;
+  }
   QString text = QStringLiteral("ดำเนินการเปลี่ยนชื่อไฟล์เรียบร้อยจำนวน : %1 ไฟล์").arg(outcome.renamed);
   if (!outcome.clashes.isEmpty()) {
     text += QStringLiteral("\r\nไม่ได้เปลี่ยนชื่อ %1 ไฟล์ เพราะมีไฟล์ชื่อใหม่นั้นอยู่แล้ว:").arg(outcome.clashes.size());

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LibraryFixture.h"
 #include "library/SongFileRenamer.h"
@@ -12,6 +15,8 @@
 #include "library/frmReplaceFileName.h"
 #include "platform/basic/BasicError.h"
 #include "platform/fso/Fso.h"
+#include "platform/ui/Ui.h"
+#include "support/AsNobody.h"
 
 namespace tunora::test {
 namespace {
@@ -224,6 +229,64 @@ TEST_F(RenameTest, FailingRowWritePutsTheOldNameBack) {
   EXPECT_TRUE(Exists("1.dat"));
   EXPECT_FALSE(Exists("A-One.dat"));
   EXPECT_TRUE(Log().contains("clsSong.saveDataPathFile=")) << Log().toStdString();
+}
+
+// Album folders that take no new name (no write for this user, a read-only
+// disk): one box names them before any file is touched; the files and rows
+// of every album stay as they were, the writable ones included.
+TEST_F(RenameTest, FoldersThatTakeNoNewNameAreSaidOnceBeforeAnyFileIsRenamed) {
+  const QString refused = Folder("song/0002");
+  InsertAlbum("0002", "B", refused);
+  MakeFile(folder + "/1.dat", "one");
+  MakeFile(refused + "/2.dat", "two");
+  MakeFile(refused + "/3.dat", "three");
+  InsertSong("10001", "0001", "One", "A", "1", "1.dat");
+  InsertSong("20001", "0002", "Two", "B", "1", "2.dat");
+  InsertSong("20002", "0002", "Three", "B", "1", "3.dat");
+  const auto unchanged = [&] {
+    EXPECT_EQ(FileOf("10001"), "1.dat");
+    EXPECT_EQ(FileOf("20001"), "2.dat");
+    EXPECT_EQ(FileOf("20002"), "3.dat");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"1.dat"});
+    EXPECT_EQ(QDir(refused).entryList(QDir::Files), (QStringList{"2.dat", "3.dat"}));
+  };
+  const auto inRefused = [&](const QString& path) { return path.startsWith(refused); };
+  const QString noWrite =
+      QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้)").arg(refused);
+  const struct {
+    const char* name;
+    platform::FaultyFileSystem::Rule rule;
+    QString reason;
+  } cases[] = {
+      {"no write in the folder", {QStringLiteral("WriteAccess"), inRefused, EACCES}, noWrite},
+      {"read-only disk",
+       {QStringLiteral("ReadOnlyDisk"), inRefused, 0},
+       QStringLiteral("ดิสก์ที่เก็บไฟล์ %1/3.dat เป็นแบบอ่านได้อย่างเดียว").arg(refused)},  // its first song read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ui::Script::Reset();
+    platform::FaultyFileSystem faulty;
+    faulty.Fail(c.rule);
+    platform::SetFileSystem(&faulty);
+    EXPECT_TRUE(song.setReplaceFile());
+    platform::SetFileSystem(nullptr);
+    EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("เปลี่ยนชื่อไฟล์ไม่ได้ เพราะ") + c.reason +
+                                          QStringLiteral("\rไม่มีไฟล์ใดถูกเปลี่ยนชื่อ")});
+    unchanged();
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible());
+  }
+  EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
+  // For real, as an ordinary user in folders of root's: both are named.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ::chmod(QFile::encodeName(home->path()).constData(), 0755);
+  const QString said = AsNobody([&] {
+    const library::RenameOutcome out = library::RenameSongFiles(song, nullptr);
+    return out.refusals.join(QStringLiteral(" | ")) + QStringLiteral(" / renamed %1").arg(out.renamed);
+  });
+  EXPECT_EQ(said, QStringLiteral("โฟลเดอร์ %1 ไม่อนุญาตให้ผู้ใช้นี้เขียน (สร้างไฟล์ชั่วคราวข้างไฟล์ไม่ได้) | ").arg(folder) +
+                      noWrite + QStringLiteral(" / renamed 0"));
+  unchanged();
 }
 
 TEST(SafeSongFileName, Table) {

@@ -1,7 +1,8 @@
 // Ctrl+A in every box of the manager that completes what is typed from its
-// list (album dialog, report dialog, import window, song edit): the whole
-// text stays selected whichever key the hand lets go first, so Backspace
-// clears it and the text typed next stands alone.
+// list (album dialog, report dialog, import window, song edit), after a
+// letter typed, a Backspace or a Delete: the whole text stays selected
+// whichever key the hand lets go first, so Backspace clears it, or the text
+// typed next replaces it, and the new text stands alone.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -46,7 +47,12 @@ void CtrlA(QComboBox* box, bool ctrlUpFirst) {
   }
 }
 
-TEST_F(ComboCommandKeys, CtrlAThenBackspaceClearsEveryCompletingBox) {
+// Thai letters as a Thai keyboard types them, one key each.
+void TypeThai(QComboBox* box, const QString& text) {
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+}
+
+TEST_F(ComboCommandKeys, CtrlAAfterAnyEditSelectsTheWholeTextForTheNextTyping) {
   MakeLibrary();
   frmEditList* w = StartManager();
   ASSERT_NE(w, nullptr);
@@ -93,25 +99,47 @@ TEST_F(ComboCommandKeys, CtrlAThenBackspaceClearsEveryCompletingBox) {
        },
        [&] { song->cmdCancle->click(); }},
   };
+  // What the hand did before Ctrl+A: typed a letter at the end (the box
+  // completed), Backspace at the end, Delete at the start; and whether the
+  // whole text is cleared with Backspace or typed over.
+  const struct {
+    const char* name;
+    std::function<void(QComboBox*)> before;
+    bool clearFirst;
+  } edits[] = {
+      {"a letter typed", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_K); }, true},
+      {"Backspace", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Backspace); }, false},
+      {"Delete at the start",
+       [](QComboBox* box) {
+         QTest::keyClick(box, Qt::Key_Home);
+         QTest::keyClick(box, Qt::Key_Delete);
+       },
+       false},
+  };
+  const QString typed = QStringLiteral("ทดสอบดี");
   for (const Window& window : windows) {
     SCOPED_TRACE(window.name);
     const QList<QComboBox*> boxes = window.open();
     ASSERT_FALSE(boxes.isEmpty());
     for (QComboBox* box : boxes)
-      for (bool ctrlUpFirst : {false, true}) {
-        SCOPED_TRACE(box->objectName().toStdString() + (ctrlUpFirst ? ", Ctrl up first" : ", Ctrl up last"));
-        box->setFocus();
-        box->setEditText(QStringLiteral("เพลงเดิม"));
-        // A letter typed at the end first: the box has completed once.
-        QTest::keyClick(box, Qt::Key_End);
-        QTest::keyClick(box, Qt::Key_K);
-        CtrlA(box, ctrlUpFirst);
-        EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText());
-        QTest::keyClick(box, Qt::Key_Backspace);
-        EXPECT_EQ(box->currentText(), QString());
-        QTest::keyClicks(box, "zq 9");
-        EXPECT_EQ(box->currentText(), QStringLiteral("zq 9"));
-      }
+      for (const auto& edit : edits)
+        for (bool ctrlUpFirst : {false, true}) {
+          SCOPED_TRACE(box->objectName().toStdString() + ", " + edit.name +
+                       (ctrlUpFirst ? ", Ctrl up first" : ", Ctrl up last"));
+          box->setFocus();
+          box->setEditText(QStringLiteral("คืนนี้เมืองเพชร"));
+          QTest::keyClick(box, Qt::Key_End);
+          edit.before(box);
+          CtrlA(box, ctrlUpFirst);
+          EXPECT_FALSE(box->currentText().isEmpty());
+          EXPECT_EQ(box->lineEdit()->selectedText(), box->currentText());
+          if (edit.clearFirst) {
+            QTest::keyClick(box, Qt::Key_Backspace);
+            EXPECT_EQ(box->currentText(), QString());
+          }
+          TypeThai(box, typed);
+          EXPECT_EQ(box->currentText(), typed);
+        }
     window.close();
   }
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();

@@ -25,6 +25,7 @@
 #include "core/mConfig.h"
 #include "manager/library/frmEditList.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/ExportSongSearch.h"
 #include "manager/transfer/ExportTargets.h"
 #include "manager/transfer/frmExportMusic.h"
 #include "platform/db/Connection.h"
@@ -134,6 +135,29 @@ TEST_F(ExportWindow, SearchListsOnlySongsWhoseFilesAreThereNumberedWithoutGaps) 
   EXPECT_EQ(window->lblFind->text(), QStringLiteral("ค้นหา เพลง:"));
 }
 
+// The size a song row stores, as another program or an older version wrote
+// it: the export rows show it as the main list does, "MB." after it.
+class ExportSizes : public ManagerTest {};
+
+TEST_F(ExportSizes, ExportRowsShowTheSizeAsTheMainListDoes) {
+  MakeLibrary();
+  core::Conn().OpenFile(home->file("Karaoke.mdb"));
+  core::Conn().Execute("UPDATE song SET sizeFile = '16.759999999999998' WHERE id = '10001'");
+  core::Conn().Execute("UPDATE song SET sizeFile = '12.5' WHERE id = '10002'");
+  core::Conn().Close();
+  auto* w = StartManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Column(*w->grdList, 2), (QStringList{"10001", "10002"}));
+  EXPECT_EQ(Column(*w->grdList, 5), (QStringList{"16.76MB", "12.5MB"}));
+  manager::frmExportMusic window;
+  window.Form_Load();
+  window.optFind2_Click(1);
+  window.txtFind->setText(QStringLiteral("ลูกทุ่ง"));
+  window.cmdFind_Click();
+  ASSERT_EQ(Column(*window.grdList, 2), (QStringList{"10001", "10002"}));
+  EXPECT_EQ(Column(*window.grdList, 5), (QStringList{"16.76MB.", "12.5MB."}));
+}
+
 TEST_F(ExportWindow, SongsOfAnAlbumWithoutAFolderAreSkippedNotLookedUpInTheWorkingFolder) {
   core::Conn().Execute("UPDATE album SET pathFile = '' WHERE id = '0001'");
   QFile bare(QDir::current().filePath("a.mp3"));
@@ -153,6 +177,60 @@ TEST_F(ExportWindow, CancelKeepsTheRowsListedAndAnIdleCancelDoesNotReachTheNextS
   Search(3, "0");
   EXPECT_EQ(Column(*window->grdList, 2), QStringList{"10001"});
   EXPECT_EQ(window->g_V, 0);
+  EXPECT_TRUE(window->cmdFind->isEnabled());
+}
+
+// The search read a few codes at a time gives the songs the one statement
+// gives, in the same order: songs without a code first, codes shared by
+// several songs or in other letters, stretches ending on a shared code.
+TEST_F(ExportWindow, SearchReadInStretchesFindsWhatTheWholeStatementFinds) {
+  for (const char* id : {"a7", "A7", "a7", "b1", "B2", "c3"})
+    core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                         "VALUES (?1, '0001', 'x' || ?1, 'y', '1', 'a.mp3', 0)",
+                         {QString::fromLatin1(id)});
+  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, sizeFile, pathFileTo, vote) "
+                       "VALUES (NULL, '0001', 'xnull', 'y', '1', 'a.mp3', 0)");
+  const struct {
+    manager::ExportField field;
+    const char* column;
+    const char* text;
+  } searches[] = {{manager::ExportField::Title, "Song.name", "x"},
+                  {manager::ExportField::Code, "Song.id", "7"},
+                  {manager::ExportField::Artist, "Song.namesong", "y"},
+                  {manager::ExportField::Album, "Album.nameAlbum", "ลูกทุ่ง"},
+                  {manager::ExportField::Title, "Song.name", "nothing"}};
+  for (const auto& search : searches) {
+    QStringList whole;
+    for (auto rs = core::Conn().Query(
+             QStringLiteral("SELECT Song.id, Song.name FROM Song INNER JOIN Album ON Song.idAlbum = Album.id "
+                            "WHERE %1 LIKE ?1 ORDER BY Song.id")
+                 .arg(QLatin1String(search.column)),
+             {QStringLiteral("%%1%").arg(QString::fromUtf8(search.text))});
+         !rs.AtEnd(); rs.MoveNext())
+      whole << rs.Value(0).toString() + "/" + rs.Value(1).toString();
+    for (int codes : {1, 2, 3, 100}) {
+      SCOPED_TRACE(std::string(search.text) + ", codes per stretch " + std::to_string(codes));
+      QStringList read;
+      for (manager::ExportSongSearch found(search.field, QString::fromUtf8(search.text), codes); !found.AtEnd();
+           found.MoveNext())
+        if (found.HasRow()) read << found.Value(0).toString() + "/" + found.Value(1).toString();
+      EXPECT_EQ(read, whole);
+    }
+  }
+}
+
+// A search whose one match lies past the first stretch of codes lets the
+// window's events in before it reads on: a stop pressed at once ends it
+// before the match is read.
+TEST_F(ExportWindow, ASearchLetsTheEventsInBeforeReadingPastAStretchWithoutAMatch) {
+  const QStringList ids = AddSongsWithFiles(manager::ExportSongSearch::kCodesPerStretch + 10);
+  Search(0, "t" + ids.last());
+  EXPECT_EQ(Column(*window->grdList, 2), QStringList{ids.last()});
+  QTimer::singleShot(0, window.get(), [this] { window->isButton2_Click(); });
+  Search(0, "t" + ids.last());
+  EXPECT_EQ(window->grdList->ListCount(), 0);
+  EXPECT_EQ(window->g_V, 0);
+  EXPECT_EQ(window->windowTitle(), core::ProgramTitle());
   EXPECT_TRUE(window->cmdFind->isEnabled());
 }
 

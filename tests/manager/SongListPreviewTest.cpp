@@ -110,37 +110,65 @@ TEST_F(SongList, EditOkAndCancelWriteTheCellsAndTheDatabase) {
   EXPECT_EQ(AskedPrompts(), QStringList{"กรุณาเลือกรายการที่ต้องการแก้ไข"});
 }
 
-// Ctrl+A, Backspace and a new title typed key by key replace the whole
-// title, in the first song edited and in the next one the kept dialog edits,
-// whether Ctrl is let go after A or (as xdotool's "ctrl+a" does) before it.
-TEST_F(SongList, ATitleReplacedAfterCtrlAIsSavedAsTyped) {
+// Ctrl+A and a new title or artist typed key by key replace the whole text,
+// in the first song edited and in the next ones the kept dialog edits,
+// whether Ctrl is let go after A or (as xdotool's "ctrl+a" does) before it,
+// after a Backspace or a Delete, and whether Backspace clears the selection
+// first or the typing replaces it.
+TEST_F(SongList, ATextReplacedAfterCtrlAIsSavedAsTyped) {
   auto* w = Start();
   ASSERT_NE(w, nullptr);
+  enum Before { kNothing, kBackspace, kDeleteAtStart };
   const struct {
     int row;
     const char* id;
+    bool artist;  // the artist box, else the title box
+    Before before;
     bool ctrlUpFirst;
+    bool clearFirst;
     const char* typed;
-  } edits[] = {{0, "10001", true, "ลมหนาวที่บางแสน ๒๕๖๙"}, {1, "10002", false, "ทดสอบ"}};
+  } edits[] = {{0, "10001", false, kNothing, true, true, "ลมหนาวที่บางแสน ๒๕๖๙"},
+               {1, "10002", false, kNothing, false, true, "ทดสอบ"},
+               {0, "10001", false, kBackspace, true, false, "ทดสอบดี"},
+               {1, "10002", false, kBackspace, false, false, "night sky"},
+               {0, "10001", false, kDeleteAtStart, true, false, "ทดสอบจี"},
+               {1, "10002", false, kDeleteAtStart, false, true, "ใหม่"},
+               {0, "10001", true, kBackspace, true, false, "นักร้องใหม่"},
+               {1, "10002", true, kDeleteAtStart, false, false, "วงดนตรี"}};
   for (const auto& e : edits) {
-    SCOPED_TRACE(e.id);
+    SCOPED_TRACE(std::string(e.id) + (e.artist ? " artist" : " title") + " before " + std::to_string(e.before) +
+                 (e.ctrlUpFirst ? ", Ctrl up first" : ", Ctrl up last"));
     w->ShowEdit(e.row);
     auto* dialog = core::Forms::IfLoaded<frmAddFileSub>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
-    QComboBox* title = dialog->cboname;
-    QTest::keyPress(title, Qt::Key_A, Qt::ControlModifier);  // Ctrl down, then A
-    if (e.ctrlUpFirst) QTest::keyRelease(title, Qt::Key_Control, Qt::NoModifier);
-    QTest::keyRelease(title, Qt::Key_A, e.ctrlUpFirst ? Qt::NoModifier : Qt::ControlModifier);
-    QTest::keyClick(title, Qt::Key_Backspace);
-    // Thai letters as a Thai keyboard types them, one key each.
-    for (const QChar c : QString::fromUtf8(e.typed))
-      QTest::sendKeyEvent(QTest::Click, title, c == u' ' ? Qt::Key_Space : Qt::Key(c.unicode()), QString(c),
-                          Qt::NoModifier);
+    QComboBox* box = e.artist ? dialog->cbonamesong : dialog->cboname;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    if (e.before == kBackspace) QTest::keyClick(box, Qt::Key_Backspace);
+    if (e.before == kDeleteAtStart) {
+      QTest::keyClick(box, Qt::Key_Home);
+      QTest::keyClick(box, Qt::Key_Delete);
+    }
+    QTest::keyPress(box, Qt::Key_A, Qt::ControlModifier);  // Ctrl down, then A
+    if (e.ctrlUpFirst) QTest::keyRelease(box, Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(box, Qt::Key_A, e.ctrlUpFirst ? Qt::NoModifier : Qt::ControlModifier);
+    if (e.clearFirst) QTest::keyClick(box, Qt::Key_Backspace);
+    // Letters as the keyboard types them, one key each (a Thai one for Thai).
+    for (const QChar c : QString::fromUtf8(e.typed)) {
+      const Qt::Key key = c == u' '              ? Qt::Key_Space
+                          : c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode())
+                                               : Qt::Key(c.unicode());
+      QTest::sendKeyEvent(QTest::Click, box, key, QString(c), Qt::NoModifier);
+    }
+    EXPECT_EQ(box->currentText(), QString::fromUtf8(e.typed));
     dialog->cmdOK->click();
-    EXPECT_EQ(core::Conn().Scalar("SELECT name FROM song WHERE id = ?1", {QString::fromLatin1(e.id)}).toString(),
+    const char* column = e.artist ? "namesong" : "name";
+    EXPECT_EQ(core::Conn()
+                  .Scalar(QStringLiteral("SELECT %1 FROM song WHERE id = ?1").arg(column), {QString::fromLatin1(e.id)})
+                  .toString(),
               QString::fromUtf8(e.typed));
-    EXPECT_EQ(w->grdList->CellText(e.row, 3), QString::fromUtf8(e.typed));
+    EXPECT_EQ(w->grdList->CellText(e.row, e.artist ? 4 : 3), QString::fromUtf8(e.typed));
   }
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }

@@ -7,6 +7,11 @@
 //   result's file, and beside the found rows put into a plain
 //   QStandardItemModel behind a shown QTableView, the window's events let in
 //   every 16 rows; the search's ratio is to the sum of the two;
+// - the search by a title no song holds ("qq"): every song read and none
+//   found, where the window's wait between two looks at its events is the
+//   longest; beside the same statement read on its own, whose longest wait
+//   for a row is the counter statement_longest_step_ms (the least a window
+//   reading it in one go would keep a click waiting);
 // - "เพิ่มทั้งหมด" of those rows into the empty export list, from the click to
 //   its end, beside the same plain model fill.
 // While the window works, a thread posts a "click" to it every 20 ms; the
@@ -45,6 +50,15 @@ namespace {
 
 constexpr int kSongsPerAlbum = 100;
 const QString kCode = QStringLiteral("1");
+
+// The searches measured: the field's button (optFind2) and the text.
+struct Search {
+  int button;
+  manager::ExportField field;
+  QString text;
+};
+const Search kSearches[] = {{3, manager::ExportField::Code, kCode},
+                            {0, manager::ExportField::Title, QStringLiteral("qq")}};
 
 // A generated library of `songs` songs with every file laid out, made once
 // per size and opened as the shared connection.
@@ -114,16 +128,32 @@ class ClickProbe : public QObject {
   std::chrono::steady_clock::time_point started_;
 };
 
-// The search's own statement and a stat() of every result's file, as the
-// window builds its path. Seconds; `found` gets the files there.
-double StatementAndStat(int& found) {
-  QElapsedTimer timer;
+// The search's statement read in one go, as the window once read it, and a
+// stat() of every result's file, as the window builds its path. Seconds;
+// `found` gets the files there, `longestStepMs` the longest wait for the
+// statement's next row (the first included): what a window that reads it so
+// waits between two looks at its events at least.
+double StatementAndStat(const Search& search, int& found, double& longestStepMs) {
+  static const char* const kFields[] = {"", "Song.name", "Album.nameAlbum", "Song.namesong", "Song.id"};
+  QElapsedTimer timer, step;
   timer.start();
+  step.start();
   found = 0;
-  for (auto rs = manager::ExportSongSearch::Open(manager::ExportField::Code, kCode); !rs.AtEnd(); rs.MoveNext()) {
+  longestStepMs = 0;
+  auto rs = core::Conn().Query(
+      QStringLiteral("SELECT Song.id, Song.name, Album.nameAlbum, Song.namesong, Song.sizeFile, Album.pathFile, "
+                     "Song.pathFileTo FROM Song INNER JOIN Album ON Song.idAlbum = Album.id WHERE %1 LIKE ?1 "
+                     "ORDER BY Song.id")
+          .arg(QLatin1String(kFields[int(search.field)])),
+      {QStringLiteral("%") + search.text + QStringLiteral("%")});
+  for (;;) {
+    longestStepMs = qMax(longestStepMs, step.nsecsElapsed() / 1e6);
+    if (rs.AtEnd()) break;
     const QByteArray path = QFile::encodeName(rs.Value(5).toString() + QLatin1Char('/') + rs.Value(6).toString());
     struct stat info;
     if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) ++found;
+    step.restart();
+    rs.MoveNext();
   }
   return timer.nsecsElapsed() / 1e9;
 }
@@ -149,25 +179,28 @@ double PlainModelFill(const platform::widgets::ListGrid& rows) {
   return timer.nsecsElapsed() / 1e9;
 }
 
-// The export window shown, set to search by code.
-std::unique_ptr<manager::frmExportMusic> ShownWindow() {
+// The export window shown, set to the search.
+std::unique_ptr<manager::frmExportMusic> ShownWindow(const Search& search = kSearches[0]) {
   auto window = std::make_unique<manager::frmExportMusic>();
   window->show();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  window->optFind2[3]->click();
-  window->txtFind->setText(kCode);
+  window->optFind2[search.button]->click();
+  window->txtFind->setText(search.text);
   return window;
 }
 
 void BM_ExportSearchThroughTheWindow(benchmark::State& state) {
   UseLibrary(int(state.range(0)));
-  auto window = ShownWindow();
+  const Search& search = kSearches[state.range(1)];
+  auto window = ShownWindow(search);
   ClickProbe probe;
-  double searchS = 0, statementS = 0, modelS = 0, worstMs = 0, worstAtS = 0;
+  double searchS = 0, statementS = 0, modelS = 0, worstMs = 0, worstAtS = 0, statementStepMs = 0;
   int found = 0;
   for (auto _ : state) {
-    statementS += StatementAndStat(found);
-    window->txtFind->setText(kCode);
+    double stepMs = 0;
+    statementS += StatementAndStat(search, found, stepMs);
+    statementStepMs = qMax(statementStepMs, stepMs);
+    window->txtFind->setText(search.text);
     probe.Start();
     QElapsedTimer timer;
     timer.start();
@@ -188,11 +221,13 @@ void BM_ExportSearchThroughTheWindow(benchmark::State& state) {
   state.counters["x_reference"] = searchS / (statementS + modelS);
   state.counters["worst_click_ms"] = worstMs;
   state.counters["worst_click_at_s"] = worstAtS;
+  state.counters["statement_longest_step_ms"] = statementStepMs;
 }
 BENCHMARK(BM_ExportSearchThroughTheWindow)
-    ->ArgName("songs")
-    ->Arg(20000)
-    ->Arg(200000)
+    ->ArgNames({"songs", "search"})  // search 0: code "1", 1: a title no song holds
+    ->Args({20000, 0})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1,15 +1,27 @@
 #include "manager/transfer/ExportListRows.h"
 
 #include "core/modMain.h"
+#include "library/FieldValues.h"
 #include "library/SizeText.h"
 #include "platform/basic/Basic.h"
 
 namespace manager {
+namespace {
+
+// The stored size as the main song list shows it ("16.76" of a stored
+// "16.759999999999998"); "-" when none is stored.
+QString SizeCellNumber(const QVariant& sizeFile) {
+  const QString stored = modMain::ChkNull(sizeFile);
+  if (stored == QStringLiteral("-")) return stored;
+  return library::fields::NumberText(library::fields::Number(sizeFile));
+}
+
+}  // namespace
 
 QStringList ExportListRow(int number, const QVariant& id, const QVariant& name, const QVariant& namesong,
                           const QVariant& sizeFile, const QString& path) {
   return {QString::number(number), id.toString(), modMain::ChkNull(name), modMain::ChkNull(namesong),
-          modMain::ChkNull(sizeFile) + QStringLiteral("MB."), path};
+          SizeCellNumber(sizeFile) + QStringLiteral("MB."), path};
 }
 
 double ExportSizeOfCell(const QString& sizeCell) { return platform::basic::Val(sizeCell.left(6)); }

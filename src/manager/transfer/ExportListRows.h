@@ -1,7 +1,9 @@
 #pragma once
 // The rows of the export window's two grids and the texts computed from them.
 // An export row has six cells: number; song id; title; artist; size text
-// ending in "MB." (as stored, e.g. "12.34MB."); full path of the media file.
+// ending in "MB." (the stored number as the main song list shows it, e.g.
+// "16.76MB." of a stored "16.759999999999998"; "-MB." when none is stored);
+// full path of the media file.
 #include <QList>
 #include <QStringList>
 #include <QVariant>

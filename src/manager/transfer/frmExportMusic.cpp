@@ -340,10 +340,10 @@ bool frmExportMusic::GetGrdList(const QString& text, platform::widgets::ListGrid
   SetSearchEnabled(false);
   const QString savedCaption = windowTitle();
   core::Guard(kObject, QStringLiteral("GetGrdList"), [&] {
-    auto rs = ExportSongSearch::Open(static_cast<ExportField>(findType), text);
+    ExportSongSearch found(static_cast<ExportField>(findType), text);
     grid.Clear();
-    if (rs.AtEnd()) return;
-    ListFoundSongs(rs, grid);
+    // Nothing found (and not stopped): the caption was not touched.
+    if (!ListFoundSongs(found, grid) && g_V != -1) return;
     setWindowTitle(savedCaption);
     g_V = 0;
     result = true;
@@ -363,16 +363,18 @@ struct FoundSong {
 
 }  // namespace
 
-// The statement's songs read in order on this thread, their files looked for
-// on another (ExportFileChecks), and those whose file is there listed in
-// blocks as the answers come, the window's events let in every few
-// milliseconds meanwhile. Ends early when the user stops the search or the
+// The songs found read in order on this thread, a stretch of codes at a time
+// (ExportSongSearch), their files looked for on another (ExportFileChecks),
+// and those whose file is there listed in blocks as the answers come, the
+// window's events let in every few milliseconds meanwhile. Ends early when the user stops the search or the
 // window closes (the rows listed so far stay); raises as the listing fails.
-void frmExportMusic::ListFoundSongs(platform::db::Recordset& rs, platform::widgets::ListGrid& grid) {
+// Returns whether the search found any song.
+bool frmExportMusic::ListFoundSongs(ExportSongSearch& rs, platform::widgets::ListGrid& grid) {
   ExportFileChecks checks;
   std::deque<FoundSong> asked;
   QHash<QString, QString> folders;  // stored album folder -> the paths' beginning
   bool nullFolder = false;          // the statement's next song has no album folder
+  bool anyFound = false;
   int n = 0;
   QString lastTitle;
   QElapsedTimer sinceCaption;
@@ -405,27 +407,31 @@ void frmExportMusic::ListFoundSongs(platform::db::Recordset& rs, platform::widge
   QElapsedTimer sinceStop;
   for (;;) {
     if (!stopping && !nullFolder && !rs.AtEnd() && asked.size() < kSongsAhead) {
-      if (rs.IsNull(5)) {
-        nullFolder = true;
+      if (!rs.HasRow()) {
+        rs.MoveNext();  // a stretch of codes without a match: the events may be due
+      } else if (rs.IsNull(5)) {
+        anyFound = nullFolder = true;
         continue;
+      } else {
+        anyFound = true;
+        const QString stored = rs.Value(5).toString();
+        auto known = folders.constFind(stored);
+        if (known == folders.constEnd()) known = folders.insert(stored, ExportFileChecks::FolderOf(stored));
+        const QString name = rs.Value(6).toString();
+        checks.Ask(stored, name);
+        asked.push_back({ExportListRow(0, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), *known + name),
+                         rs.Value(1).toString()});
+        rs.MoveNext();
       }
-      const QString stored = rs.Value(5).toString();
-      auto known = folders.constFind(stored);
-      if (known == folders.constEnd()) known = folders.insert(stored, ExportFileChecks::FolderOf(stored));
-      const QString name = rs.Value(6).toString();
-      checks.Ask(stored, name);
-      asked.push_back({ExportListRow(0, rs.Value(0), rs.Value(1), rs.Value(3), rs.Value(4), *known + name),
-                       rs.Value(1).toString()});
-      rs.MoveNext();
     } else if (asked.empty()) {
       break;
     } else {
       listAnswered(kMsWaitingForChecks);
     }
-    if (stopping && sinceStop.elapsed() >= kMsFinishingAfterStop) return;
+    if (stopping && sinceStop.elapsed() >= kMsFinishingAfterStop) return anyFound;
     if (pace.Due()) {
       listAnswered(0);
-      if (!pace.Yield()) return;
+      if (!pace.Yield()) return anyFound;
       if (g_V == -1 && !stopping) {
         stopping = true;
         sinceStop.start();
@@ -437,6 +443,7 @@ void frmExportMusic::ListFoundSongs(platform::db::Recordset& rs, platform::widge
       setWindowTitle(QStringLiteral("กำลังตรวจสอบสถานะไฟล์  : ") + lastTitle + QStringLiteral(" ..."));
     platform::Raise(platform::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
   }
+  return anyFound;
 }
 
 QString frmExportMusic::GetPath(const QString& songId) { return ExportSongSearch::GetPath(songId); }

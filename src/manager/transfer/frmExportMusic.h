@@ -29,10 +29,6 @@ namespace core {
 class BusyLoop;
 }
 
-namespace platform::db {
-class Recordset;
-}
-
 namespace platform::widgets {
 class ListGrid;
 class PictureButton;
@@ -42,6 +38,7 @@ class Slider;
 namespace manager {
 
 class ExportCopyRun;
+class ExportSongSearch;
 
 class frmExportMusic : public QDialog {
   Q_OBJECT
@@ -148,7 +145,7 @@ class frmExportMusic : public QDialog {
   void BuildSearchPanel();
   void BuildSidePanels();
   void SetSearchEnabled(bool on);
-  void ListFoundSongs(platform::db::Recordset& rs, platform::widgets::ListGrid& grid);
+  bool ListFoundSongs(ExportSongSearch& rs, platform::widgets::ListGrid& grid);
   void RunExport();
   void SongNotCopied(const QString& target, const QString& why);
   void SaveListAs();

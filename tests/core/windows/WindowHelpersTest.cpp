@@ -46,14 +46,49 @@ TEST_F(ScrollComboTest, CompletesFromTheListAndSelectsTheTail) {
 }
 
 TEST_F(ScrollComboTest, UnknownTextKeepsTheHeadAndSelectsNothing) {
-  combo.setEditText(QStringLiteral("xyz123"));
-  combo.lineEdit()->setModified(true);
-  combo.lineEdit()->setCursorPosition(3);
-  int position = 0;
-  core::ScrollCombo(&combo, position, 'Z', 0);
-  EXPECT_EQ(combo.currentText(), QStringLiteral("xyz"));  // text after the caret dropped
+  Type(QStringLiteral("xyz"), 'Z');
+  EXPECT_EQ(combo.currentText(), QStringLiteral("xyz"));
   EXPECT_EQ(combo.currentIndex(), -1);
   EXPECT_EQ(combo.lineEdit()->selectedText(), QString());
+}
+
+// Typed text changed since it was set, yet not typed at the end of the box:
+// a key released over a selection (Ctrl+A whose Ctrl was let go first after
+// a Backspace, the mouse), with the caret inside the text, or in a box left
+// empty leaves text, caret and selection as they are.
+TEST_F(ScrollComboTest, OnlyTextTypedAtTheEndCompletes) {
+  const struct {
+    const char* name;
+    const char* text;
+    int selectFrom, selectLength, caret;  // selectLength 0: no selection
+  } cases[] = {
+      {"all selected", "Ban", 0, 3, -1},
+      {"part selected by the mouse", "Bananas", 0, 2, -1},
+      {"selected backwards", "Ban", 3, -3, -1},
+      {"caret inside the text", "xyz123", 0, 0, 3},
+      {"empty", "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = QString::fromUtf8(c.text);
+    combo.setCurrentIndex(-1);
+    combo.setEditText(text);
+    QLineEdit* edit = combo.lineEdit();
+    edit->setModified(true);  // a Backspace or Delete came before
+    if (c.selectLength != 0)
+      edit->setSelection(c.selectFrom, c.selectLength);
+    else
+      edit->setCursorPosition(c.caret);
+    const QString selected = edit->selectedText();
+    const int caret = edit->cursorPosition();
+    int position = 0;
+    core::ScrollCombo(&combo, position, 'A', 0);
+    EXPECT_EQ(combo.currentText(), text);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(edit->selectedText(), selected);
+    EXPECT_EQ(edit->cursorPosition(), caret);
+  }
+  EXPECT_EQ(LogEntries(), 0);
 }
 
 TEST_F(ScrollComboTest, GivenPositionReplacesTheCaret) {
