@@ -72,8 +72,7 @@ void WriteCountCommitted(platform::db::Connection& db, const QString& songId) {
     afterCommit = AfterCommit();
   }
   if (afterCommit) afterCommit();
-  if (!counted) return;
-  if (!watch || !before) return;
+  if (!counted || !watch || !before) return;
   const std::optional<LibraryFileState> after = LibraryFileState::Of(db);
   if (after && LibraryFileState::OneCommitApart(*before, *after)) watch(db.FilePath(), *before, *after);
 }
