@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QVariantList>
 #include <memory>
 #include <sqlite3.h>
 
 #include "core/NameKeyFill.h"
-#include "core/SongChangeLog.h"
 #include "platform/basic/BasicError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -119,8 +119,6 @@ QStringList CreateStatements(Format format) {
     statements << QString::fromLatin1(kNameKeyColumn) << QString::fromLatin1(kNameKeyTrigger);
     for (const auto& index : kSearchIndexes) statements << QString::fromLatin1(index[1]);
     statements << QString::fromLatin1(kAlbumRowsIndex);
-    // Its triggers name the marks: the current format only.
-    statements << SongChangeLog::CreateStatements();
   }
   return statements;
 }
@@ -156,7 +154,25 @@ int DropIndexesNeedingOurFunctions(platform::db::Connection& connection) {
 
 namespace {
 
-// EnsureSearchIndexes without the change log.
+// The names of the table and triggers that logged the song list's changes
+// in libraries of earlier releases.
+const char* const kRetiredChangeLogTriggers[] = {"song_change_song_insert",  "song_change_song_delete",
+                                                 "song_change_song_update",  "song_change_album_insert",
+                                                 "song_change_album_delete", "song_change_album_update"};
+const char* const kRetiredChangeLogTable = "song_change";
+
+bool HoldsRetiredChangeLog(platform::db::Connection& connection) {
+  QVariantList names{QString::fromLatin1(kRetiredChangeLogTable)};
+  QStringList marks{QStringLiteral("?1")};
+  for (const char* trigger : kRetiredChangeLogTriggers) {
+    names << QString::fromLatin1(trigger);
+    marks << QStringLiteral("?%1").arg(names.size());
+  }
+  const QString sql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)").arg(marks.join(", "));
+  return connection.Scalar(sql, names).toLongLong() > 0;
+}
+
+// EnsureSearchIndexes without the retired change log's removal.
 bool MakeSearchIndexes(platform::db::Connection& connection) {
   const QString trigger = QStringLiteral("song_name_sort_key_stale");
   // The title index is the fill's to make (FillNameSortKeys).
@@ -192,10 +208,29 @@ bool MakeSearchIndexes(platform::db::Connection& connection) {
 
 bool EnsureSearchIndexes(platform::db::Connection& connection) {
   if (!MakeSearchIndexes(connection)) return false;
-  // Without it (an older format, a read-only file, a unique index), a
-  // reader of the song list reads in full where it would read what changed:
-  // the searches themselves lose nothing.
-  SongChangeLog::Ensure(connection);
+  DropRetiredChangeLog(connection);
+  return true;
+}
+
+QStringList RetiredChangeLogDropStatements() {
+  QStringList drops;
+  for (const char* trigger : kRetiredChangeLogTriggers)
+    drops << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger);
+  drops << QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(kRetiredChangeLogTable);
+  return drops;
+}
+
+bool DropRetiredChangeLog(platform::db::Connection& connection) {
+  if (!HoldsRetiredChangeLog(connection)) return true;
+  if (IsReadOnly(connection)) return false;
+  try {
+    platform::db::Transaction transaction(connection);
+    for (const QString& drop : RetiredChangeLogDropStatements()) connection.Execute(drop);
+    transaction.Commit();
+  } catch (const platform::BasicError&) {
+    // Busy with another program, or full: the next opening drops them.
+    return false;
+  }
   return true;
 }
 

@@ -21,7 +21,7 @@ enum class Format {
 };
 
 // The statements that create every table, index and trigger of a format,
-// in order (the current format's with the song change log).
+// in order.
 QStringList CreateStatements(Format format);
 // Whether the database holds an index of that name.
 bool HasIndex(platform::db::Connection& connection, const QString& name);
@@ -31,15 +31,14 @@ bool HasIndex(platform::db::Connection& connection, const QString& name);
 int DropIndexesNeedingOurFunctions(platform::db::Connection& connection);
 // Creates what the song searches walk when it is missing (song_vote: play
 // count order; the manager's lists' indexes), the title key column and its
-// trigger, and, in the current format, the song change log
-// (SongChangeLog::Ensure). The title index (song_name_key over the title's
+// trigger, and drops the song change log of earlier releases
+// (DropRetiredChangeLog). The title index (song_name_key over the title's
 // nameSortKey: Thai title order) is left to the title-key fill
 // (FillNameSortKeys), which makes it once the keys are in: one sorted build
 // rather than every key written into it at its own place. A read-only
 // database is left as it is, and a database busy with the other program is
 // tried again next time: the searches then run slower, never fail. True
-// when every one of them is there (the change log aside: without it only
-// the player's start reads its song list in full); the title order can be
+// when every one of them is there (the retired log aside); the title order can be
 // walked once the title index is there and no key is missing
 // (NameSortKeysComplete).
 bool EnsureSearchIndexes(platform::db::Connection& connection);
@@ -47,6 +46,14 @@ bool EnsureSearchIndexes(platform::db::Connection& connection);
 // its own; BasicError when the database is busy or full.
 void CreateTitleIndex(platform::db::Connection& connection);
 void DropTitleIndex(platform::db::Connection& connection);
+// Earlier releases kept a log of the song list's changes in the library
+// (the table song_change and its triggers song_change_*). These statements
+// drop whatever of it a library holds; DropRetiredChangeLog runs them in one
+// transaction where there is something to drop, changing nothing else. A
+// read-only library is left as it is, and a busy one is tried again at its
+// next opening: false in both cases.
+QStringList RetiredChangeLogDropStatements();
+bool DropRetiredChangeLog(platform::db::Connection& connection);
 // Creates, when missing, what the manager's song list of one album walks
 // (song_album_rows: an album's songs in code order, with what the list
 // shows). Read-only or busy as above; true when it is there.

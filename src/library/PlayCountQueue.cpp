@@ -31,14 +31,16 @@ const QString kObject = QStringLiteral("clsSong");
 constexpr char kThreadName[] = "tunora-counts";
 const QString kProcedure = QStringLiteral("saveDataVote");
 
-// One statement, so that a count written meanwhile by another program is not lost.
-void WriteCount(platform::db::Connection& db, const QString& songId) {
+// One statement, so that a count written meanwhile by another program is
+// not lost. Whether it changed exactly one row (none: the song is gone).
+bool WriteCount(platform::db::Connection& db, const QString& songId) {
   auto rs = db.Query(QStringLiteral("SELECT rowid, vote FROM song WHERE id = ?1 COLLATE NOCASE LIMIT 1"), {songId});
-  if (rs.AtEnd()) return;
+  if (rs.AtEnd()) return false;
   const QVariant rowid = rs.Value(0);
   if (rs.IsNull(1)) platform::Raise(platform::err::InvalidUseOfNull);
   rs.Close();
   db.Execute(QStringLiteral("UPDATE song SET vote = val(vote) + 1 WHERE rowid = ?1"), {rowid});
+  return sqlite3_changes(db.Handle()) == 1;
 }
 
 std::mutex watchLock;
@@ -46,22 +48,31 @@ PlayCountQueue::CommitWatch& Watch() {
   static auto* watch = new PlayCountQueue::CommitWatch;
   return *watch;
 }
+std::function<void()>& AfterCommit() {
+  static auto* call = new std::function<void()>;
+  return *call;
+}
 
 // The count in a transaction of its own, the library's state taken under
 // its lock before the count and again just after the commit; the watch is
-// told when nothing but the count came between.
+// told when the count changed one row and nothing but it came between. A
+// count that changed no row commits nothing: a commit of another program
+// seen after it is that program's, never taken for the count.
 void WriteCountCommitted(platform::db::Connection& db, const QString& songId) {
   using platform::db::LibraryFileState;
   db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
   const std::optional<LibraryFileState> before = LibraryFileState::WithinTransaction(db);
-  WriteCount(db, songId);
+  const bool counted = WriteCount(db, songId);
   db.Execute(QStringLiteral("COMMIT"));
   PlayCountQueue::CommitWatch watch;
+  std::function<void()> afterCommit;
   {
     const std::lock_guard<std::mutex> lock(watchLock);
     watch = Watch();
+    afterCommit = AfterCommit();
   }
-  if (!watch || !before) return;
+  if (afterCommit) afterCommit();
+  if (!counted || !watch || !before) return;
   const std::optional<LibraryFileState> after = LibraryFileState::Of(db);
   if (after && LibraryFileState::OneCommitApart(*before, *after)) watch(db.FilePath(), *before, *after);
 }
@@ -231,6 +242,11 @@ int PlayCountQueue::Finish(int ms) { return TheWriter().Finish(std::chrono::mill
 void PlayCountQueue::WatchCommits(CommitWatch watch) {
   const std::lock_guard<std::mutex> lock(watchLock);
   Watch() = std::move(watch);
+}
+
+void PlayCountQueue::AfterCommitForTests(std::function<void()> call) {
+  const std::lock_guard<std::mutex> lock(watchLock);
+  AfterCommit() = std::move(call);
 }
 
 }  // namespace library

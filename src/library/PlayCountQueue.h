@@ -53,6 +53,10 @@ class PlayCountQueue {
   using CommitWatch = std::function<void(const QString& library, const platform::db::LibraryFileState& before,
                                          const platform::db::LibraryFileState& after)>;
   static void WatchCommits(CommitWatch watch);
+  // For tests: called on the writer's thread right after each count's
+  // commit, before the library's state is looked at again (another
+  // program's commit landing there). Empty: none.
+  static void AfterCommitForTests(std::function<void()> call);
 };
 
 }  // namespace library

@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include "core/Schema.h"
-#include "core/SongChangeLog.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/SqlFunctions.h"
 #include "upgrade/BulkTitleKeys.h"
@@ -96,17 +95,6 @@ QString SorterThreadsPragma() {
   return QStringLiteral("PRAGMA threads=%1").arg(helpers);
 }
 
-// What holds the song change log's names in the source (a tool's
-// leftovers): dropped before the keys' fill, so that nothing logs it. The
-// log itself is made last, empty.
-QStringList ChangeLogDropStatements() {
-  QStringList drops;
-  for (const QString& create : core::schema::SongChangeLog::CreateStatements())  // "CREATE <TYPE> <name> ..."
-    drops << QStringLiteral("DROP %1 IF EXISTS %2").arg(create.section(QLatin1Char(' '), 1, 1),
-                                                        create.section(QLatin1Char(' '), 2, 2));
-  return drops;
-}
-
 }  // namespace
 
 bool UpgradedCopy::AddMarkColumns() {
@@ -119,17 +107,17 @@ bool UpgradedCopy::AddMarkColumns() {
   // Both columns in one transaction: a table never ends up with only one.
   // The library is made whole for the player in the same step: every
   // title's sort key, then the search indexes over them, so that its first
-  // start fills none; last, the song change log, empty (the fill's updates
-  // are no changes a reader has to follow). The copy is nobody's until it
-  // is installed: its journal stays in memory (a run killed meanwhile
-  // leaves a copy that the next run removes, never one that is installed),
-  // and it is not synced (see Build). The indexes are sorted on several
-  // cores.
+  // start fills none. What holds the names of the song change log earlier
+  // releases kept goes first, as every opening of a library drops it. The
+  // copy is nobody's until it is installed: its journal stays in memory (a
+  // run killed meanwhile leaves a copy that the next run removes, never one
+  // that is installed), and it is not synced (see Build). The indexes are
+  // sorted on several cores.
   bool ok = platform::db::RegisterSqlFunctions(copy.handle()) == SQLITE_OK &&
             copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) &&
             copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) && copy.Exec(SorterThreadsPragma()) &&
             copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-  for (const QString& statement : ChangeLogDropStatements()) ok = ok && copy.Exec(statement);
+  for (const QString& statement : core::schema::RetiredChangeLogDropStatements()) ok = ok && copy.Exec(statement);
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
   for (const QString& statement : core::schema::TitleKeyColumnStatements(ok && HasKeyColumn(copy.handle())))
     ok = ok && copy.Exec(statement);
@@ -139,7 +127,6 @@ bool UpgradedCopy::AddMarkColumns() {
     error_ = keysError;
   }
   for (const QString& statement : core::schema::SearchIndexStatements()) ok = ok && copy.Exec(statement);
-  for (const QString& statement : core::schema::SongChangeLog::CreateStatements()) ok = ok && copy.Exec(statement);
   ok = ok && copy.Exec(QStringLiteral("COMMIT"));
   if (!ok) {
     if (error_.isEmpty()) error_ = copy.error();

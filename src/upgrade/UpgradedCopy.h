@@ -22,9 +22,10 @@ class UpgradedCopy {
   // folder; false when the folder is missing or the source cannot be read.
   bool Build(const QString& sourcePath);
   // Adds TimeStart and TimeStop (text of at most 50 characters, no value in the
-  // existing rows) to table song, both or neither, with the search indexes,
-  // every song's title sort key and an empty song change log in the same
-  // transaction; false when song is missing or already has either column.
+  // existing rows) to table song, both or neither, with the search indexes
+  // and every song's title sort key in the same transaction, dropping what
+  // it holds of the change log earlier releases kept; false when song is
+  // missing or already has either column.
   bool AddMarkColumns();
 
   // Removes the copies (".<target name>.upgrade-XXXXXX", their journals and

@@ -16,7 +16,6 @@
 #include "LibraryFixture.h"
 #include "core/Flavour.h"
 #include "core/Schema.h"
-#include "core/SongChangeLog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/basic/BasicError.h"
@@ -102,16 +101,13 @@ TEST_F(UpgradeRunTest, UpgradesOldLibraryOverTargetKeepsOldTargetAndRegistersIt)
          {"song_vote", "song_name_key", "song_vote_played", "song_name_prefix", "album_shown", "song_album_rows"})
       EXPECT_TRUE(core::schema::HasIndex(db, index)) << index;
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name = 'song_name_sort_key_stale'").toInt(), 1);
-    // The song change log whole, and empty: the keys' fill logged nothing.
-    const auto mark = core::schema::SongChangeLog::MarkOf(db);
-    EXPECT_TRUE(mark.has_value());
-    EXPECT_EQ(mark.value_or(core::schema::SongChangeLog::Mark{-1, -1}).last, 0);
+    // No log of changes: nothing in the library serves a cache.
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 0);
   }
   EXPECT_EQ(test::Bytes(source), sourceBefore);
   // The stock shell reads the library through and through, in its pages of
-  // 16 KiB, and finds the log empty.
-  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check; PRAGMA page_size; SELECT count(*) FROM song_change;"),
-            "ok\n16384\n0");
+  // 16 KiB.
+  EXPECT_EQ(StockShell(target, "PRAGMA integrity_check; PRAGMA page_size;"), "ok\n16384");
 
   // The old target is kept, whole.
   const QStringList kept = QDir(BackupFolderFor(target)).entryList(QDir::Files);
@@ -199,9 +195,10 @@ TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {
   EXPECT_EQ(test::SongTitles(target).first(), "รักเธอ");
 }
 
-// A tool left objects under the change log's names in the older library:
-// the upgraded one has the log as ours makes it, empty, and logging.
-TEST_F(UpgradeRunTest, TheLogsNamesTakenInTheSourceEndWithAWholeLog) {
+// An older library holding a log of changes as earlier releases kept it
+// (here one whose trigger refuses every update): the upgraded one holds
+// none of it, and its songs are written to as any.
+TEST_F(UpgradeRunTest, AChangeLogInTheSourceIsNotCarriedOver) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
   ASSERT_EQ(StockShell(source, "CREATE TABLE song_change (x); INSERT INTO song_change VALUES (1);"
                                "CREATE TRIGGER song_change_song_update AFTER UPDATE ON song "
@@ -213,12 +210,10 @@ TEST_F(UpgradeRunTest, TheLogsNamesTakenInTheSourceEndWithAWholeLog) {
 
   ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
   modODBC::Conn().Close();
-  EXPECT_EQ(StockShell(target, "SELECT count(*) FROM song_change; UPDATE song SET name = 'x' WHERE id = '10001';"
-                               "SELECT count(DISTINCT song) FROM song_change;"),
-            "0\n1");
-  platform::db::Connection db;
-  db.OpenFile(target);
-  EXPECT_TRUE(core::schema::SongChangeLog::MarkOf(db).has_value());
+  EXPECT_EQ(StockShell(target, "UPDATE song SET name = 'x' WHERE id = '10001';"
+                               "SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%';"
+                               "SELECT name FROM song WHERE id = '10001';"),
+            "0\nx");
 }
 
 // The copy is written unsynced; its bytes must reach the disk before it

@@ -568,19 +568,18 @@ TEST_P(WindowsDisk, TheSongListKeptFromTheStartBeforeSeesTheAlbumFolderChange) {
     player::TvSongIndex list;
     return player::TvSongListSnapshot(db).Load(list);
   };
-  // Kept only where the disk's file system moves a folder's times on every
-  // change: the system's own drivers, not the FUSE ones (the FAT one here
-  // keeps them when a file goes).
-  const bool keeps = platform::FolderStamp::KeptOnEveryChange(QFile::encodeName(album).constData());
+  // Never kept from a stick other computers write: its FUSE driver here may
+  // keep a folder's times when a file goes (the FAT one does), and the
+  // system's own drivers for it are no better witnesses.
   EXPECT_EQ(listed(), QStringList{"90001"});
   core::schema::NameKeyFill::Wait();  // the title index, if the library lacked it
   EXPECT_EQ(listed(), QStringList{"90001"});
-  EXPECT_EQ(kept(), keeps);
+  EXPECT_FALSE(kept());
   ASSERT_TRUE(QFile(album + "/90002.dat").open(QIODevice::WriteOnly));
   EXPECT_FALSE(kept());
   age();
   EXPECT_EQ(listed(), (QStringList{"90001", "90002"}));
-  EXPECT_EQ(kept(), keeps);
+  EXPECT_FALSE(kept());
   ASSERT_TRUE(QFile::remove(album + "/90001.dat"));
   EXPECT_FALSE(kept());
   EXPECT_EQ(listed(), QStringList{"90002"});

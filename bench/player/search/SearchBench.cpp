@@ -259,8 +259,8 @@ BENCHMARK(BM_RealPlayerStart)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime
     ->Iterations(3)->Repetitions(3);
 
 // The same starts with the song list's snapshot gone before each (the
-// program folder's cache emptied), as the first start on a library, or
-// after a change its change log cannot answer for: every song read and
+// program folder's cache emptied), as the first start on a library, or the
+// start after any change but the player's own counts: every song read and
 // every folder listed.
 void BM_RealPlayerStartFullRead(benchmark::State& state) {
   const bool songs = state.range(0) != 0;
@@ -454,7 +454,7 @@ void EndTheLastEvening(const QString& home) {
   qputenv("XDG_CACHE_HOME", cache);
 }
 
-// The starts after such an import, which the start reads alone: the
+// The starts after such an import, which read the library in full: the
 // library (a copy of its own, library:1) and the empty one (library:0)
 // given the same import before each start.
 void BM_RealPlayerStartAfterImport(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/db/Connection.h"
+#include "platform/fso/FolderStamp.h"
 
 namespace platform::db {
 namespace {
@@ -36,6 +37,8 @@ std::optional<LibraryFileState> ReadUnderLock(sqlite3* handle, const QString& pa
   s.size = std::uint64_t(info.st_size);
   s.modifiedSeconds = info.st_mtim.tv_sec;
   s.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  s.changedSeconds = info.st_ctim.tv_sec;
+  s.changedNanoseconds = info.st_ctim.tv_nsec;
   s.changeCounter = BigEndian32(header + 24);
   s.pages = BigEndian32(header + 28);
   return s;
@@ -64,6 +67,10 @@ std::optional<LibraryFileState> LibraryFileState::WithinTransaction(Connection& 
   if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
     return std::nullopt;
   return ReadUnderLock(handle, path);
+}
+
+bool LibraryFileState::Settled() const {
+  return FolderStamp::SettledTime(modifiedSeconds) && FolderStamp::SettledTime(changedSeconds);
 }
 
 bool LibraryFileState::OneCommitApart(const LibraryFileState& before, const LibraryFileState& after) {

@@ -2,9 +2,9 @@
 // A library file's state as far as a change to it shows: SQLite's change
 // counter, which every commit of any program moves (in rollback-journal
 // mode), and the page count, both from the file's header as SQLite's own
-// file handle reads it, with the file's device, inode, size and modification
-// time (which a journal rolled back, or a write that leaves the counter as it
-// was, still moves).
+// file handle reads it, with the file's device, inode, size, modification
+// and change times (which a journal rolled back, a file copied over it, or
+// a write that leaves the counter as it was, still move).
 #include <cstdint>
 #include <optional>
 
@@ -15,8 +15,15 @@ class Connection;
 struct LibraryFileState {
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0, changedNanoseconds = 0;
   std::uint32_t changeCounter = 0, pages = 0;
   bool operator==(const LibraryFileState&) const = default;
+
+  // Whether both times lie beyond the system clock's grain of now
+  // (FolderStamp::SettledTime): a write within that grain may leave them
+  // as they are, and a program in SQLite's exclusive locking mode moves the
+  // counter once for many commits, so a state that recent proves nothing.
+  bool Settled() const;
 
   // The state of the library `db` has open, read under a short read
   // transaction of its own, so that no commit lands while it is read. Only

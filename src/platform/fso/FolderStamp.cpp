@@ -39,20 +39,25 @@ std::optional<FolderStamp> FolderStamp::OfPath(const char* path, int parent, con
   return StampOfStat(info);
 }
 
-bool FolderStamp::Settled() const {
+bool FolderStamp::SettledTime(std::int64_t seconds) {
   // The clock the system stamps files with.
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   const std::int64_t nowSeconds = std::int64_t(now.tv_sec) + clockAhead.load(std::memory_order_relaxed);
-  const auto settled = [&](std::int64_t seconds) { return seconds + kGrainSeconds < nowSeconds; };
-  return settled(modifiedSeconds) && settled(changedSeconds);
+  return seconds + kGrainSeconds < nowSeconds;
 }
+
+bool FolderStamp::Settled() const { return SettledTime(modifiedSeconds) && SettledTime(changedSeconds); }
 
 bool FolderStamp::KeptOnEveryChange(const char* path) {
   struct statfs info;
   if (::statfs(path, &info) != 0) return false;
+  return KeptOnEveryChange(static_cast<unsigned long>(info.f_type));
+}
+
+bool FolderStamp::KeptOnEveryChange(unsigned long fileSystemType) {
   // The magic numbers of <linux/magic.h> and the file systems' own headers.
-  switch (static_cast<unsigned long>(info.f_type)) {
+  switch (fileSystemType) {
     case 0xEF53:      // ext2, ext3, ext4
     case 0x58465342:  // xfs
     case 0x9123683E:  // btrfs
@@ -60,9 +65,6 @@ bool FolderStamp::KeptOnEveryChange(const char* path) {
     case 0x2FC12FC1:  // zfs
     case 0x01021994:  // tmpfs
     case 0x794C7630:  // overlayfs
-    case 0x4D44:      // vfat, msdos
-    case 0x2011BAB0:  // exfat
-    case 0x7366746E:  // ntfs3
       return true;
     default:
       return false;

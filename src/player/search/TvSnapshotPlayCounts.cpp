@@ -16,7 +16,7 @@ namespace player {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'C', 'N', 'T', '1'};
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 constexpr char kSuffix[] = ".counted";
 
 // The list this program took or kept, and where counts moved its library.

@@ -4,8 +4,9 @@
 // Every song played commits its count to the library, and so moves the
 // state a kept list (TvSongListSnapshot) answers from: after an evening of
 // songs the next start would read the whole library again for a column the
-// list does not hold. When PlayCountQueue tells that a count was the only
-// commit between two looks at the library (both under SQLite's lock), and
+// list does not hold. When PlayCountQueue tells that a count changed one
+// row and was the only commit between two looks at the library (both under
+// SQLite's lock), and
 // the first look is the state the list stands for, the state after it is
 // written beside the snapshot, in "songlist-<hash>.counted": the snapshot's
 // own state and the state the counts left. A start that finds the library in

@@ -107,7 +107,7 @@ bool TvSnapshotReader::TakeBytes(void* into, std::size_t bytes) {
 bool TvSnapshotReader::Bytes(std::string& bytes) {
   std::uint64_t size = 0;
   if (!Count(size)) return false;
-  bytes.reserve(WithRoom(size));
+  bytes.reserve(size);
   TakePagesAhead(bytes.data(), size);
   bytes.resize(size);
   return Take(bytes.data(), size);

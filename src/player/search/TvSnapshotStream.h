@@ -53,9 +53,6 @@ class TvSnapshotReader {
   bool Count(std::uint64_t& count, std::size_t itemBytes = 1) {
     return Value(count) && count < kMostItems && count <= Left() / itemBytes;
   }
-  // The arrays taken from here on are given room to grow by a sixteenth
-  // (room not written costs no memory): a list brought up to date in place.
-  void LeaveRoomToGrow() { roomToGrow_ = true; }
   bool Bytes(std::string& bytes);
   bool Bytes(QByteArray& bytes);
   bool Text(QString& text);
@@ -63,7 +60,7 @@ class TvSnapshotReader {
   bool Array(std::vector<T, A>& items) {
     std::uint64_t size = 0;
     if (!Count(size, sizeof(T))) return false;
-    items.reserve(WithRoom(size));
+    items.reserve(size);
     TakePagesAhead(items.data(), size * sizeof(T));
     items.resize(size);
     return Take(items.data(), size * sizeof(T));
@@ -86,8 +83,6 @@ class TvSnapshotReader {
   static void TakePagesAhead(void* at, std::size_t bytes);
   bool Fill();
   bool ReadFully(char* out, std::size_t bytes);
-  std::size_t WithRoom(std::size_t size) const { return roomToGrow_ ? size + size / 16 + 1024 : size; }
-  bool roomToGrow_ = false;
   int fd_;
   std::uint64_t fileSize_;
   std::unique_ptr<char[]> buffer_;

@@ -9,7 +9,6 @@ namespace player {
 
 void TvSongBatch::Reserve(std::size_t rows, std::size_t cellBytes, std::size_t writtenBytes) {
   rows_.reserve(rows);
-  rowids_.reserve(rows);
   cells_.reserve(cellBytes != 0 ? cellBytes : rows * 128);
   platform::CommitPages(rows_.data() + rows_.size(), (rows_.capacity() - rows_.size()) * sizeof(std::uint32_t));
   const std::size_t written = std::min(writtenBytes, cells_.capacity());

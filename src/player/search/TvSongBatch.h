@@ -1,6 +1,6 @@
 #pragma once
 // A batch of the song list's rows as copied out of SQLite, in title order:
-// each row's rowid and cells (id, name, namesong, pathFileTo, TimeStart, TimeStop,
+// each row's cells (id, name, namesong, pathFileTo, TimeStart, TimeStop,
 // idAlbum) back to back, each cell's length written before it, seven bits a
 // byte; then, once the files have been looked for, per row the album that
 // holds its file (kNoAlbum: none; kSeveralAlbums: the albums in several).
@@ -26,16 +26,14 @@ class TvSongBatch {
   // are known to fill, taken at once instead of a fault per page.
   void Reserve(std::size_t rows, std::size_t cellBytes = 0, std::size_t writtenBytes = 0);
   std::size_t CellBytes() const { return cells_.size(); }
-  // Adds the row of that rowid; cell(c) gives its cell c.
+  // Adds a row; cell(c) gives its cell c.
   template <class Cell>
-  void AddRow(std::int64_t rowid, const Cell& cell) {
+  void AddRow(const Cell& cell) {
     rows_.push_back(std::uint32_t(cells_.size()));
-    rowids_.push_back(rowid);
     for (int c = 0; c < kCells; ++c) PutCell(cell(c));
   }
   std::size_t size() const { return rows_.size(); }
   Cells CellsOf(std::size_t row) const;
-  std::int64_t RowidOf(std::size_t row) const { return rowids_[row]; }
 
   // Where each row's file is: the look's answer, row by row.
   std::vector<std::int32_t> album;
@@ -45,7 +43,6 @@ class TvSongBatch {
   void PutCell(std::string_view cell);
 
   std::vector<std::uint32_t> rows_;  // where each row's cells begin in cells_
-  std::vector<std::int64_t> rowids_;
   std::string cells_;
 };
 

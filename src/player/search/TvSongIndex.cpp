@@ -102,7 +102,6 @@ TvSongIndex& TvSongIndex::operator=(TvSongIndex&& other) noexcept {
   fields_ = std::move(other.fields_);
   paths_ = std::move(other.paths_);
   pathStart_ = std::move(other.pathStart_);
-  rowid_ = std::move(other.rowid_);
   fallback_ = std::move(other.fallback_);
   fallbackIds_ = std::move(other.fallbackIds_);
   holds_ = std::move(other.holds_);
@@ -130,7 +129,6 @@ void TvSongIndex::Empty(bool keepRoom) {
   fields_.clear();
   paths_.clear();
   pathStart_.assign(1, 0);
-  rowid_.clear();
   fallback_.clear();
   fallbackIds_.clear();
   for (auto& bits : holds_) {
@@ -283,7 +281,6 @@ void TvSongIndex::Reserve(int songs, std::size_t pathBytes, std::size_t textByte
   start_.reserve(n + 1);
   pathStart_.reserve(n + 1);
   fields_.reserve(n);
-  rowid_.reserve(n);
   reservedWords_ = n / 64 + 1;
   // Written once from start to end while the list is read.
   platform::AdviseLargePages(text_.data(), text_.capacity());
@@ -416,11 +413,6 @@ void TvSongIndex::AppendRange(const TvSongIndex& part, int from, int to) {
   AppendBytes(paths_, {part.paths_.data() + pathFrom, part.pathStart_[last] - pathFrom});
   for (std::size_t k = first + 1; k <= last; ++k)
     pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k] - pathFrom));
-  // The rows stay known only while every song's is.
-  if (rowid_.size() == base && part.RowidsKnown())
-    rowid_.insert(rowid_.end(), part.rowid_.begin() + std::ptrdiff_t(first), part.rowid_.begin() + std::ptrdiff_t(last));
-  else
-    rowid_.clear();
   for (auto i = std::lower_bound(part.fallbackIds_.begin(), part.fallbackIds_.end(), from);
        i != part.fallbackIds_.end() && *i < to; ++i) {
     const int at = int(base) + (*i - from);
@@ -437,147 +429,6 @@ void TvSongIndex::AppendRange(const TvSongIndex& part, int from, int to) {
     if (into.size() < words) GrowBits(into, std::max(words, reservedWords_));
     OrBits(bits, first, n, into, base);
   }
-}
-
-namespace {
-
-// Moves runs within one array to where they go, the runs in the order the
-// array holds them and their places apart: those moving down first, front
-// to back, then those moving up, back to front, so that no run is written
-// over before it moved.
-template <typename Run, typename MoveRun>
-void MoveRuns(const std::vector<Run>& runs, MoveRun move) {
-  for (std::size_t k = 0; k < runs.size(); ++k)
-    if (runs[k].to < runs[k].from) move(runs[k]);
-  for (std::size_t k = runs.size(); k-- > 0;)
-    if (runs[k].to > runs[k].from) move(runs[k]);
-}
-
-template <typename T, typename Run>
-void MoveWithin(T* array, const Run& run) {
-  std::memmove(array + run.to, array + run.from, run.count * sizeof(T));
-}
-
-}  // namespace
-
-void TvSongIndex::Splice(const std::vector<Piece>& pieces, const TvSongIndex& fresh) {
-  Settle();
-  // Where each piece comes from and where it lands: its songs, its text
-  // bytes and its path bytes.
-  std::vector<Move> songs, texts, paths;
-  std::size_t songEnd = 0, textEnd = 0, pathEnd = 0;
-  bool rowids = RowidsKnown();
-  for (const Piece& p : pieces) {
-    const TvSongIndex& from = p.fresh ? fresh : *this;
-    const auto first = std::size_t(p.from), last = std::size_t(p.to);
-    songs.push_back({first, songEnd, last - first});
-    texts.push_back({from.start_[first], textEnd, from.start_[last] - from.start_[first]});
-    paths.push_back({from.pathStart_[first], pathEnd, from.pathStart_[last] - from.pathStart_[first]});
-    songEnd += last - first;
-    textEnd += texts.back().count;
-    pathEnd += paths.back().count;
-    if (p.fresh) rowids = rowids && fresh.RowidsKnown();
-  }
-  // Room for the longer of the list and what it becomes.
-  text_.resize(std::max(text_.size(), textEnd));
-  paths_.resize(std::max(paths_.size(), pathEnd));
-  const std::size_t songRoom = std::max(std::size_t(count_), songEnd);
-  fields_.resize(songRoom);
-  start_.resize(songRoom + 1);
-  pathStart_.resize(songRoom + 1);
-  if (rowids) rowid_.resize(songRoom);
-  // This list's own pieces first, within it; each song's offsets moved by
-  // as much as its bytes.
-  std::vector<Move> ownSongs, ownTexts, ownPaths;
-  std::vector<std::int64_t> textShift, pathShift;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (pieces[k].fresh) continue;
-    ownSongs.push_back(songs[k]);
-    ownTexts.push_back(texts[k]);
-    ownPaths.push_back(paths[k]);
-  }
-  MoveRuns(ownTexts, [&](const Move& run) { MoveWithin(text_.data(), run); });
-  MoveRuns(ownPaths, [&](const Move& run) { MoveWithin(paths_.data(), run); });
-  for (std::size_t k = 0; k < ownSongs.size(); ++k) {
-    // How far each piece's bytes moved: its songs' offsets move as far.
-    textShift.push_back(std::int64_t(ownTexts[k].to) - std::int64_t(ownTexts[k].from));
-    pathShift.push_back(std::int64_t(ownPaths[k].to) - std::int64_t(ownPaths[k].from));
-  }
-  MoveRuns(ownSongs, [&](const Move& run) {
-    MoveWithin(fields_.data(), run);
-    MoveWithin(start_.data(), run);
-    MoveWithin(pathStart_.data(), run);
-    if (rowids) MoveWithin(rowid_.data(), run);
-  });
-  for (std::size_t k = 0; k < ownSongs.size(); ++k)
-    for (std::size_t i = ownSongs[k].to; i < ownSongs[k].to + ownSongs[k].count; ++i) {
-      start_[i] = std::uint32_t(std::int64_t(start_[i]) + textShift[k]);
-      pathStart_[i] = std::uint32_t(std::int64_t(pathStart_[i]) + pathShift[k]);
-    }
-  // Then the fresh songs into the places left for them.
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    if (!pieces[k].fresh) continue;
-    const Move &song = songs[k], &text = texts[k], &path = paths[k];
-    std::memcpy(text_.data() + text.to, fresh.text_.data() + text.from, text.count);
-    std::memcpy(paths_.data() + path.to, fresh.paths_.data() + path.from, path.count);
-    std::copy_n(fresh.fields_.begin() + std::ptrdiff_t(song.from), song.count, fields_.begin() + std::ptrdiff_t(song.to));
-    if (rowids)
-      std::copy_n(fresh.rowid_.begin() + std::ptrdiff_t(song.from), song.count, rowid_.begin() + std::ptrdiff_t(song.to));
-    for (std::size_t i = 0; i < song.count; ++i) {
-      start_[song.to + i] = std::uint32_t(fresh.start_[song.from + i] - text.from + text.to);
-      pathStart_[song.to + i] = std::uint32_t(fresh.pathStart_[song.from + i] - path.from + path.to);
-    }
-  }
-  text_.resize(textEnd);
-  paths_.resize(pathEnd);
-  fields_.resize(songEnd);
-  start_.resize(songEnd + 1);
-  start_[songEnd] = std::uint32_t(textEnd);
-  pathStart_.resize(songEnd + 1);
-  pathStart_[songEnd] = std::uint32_t(pathEnd);
-  if (rowids)
-    rowid_.resize(songEnd);
-  else
-    rowid_.clear();
-  SpliceTextSongs(pieces, songs, fresh);
-  SpliceBits(pieces, songs, songEnd, fresh);
-  count_ = int(songEnd);
-}
-
-void TvSongIndex::SpliceTextSongs(const std::vector<Piece>& pieces, const std::vector<Move>& songs,
-                                  const TvSongIndex& fresh) {
-  if (fallbackIds_.empty() && fresh.fallbackIds_.empty()) return;
-  std::unordered_map<int, TvSong> fallback;
-  std::vector<int> ids;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    const TvSongIndex& from = pieces[k].fresh ? fresh : *this;
-    for (auto i = std::lower_bound(from.fallbackIds_.begin(), from.fallbackIds_.end(), pieces[k].from);
-         i != from.fallbackIds_.end() && *i < pieces[k].to; ++i) {
-      const int at = int(songs[k].to) + (*i - pieces[k].from);
-      fallback.emplace(at, from.fallback_.at(*i));
-      ids.push_back(at);
-    }
-  }
-  fallback_ = std::move(fallback);
-  fallbackIds_ = std::move(ids);
-}
-
-void TvSongIndex::SpliceBits(const std::vector<Piece>& pieces, const std::vector<Move>& songs, std::size_t songCount,
-                             const TvSongIndex& fresh) {
-  // Each byte value's bits made anew in one spare array, which then takes
-  // the old one's place and room for the next value.
-  const std::size_t words = songCount / 64 + 1;
-  std::vector<std::uint64_t> made;
-  for (std::size_t b = 0; b < holds_.size(); ++b) {
-    if (holds_[b].empty() && fresh.holds_[b].empty()) continue;
-    made.assign(words, 0);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      const TvSongIndex& from = pieces[k].fresh ? fresh : *this;
-      OrBits(from.holds_[b], songs[k].from, songs[k].count, made, songs[k].to);
-    }
-    holds_[b].swap(made);
-  }
-  reservedWords_ = std::max(reservedWords_, words);
 }
 
 QVector<int> TvSongIndex::Find(const QString& text) const {

@@ -103,7 +103,6 @@ class TvSongIndex {
   // Reads the list through the members below, and keeps it.
   friend class TvSongListRead;
   friend class TvSongListSnapshot;
-  friend class TvSongListPatch;
   // Field lengths in bytes of a packed song; the artist takes the rest.
   struct Fields {
     std::uint16_t id, album, path, start, stop, title;
@@ -131,26 +130,6 @@ class TvSongIndex {
   void Append(const TvSongIndex& part);
   // Adds songs [from, to) of another list after this one's, in their order.
   void AppendRange(const TvSongIndex& part, int from, int to);
-  // A run of songs [from, to) of this list, or of another one (fresh).
-  struct Piece {
-    bool fresh = false;
-    int from = 0, to = 0;
-  };
-  // Makes this list the pieces one after another, as AppendRange would make
-  // them into an empty list, in place: this list's pieces in ascending order
-  // and apart, its songs that no piece names dropped. Each song's bytes move
-  // once, within the room the list has (grown, a copy of the whole, only
-  // where it lacks room): a list of 200,000 songs brought up to date after
-  // a few changes takes no second list's pages.
-  void Splice(const std::vector<Piece>& pieces, const TvSongIndex& fresh);
-  // A run of elements of one array moved within it: from where to where, how many.
-  struct Move {
-    std::size_t from, to, count;
-  };
-  // Splice's songs kept as text, and its bits of the bytes each song holds.
-  void SpliceTextSongs(const std::vector<Piece>& pieces, const std::vector<Move>& songs, const TvSongIndex& fresh);
-  void SpliceBits(const std::vector<Piece>& pieces, const std::vector<Move>& songs, std::size_t songCount,
-                  const TvSongIndex& fresh);
   // Empties the list, keeping the room it had for the next songs.
   void ClearKeepingRoom();
   void Empty(bool keepRoom);
@@ -211,11 +190,6 @@ class TvSongIndex {
   std::vector<Fields, TvRawAllocator<Fields>> fields_;
   Bytes paths_;                        // packed paths as stored
   std::vector<std::uint32_t, TvRawAllocator<std::uint32_t>> pathStart_{0};
-  // The library row (rowid) each song was read from, when the read knew
-  // them all (a list made by Add has none): what a later start brings up
-  // to date from the rows changed since (TvSongListPatch).
-  std::vector<std::int64_t, TvRawAllocator<std::int64_t>> rowid_;
-  bool RowidsKnown() const { return rowid_.size() == std::size_t(count_); }
   std::unordered_map<int, TvSong> fallback_;  // songs whose text cannot be packed
   std::vector<int> fallbackIds_;               // ascending
   // Per byte value, one bit per song holding it.

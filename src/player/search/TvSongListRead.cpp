@@ -101,48 +101,6 @@ void TvSongListRead::Run() {
   FinishList();
 }
 
-void TvSongListRead::ReadRows(const std::vector<std::int64_t>& rowids) {
-  list_.Clear();
-  KeepPageCacheSmall(db_);
-  // The caller walks the title index: the folders' stamps are noted.
-  titleKeys_ = TvTitleRead::Keys::All;
-  TitleRead(db_.Handle()).ReadRows(rowids, titled_);
-  ReadAlbumsOfRowsRead();
-}
-
-void TvSongListRead::ReadAlbumsOfRowsRead() {
-  // Each album id of the rows once (ids alike but for letter case are one,
-  // as the join compares them), its rows in rowid order.
-  TvSqlRows rows(db_.Handle(), QStringLiteral("SELECT id, nameAlbum, pathFile FROM album WHERE id = ?1 ORDER BY rowid"));
-  TvAlbumIds asked;
-  for (const TvSongBatch& batch : titled_)
-    for (std::size_t r = 0; r < batch.size(); ++r) {
-      const std::string_view id = batch.CellsOf(r)[TvSongBatch::kAlbumCell];
-      if (asked.Add(id, 0) != TvAlbumIds::kNone) continue;
-      rows.Bind(1, SQLITE_TEXT, id, 0);
-      while (rows.Next()) AddAlbumRow(rows);
-      rows.Reset();
-    }
-}
-
-void TvSongListRead::PackRowsRead() {
-  ListFolders(AlbumsOfRowsRead());
-  LookForFiles();
-  PackBatches();
-  albums_ = {};
-  firstAlbum_ = {};
-}
-
-std::vector<char> TvSongListRead::AlbumsOfRowsRead() const {
-  std::vector<char> wanted(albums_.size(), 0);
-  for (const TvSongBatch& batch : titled_)
-    for (std::size_t r = 0; r < batch.size(); ++r)
-      for (int a = firstAlbum_.Find(batch.CellsOf(r)[TvSongBatch::kAlbumCell]); a >= 0;
-           a = albums_[std::size_t(a)].next)
-        wanted[std::size_t(a)] = 1;
-  return wanted;
-}
-
 void TvSongListRead::ChooseTitleOrder() {
   // The title index walked when every key is there; otherwise the missing
   // keys are made for the sort: the same order as the collation's.
@@ -242,14 +200,12 @@ void TvSongListRead::AddAlbum(std::string_view id, Album album) {
   albums_[std::size_t(last)].next = number;
 }
 
-void TvSongListRead::ListFolders(const std::vector<char>& wanted) {
-  // Every album folder wanted is listed once, several at a time, while the
-  // songs are copied out.
+void TvSongListRead::ListFolders() {
+  // Every album folder is listed once, several at a time, while the songs
+  // are copied out.
   files_ = std::make_unique<platform::FolderFileIndex>();
-  const auto isWanted = [&](std::size_t a) { return wanted.empty() || wanted[a] != 0; };
   QStringList folders;
-  for (std::size_t a = 0; a < albums_.size(); ++a)
-    if (isWanted(a)) folders << albums_[a].folder;
+  for (const Album& album : albums_) folders << album.folder;
   files_->ReadAhead(folders);
   nextAlbum_.resize(albums_.size());
   folderBytes_.resize(albums_.size());
@@ -259,7 +215,7 @@ void TvSongListRead::ListFolders(const std::vector<char>& wanted) {
     nextAlbum_[a] = albums_[a].next;
     folderBytes_[a] = std::uint32_t(albums_[a].packed.folder.size());
     nameBytes_[a] = std::uint32_t(albums_[a].packed.nameLower.size());
-    if (isWanted(a) && !albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
+    if (!albums_[a].folder.isEmpty()) listings_[a] = files_->Find(albums_[a].folder);
   }
 }
 
@@ -449,16 +405,13 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
     if (album != TvSongBatch::kSeveralAlbums) one[0] = album;
     const std::vector<int>& in = album == TvSongBatch::kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
     const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
-    const std::int64_t rowid = batch.RowidOf(r);
     TvSong s;
     bool read = false;
     for (const int a : in) {
       const Album& listed = albums_[std::size_t(a)];
       if (list.AddPacked(cells[TvSongBatch::kIdCell], cells[TvSongBatch::kTitleCell], cells[TvSongBatch::kArtistCell],
-                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name)) {
-        list.rowid_.push_back(rowid);
+                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name))
         continue;
-      }
       // A song whose texts do not pack is kept as text.
       if (!read) {
         s.id = CellText(cells[TvSongBatch::kIdCell]);
@@ -471,7 +424,6 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
       s.album = listed.name;
       s.path = platform::FileSystem::BuildPath(listed.folder, name.toString());
       list.Add(s);
-      list.rowid_.push_back(rowid);
     }
   }
 }

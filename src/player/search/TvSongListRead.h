@@ -66,15 +66,6 @@ class TvSongListRead {
   TvSongListRead& operator=(const TvSongListRead&) = delete;
 
   void Run();
-  // The same read of only the songs of these rowids (ascending), in two
-  // steps: their rows and their albums read from the database, within the
-  // caller's read transaction if it holds one; then, the transaction over,
-  // the folders of their albums alone listed, their files looked for and
-  // the songs packed, each with its rowid, in rowid order. Nothing is
-  // filled nor made ready for searching: the caller merges the songs into a
-  // list (TvSongListPatch). ListedFolders() names the folders listed.
-  void ReadRows(const std::vector<std::int64_t>& rowids);
-  void PackRowsRead();
   // Each album folder the read listed, with its stamp from before its
   // entries were read, when those listings alone told which songs' files
   // exist and every title key was there; none otherwise.
@@ -94,14 +85,10 @@ class TvSongListRead {
   TvTitleRead TitleRead(sqlite3* db) const;
   void StartTitlesAside();
   void ReadAlbums();
-  // Only the albums of the ids of the rows read (ReadRows).
-  void ReadAlbumsOfRowsRead();
   void AddAlbumRow(const TvSqlRows& rows);
   void AddAlbum(std::string_view id, Album album);
-  // Lists the folders of the albums flagged in `wanted` (empty: every album).
-  void ListFolders(const std::vector<char>& wanted = {});
-  // The albums of the rows read: their numbers flagged.
-  std::vector<char> AlbumsOfRowsRead() const;
+  // Lists the folders of every album.
+  void ListFolders();
   void TakeTitles();
   // A batch the title read has copied out whole, not yet taken; null once
   // that read has ended.

@@ -15,12 +15,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
-#include <sqlite3.h>
 #include <unistd.h>
 
-#include "core/Schema.h"
-#include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderFileIndex.h"
@@ -31,22 +27,18 @@
 #include "player/search/TvSnapshotPlayCounts.h"
 #include "player/search/TvSnapshotStream.h"
 #include "player/search/TvSongIndex.h"
-#include "player/search/TvSongListPatch.h"
 
 namespace player {
 
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
-constexpr std::uint32_t kFormat = 4;
+constexpr std::uint32_t kFormat = 5;
 constexpr char kPrefix[] = "songlist-";
 // What a snapshot begins with: the library it is of, as it was.
-// and where its change log stood (none: no log to bring the list up to
-// date from).
 struct Heading {
   QByteArray library;
   platform::db::LibraryFileState state;
-  std::optional<core::schema::SongChangeLog::Mark> mark;
 };
 
 void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
@@ -54,22 +46,13 @@ void PutHeading(TvSnapshotWriter& out, const Heading& heading) {
   out.Value(kFormat);
   out.Bytes(std::string_view(heading.library.constData(), std::size_t(heading.library.size())));
   out.Value(heading.state);
-  const std::uint8_t marked = heading.mark.has_value();
-  out.Value(marked);
-  out.Value(heading.mark.value_or(core::schema::SongChangeLog::Mark{}));
 }
 
 bool TakeHeading(TvSnapshotReader& in, Heading& heading) {
   char magic[sizeof kMagic];
   std::uint32_t format = 0;
-  std::uint8_t marked = 0;
-  core::schema::SongChangeLog::Mark mark;
-  if (!in.Take(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 || !in.Value(format) ||
-      format != kFormat || !in.Bytes(heading.library) || !in.Value(heading.state) || !in.Value(marked) ||
-      !in.Value(mark) || marked > 1)
-    return false;
-  if (marked) heading.mark = mark;
-  return true;
+  return in.Take(magic, sizeof magic) && std::memcmp(magic, kMagic, sizeof magic) == 0 && in.Value(format) &&
+         format == kFormat && in.Bytes(heading.library) && in.Value(heading.state);
 }
 
 // A lookup without regard to case kept among the folders (CaseWalks): the
@@ -131,83 +114,53 @@ bool TakeFolders(TvSnapshotReader& in, KeptFolders& kept) {
   return true;
 }
 
-bool SameFile(const platform::db::LibraryFileState& a, const platform::db::LibraryFileState& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
-
-QByteArray PathOf(const KeptFolders& kept, std::size_t k) {
-  const std::uint32_t begin = k == 0 ? 0 : kept.folders[k - 1].end;
-  return QByteArray(kept.paths.data() + begin, qsizetype(kept.folders[k].end - begin - 1));
-}
-
-// The folders that are not there with the stamp they had, by their places
-// (each looked up under its parent kept open: most album folders share theirs).
-std::vector<std::size_t> FoldersChanged(const KeptFolders& kept) {
+// Whether every folder is there with the stamp it had (each looked up under
+// its parent kept open: most album folders share theirs), and every lookup
+// without regard to case answers as it did.
+bool FoldersAsKept(const KeptFolders& kept) {
   platform::ParentFolder parents;
-  std::vector<std::size_t> changed;
   std::uint32_t begin = 0;
-  for (std::size_t k = 0; k < kept.folders.size(); ++k) {
-    const KeptFolder& folder = kept.folders[k];
+  for (const KeptFolder& folder : kept.folders) {
     const QByteArrayView path(kept.paths.data() + begin, qsizetype(folder.end - begin - 1));
     begin = folder.end;
     if (IsCaseLookup(path)) {
-      if (!CaseLookupAnswersAsBefore(path)) changed.push_back(k);
+      if (!CaseLookupAnswersAsBefore(path)) return false;
       continue;
     }
     const std::optional<platform::FolderStamp> now = parents.StampOf(path);
-    if (!now || *now != folder.stamp) changed.push_back(k);
+    if (!now || *now != folder.stamp) return false;
   }
-  return changed;
+  return true;
 }
 
-// FoldersChanged on a thread of its own, waited for at most as long as a
+// FoldersAsKept on a thread of its own, waited for at most as long as a
 // listing is: a share or disk that stopped answering holds that thread, not
-// the read, which then lists the library in full (and gives the folder up
-// the way it gives up any listing). None (no answer in time, no thread):
-// read in full.
-std::optional<std::vector<std::size_t>> FoldersChangedInTime(const KeptFolders& kept) {
+// the start, which then reads the library in full (and gives the folder up
+// the way it gives up any listing). False without an answer in time.
+bool FoldersAsKeptInTime(const KeptFolders& kept) {
   struct Look {
     KeptFolders kept;
     std::mutex lock;
     std::condition_variable done;
-    std::optional<std::vector<std::size_t>> changed;
+    std::optional<bool> asKept;
   };
   auto look = std::make_shared<Look>();
   look->kept = kept;
   std::thread thread;
   if (!platform::TryStartThread(thread, [look] {
-        std::vector<std::size_t> changed = FoldersChanged(look->kept);
+        const bool asKept = FoldersAsKept(look->kept);
         {
           const std::lock_guard<std::mutex> guard(look->lock);
-          look->changed = std::move(changed);
+          look->asKept = asKept;
         }
         look->done.notify_all();
       }))
-    return std::nullopt;
+    return false;
   thread.detach();
   std::unique_lock<std::mutex> held(look->lock);
   look->done.wait_for(held, std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs),
-                      [&] { return look->changed.has_value(); });
-  return look->changed;
-}
-
-// The kept folders but those at `changed` (ascending), with those listed
-// again (each path once).
-TvSongListSnapshot::ListedFolders FoldersAfterPatch(const KeptFolders& kept, const std::vector<std::size_t>& changed,
-                                                    const TvSongListSnapshot::ListedFolders& listedAgain) {
-  TvSongListSnapshot::ListedFolders folders = listedAgain;
-  std::unordered_set<QByteArray> listed;
-  for (const TvSongListSnapshot::ListedFolder& folder : listedAgain) listed.insert(folder.path);
-  auto next = changed.begin();
-  for (std::size_t k = 0; k < kept.folders.size(); ++k) {
-    if (next != changed.end() && *next == k) {
-      ++next;
-      continue;
-    }
-    QByteArray path = PathOf(kept, k);
-    if (listed.count(path) == 0) folders.push_back({std::move(path), kept.folders[k].stamp});
-  }
-  return folders;
+                      [&] { return look->asKept.has_value(); });
+  return look->asKept.value_or(false);
 }
 
 }  // namespace
@@ -219,7 +172,6 @@ void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list)
   out.Array(list.fields_);
   out.Array(list.paths_);
   out.Array(list.pathStart_);
-  out.Array(list.rowid_);
   out.Value(std::uint64_t(list.fallbackIds_.size()));
   for (const int i : list.fallbackIds_) {
     const TvSong& song = list.fallback_.at(i);
@@ -240,7 +192,7 @@ void TvSongListSnapshot::PutList(TvSnapshotWriter& out, const TvSongIndex& list)
 bool TvSongListSnapshot::TakeList(TvSnapshotReader& in, TvSongIndex& list) {
   std::uint64_t count = 0, fallbacks = 0;
   if (!in.Count(count) || !in.Array(list.text_) || !in.Array(list.start_) || !in.Array(list.fields_) ||
-      !in.Array(list.paths_) || !in.Array(list.pathStart_) || !in.Array(list.rowid_) || !in.Count(fallbacks))
+      !in.Array(list.paths_) || !in.Array(list.pathStart_) || !in.Count(fallbacks))
     return false;
   list.count_ = int(count);
   for (std::uint64_t f = 0; f < fallbacks; ++f) {
@@ -263,7 +215,7 @@ bool TvSongListSnapshot::ListHolds(const TvSongIndex& list) {
   const auto count = std::size_t(list.count_);
   if (list.start_.size() != count + 1 || list.pathStart_.size() != count + 1 || list.fields_.size() != count ||
       list.start_.front() != 0 || list.pathStart_.front() != 0 || list.start_.back() != list.text_.size() ||
-      list.pathStart_.back() != list.paths_.size() || (!list.rowid_.empty() && !list.RowidsKnown()))
+      list.pathStart_.back() != list.paths_.size())
     return false;
   // The songs kept as text are in fallbackIds_, in ascending order.
   auto fallback = list.fallbackIds_.begin();
@@ -327,35 +279,8 @@ QString TvSongListSnapshot::CaseWalks::Answer(const QString& in, const QString& 
   return answer;
 }
 
-TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db) : db_(db), library_(db.FilePath()) {
-  TakeStateAndMark();
-  // A library without the change log (made before it, or by another tool)
-  // is given it first, so that the list this start keeps can be brought up
-  // to date later; a read-only or busy one is read as it is.
-  if (!state_ || mark_) return;
-  try {
-    if (core::schema::SongChangeLog::Ensure(db_)) TakeStateAndMark();
-  } catch (const platform::BasicError&) {
-    // Kept without a log.
-  }
-}
-
-void TvSongListSnapshot::TakeStateAndMark() {
-  // The state and the log's mark of one moment: read in one transaction.
-  state_.reset();
-  mark_.reset();
-  sqlite3* handle = db_.Handle();
-  if (!handle || library_.isEmpty() || !sqlite3_get_autocommit(handle) ||
-      sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return;
-  state_ = platform::db::LibraryFileState::WithinTransaction(db_);
-  try {
-    if (state_) mark_ = core::schema::SongChangeLog::MarkOf(db_);
-  } catch (const platform::BasicError&) {
-    // No log to read: the list is kept without one.
-  }
-  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-}
+TvSongListSnapshot::TvSongListSnapshot(platform::db::Connection& db)
+    : db_(db), library_(db.FilePath()), state_(platform::db::LibraryFileState::Of(db)) {}
 
 QString TvSongListSnapshot::CacheFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunora");
@@ -388,71 +313,23 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
   TvSnapshotReader in(fd);
   Heading heading;
   KeptFolders folders;
-  std::optional<std::vector<std::size_t>> changed;
-  bool loaded = TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
-                TakeFolders(in, folders) && (changed = FoldersChangedInTime(folders)).has_value();
-  const bool same = loaded && changed->empty() &&
-                    (heading.state == *state_ ||
-                     TvSnapshotPlayCounts::MovedOnlyByCounts(library_, SnapshotFile(), heading.state, *state_));
-  std::optional<ListedFolders> listedAgain;
-  if (same) {
-    loaded = TakeList(in, into) && in.TakeEnd();
-  } else if (loaded && heading.mark && SameFile(heading.state, *state_)) {
-    // Brought up to date from the library's change log, when it can be (a
-    // file put in the library's place has a log of its own).
-    TvSongIndex kept;
-    std::vector<QByteArray> changedPaths;
-    for (const std::size_t k : *changed) changedPaths.push_back(PathOf(folders, k));
-    // Brought up to date in place, within the room it is given.
-    in.LeaveRoomToGrow();
-    loaded = TakeList(in, kept) && in.TakeEnd();
-    loaded = loaded && Patch(*heading.mark, kept, changedPaths, into, listedAgain);
-  } else {
-    loaded = false;
-  }
+  const bool loaded =
+      TakeHeading(in, heading) && heading.library == QFile::encodeName(library_) &&
+      (heading.state == *state_ ||
+       TvSnapshotPlayCounts::MovedOnlyByCounts(library_, SnapshotFile(), heading.state, *state_)) &&
+      TakeFolders(in, folders) && FoldersAsKeptInTime(folders) && TakeList(in, into) && in.TakeEnd();
   ::close(fd);
   if (!loaded) {
     into.Clear();
     return false;
   }
-  if (same) {
-    TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), heading.state, *state_);
-    return true;
-  }
-  if (listedAgain) Save(FoldersAfterPatch(folders, *changed, *listedAgain), into);
-  // The keys made for the places of rows added or retitled elsewhere are
-  // filled aside, as a full read fills them.
-  if (keysToFill_) {
-    try {
-      core::schema::FillNameSortKeys(db_);
-    } catch (const platform::BasicError&) {
-      // The next start makes them again.
-    }
-  }
-  return true;
-}
-
-bool TvSongListSnapshot::Patch(const core::schema::SongChangeLog::Mark& since, TvSongIndex& kept,
-                               const std::vector<QByteArray>& changedFolders, TvSongIndex& into,
-                               std::optional<ListedFolders>& listedAgain) {
-  TvSongListPatch patch(db_, since);
-  try {
-    if (!patch.Run(kept, changedFolders, into)) return false;
-  } catch (const platform::BasicError&) {
-    // Read in full instead, which reports what fails.
-    return false;
-  }
-  // The list now stands for the library as the patch read it: kept so.
-  state_ = patch.State();
-  mark_ = patch.MarkNow();
-  listedAgain = patch.ListedAgain();
-  keysToFill_ = patch.MadeKeys();
-  broughtUpToDate_ = true;
+  TvSnapshotPlayCounts::Follow(library_, SnapshotFile(), heading.state, *state_);
   return true;
 }
 
 void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list) {
-  if (!folders || !state_ || !OnFileSystemsThatKeepTimes(*folders)) return;
+  // A state within the clock's grain of now may not move with the next write.
+  if (!folders || !state_ || !state_->Settled() || !OnFileSystemsThatKeepTimes(*folders)) return;
   // Nothing committed since the read began.
   if (platform::db::LibraryFileState::Of(db_) != state_) return;
   try {
@@ -462,7 +339,7 @@ void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const
     const int fd = ::open(QFile::encodeName(file.path()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return;
     TvSnapshotWriter out(fd);
-    PutHeading(out, {QFile::encodeName(library_), *state_, mark_});
+    PutHeading(out, {QFile::encodeName(library_), *state_});
     PutFolders(out, *folders);
     PutList(out, list);
     out.End();

@@ -4,31 +4,29 @@
 // $XDG_CACHE_HOME/tunora) with what that read answered from:
 //   - the library file's state: SQLite's change counter, which every commit
 //     of any program moves, read under SQLite's own read lock, with the
-//     file's device, inode, size and modification time;
+//     file's device, inode, size, modification and change times; a state
+//     whose times lie within the clock's grain of the read is not kept;
 //   - the stamp (FolderStamp) of every album folder whose listing told which
 //     songs' files exist.
-// A start that finds the file and every folder as they were takes the list
-// from there instead of reading every song and listing every folder again.
-// With the library's change log's mark kept beside, a start after a few
-// changes by any program (songs or albums changed, files added to album
-// folders) reads only what changed (TvSongListPatch) and keeps the list anew.
-// The player's own play counts, which change no song of the list, keep it
-// (TvSnapshotPlayCounts).
-// Anything else (another library, a write by any program, a folder changed,
-// a library kept in write-ahead-log mode, a snapshot unreadable or cut
-// short, a folder that does not answer in time) reads the library in full;
-// a full read saves the list anew when nothing moved while it ran, its
-// folders had settled and lie on file systems that move their times on
-// every change (not FUSE drivers or network shares). The snapshot is only ever a copy: losing it costs
-// one full read.
+// A start takes the list from there only when the file is exactly as it was
+// kept, or moved since only by this player's own play counts, each changing
+// one row (TvSnapshotPlayCounts), and every folder is as it was. Any other
+// change (another library or a copy put in its place, a write by any
+// program, a folder changed, a library kept in write-ahead-log mode, a
+// snapshot unreadable or cut short, a folder that does not answer in time)
+// reads the library in full; a full read saves the list anew when nothing
+// moved while it ran, its folders had settled and lie on the system's own
+// file systems, which move their times on every change (not FUSE drivers,
+// network shares or sticks other computers write). The snapshot is only
+// ever a copy: losing it costs one full read.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "core/SongChangeLog.h"
 #include "platform/db/LibraryFileState.h"
 #include "platform/fso/FolderStamp.h"
 
@@ -51,17 +49,13 @@ class TvSongListSnapshot {
   };
   using ListedFolders = std::vector<ListedFolder>;
 
-  // Takes the library's state now, before anything of it is read (the
-  // change log made first where a writable library lacks it).
+  // Takes the library's state now, before anything of it is read.
   explicit TvSongListSnapshot(platform::db::Connection& db);
 
   // The list as the snapshot holds it, when the library and every folder are
   // as they were then: true, `into` filled (its search not yet made ready).
   // False leaves `into` empty.
   bool Load(TvSongIndex& into);
-  // Whether the list Load gave was brought up to date from the change log
-  // (rather than taken as kept).
-  bool BroughtUpToDate() const { return broughtUpToDate_; }
   // Keeps the list a full read made, given the folders it listed (none: the
   // read answered beyond its listings or missed title keys, and nothing is
   // kept), when the library is still as it was before the read. A failure
@@ -112,23 +106,12 @@ class TvSongListSnapshot {
   // Whether every folder lies on a file system that moves its times on
   // every change (FolderStamp::KeptOnEveryChange).
   static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
-  // The library's state and its change log's mark, read in one transaction.
-  void TakeStateAndMark();
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
-  // The kept list brought up to date (TvSongListPatch) into `into`, this
-  // snapshot then standing for the library as that read found it; the
-  // folders it listed again in `listedAgain` (none: nothing to keep).
-  bool Patch(const core::schema::SongChangeLog::Mark& since, TvSongIndex& kept,
-             const std::vector<QByteArray>& changedFolders, TvSongIndex& into,
-             std::optional<ListedFolders>& listedAgain);
 
   platform::db::Connection& db_;
   QString library_;
   std::optional<platform::db::LibraryFileState> state_;
-  std::optional<core::schema::SongChangeLog::Mark> mark_;
-  bool broughtUpToDate_ = false;
-  bool keysToFill_ = false;
 };
 
 }  // namespace player

@@ -44,7 +44,7 @@ TvTitleRead::TvTitleRead(sqlite3* db, Keys keys, std::size_t batchRows, std::siz
       parts_{std::max<std::size_t>(parts.keyRows, 1), std::max<std::size_t>(parts.sortRows, 1),
              std::max(parts.sortCores, 1u)} {}
 
-void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int rowidCell, int firstCell) {
+void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell) {
   // Where the rows go as they come, in order: batches of batchRows rows,
   // each given its room at once, a quarter more than the largest one took
   // (a batch that outgrew its room would be copied whole; room never
@@ -56,7 +56,7 @@ void TvTitleRead::AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows
     into.back().Reserve(batchRows_, largestBatch_ + largestBatch_ / 4, largestBatch_);
   }
   TvSongBatch& batch = into.back();
-  batch.AddRow(rows.Int64(rowidCell), [&](int c) { return rows.Utf8(firstCell + c); });
+  batch.AddRow([&](int c) { return rows.Utf8(firstCell + c); });
   if (batch.size() == batchRows_ && afterBatch_) afterBatch_(batch);
 }
 
@@ -130,22 +130,11 @@ void TvTitleRead::WalkTitleIndex(std::deque<TvSongBatch>& into) {
         continue;
       }
       last.rowids.push_back(rowid);
-      AppendRow(into, rows, 1, 2);
+      AppendRow(into, rows, 2);
     }
     rows.Reset();
     more = stepped == limit;
     ChunkDone();
-  }
-}
-
-void TvTitleRead::ReadRows(const std::vector<std::int64_t>& rowids, std::deque<TvSongBatch>& into) {
-  into.clear();
-  TvSqlRows rows(db_, QStringLiteral("SELECT rowid, ") + QString::fromLatin1(kRowColumns) +
-                          QStringLiteral(" FROM song WHERE rowid = ?1 AND idAlbum IS NOT NULL"));
-  for (const std::int64_t rowid : rowids) {
-    rows.Bind(1, rowid);
-    if (rows.Next()) AppendRow(into, rows, 0, 1);
-    rows.Reset();
   }
 }
 
@@ -167,7 +156,7 @@ void TvTitleRead::ReadRowsAndKeys(std::deque<TvSongBatch>& into) {
       ++stepped;
       after = rows.Int64(0);
       KeepEntry(rows);
-      AppendRow(into, rows, 0, 2);
+      AppendRow(into, rows, 2);
     }
     rows.Reset();
     more = stepped == chunkRows_;

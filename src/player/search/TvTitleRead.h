@@ -61,9 +61,6 @@ class TvTitleRead {
   // batches follow title order; otherwise it lists the rows in title order,
   // a row by its place in the batches (batch * batchRows + row).
   void Read(std::deque<TvSongBatch>& into, std::vector<std::uint32_t>& order);
-  // Only the rows of these rowids (ascending), in one statement looked up
-  // row by row, into batches in that order.
-  void ReadRows(const std::vector<std::int64_t>& rowids, std::deque<TvSongBatch>& into);
 
  private:
   // What a song's place in title order is decided by, as the read keeps it.
@@ -94,7 +91,7 @@ class TvTitleRead {
   };
 
   void WalkTitleIndex(std::deque<TvSongBatch>& into);
-  void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int rowidCell, int firstCell);
+  void AppendRow(std::deque<TvSongBatch>& into, const TvSqlRows& rows, int firstCell);
   void ReadRowsAndKeys(std::deque<TvSongBatch>& into);
   void ReserveEntries();
   void KeepEntry(const TvSqlRows& rows);

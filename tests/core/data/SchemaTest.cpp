@@ -51,21 +51,67 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
 
   Connection c;
   c.OpenFile(current);
-  EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song", "song_change"}));
+  EXPECT_EQ(Names(c, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
   EXPECT_EQ(Names(c, "index"),
             QStringList({"album_id", "album_shown", "song_album_rows", "song_id", "song_idAlbum", "song_name_key",
                          "song_name_prefix", "song_pathFileTo", "song_vote", "song_vote_played"}));
-  EXPECT_EQ(Names(c, "trigger"),
-            QStringList({"song_change_album_delete", "song_change_album_insert", "song_change_album_update",
-                         "song_change_song_delete", "song_change_song_insert", "song_change_song_update",
-                         "song_name_sort_key_stale"}));
-  // The older format has no change log (its triggers name the marks).
+  EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
   Connection o;
   o.OpenFile(old);
   EXPECT_EQ(Names(o, "table"), QStringList({"album", "list", "runalbum", "runsong", "song"}));
   EXPECT_EQ(Names(o, "trigger"), QStringList());
   // No temporary file is left beside the new databases.
   EXPECT_EQ(QDir(home->path()).entryList({".*mdb*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Earlier releases kept a log of the song list's changes in the library:
+// a table and six triggers. The first opening that brings the search
+// indexes up to date drops them, and changes nothing else: every other
+// object as it was (the title-key trigger among them), every row as it was,
+// and the library still written to as before.
+TEST_F(Schema, TheChangeLogOfEarlierReleasesIsDroppedAndNothingElse) {
+  const QString file = home->file("logged.mdb");
+  ASSERT_TRUE(core::schema::CreateDatabase(file, Format::Current));
+  Connection c;
+  c.OpenFile(file);
+  c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A1', 'อัลบั้ม', '/x')");
+  c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, nameSortKey) "
+            "VALUES ('1', 'A1', 'รัก', 'ก', 'a.dat', 3, 'key')");
+  c.Execute("CREATE TABLE song_change (seq INTEGER PRIMARY KEY AUTOINCREMENT, song INTEGER, album TEXT)");
+  for (const char* event : {"song_insert AFTER INSERT ON song", "song_delete AFTER DELETE ON song",
+                            "song_update AFTER UPDATE ON song", "album_insert AFTER INSERT ON album",
+                            "album_delete AFTER DELETE ON album", "album_update AFTER UPDATE ON album"})
+    c.Execute(QString("CREATE TRIGGER song_change_%1 BEGIN INSERT INTO song_change (song) VALUES (1); END").arg(event));
+  c.Execute("UPDATE song SET namesong = 'ข' WHERE id = '1'");
+  ASSERT_EQ(c.Scalar("SELECT count(*) FROM song_change").toInt(), 1);
+  const auto schemaBesideLog = [&] {
+    QStringList objects;
+    for (auto rs = c.Query("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'song_change%' ORDER BY name");
+         !rs.AtEnd(); rs.MoveNext())
+      objects << rs.Value(0).toString() + " " + rs.Value(1).toString() + " " + rs.Value(2).toString();
+    return objects.join('\n').toStdString();
+  };
+  const auto rows = [&] {
+    QStringList all;
+    for (const char* table : {"album", "song"})
+      for (auto rs = c.Query(QString("SELECT * FROM %1 ORDER BY rowid").arg(table)); !rs.AtEnd(); rs.MoveNext())
+        for (int k = 0; k < rs.ColumnCount(); ++k) all << rs.Value(k).toString();
+    return all.join('|').toStdString();
+  };
+  const std::string schemaBefore = schemaBesideLog(), rowsBefore = rows();
+
+  EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
+  EXPECT_EQ(c.Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 0);
+  EXPECT_EQ(schemaBesideLog(), schemaBefore);
+  EXPECT_EQ(rows(), rowsBefore);
+  EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
+  // Written to as before, the title key still kept by its trigger.
+  c.Execute("UPDATE song SET name = 'ใจ' WHERE id = '1'");
+  EXPECT_TRUE(c.Scalar("SELECT nameSortKey IS NULL FROM song WHERE id = '1'").toBool());
+  // Nothing left to drop: the next opening writes nothing.
+  const auto changesBefore = sqlite3_total_changes(c.Handle());
+  EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
+  EXPECT_EQ(sqlite3_total_changes(c.Handle()), changesBefore);
 }
 
 TEST_F(Schema, OldFormatBecomesCurrentWithTheMarkColumns) {

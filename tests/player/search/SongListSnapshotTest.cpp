@@ -1,21 +1,22 @@
 // The song list kept between starts: a start on a library whose file and
 // album folders have not changed takes the list the last start read, song
-// for song; whatever another program, a hand or a tool changes in the
-// library file or in an album folder shows at the next start, which reads
-// only what the library's change log and the folders name when it can, and
-// the library in full when it cannot; a snapshot cut short, garbled, or
-// left half-written by a killed start, a cache that cannot be written and a
+// for song; whatever another program, a hand, a copy or a tool changes in
+// the library file or in an album folder shows at the next start, which
+// reads the library in full; a snapshot cut short, garbled, or left
+// half-written by a killed start, a cache that cannot be written and a
 // library in write-ahead-log mode never cost the list a song.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
+#include "core/modMainConnect.h"
 #include "library/PlayCountQueue.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FolderStamp.h"
@@ -70,6 +71,9 @@ class SongListSnapshotTest : public PlayerFixture {
     core::Conn().Execute(song, {"3000", "A3", "g.dat"});
     core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A4', 'Cased', ?1)", {home->file("song/CASED")});
     core::Conn().Execute(song, {"4000", "A4", "c.dat"});
+    // An album whose folder is made later, in the library's own letters.
+    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A7', 'Later', ?1)", {home->file("song/Later")});
+    core::Conn().Execute(song, {"7000", "A7", "l.dat"});
     ASSERT_TRUE(QDir().mkpath(home->file("song/cased")));
     ASSERT_TRUE(QFile(home->file("song/cased/c.dat")).open(QIODevice::WriteOnly));
     core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
@@ -91,17 +95,45 @@ class SongListSnapshotTest : public PlayerFixture {
     TvSongListRead(list, db).Run();
     return list;
   }
-  // Whether the snapshot holds for the library as it is now (as kept, or
-  // brought up to date), into `list`.
-  bool SnapshotHolds(TvSongIndex* list = nullptr) { return HowStarted(list) != Started::ReadInFull; }
-  enum class Started { ReadInFull, AsKept, BroughtUpToDate };
-  Started HowStarted(TvSongIndex* list = nullptr) {
+  // Whether the snapshot holds for the library as it is now, into `list`.
+  bool SnapshotHolds(TvSongIndex* list = nullptr) {
     platform::db::Connection db;
     db.OpenFile(core::Conn().FilePath());
     TvSongIndex taken;
-    TvSongListSnapshot snapshot(db);
-    if (!snapshot.Load(list ? *list : taken)) return Started::ReadInFull;
-    return snapshot.BroughtUpToDate() ? Started::BroughtUpToDate : Started::AsKept;
+    return TvSongListSnapshot(db).Load(list ? *list : taken);
+  }
+  // The library file's bytes put in place as `cp` does: the same inode,
+  // written over. The player's connection is not open meanwhile (its page
+  // cache would take the bytes for the ones it read).
+  void CopyOverLibrary(const QString& from) {
+    const QString library = core::Conn().FilePath();
+    core::Conn().Close();
+    QFile source(from), target(library);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+    ASSERT_TRUE(target.resize(0));
+    ASSERT_EQ(target.write(source.readAll()), source.size());
+    target.close();
+    ASSERT_TRUE(modMain::ConnectData());
+  }
+  void CopyLibraryTo(const QString& to) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(core::Conn().FilePath(), to));
+  }
+  // Until the clock that stamps files has moved past the library's times:
+  // a change made now stamps it anew (the keeping itself never trusts a
+  // file stamped within the clock's grain; the tests' clock runs ahead).
+  void UntilTheFileClockMoves() {
+    struct stat library {}, probe {};
+    ASSERT_EQ(::stat(QFile::encodeName(core::Conn().FilePath()).constData(), &library), 0);
+    const QByteArray name = QFile::encodeName(home->file("clock-probe"));
+    do {
+      const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, "x", 1), 1);
+      ::close(fd);
+      ASSERT_EQ(::stat(name.constData(), &probe), 0);
+    } while (probe.st_mtim.tv_sec == library.st_ctim.tv_sec && probe.st_mtim.tv_nsec == library.st_ctim.tv_nsec);
   }
   // A commit by another program, as a database browser or a script makes it.
   void OtherProgramCommits(const QString& sql, const QString& journal = "") {
@@ -152,6 +184,11 @@ TEST_F(SongListSnapshotTest, AStartOnAnUnchangedLibraryTakesTheListSongForSong) 
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
+// Each row changes the library file or an album folder after a start kept
+// the list; the next start must show what a full read of the same file and
+// folders shows. Some rows are sequences: backups and copies put back over
+// the file (its inode kept, as `cp` does), with commits between, so that the
+// file's change counter and size may match the kept ones again.
 TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const QString library = core::Conn().FilePath();
@@ -160,6 +197,8 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
     other.StartCommit(sql);
     for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
   };
+  const QString backup1 = home->file("backup1.mdb"), backup2 = home->file("backup2.mdb");
+  const QString elsewhere = home->file("elsewhere.mdb");
   const struct {
     const char* change;
     std::function<void()> make;
@@ -169,11 +208,74 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
        "ชื่อใหม่"},
       {"an artist changed by a program keeping its journal in memory",
        [&] { shell("UPDATE song SET namesong = 'ศิลปินใหม่' WHERE id = '1003';", "memory"); }, "ศิลปินใหม่"},
+      {"a title changed by a program whose triggers are off",
+       [&] { shell(".dbconfig enable_trigger off\nUPDATE song SET name = 'ไม่มีทริกเกอร์' WHERE id = '2001';"); },
+       "ไม่มีทริกเกอร์"},
+      {"backups copied back in turn, a song deleted and a start between",
+       [&] {
+         CopyLibraryTo(backup1);
+         shell("UPDATE song SET namesong = 'สำรองสอง' WHERE id = '1003';");
+         CopyLibraryTo(backup2);
+         CopyOverLibrary(backup1);
+         shell("DELETE FROM song WHERE id = '2000';");
+         StartRead();
+         ASSERT_TRUE(SnapshotHolds()) << "kept between";
+         UntilTheFileClockMoves();
+         CopyOverLibrary(backup2);
+       },
+       "เพลงที่สอง"},
+      {"an older copy copied back, then as many commits as the list was ahead",
+       [&] {
+         CopyLibraryTo(backup1);
+         shell("UPDATE song SET namesong = 'ศิลปินล่าสุด' WHERE id = '1003';");
+         shell("DELETE FROM song WHERE id = '2001';");
+         StartRead();
+         ASSERT_TRUE(SnapshotHolds()) << "kept between";
+         UntilTheFileClockMoves();
+         CopyOverLibrary(backup1);
+         shell("UPDATE song SET vote = vote + 1 WHERE id = '1003';");
+         shell("UPDATE song SET vote = vote + 1 WHERE id = '1003';");
+       },
+       "!ศิลปินล่าสุด"},
+      {"another library of the same shape copied over the file",
+       [&] {
+         CopyLibraryTo(elsewhere);
+         tunora::test::OtherProgram other(elsewhere, "");
+         other.StartCommit("UPDATE song SET namesong = 'ห้องอื่น';");
+         for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
+         shell("UPDATE song SET vote = vote + 1 WHERE id = '1003';");
+         StartRead();
+         ASSERT_TRUE(SnapshotHolds()) << "kept between";
+         UntilTheFileClockMoves();
+         CopyOverLibrary(elsewhere);
+       },
+       "ห้องอื่น"},
+      {"a count of a song another program removed, then that program's commit",
+       [&] {
+         shell("DELETE FROM song WHERE id = '1003';");
+         StartRead();
+         ASSERT_TRUE(SnapshotHolds()) << "kept between";
+         // The other program's commit lands just after the count's.
+         library::PlayCountQueue::AfterCommitForTests(
+             [&] { shell("UPDATE song SET namesong = 'หลังการนับ' WHERE id = '1002';"); });
+         Played("1003");
+         library::PlayCountQueue::AfterCommitForTests({});
+       },
+       "หลังการนับ"},
       {"a song's file removed", [&] { ASSERT_TRUE(QFile::remove(folder + "/T0.dat")); }, "!1000@"},
       {"a missing file put in place", [&] { ASSERT_TRUE(QFile(folder + "/T4.dat").open(QIODevice::WriteOnly)); },
        "1004@"},
       {"a file renamed in letter case only",
        [&] { ASSERT_TRUE(QFile::rename(folder + "/T1.dat", folder + "/t1.DAT")); }, "1001@"},
+      {"a file copied in as cp -a does, the folder's time set back",
+       [&] {
+         struct stat before {};
+         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &before), 0);
+         ASSERT_TRUE(QFile(folder + "/T0.dat").open(QIODevice::WriteOnly));
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+       },
+       "1000@"},
       {"the album folder made anew with the same files",
        [&] {
          ASSERT_TRUE(QDir().rename(folder, folder + "-old"));
@@ -190,6 +292,12 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
          ASSERT_TRUE(QFile(home->file("song/gone/g.dat")).open(QIODevice::WriteOnly));
        },
        "3000@"},
+      {"the missing album folder made, in the library's own letters",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(home->file("song/Later")));
+         ASSERT_TRUE(QFile(home->file("song/Later/l.dat")).open(QIODevice::WriteOnly));
+       },
+       "7000@"},
       {"a folder in the library's own letters made beside the one in others",
        [&] { ASSERT_TRUE(QDir().mkpath(home->file("song/CASED"))); }, "!4000@"},
       {"an album moved to another folder by the manager",
@@ -197,18 +305,23 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
          core::Conn().Execute("UPDATE album SET pathFile = ?1 WHERE id = 'A1'", {folder + "-old"});
        },
        "1002@"},
+      {"an album folder removed, as a disk unplugged", [&] { ASSERT_TRUE(QDir(folder + "-old").removeRecursively()); },
+       "!1002@"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     StartRead();
     ASSERT_TRUE(SnapshotHolds()) << "kept before the change";
+    ASSERT_NO_FATAL_FAILURE(UntilTheFileClockMoves());
     ASSERT_NO_FATAL_FAILURE(c.make());
-    core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
-    EXPECT_NE(HowStarted(), Started::AsKept);
+    EXPECT_FALSE(SnapshotHolds());
     const TvSongIndex started = StartRead();
+    core::schema::NameKeyFill::Wait();
     EXPECT_EQ(Songs(started), Songs(FullRead()));
     const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
     EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
+    // The keys the other programs left out filled before the next row.
+    core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
   }
 }
 
@@ -216,8 +329,8 @@ TEST_F(SongListSnapshotTest, WhateverChangesTheLibraryOrAFolderShowsAtTheNextSta
 // disk, often right under the library's own folder, whose times its lock
 // and journal files move at every start and commit: what the list answers
 // from there (each lookup without regard to case) is asked again at the
-// next start, and only a name the lookups would now answer otherwise sends
-// the start to the full read.
+// next start, and only a name the lookups would now answer otherwise (or
+// a commit) sends the start to the full read.
 TEST_F(SongListSnapshotTest, AnAlbumFolderInOtherLettersBesideTheLibraryKeepsTheListThroughItsCommits) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const QString own = QFileInfo(core::Conn().FilePath()).absolutePath();
@@ -231,228 +344,33 @@ TEST_F(SongListSnapshotTest, AnAlbumFolderInOtherLettersBesideTheLibraryKeepsThe
     return QString::fromStdString(Songs(list)).contains(QString::fromUtf8(text));
   };
   ASSERT_TRUE(holds(StartRead(), "6000@"));
-  ASSERT_EQ(HowStarted(), Started::AsKept);
+  ASSERT_TRUE(SnapshotHolds());
 
-  // A title changed by another program (its journal made and removed beside
-  // the library), and a file made and removed there as our lock file is.
-  ASSERT_NO_FATAL_FAILURE(OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"));
+  // A file made and removed beside the library as our lock file is: kept.
   ASSERT_TRUE(QFile(own + "/karaoke.mdb.lock").open(QIODevice::WriteOnly));
   ASSERT_TRUE(QFile::remove(own + "/karaoke.mdb.lock"));
+  EXPECT_TRUE(SnapshotHolds());
+  // A title changed by another program (its journal made and removed beside
+  // the library): read in full, and kept again.
+  ASSERT_NO_FATAL_FAILURE(OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';"));
   core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name) WHERE nameSortKey IS NULL");
-  EXPECT_EQ(HowStarted(), Started::BroughtUpToDate);
+  EXPECT_FALSE(SnapshotHolds());
   const TvSongIndex after = StartRead();
   EXPECT_EQ(Songs(after), Songs(FullRead()));
   EXPECT_TRUE(holds(after, "ชื่อใหม่") && holds(after, "6000@")) << Songs(after);
-  EXPECT_EQ(HowStarted(), Started::AsKept);
+  EXPECT_TRUE(SnapshotHolds());
 
   // The library's own spelling made beside the other: the lookups now
   // answer otherwise, and the album's songs are missing.
   ASSERT_TRUE(QDir().mkpath(own + "/SONG"));
-  EXPECT_EQ(HowStarted(), Started::ReadInFull);
+  EXPECT_FALSE(SnapshotHolds());
   const TvSongIndex made = StartRead();
   EXPECT_EQ(Songs(made), Songs(FullRead()));
   EXPECT_FALSE(holds(made, "6000@")) << Songs(made);
   // And taken away again: found as before.
   ASSERT_TRUE(QDir().rmdir(own + "/SONG"));
-  EXPECT_EQ(HowStarted(), Started::ReadInFull);
+  EXPECT_FALSE(SnapshotHolds());
   EXPECT_TRUE(holds(StartRead(), "6000@"));
-}
-
-// A few changes by any program (songs added, retitled or removed, an album
-// renamed or given a second row, files added to or taken from album
-// folders) are read alone: the list the start brings up to date is the one
-// a full read gives, song for song, and its search answers as the full
-// read's; the next start takes it as kept. What the change log cannot
-// answer for is read in full.
-TEST_F(SongListSnapshotTest, AFewChangesAreReadAloneAndTheListIsTheFullReadsOwn) {
-  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
-  // An album id of two rows, each folder holding the song's file: listed twice.
-  const QString twice1 = home->file("song/Twice1"), twice2 = home->file("song/Twice2");
-  for (const QString& f : {twice1, twice2}) {
-    ASSERT_TRUE(QDir().mkpath(f));
-    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A5', 'สองแถว', ?1)", {f});
-  }
-  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) "
-                       "VALUES ('5000', 'a5', 'Twice', 'x', 'm.dat', 0)");
-  ASSERT_TRUE(QFile(twice1 + "/m.dat").open(QIODevice::WriteOnly));
-  ASSERT_TRUE(QFile(twice2 + "/m.dat").open(QIODevice::WriteOnly));
-  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
-  const QString library = core::Conn().FilePath();
-  const auto shell = [&](const QString& sql) {
-    tunora::test::OtherProgram other(library, "");
-    other.StartCommit(sql);
-    for (const auto& outcome : other.Finish()) ASSERT_TRUE(outcome.committed) << outcome.said.toStdString();
-  };
-  const auto touch = [](const QString& file) { ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly)); };
-  const struct {
-    const char* change;
-    std::function<void()> make;
-    Started started;
-    const char* seen;  // a text the list must (or, after "!", must not) hold
-  } cases[] = {
-      {"a song added by another program with its file, no title key",
-       [&] {
-         shell("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) "
-               "VALUES ('1005', 'A1', 'กลางคืน', 'ใคร', 'T5.dat', 0);");
-         touch(folder + "/T5.dat");
-       },
-       Started::BroughtUpToDate, "1005@"},
-      {"a title changed by another program to one that sorts first",
-       [&] { shell("UPDATE song SET name = 'AAA first' WHERE id = '1002';"); }, Started::BroughtUpToDate,
-       "aaa first"},
-      {"a title changed to one that sorts last, and an artist in letter case only",
-       [&] { shell("UPDATE song SET name = 'ๅๅ last', namesong = 'UPPER' WHERE id = '2000';"); },
-       Started::BroughtUpToDate, "ๅๅ last"},
-      {"a song removed by another program", [&] { shell("DELETE FROM song WHERE id = '1003';"); },
-       Started::BroughtUpToDate, "!1003@"},
-      {"an album renamed in the manager",
-       [&] { core::Conn().Execute("UPDATE album SET nameAlbum = 'ชื่ออัลบั้มใหม่' WHERE id = 'A1'"); },
-       Started::BroughtUpToDate, "ชื่ออัลบั้มใหม่"},
-      {"a song's file taken from the second folder of an album of two rows",
-       [&] { ASSERT_TRUE(QFile::remove(twice2 + "/m.dat")); }, Started::BroughtUpToDate, "!twice2"},
-      {"a song of the album kept as text retitled", [&] { shell("UPDATE song SET name = 'เปลี่ยน' WHERE id = '2001';"); },
-       Started::BroughtUpToDate, "เปลี่ยน"},
-      {"a second album row for an id, its folder holding the file",
-       [&] {
-         // Not among the folders where the library's spelling was looked up
-         // without regard to case (a new folder there could be the one missing).
-         const QString third = home->file("other/Twice3");
-         ASSERT_TRUE(QDir().mkpath(third));
-         touch(third + "/m.dat");
-         shell(QString("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A5', 'ที่สาม', '%1');").arg(third));
-       },
-       Started::BroughtUpToDate, "ที่สาม"},
-      {"every artist of an album changed in one statement",
-       [&] { shell("UPDATE song SET namesong = 'วงใหม่' WHERE idAlbum = 'A1';"); }, Started::BroughtUpToDate,
-       "วงใหม่"},
-      {"play counts alone, set by another program", [&] { shell("UPDATE song SET vote = vote + 7;"); },
-       Started::BroughtUpToDate, "1000@"},
-      {"the rows renumbered by VACUUM", [&] { shell("DELETE FROM song WHERE id = '1000'; VACUUM;"); },
-       Started::ReadInFull, "!1000@"},
-      {"more changes than the log keeps",
-       [&] {
-         shell("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20001) "
-               "INSERT INTO song (id, idAlbum, name, pathFileTo, vote) SELECT 'x' || k, 'none', 'x', 'x', 0 FROM n; "
-               "DELETE FROM song WHERE idAlbum = 'none';");
-       },
-       Started::ReadInFull, "1005@"},
-      {"the log's trigger dropped by another program", [&] { shell("DROP TRIGGER song_change_song_update;"); },
-       Started::ReadInFull, "1005@"},
-      {"the missing album folder made, in other letters",
-       [&] {
-         ASSERT_TRUE(QDir().mkpath(home->file("song/gone")));
-         touch(home->file("song/gone/g.dat"));
-       },
-       Started::ReadInFull, "3000@"},
-  };
-  const char* typed[] = {"1", "10", "เพลง", "@", "m.dat", "twice", "a1", "วง", " # 100", "*+*"};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.change);
-    StartRead();
-    core::schema::NameKeyFill::Wait();
-    ASSERT_EQ(HowStarted(), Started::AsKept) << "kept before the change";
-    ASSERT_NO_FATAL_FAILURE(c.make());
-    TvSongIndex started;
-    const Started how = HowStarted(&started);
-    EXPECT_EQ(how, c.started);
-    if (how == Started::ReadInFull) started = StartRead();
-    core::schema::NameKeyFill::Wait();
-    const TvSongIndex full = FullRead();
-    EXPECT_EQ(Songs(started), Songs(full));
-    for (const char* text : typed) EXPECT_EQ(started.FastFind(QString::fromUtf8(text)), full.Find(QString::fromUtf8(text))) << text;
-    const bool held = QString::fromStdString(Songs(started)).contains(QString::fromUtf8(c.seen).remove(0, c.seen[0] == '!'));
-    EXPECT_EQ(held, c.seen[0] != '!') << Songs(started);
-    if (c.started == Started::BroughtUpToDate) {
-      // Kept anew: the next start takes it as it is (once the made keys are in).
-      TvSongIndex next;
-      const Started again = HowStarted(&next);
-      EXPECT_NE(again, Started::ReadInFull);
-      EXPECT_EQ(Songs(next), Songs(full));
-    }
-  }
-  EXPECT_EQ(LogText().toStdString(), "");
-}
-
-// Rounds of changes spread over a list of many songs (songs removed,
-// added with their files, retitled to other places in the list, some of an
-// album whose songs the list keeps as text): each start brings the kept
-// list up to date as the full read has it, song for song and search for
-// search, whether the list shrinks or grows before each place.
-TEST_F(SongListSnapshotTest, ChangesAllOverALongListAreBroughtUpToDateAsTheFullReadHasThem) {
-  const QStringList words{"รัก", "ลม", "หนาว", "เธอ", "ใจ", "love", "Night", "rain", "a", "Z", "99", "น้ำตา"};
-  QRandomGenerator random(7);
-  const auto title = [&] { return words[random.bounded(words.size())] + " " + words[random.bounded(words.size())]; };
-  // Two albums in folders of their own, and one whose songs are kept as text.
-  const QStringList albums{"P1", "P2", "P3"};
-  QStringList folders;
-  for (int a = 0; a < 2; ++a) {
-    folders << home->file(QString("song/P%1").arg(a + 1));
-    ASSERT_TRUE(QDir().mkpath(folders.back()));
-    core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES (?1, ?2, ?3)",
-                         {albums[a], QString("อัลบั้ม %1").arg(a), folders.back()});
-  }
-  folders << AddAlbum("P3", "Slash");
-  // That album's folder holds the files of the songs it gets later (a
-  // change to it is read in full).
-  for (int n = 0; n < 1000; ++n)
-    ASSERT_TRUE(QFile(QDir(folders[2]).filePath(QString("s%1.dat").arg(n))).open(QIODevice::WriteOnly));
-  int next = 0;
-  const auto add = [&](int count) {
-    for (int n = 0; n < count; ++n, ++next) {
-      const int a = random.bounded(3);
-      const QString file = QString("s%1.dat").arg(next);
-      core::Conn().Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote) VALUES (?1, ?2, ?3, ?4, ?5, 0)",
-                           {QString::number(20000 + next), albums[a], title(), title(), file});
-      if (a != 2) {
-        ASSERT_TRUE(QFile(QDir(folders[a]).filePath(file)).open(QIODevice::WriteOnly));
-      }
-    }
-  };
-  ASSERT_NO_FATAL_FAILURE(add(700));
-  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
-  for (int round = 0; round < 6; ++round) {
-    SCOPED_TRACE(round);
-    // The list kept, with the keys the last start made filled in.
-    StartRead();
-    core::schema::NameKeyFill::Wait();
-    ASSERT_EQ(HowStarted(), Started::AsKept) << "kept before the change";
-    for (int k = 0; k < 1 + random.bounded(12); ++k)
-      core::Conn().Execute("DELETE FROM song WHERE rowid = (SELECT rowid FROM song ORDER BY rowid LIMIT 1 OFFSET ?1)",
-                           {random.bounded(600)});
-    for (int k = 0; k < 1 + random.bounded(12); ++k)
-      core::Conn().Execute("UPDATE song SET name = ?1 WHERE rowid = (SELECT rowid FROM song ORDER BY rowid LIMIT 1 OFFSET ?2)",
-                           {title(), random.bounded(600)});
-    ASSERT_NO_FATAL_FAILURE(add(random.bounded(round % 2 ? 40 : 3)));
-    TvSongIndex started;
-    ASSERT_EQ(HowStarted(&started), Started::BroughtUpToDate);
-    core::schema::NameKeyFill::Wait();
-    const TvSongIndex full = FullRead();
-    ASSERT_EQ(Songs(started), Songs(full));
-    for (const char* text : {"2", "รัก", "ใจ", "love", "slash", "s1", ".dat", " # 2001", "*+*", "@"})
-      EXPECT_EQ(started.FastFind(QString::fromUtf8(text)), full.Find(QString::fromUtf8(text))) << text;
-  }
-  EXPECT_EQ(LogText().toStdString(), "");
-}
-
-// A library without the change log (made before it, or by another tool)
-// is given it by the first start, which keeps its list: the next start
-// takes it, and one after a change reads only what changed.
-TEST_F(SongListSnapshotTest, TheFirstStartGivesALibraryTheChangeLogAndKeepsItsList) {
-  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
-  OtherProgramCommits("DROP TABLE song_change; DROP TRIGGER song_change_song_insert; DROP TRIGGER song_change_song_delete; "
-                      "DROP TRIGGER song_change_song_update; DROP TRIGGER song_change_album_insert; "
-                      "DROP TRIGGER song_change_album_delete; DROP TRIGGER song_change_album_update;");
-  ASSERT_EQ(core::Conn().Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 0);
-  const TvSongIndex first = StartRead();
-  EXPECT_EQ(core::Conn().Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 7);
-  EXPECT_EQ(HowStarted(), Started::AsKept);
-  OtherProgramCommits("UPDATE song SET name = 'ชื่อใหม่' WHERE id = '1001';");
-  TvSongIndex started;
-  EXPECT_EQ(HowStarted(&started), Started::BroughtUpToDate);
-  core::schema::NameKeyFill::Wait();
-  EXPECT_EQ(Songs(started), Songs(FullRead()));
-  EXPECT_TRUE(QString::fromStdString(Songs(started)).contains("ชื่อใหม่"));
-  EXPECT_EQ(first.size(), started.size());
 }
 
 // An evening of songs changes only their counts, which the list does not
@@ -497,14 +415,14 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
     const int votesBefore = Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001");
     ASSERT_NO_FATAL_FAILURE(c.make());
     EXPECT_GT(Votes("1000") + Votes("2000") + Votes("1002") + Votes("2001"), votesBefore);
-    EXPECT_EQ(HowStarted() == Started::AsKept, c.kept);
+    EXPECT_EQ(SnapshotHolds(), c.kept);
     const TvSongIndex started = StartRead();
     core::schema::NameKeyFill::Wait();
     EXPECT_EQ(Songs(started), Songs(FullRead()));
     // A list taken from the snapshot follows the counts of its own evening too.
     if (c.kept) {
       Played("1003");
-      EXPECT_EQ(HowStarted(), Started::AsKept);
+      EXPECT_TRUE(SnapshotHolds());
     }
   }
   EXPECT_EQ(Votes("1000"), 3);

@@ -59,10 +59,6 @@ TEST_F(StockSqliteToolTest, ChecksAndEditsALibraryThePlayerSearched) {
   // the Thai collation, which the stock shell cannot check or update.
   core::Conn().Execute("DROP INDEX song_name_key");
   core::Conn().Execute("DROP TRIGGER song_name_sort_key_stale");
-  // Nor had they the change log.
-  for (const char* change : {"song_insert", "song_delete", "song_update", "album_insert", "album_delete", "album_update"})
-    core::Conn().Execute(QString("DROP TRIGGER song_change_%1").arg(change));
-  core::Conn().Execute("DROP TABLE song_change");
   core::Conn().Execute("ALTER TABLE song DROP COLUMN nameSortKey");
   core::Conn().Execute("CREATE INDEX song_name_thai ON song (name COLLATE THAI, id, namesong, idAlbum)");
   core::Conn().Close();
