@@ -21,14 +21,13 @@ bool LeavesComboAlone(int key, int shift) {
   }
 }
 
-// Completion acts only on text the user has just typed at the end of the
-// box. Nothing typed since the text was last set (by the program or by the
-// last completion), a selection (Ctrl+A whose Ctrl was let go before the A,
-// the mouse, Shift with arrows), a caret inside the text or an empty box:
-// the key was a command or an edit elsewhere, and the box stays as it is.
-bool EndsInTypedText(const QLineEdit* edit) {
-  const int length = int(edit->text().size());
-  return edit->isModified() && !edit->hasSelectedText() && length > 0 && edit->cursorPosition() == length;
+// Completion acts only on text the user has just typed. Nothing typed since
+// the text was last set (by the program or by the last completion), a
+// selection (Ctrl+A whose Ctrl was let go before the A, the mouse, Shift with
+// arrows) or an empty box: the key was a command, and the box stays as it is.
+// A letter typed inside the text completes from the text up to the caret.
+bool FollowsTypedText(const QLineEdit* edit) {
+  return edit->isModified() && !edit->hasSelectedText() && !edit->text().isEmpty();
 }
 
 }  // namespace
@@ -46,7 +45,7 @@ void ScrollCombo(QComboBox* combo, int& position, int key, int shift) {
     if (!combo) platform::Raise(platform::err::ObjectVariableNotSet);
     QLineEdit* edit = combo->lineEdit();
     if (!edit) platform::Raise(platform::err::InvalidPropertyValue);
-    if (!EndsInTypedText(edit)) return;
+    if (!FollowsTypedText(edit)) return;
     int start = edit->cursorPosition();
     if (position != 0) {
       edit->setCursorPosition(position);

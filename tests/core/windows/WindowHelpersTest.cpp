@@ -46,17 +46,20 @@ TEST_F(ScrollComboTest, CompletesFromTheListAndSelectsTheTail) {
 }
 
 TEST_F(ScrollComboTest, UnknownTextKeepsTheHeadAndSelectsNothing) {
-  Type(QStringLiteral("xyz"), 'Z');
-  EXPECT_EQ(combo.currentText(), QStringLiteral("xyz"));
+  combo.setEditText(QStringLiteral("xyz123"));
+  combo.lineEdit()->setModified(true);
+  combo.lineEdit()->setCursorPosition(3);
+  int position = 0;
+  core::ScrollCombo(&combo, position, 'Z', 0);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("xyz"));  // text after the caret dropped
   EXPECT_EQ(combo.currentIndex(), -1);
   EXPECT_EQ(combo.lineEdit()->selectedText(), QString());
 }
 
-// Typed text changed since it was set, yet not typed at the end of the box:
-// a key released over a selection (Ctrl+A whose Ctrl was let go first after
-// a Backspace, the mouse), with the caret inside the text, or in a box left
-// empty leaves text, caret and selection as they are.
-TEST_F(ScrollComboTest, OnlyTextTypedAtTheEndCompletes) {
+// Typed text changed since it was set, yet a key released over a selection
+// (Ctrl+A whose Ctrl was let go first after a Backspace, the mouse) or in a
+// box left empty leaves text, caret and selection as they are.
+TEST_F(ScrollComboTest, AKeyOverASelectionOrAnEmptyBoxCompletesNothing) {
   const struct {
     const char* name;
     const char* text;
@@ -65,7 +68,6 @@ TEST_F(ScrollComboTest, OnlyTextTypedAtTheEndCompletes) {
       {"all selected", "Ban", 0, 3, -1},
       {"part selected by the mouse", "Bananas", 0, 2, -1},
       {"selected backwards", "Ban", 3, -3, -1},
-      {"caret inside the text", "xyz123", 0, 0, 3},
       {"empty", "", 0, 0, 0},
   };
   for (const auto& c : cases) {
