@@ -25,12 +25,24 @@ void RunUntilEnded() {
 }
 
 // A box waiting for its answer, the signal sent once it waits.
-bool AskWhileASignalComes() {
+void AskWhileASignalComes() {
   QMessageBox box(QMessageBox::Question, "Tunora", "?", QMessageBox::Yes | QMessageBox::No);
   QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
   box.exec();
-  return true;
 }
+
+// The end as the test sees it: whether it ran, and in a loop of which level.
+// An end run under a waiting box answers it (the box would wait for ever).
+struct EndSeen {
+  bool ended = false;
+  int level = -1;
+  std::unique_ptr<QObject> watch{platform::EndSignals::Watch([this] {
+    ended = true;
+    level = QThread::currentThread()->loopLevel();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    QCoreApplication::exit(0);
+  })};
+};
 
 TEST(EndSignals, ASignalBeforeTheLoopRunsEndsOnceTheLoopRuns) {
   platform::EndSignals::Catch();
@@ -57,23 +69,17 @@ TEST(EndSignals, ASignalBeforeTheLoopRunsEndsOnceTheLoopRuns) {
 
 TEST(EndSignals, ASignalUnderAWaitingMessageBoxAnswersItAndEndsAtTheTopOfTheLoop) {
   platform::EndSignals::Catch();
-  bool ended = false;
-  bool boxAnswered = false;
-  int levelAtEnd = -1;
-  std::unique_ptr<QObject> watch(platform::EndSignals::Watch([&] {
-    ended = true;
-    levelAtEnd = QThread::currentThread()->loopLevel();
-    EXPECT_TRUE(boxAnswered) << "the end ran under the waiting box";
-    // Such an end would leave the box waiting for ever: answered here.
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
-    QCoreApplication::exit(0);
-  }));
-  ASSERT_NE(watch, nullptr);
-  QTimer::singleShot(0, [&] { boxAnswered = AskWhileASignalComes(); });
+  EndSeen end;
+  ASSERT_NE(end.watch, nullptr);
+  bool endedUnderTheBox = true;
+  QTimer::singleShot(0, [&] {
+    AskWhileASignalComes();
+    endedUnderTheBox = end.ended;
+  });
   RunUntilEnded();
-  EXPECT_TRUE(ended);
-  EXPECT_TRUE(boxAnswered);
-  EXPECT_EQ(levelAtEnd, 1);  // the main loop, nothing nested in it
+  EXPECT_TRUE(end.ended);
+  EXPECT_FALSE(endedUnderTheBox);
+  EXPECT_EQ(end.level, 1);  // the main loop, nothing nested in it
 }
 
 // A box of the start, up before the main loop runs, is answered at the
@@ -81,22 +87,13 @@ TEST(EndSignals, ASignalUnderAWaitingMessageBoxAnswersItAndEndsAtTheTopOfTheLoop
 // before any loop it could leave, would leave the program running).
 TEST(EndSignals, ASignalUnderABoxOfTheStartAnswersItAndEndsOnceTheMainLoopRuns) {
   platform::EndSignals::Catch();
-  bool ended = false;
-  bool boxAnswered = false;
-  int levelAtEnd = -1;
-  std::unique_ptr<QObject> watch(platform::EndSignals::Watch([&] {
-    ended = true;
-    levelAtEnd = QThread::currentThread()->loopLevel();
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
-    QCoreApplication::exit(0);
-  }));
-  ASSERT_NE(watch, nullptr);
-  boxAnswered = AskWhileASignalComes();
-  EXPECT_FALSE(ended) << "the end ran under the start's box";
+  EndSeen end;
+  ASSERT_NE(end.watch, nullptr);
+  AskWhileASignalComes();
+  EXPECT_FALSE(end.ended) << "the end ran under the start's box";
   RunUntilEnded();
-  EXPECT_TRUE(boxAnswered);
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(levelAtEnd, 1);
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.level, 1);
 }
 
 }  // namespace
