@@ -15,10 +15,11 @@
 #include "platform/mci/MpvLibrary.h"
 
 int main(int argc, char** argv) {
-  core::SetFlavour(core::Flavour::Manager);
   // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the manager as its
-  // exit command does, once the event loop runs.
+  // exit command does, once its main loop runs: a box of the start waiting
+  // for its answer is answered as Esc answers it first.
   platform::EndSignals::Catch();
+  core::SetFlavour(core::Flavour::Manager);
   // All the open files the system allows: a long run (an export of thousands
   // of songs) may need more than a session gives at start.
   platform::RaiseOpenFileLimit();
@@ -29,12 +30,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(core::ProgramTitle());
-  manager::Main();
-  manager::frmEditList* window = manager::frmEditList::IfLoaded();
-  if (!window) return 1;  // the start-up failed before its window (logged)
-  QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
-  // The media library loads aside once the window is up with its album.
-  platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
   platform::EndSignals::Watch([] {
     if (manager::frmEditList* shown = manager::frmEditList::IfLoaded()) {
       shown->unloadFrom();
@@ -42,5 +37,11 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
     }
   });
-  return app.exec();
+  manager::Main();
+  manager::frmEditList* window = manager::frmEditList::IfLoaded();
+  if (!window) return 1;  // the start-up failed before its window (logged)
+  QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+  // The media library loads aside once the window is up with its album.
+  platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
+  return platform::EndSignals::RunMainLoop();
 }

@@ -22,10 +22,11 @@
 #include "player/window/PlayerWindows.h"
 
 int main(int argc, char** argv) {
-  core::SetFlavour(core::Flavour::Player);
   // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the player as its
-  // exit menu's end item does, once the event loop runs.
+  // exit menu's end item does, once its main loop runs: a box of the start
+  // waiting for its answer is answered as Esc answers it first.
   platform::EndSignals::Catch();
+  core::SetFlavour(core::Flavour::Player);
   // All the open files the system allows: a long run (an export of thousands
   // of songs) may need more than a session gives at start.
   platform::RaiseOpenFileLimit();
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(core::ProgramTitle());
+  platform::EndSignals::Watch(player::EndPlayer);
   // The session's output level starts from the stored volume step.
   modKara::SetVolume(mConfig::ValumeSound());
   modMain::Main();
@@ -43,8 +45,7 @@ int main(int argc, char** argv) {
   // and taken by the search overlay, the keys typed meanwhile answered.
   platform::mci::MpvLibrary::LoadWhenQuiet(
       [file = core::Conn().FilePath()] { return !player::TvSongIndexLoad::Begun(file); });
-  platform::EndSignals::Watch(player::EndPlayer);
-  const int code = app.exec();
+  const int code = platform::EndSignals::RunMainLoop();
   // Plays counted while another program held the library's lock: written
   // now if the lock comes free within a few seconds, else named in log.txt.
   constexpr int kPendingCountsWaitMs = 3000;

@@ -242,6 +242,55 @@ QString XDisplay::FocusedWindowName() {
   return title;
 }
 
+namespace {
+// The rectangle of a window on the screen, empty when it is not mapped.
+QRect ScreenRect(Display* display, Window window) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return {};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return QRect(x, y, a.width, a.height);
+}
+}  // namespace
+
+bool XDisplay::FocusedWindowIsOnTop() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  const Window rootWindow = DefaultRootWindow(display_);
+  if (focus == None || focus == PointerRoot || focus == rootWindow) return false;
+  const QRect area = ScreenRect(display_, focus);
+  if (area.isEmpty()) return false;
+  // The root's child holding the focused window (a window manager's frame).
+  Window top = focus;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, top, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == rootWindow || parent == 0) break;
+    top = parent;
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, rootWindow, &root, &parent, &children, &count)) return false;
+  // The root's children are listed from the bottom of the stack up.
+  bool above = false;
+  bool covered = false;
+  for (unsigned int i = 0; i < count && !covered; ++i) {
+    if (above) covered = ScreenRect(display_, children[i]).intersects(area);
+    if (children[i] == top) above = true;
+  }
+  if (children) XFree(children);
+  return above && !covered;
+}
+
 bool XDisplay::Click(const char* title, int x, int y) {
   const Window window = Named(display_, DefaultRootWindow(display_), title);
   if (!window) return false;

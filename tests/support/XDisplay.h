@@ -62,6 +62,10 @@ class XDisplay {
   // size and title when none of the screen's windows does).
   QSize FocusedWindowSize();
   QString FocusedWindowName();
+  // Whether the window that holds the input focus lies on top: no mapped
+  // window stacked above it covers any part of it (what a user's click on
+  // it reaches).
+  bool FocusedWindowIsOnTop();
   // A left click at (x, y) in the window of this title, as the pointer
   // gives it; false when no such window is mapped.
   bool Click(const char* title, int x, int y);

@@ -15,6 +15,9 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_received = 0;
+// The loop level at which the end may run: that of the main loop once it
+// runs; until then none (a box of the start waits in a loop of level 1).
+int g_mainLoopLevel = 0;
 
 // While a dialog waits for its answer in a loop of its own, the end is
 // looked at again this often.
@@ -35,10 +38,11 @@ void Drain() {
   }
 }
 
-// Runs end() once no dialog waits in a nested event loop: the dialog on top
-// is answered as Esc answers it, and its loop left, first.
+// Runs end() at the top of the main loop, once no dialog waits in a nested
+// event loop: the dialog on top is answered as Esc answers it, and its loop
+// left, first.
 void RunAtTopOfLoop(const std::function<void()>& end) {
-  if (QThread::currentThread()->loopLevel() > 1) {
+  if (g_mainLoopLevel == 0 || QThread::currentThread()->loopLevel() > g_mainLoopLevel) {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     QTimer::singleShot(kNestedLoopRetryMs, qApp, [end] { RunAtTopOfLoop(end); });
     return;
@@ -72,6 +76,13 @@ QObject* EndSignals::Watch(std::function<void()> end) {
                      RunAtTopOfLoop(end);
                    });
   return notifier;
+}
+
+int EndSignals::RunMainLoop() {
+  g_mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
+  const int code = QApplication::exec();
+  g_mainLoopLevel = 0;
+  return code;
 }
 
 int EndSignals::Received() { return g_received; }

@@ -27,10 +27,14 @@ class EndSignals {
  public:
   // SIGTERM and SIGHUP are caught from now on. Call once, early in main.
   static void Catch();
-  // From the event loop's next turn on, the first signal caught runs end()
-  // on the event loop; later ones change nothing. Deleting the object
-  // returned (owned by the application) stops the watch.
+  // From the event loop's next turn on (a start's box waiting for its
+  // answer included), the first signal caught answers the boxes up and runs
+  // end() at the top of the main loop; later ones change nothing. Deleting
+  // the object returned (owned by the application) stops the watch.
   static QObject* Watch(std::function<void()> end);
+  // QApplication::exec(): the program's main event loop, the one in which
+  // end() runs.
+  static int RunMainLoop();
   // The first signal caught, or 0.
   static int Received();
 };

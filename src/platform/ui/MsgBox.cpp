@@ -1,5 +1,7 @@
 // MsgBox: a QMessageBox with the classic button sets, or a scripted answer.
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QMessageBox>
 #include <QVector>
 #include <utility>
@@ -64,6 +66,21 @@ ButtonInfo ScriptedButton(const QVector<ButtonInfo>& set, const std::optional<QS
   return set.first();
 }
 
+// A box waits for its answer in front of every window of the program, those
+// that stay on top of others included (the player's panels and exit menu),
+// and holds the focus once it is up: nothing else of the program can be
+// answered meanwhile.
+void BringToFront(QMessageBox& box) {
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+  QTimer::singleShot(0, &box, [&box] {
+    box.raise();
+    box.activateWindow();
+  });
+}
+
 int ShowRealBox(const QString& prompt, int buttons, const QString& title, QWidget* owner) {
   const QVector<ButtonInfo> set = ButtonsOf(buttons);
   QMessageBox box(IconOf(buttons), title, detail::NormalizeLineBreaks(prompt), QMessageBox::NoButton, owner);
@@ -75,6 +92,7 @@ int ShowRealBox(const QString& prompt, int buttons, const QString& title, QWidge
   for (const auto& [button, result] : made) {
     if (result == vbCancel || (set.size() == 1 && result == vbOK)) box.setEscapeButton(button);
   }
+  BringToFront(box);
   box.exec();
   for (const auto& [button, result] : made) {
     if (box.clickedButton() == button) return result;

@@ -50,6 +50,13 @@ class ColorKeyWatcher : public QObject {
     const QRegion region(QBitmap::fromImage(mask));
     // A window all of the key colour shows nothing (an empty mask would show all).
     window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    // The window and its widgets were last painted inside the old mask
+    // only: what the new mask brings in (a highlighted row where a
+    // key-coloured one was) still holds the pixels of before, which the
+    // screen would show. Painted again, each widget for itself (a window's
+    // own update leaves its widgets' pixels as they were).
+    window->update();
+    for (QWidget* child : window->findChildren<QWidget*>()) child->update();
   }
 
  protected:

@@ -1,6 +1,6 @@
 #include "platform/window/KeysAhead.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSet>
 #include <QWidget>
@@ -17,10 +17,17 @@ class KeysAhead::EveryWindowKeys : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-    return watched->isWindowType() && keys_.Hold(*static_cast<QKeyEvent*>(e));
+    return watched->isWindowType() && !IsModalWindow(watched) && keys_.Hold(*static_cast<QKeyEvent*>(e));
   }
 
  private:
+  // A box that a window being loaded opens waits for its answer in front of
+  // everything: its keys are its own, never held for the window to come.
+  static bool IsModalWindow(const QObject* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->windowHandle() == window;
+  }
+
   KeysAhead& keys_;
 };
 

@@ -1,10 +1,9 @@
-// SIGTERM and SIGHUP caught in this test process: the end runs on the event
-// loop, at its top, once; a signal that came before the loop ran waits for
-// it, and one that comes while a message box waits for its answer first
-// answers the box.
+// SIGTERM and SIGHUP caught in this test process: the end runs on the main
+// event loop, at its top, once; a signal that came before the loop ran waits
+// for it, and one that comes while a message box waits for its answer (one
+// of the start, before the main loop runs, included) first answers the box.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -16,17 +15,34 @@
 
 namespace {
 
-// Runs the event loop until the end ran (the bound is only the failure's).
-void RunUntilEnded(const bool& ended) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (ended) loop.quit();
-  });
-  poll.start(5);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  loop.exec();
+// Runs the main loop until the end leaves it (the bound is only the failure's).
+void RunUntilEnded() {
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  bound.start(60000);
+  platform::EndSignals::RunMainLoop();
 }
+
+// A box waiting for its answer, the signal sent once it waits.
+void AskWhileASignalComes() {
+  QMessageBox box(QMessageBox::Question, "Tunora", "?", QMessageBox::Yes | QMessageBox::No);
+  QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
+  box.exec();
+}
+
+// The end as the test sees it: whether it ran, and in a loop of which level.
+// An end run under a waiting box answers it (the box would wait for ever).
+struct EndSeen {
+  bool ended = false;
+  int level = -1;
+  std::unique_ptr<QObject> watch{platform::EndSignals::Watch([this] {
+    ended = true;
+    level = QThread::currentThread()->loopLevel();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    QCoreApplication::exit(0);
+  })};
+};
 
 TEST(EndSignals, ASignalBeforeTheLoopRunsEndsOnceTheLoopRuns) {
   platform::EndSignals::Catch();
@@ -37,10 +53,12 @@ TEST(EndSignals, ASignalBeforeTheLoopRunsEndsOnceTheLoopRuns) {
   std::unique_ptr<QObject> watch(platform::EndSignals::Watch([&] {
     ++ends;
     ended = true;
+    QCoreApplication::exit(0);
   }));
   ASSERT_NE(watch, nullptr);
   EXPECT_EQ(ends, 0);  // nothing runs before the loop
-  RunUntilEnded(ended);
+  RunUntilEnded();
+  EXPECT_TRUE(ended);
   EXPECT_EQ(ends, 1);
   // A second signal after the end ran changes nothing (its byte is in the
   // pipe before the events are handled).
@@ -51,28 +69,31 @@ TEST(EndSignals, ASignalBeforeTheLoopRunsEndsOnceTheLoopRuns) {
 
 TEST(EndSignals, ASignalUnderAWaitingMessageBoxAnswersItAndEndsAtTheTopOfTheLoop) {
   platform::EndSignals::Catch();
-  bool ended = false;
-  bool boxAnswered = false;
-  int levelAtEnd = -1;
-  std::unique_ptr<QObject> watch(platform::EndSignals::Watch([&] {
-    ended = true;
-    levelAtEnd = QThread::currentThread()->loopLevel();
-    EXPECT_TRUE(boxAnswered) << "the end ran under the waiting box";
-    // Such an end would leave the box waiting for ever: answered here.
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
-  }));
-  ASSERT_NE(watch, nullptr);
+  EndSeen end;
+  ASSERT_NE(end.watch, nullptr);
+  bool endedUnderTheBox = true;
   QTimer::singleShot(0, [&] {
-    QMessageBox box(QMessageBox::Question, "Tunora", "?", QMessageBox::Yes | QMessageBox::No);
-    // The signal comes while the box waits in its own loop.
-    QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
-    box.exec();
-    boxAnswered = true;
+    AskWhileASignalComes();
+    endedUnderTheBox = end.ended;
   });
-  RunUntilEnded(ended);
-  EXPECT_TRUE(ended);
-  EXPECT_TRUE(boxAnswered);
-  EXPECT_EQ(levelAtEnd, 1);  // the loop RunUntilEnded runs, nothing nested in it
+  RunUntilEnded();
+  EXPECT_TRUE(end.ended);
+  EXPECT_FALSE(endedUnderTheBox);
+  EXPECT_EQ(end.level, 1);  // the main loop, nothing nested in it
+}
+
+// A box of the start, up before the main loop runs, is answered at the
+// signal; the end waits for the main loop (an end run under the box, or
+// before any loop it could leave, would leave the program running).
+TEST(EndSignals, ASignalUnderABoxOfTheStartAnswersItAndEndsOnceTheMainLoopRuns) {
+  platform::EndSignals::Catch();
+  EndSeen end;
+  ASSERT_NE(end.watch, nullptr);
+  AskWhileASignalComes();
+  EXPECT_FALSE(end.ended) << "the end ran under the start's box";
+  RunUntilEnded();
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.level, 1);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/mci/RecordingBackend.h"
+#include "platform/window/Window.h"
 #include "platform/widgets/ListGrid.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -258,6 +260,83 @@ TEST_F(QueuePanelTest, DoubleClickOnAnOpenRowPlaysItsPathAndCountsNothing) {
   EXPECT_EQ(panel->ListCount(), 0);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(panel->Tc, 8);
+}
+
+// Two pixels a person tells apart (a gradient drawn afresh may differ in
+// its last bit).
+bool Differ(QRgb a, QRgb b) {
+  constexpr int kSeen = 16;
+  return qAbs(qRed(a) - qRed(b)) > kSeen || qAbs(qGreen(a) - qGreen(b)) > kSeen || qAbs(qBlue(a) - qBlue(b)) > kSeen;
+}
+
+// What the screen shows of a row against what the row is: its pixels in the
+// panel's window as last put on the screen, against the panel drawn afresh,
+// wherever it is not of the key colour (those pixels show what lies below).
+// The row's title when they differ, "" when they match.
+QString RowShownWrong(frmPlayList* panel, int row) {
+  platform::widgets::ListGrid* grid = panel->grdplaylist;
+  QWidget* viewport = grid->viewport();
+  const QRect inGrid = grid->visualRect(grid->model()->index(row, 1)).united(
+      grid->visualRect(grid->model()->index(row, 0)));
+  const QRect rect = QRect(viewport->mapTo(panel, inGrid.topLeft()), inGrid.size())
+                         .intersected(QRect(viewport->mapTo(panel, QPoint(0, 0)), viewport->size()))
+                         .intersected(panel->rect());
+  const QImage fresh = panel->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = panel->screen()->grabWindow(panel->winId(), rect.x(), rect.y(), rect.width(), rect.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  if (shown.size() != fresh.size()) return "no picture of " + panel->cell(row, 2);
+  const QRgb key = platform::window::kColorKeyBlue.rgb();
+  for (int y = 0; y < fresh.height(); ++y) {
+    for (int x = 0; x < fresh.width(); ++x) {
+      if (fresh.pixel(x, y) != key && Differ(fresh.pixel(x, y), shown.pixel(x, y))) return panel->cell(row, 2);
+    }
+  }
+  return {};
+}
+
+// After a move (numeric-pad minus, plus) or a delete, every row on the
+// screen shows its own song, the highlighted one included, and Del takes out
+// the song the highlighted row shows.
+TEST_F(QueuePanelTest, EveryRowShowsItsOwnSongAfterAMoveOrADelete) {
+  frmMain* main = StartPlayer();
+  ASSERT_NE(main, nullptr);
+  main->Timer1->stop();
+  EnqueueTitles({"Alpha", "Bravo", "Charlie", "Delta"});
+  frmPlayList* panel = Queue();
+  QTest::keyClick(main->Command1, Qt::Key_F9);
+  ASSERT_TRUE(panel->isVisible());
+  // Shown: the panel's window on the screen with the mask of what it shows.
+  const auto settle = [&] {
+    Flush();
+    platform::window::RefreshColorKey(panel);
+    Flush();
+  };
+  settle();
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList titles;
+    int highlighted;
+  };
+  const Step steps[] = {
+      {Qt::Key_Minus, Qt::KeypadModifier, {"Bravo", "Alpha", "Charlie", "Delta"}, 1},
+      {Qt::Key_Minus, Qt::KeypadModifier, {"Bravo", "Charlie", "Alpha", "Delta"}, 2},
+      {Qt::Key_Plus, Qt::KeypadModifier, {"Bravo", "Alpha", "Charlie", "Delta"}, 1},
+      {Qt::Key_Delete, Qt::NoModifier, {"Bravo", "Charlie", "Delta"}, 1},
+      {Qt::Key_Minus, Qt::KeypadModifier, {"Bravo", "Delta", "Charlie"}, 2},
+      {Qt::Key_Delete, Qt::NoModifier, {"Bravo", "Delta"}, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.titles.join(' ').toStdString());
+    QTest::keyClick(panel->grdplaylist, step.key, step.modifiers);
+    settle();
+    ASSERT_EQ(Titles(), step.titles);
+    ASSERT_EQ(panel->ListIndex(), step.highlighted);
+    for (int row = 0; row < panel->ListCount(); ++row)
+      EXPECT_EQ(RowShownWrong(panel, row).toStdString(), "") << "row " << row + 1 << " shows another title";
+  }
 }
 
 }  // namespace
