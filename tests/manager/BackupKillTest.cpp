@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -219,6 +220,66 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereIsFinishedByTheR
   }
   EXPECT_GT(runsThrough, 0);                 // the last writes were reached
   EXPECT_GT(kills.size() - runsThrough, 3);  // and several kills before them
+}
+
+// A damaged library (cut short: its header counts pages the file no longer
+// has; or its schema garbled) is restored by a run killed at each step of its
+// file work, at its SQLite writes or in the middle of its kept copy; the
+// rerun restores the backup, and some kept copy is the damaged file byte for
+// byte: nothing else holds what the library had.
+TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereKeepsItByteForByte) {
+  const QString backup = Backup();
+  core::Conn().OpenFile(database);
+  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
+  core::Conn().Close();
+  const QByteArray whole = home->read(QStringLiteral("Karaoke.mdb"));
+  ASSERT_GT(whole.size(), 3 * 4096);
+  const QString files = QStringLiteral("/karaoke_backup/[^/]+$|/\\.?Karaoke\\.mdb[^/]*$");
+  enum class Kill { InKeptCopy, AtStep, AtWrite };
+  const int pageSize = (uchar(whole[16]) << 8) | uchar(whole[17]);
+  QByteArray schemaGarbled = whole;
+  schemaGarbled.replace(pageSize - 600, 600, QByteArray(600, 'x'));  // the schema's rows end page 1
+  // Cut inside a page or at a page's end; every page there, the schema garbled.
+  for (const QByteArray& damaged : {whole.left(whole.size() - 1500), whole.left(whole.size() - pageSize), schemaGarbled}) {
+    for (const Kill kind : {Kill::InKeptCopy, Kill::AtStep, Kill::AtWrite}) {
+      // Every step; the writes between two steps sparser as they go on.
+      int n = 0;
+      for (bool killed = true; killed && n < 100000;) {
+        n += kind == Kill::AtWrite ? 1 + n / 16 : 1;
+        SCOPED_TRACE(QStringLiteral("%1 bytes, kill %2 at %3").arg(damaged.size()).arg(int(kind)).arg(n).toStdString());
+        PutBack(damaged);
+        killed = KilledInChild([&] {
+          DyingDisk disk;
+          std::unique_ptr<FileStepWatch> watch;
+          int steps = 0;
+          if (kind == Kill::InKeptCopy) platform::SetFileSystem(&disk);
+          if (kind == Kill::AtWrite) KillAtSqliteWrite(files, n);
+          if (kind == Kill::AtStep)
+            watch = std::make_unique<FileStepWatch>(files, [&](const QString&, const QString&) {
+              if (++steps == n) ::raise(SIGKILL);
+            });
+          LibraryBackup::RestoreFrom(backup, kNow);
+        });
+        if (!killed) {
+          EXPECT_NE(kind, Kill::InKeptCopy) << "the copy was never made in chunks";
+          break;
+        }
+        if (kind == Kill::InKeptCopy) killed = false;  // one point only
+        const LibraryBackup::RestoreResult rerun = LibraryBackup::RestoreFrom(backup, kNow);
+        core::Conn().Close();
+        EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
+        EXPECT_EQ(SongsIn(database), 4);
+        QStringList byteForByte;
+        for (const QString& kept : KeptCopies(keptFolder))
+          if (home->read("karaoke_backup/" + kept) == damaged) byteForByte << kept;
+        EXPECT_FALSE(byteForByte.isEmpty()) << KeptCopies(keptFolder).join(' ').toStdString();
+        ExpectNothingLeft();
+      }
+      if (kind == Kill::InKeptCopy) continue;
+      EXPECT_LT(n, 100000);  // a run went through
+      EXPECT_GT(n, 10);
+    }
+  }
 }
 
 }  // namespace
