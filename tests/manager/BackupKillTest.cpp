@@ -282,5 +282,31 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereKeepsItByteForBy
   }
 }
 
+// A restore over a library cut short inside a page whose writing fails
+// half-way: SQLite takes back what it wrote, but cannot give the cut page
+// its bytes again. The copy kept before the first write is all that holds
+// the library's bytes: it stays, whatever the failed run leaves.
+TEST_F(BackupKillTest, ARestoreFailingHalfWayOverADamagedLibraryKeepsItsBytes) {
+  const QString backup = Backup();
+  const QByteArray whole = home->read(QStringLiteral("Karaoke.mdb"));
+  const QByteArray damaged = whole.left(whole.size() - 1500);
+  int failedRuns = 0;
+  for (int n = 1; n < 200; ++n) {
+    SCOPED_TRACE(n);
+    PutBack(damaged);
+    KilledInChild([&] {
+      FailAtSqliteWrite(QStringLiteral("/Karaoke\\.mdb$"), n);
+      if (LibraryBackup::RestoreFrom(backup, kNow).ok) ::raise(SIGKILL);  // tells the parent it went through
+    });
+    if (SongsIn(database) == 4 && home->read(QStringLiteral("Karaoke.mdb")) != damaged) break;
+    ++failedRuns;
+    QStringList byteForByte;
+    for (const QString& kept : KeptCopies(keptFolder))
+      if (home->read("karaoke_backup/" + kept) == damaged) byteForByte << kept;
+    EXPECT_TRUE(home->read(QStringLiteral("Karaoke.mdb")) == damaged || !byteForByte.isEmpty());
+  }
+  EXPECT_GT(failedRuns, 3);
+}
+
 }  // namespace
 }  // namespace tunora::test
