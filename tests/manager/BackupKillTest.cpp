@@ -89,6 +89,19 @@ class BackupKillTest : public ManagerTest {
     home->write(QStringLiteral("Karaoke.mdb"), bytes);
     QDir(keptFolder).removeRecursively();
   }
+  // The library without the songs of album 0001 (2 songs left): its bytes.
+  QByteArray WithoutTheFirstAlbum() {
+    core::Conn().OpenFile(database);
+    core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
+    core::Conn().Close();
+    return home->read(QStringLiteral("Karaoke.mdb"));
+  }
+  // Whether a kept copy holds these bytes.
+  bool SomeKeptCopyIs(const QByteArray& bytes) const {
+    for (const QString& kept : KeptCopies(keptFolder))
+      if (home->read("karaoke_backup/" + kept) == bytes) return true;
+    return false;
+  }
   // After a rerun: nothing hidden beside the library or in either backup folder.
   void ExpectNothingLeft() {
     EXPECT_EQ(Hidden(home->path()), QStringList());
@@ -148,10 +161,7 @@ TEST_F(BackupKillTest, ABackupThatAnotherProcessIsWritingKeepsItsFile) {
 
 TEST_F(BackupKillTest, ARestoreKilledAtAnyWriteKeepsTheOldFileWholeOrNotAtAll) {
   const QString backup = Backup();
-  core::Conn().OpenFile(database);
-  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
-  core::Conn().Close();
-  const QByteArray before = home->read(QStringLiteral("Karaoke.mdb"));
+  const QByteArray before = WithoutTheFirstAlbum();
 
   int write = 0;
   for (bool killed = true; killed && write < 200;) {
@@ -229,10 +239,7 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereIsFinishedByTheR
 // byte: nothing else holds what the library had.
 TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereKeepsItByteForByte) {
   const QString backup = Backup();
-  core::Conn().OpenFile(database);
-  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
-  core::Conn().Close();
-  const QByteArray whole = home->read(QStringLiteral("Karaoke.mdb"));
+  const QByteArray whole = WithoutTheFirstAlbum();
   ASSERT_GT(whole.size(), 3 * 4096);
   const QString files = QStringLiteral("/karaoke_backup/[^/]+$|/\\.?Karaoke\\.mdb[^/]*$");
   enum class Kill { InKeptCopy, AtStep, AtWrite };
@@ -269,10 +276,7 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereKeepsItByteForBy
         core::Conn().Close();
         EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
         EXPECT_EQ(SongsIn(database), 4);
-        QStringList byteForByte;
-        for (const QString& kept : KeptCopies(keptFolder))
-          if (home->read("karaoke_backup/" + kept) == damaged) byteForByte << kept;
-        EXPECT_FALSE(byteForByte.isEmpty()) << KeptCopies(keptFolder).join(' ').toStdString();
+        EXPECT_TRUE(SomeKeptCopyIs(damaged)) << KeptCopies(keptFolder).join(' ').toStdString();
         ExpectNothingLeft();
       }
       if (kind == Kill::InKeptCopy) continue;
@@ -300,10 +304,7 @@ TEST_F(BackupKillTest, ARestoreFailingHalfWayOverADamagedLibraryKeepsItsBytes) {
     });
     if (SongsIn(database) == 4 && home->read(QStringLiteral("Karaoke.mdb")) != damaged) break;
     ++failedRuns;
-    QStringList byteForByte;
-    for (const QString& kept : KeptCopies(keptFolder))
-      if (home->read("karaoke_backup/" + kept) == damaged) byteForByte << kept;
-    EXPECT_TRUE(home->read(QStringLiteral("Karaoke.mdb")) == damaged || !byteForByte.isEmpty());
+    EXPECT_TRUE(home->read(QStringLiteral("Karaoke.mdb")) == damaged || SomeKeptCopyIs(damaged));
   }
   EXPECT_GT(failedRuns, 3);
 }
