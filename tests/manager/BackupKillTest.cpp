@@ -295,7 +295,8 @@ TEST_F(BackupKillTest, ARestoreFailingHalfWayOverADamagedLibraryKeepsItsBytes) {
   const QByteArray whole = home->read(QStringLiteral("Karaoke.mdb"));
   const QByteArray damaged = whole.left(whole.size() - 1500);
   int failedRuns = 0;
-  for (int n = 1; n < 200; ++n) {
+  int n = 1;
+  for (; n < 200; ++n) {
     SCOPED_TRACE(n);
     PutBack(damaged);
     KilledInChild([&] {
@@ -306,6 +307,7 @@ TEST_F(BackupKillTest, ARestoreFailingHalfWayOverADamagedLibraryKeepsItsBytes) {
     ++failedRuns;
     EXPECT_TRUE(home->read(QStringLiteral("Karaoke.mdb")) == damaged || SomeKeptCopyIs(damaged));
   }
+  EXPECT_LT(n, 200);  // failing past the last write, the restore went through
   EXPECT_GT(failedRuns, 3);
 }
 
