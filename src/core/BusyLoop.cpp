@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <chrono>
 
 namespace core {
 
@@ -27,8 +28,14 @@ bool BusyLoop::Yield() {
 bool BusyLoop::Pace::Yield() {
   const bool goOn = owner_.Yield();
   sinceYield_ = 0;
-  since_.start();
+  started_ = true;
+  since_ = now_();
   return goOn;
+}
+
+qint64 BusyLoop::Pace::MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void BusyLoop::WhenIdle(std::function<void()> command) {

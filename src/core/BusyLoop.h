@@ -17,7 +17,6 @@
 // A loop of many small steps yields through a Pace instead: once every few
 // steps or every few milliseconds, so that the window answers at once while
 // a turn of the message loop (a repaint) is not paid for each step.
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -62,20 +61,28 @@ class BusyLoop : public QObject {
   //   for (...) { if (pace.Due()) { show progress; if (!pace.Yield()) break; } ... }
   class Pace {
    public:
-    Pace(BusyLoop& owner, int steps, qint64 ms) : owner_(owner), steps_(steps), ms_(ms) {}
+    // Milliseconds of a clock that never goes back.
+    using Clock = std::function<qint64()>;
+    // now: the clock the pace reads (the system's monotonic one; tests give their own).
+    Pace(BusyLoop& owner, int steps, qint64 ms, Clock now = MonotonicMs)
+        : owner_(owner), steps_(steps), ms_(ms), now_(std::move(now)) {}
     // Counts one step; true when the loop should yield before it.
-    bool Due() { return !since_.isValid() || ++sinceYield_ >= steps_ || since_.elapsed() >= ms_; }
+    bool Due() { return !started_ || ++sinceYield_ >= steps_ || now_() - since_ >= ms_; }
     // Yields now (as BusyLoop::Yield) and starts counting again.
     bool Yield();
     // Due, then Yield when due; false once the loop should end.
     bool Step() { return !Due() || Yield(); }
 
    private:
+    static qint64 MonotonicMs();
+
     BusyLoop& owner_;
     int steps_;
     qint64 ms_;
+    Clock now_;
     int sinceYield_ = 0;
-    QElapsedTimer since_;
+    bool started_ = false;
+    qint64 since_ = 0;  // the clock's reading at the last yield
   };
 
   bool Busy() const { return depth_ > 0; }

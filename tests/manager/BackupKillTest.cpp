@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -88,6 +89,19 @@ class BackupKillTest : public ManagerTest {
     home->write(QStringLiteral("Karaoke.mdb"), bytes);
     QDir(keptFolder).removeRecursively();
   }
+  // The library without the songs of album 0001 (2 songs left): its bytes.
+  QByteArray WithoutTheFirstAlbum() {
+    core::Conn().OpenFile(database);
+    core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
+    core::Conn().Close();
+    return home->read(QStringLiteral("Karaoke.mdb"));
+  }
+  // Whether a kept copy holds these bytes.
+  bool SomeKeptCopyIs(const QByteArray& bytes) const {
+    for (const QString& kept : KeptCopies(keptFolder))
+      if (home->read("karaoke_backup/" + kept) == bytes) return true;
+    return false;
+  }
   // After a rerun: nothing hidden beside the library or in either backup folder.
   void ExpectNothingLeft() {
     EXPECT_EQ(Hidden(home->path()), QStringList());
@@ -147,10 +161,7 @@ TEST_F(BackupKillTest, ABackupThatAnotherProcessIsWritingKeepsItsFile) {
 
 TEST_F(BackupKillTest, ARestoreKilledAtAnyWriteKeepsTheOldFileWholeOrNotAtAll) {
   const QString backup = Backup();
-  core::Conn().OpenFile(database);
-  core::Conn().Execute(QStringLiteral("DELETE FROM song WHERE idAlbum = '0001'"));
-  core::Conn().Close();
-  const QByteArray before = home->read(QStringLiteral("Karaoke.mdb"));
+  const QByteArray before = WithoutTheFirstAlbum();
 
   int write = 0;
   for (bool killed = true; killed && write < 200;) {
@@ -219,6 +230,85 @@ TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereIsFinishedByTheR
   }
   EXPECT_GT(runsThrough, 0);                 // the last writes were reached
   EXPECT_GT(kills.size() - runsThrough, 3);  // and several kills before them
+}
+
+// A damaged library (cut short: its header counts pages the file no longer
+// has; or its schema garbled) is restored by a run killed at each step of its
+// file work, at its SQLite writes or in the middle of its kept copy; the
+// rerun restores the backup, and some kept copy is the damaged file byte for
+// byte: nothing else holds what the library had.
+TEST_F(BackupKillTest, ARestoreOverADamagedLibraryKilledAnywhereKeepsItByteForByte) {
+  const QString backup = Backup();
+  const QByteArray whole = WithoutTheFirstAlbum();
+  ASSERT_GT(whole.size(), 3 * 4096);
+  const QString files = QStringLiteral("/karaoke_backup/[^/]+$|/\\.?Karaoke\\.mdb[^/]*$");
+  enum class Kill { InKeptCopy, AtStep, AtWrite };
+  const int pageSize = (uchar(whole[16]) << 8) | uchar(whole[17]);
+  QByteArray schemaGarbled = whole;
+  schemaGarbled.replace(pageSize - 600, 600, QByteArray(600, 'x'));  // the schema's rows end page 1
+  // Cut inside a page or at a page's end; every page there, the schema garbled.
+  for (const QByteArray& damaged : {whole.left(whole.size() - 1500), whole.left(whole.size() - pageSize), schemaGarbled}) {
+    for (const Kill kind : {Kill::InKeptCopy, Kill::AtStep, Kill::AtWrite}) {
+      // Every step; the writes between two steps sparser as they go on.
+      int n = 0;
+      for (bool killed = true; killed && n < 100000;) {
+        n += kind == Kill::AtWrite ? 1 + n / 16 : 1;
+        SCOPED_TRACE(QStringLiteral("%1 bytes, kill %2 at %3").arg(damaged.size()).arg(int(kind)).arg(n).toStdString());
+        PutBack(damaged);
+        killed = KilledInChild([&] {
+          DyingDisk disk;
+          std::unique_ptr<FileStepWatch> watch;
+          int steps = 0;
+          if (kind == Kill::InKeptCopy) platform::SetFileSystem(&disk);
+          if (kind == Kill::AtWrite) KillAtSqliteWrite(files, n);
+          if (kind == Kill::AtStep)
+            watch = std::make_unique<FileStepWatch>(files, [&](const QString&, const QString&) {
+              if (++steps == n) ::raise(SIGKILL);
+            });
+          LibraryBackup::RestoreFrom(backup, kNow);
+        });
+        if (!killed) {
+          EXPECT_NE(kind, Kill::InKeptCopy) << "the copy was never made in chunks";
+          break;
+        }
+        if (kind == Kill::InKeptCopy) killed = false;  // one point only
+        const LibraryBackup::RestoreResult rerun = LibraryBackup::RestoreFrom(backup, kNow);
+        core::Conn().Close();
+        EXPECT_TRUE(rerun.ok) << rerun.message.toStdString();
+        EXPECT_EQ(SongsIn(database), 4);
+        EXPECT_TRUE(SomeKeptCopyIs(damaged)) << KeptCopies(keptFolder).join(' ').toStdString();
+        ExpectNothingLeft();
+      }
+      if (kind == Kill::InKeptCopy) continue;
+      EXPECT_LT(n, 100000);  // a run went through
+      EXPECT_GT(n, 10);
+    }
+  }
+}
+
+// A restore over a library cut short inside a page whose writing fails
+// half-way: SQLite takes back what it wrote, but cannot give the cut page
+// its bytes again. The copy kept before the first write is all that holds
+// the library's bytes: it stays, whatever the failed run leaves.
+TEST_F(BackupKillTest, ARestoreFailingHalfWayOverADamagedLibraryKeepsItsBytes) {
+  const QString backup = Backup();
+  const QByteArray whole = home->read(QStringLiteral("Karaoke.mdb"));
+  const QByteArray damaged = whole.left(whole.size() - 1500);
+  int failedRuns = 0;
+  int n = 1;
+  for (; n < 200; ++n) {
+    SCOPED_TRACE(n);
+    PutBack(damaged);
+    KilledInChild([&] {
+      FailAtSqliteWrite(QStringLiteral("/Karaoke\\.mdb$"), n);
+      if (LibraryBackup::RestoreFrom(backup, kNow).ok) ::raise(SIGKILL);  // tells the parent it went through
+    });
+    if (SongsIn(database) == 4 && home->read(QStringLiteral("Karaoke.mdb")) != damaged) break;
+    ++failedRuns;
+    EXPECT_TRUE(home->read(QStringLiteral("Karaoke.mdb")) == damaged || SomeKeptCopyIs(damaged));
+  }
+  EXPECT_LT(n, 200);  // failing past the last write, the restore went through
+  EXPECT_GT(failedRuns, 3);
 }
 
 }  // namespace

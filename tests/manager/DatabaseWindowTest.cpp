@@ -294,18 +294,38 @@ TEST_F(ManagerDatabase, ARestoreOnADiskWithoutRenameWithoutReplaceNorLinksKeepsT
   EXPECT_EQ(Log(), "");
 }
 
+// No database at all, a library cut short, and one whose schema does not
+// read though every page is there: each kept byte for byte.
 TEST_F(ManagerDatabase, ADamagedDatabaseIsKeptByteForByteBeforeTheRestore) {
-  auto* d = Open();
+  manager::frmDataBase* d = Open();
   ASSERT_NE(d, nullptr);
   const QString backup = home->file("backup.mdb");
   ASSERT_TRUE(QFile::copy(Database(), backup));
   core::Conn().Close();
-  const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(50, 'x');
-  home->write("Karaoke.mdb", damaged);
-  Restore(d, backup);
-  EXPECT_EQ(restarts, 1);
-  EXPECT_EQ(SongsIn(Database()), 4);
-  EXPECT_EQ(home->read("karaoke_backup/before-restore-20090307-101500.mdb"), damaged);
+  const QByteArray whole = home->read("Karaoke.mdb");
+  const int pageSize = (uchar(whole[16]) << 8) | uchar(whole[17]);
+  ASSERT_GT(whole.size(), 3 * pageSize);
+  QByteArray schemaGarbled = whole;
+  schemaGarbled.replace(pageSize - 600, 600, QByteArray(600, 'x'));  // the schema's rows end page 1
+  const QByteArray damages[] = {QByteArray("SQLite format 3") + QByteArray(50, 'x'), whole.left(whole.size() - 1500),
+                                schemaGarbled};
+  for (const QByteArray& damaged : damages) {
+    SCOPED_TRACE(damaged.size());
+    core::Conn().Close();
+    QDir(home->file("karaoke_backup")).removeRecursively();
+    home->write("Karaoke.mdb", damaged);
+    restarts = 0;
+    if (!d) {  // closed by the restore before
+      window->PanelCommand("M5(1)")->click();
+      d = manager::frmDataBase::IfLoaded();
+      ASSERT_NE(d, nullptr);
+    }
+    Restore(d, backup);
+    d = manager::frmDataBase::IfLoaded();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(SongsIn(Database()), 4);
+    EXPECT_EQ(home->read("karaoke_backup/before-restore-20090307-101500.mdb"), damaged);
+  }
 }
 
 TEST_F(ManagerDatabase, CompactionKeepsEveryRowAndEndsTheManager) {

@@ -19,7 +19,7 @@ struct Target {
   QRegularExpression pattern;
   int n = 0;
   int seen = 0;
-  int signal = SIGKILL;
+  int signal = SIGKILL;  // 0: the write fails instead
 };
 Target g_target;
 sqlite3_vfs* g_real = nullptr;
@@ -50,7 +50,10 @@ void Step(ShimFile* shim, const char* what) {
 int Close(sqlite3_file* f) { return Shim(f)->real()->pMethods->xClose(Shim(f)->real()); }
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Shim(f)->real()->pMethods->xRead(Shim(f)->real(), b, n, o); }
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (Shim(f)->watched && ++g_target.seen == g_target.n) ::raise(g_target.signal);
+  if (Shim(f)->watched && ++g_target.seen == g_target.n) {
+    if (g_target.signal == 0) return SQLITE_IOERR_WRITE;
+    ::raise(g_target.signal);
+  }
   if (!Shim(f)->written) Step(Shim(f), "write");
   Shim(f)->written = true;
   return Shim(f)->real()->pMethods->xWrite(Shim(f)->real(), b, n, o);
@@ -193,6 +196,8 @@ void KillAtFileStep(const QString& operation, const QString& pathEnd) {
 void KillAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGKILL); }
 
 void PauseAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, SIGSTOP); }
+
+void FailAtSqliteWrite(const QString& pathPattern, int n) { StopAtSqliteWrite(pathPattern, n, 0); }
 
 FileStepWatch::FileStepWatch(const QString& pathPattern,
                              std::function<void(const QString& what, const QString& path)> onStep, bool readLocks)

@@ -34,6 +34,9 @@ void KillAtFileStep(const QString& operation, const QString& pathEnd);
 // Gives the connection an SQL function kill_now() that kills the process: a
 // trigger of a child's own connection calls it where the child must die.
 void AddKillNowFunction(sqlite3* db);
+// As KillAtSqliteWrite, but that one write fails as on a failing disk
+// (SQLITE_IOERR_WRITE) and the process goes on. For a child only.
+void FailAtSqliteWrite(const QString& pathPattern, int n);
 // As KillAtSqliteWrite, but the process stops (SIGSTOP) there: for the child
 // of PausedChild only.
 void PauseAtSqliteWrite(const QString& pathPattern, int n);

@@ -101,15 +101,6 @@ QString InKeptFolder(const QString& folder, Body body) {
   }
 }
 
-bool IsIntactDatabase(const QString& path) {
-  try {
-    CheckDatabaseFile(path);
-    return true;
-  } catch (const BasicError&) {
-    return false;
-  }
-}
-
 // The extended attributes of original (a POSIX ACL is one of them) given to
 // copy, as far as this user may set them: a name the system keeps to itself
 // (security.*, trusted.* for a user) or a file system without them is
@@ -206,20 +197,10 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
   return InKeptFolder(folder, [&] {
     const QString kept = NewKeptCopyPath(folder, prefix, now);
-
-    if (IsIntactDatabase(databaseFile)) {
-      // Through SQLite: a consistent image; a hot journal left beside the file
-      // is rolled back first, as any connection would. Pages that cannot be
-      // read make it a damaged file after all.
-      try {
-        Handle source(databaseFile, SQLITE_OPEN_READWRITE);
-        BackupInto(source.get(), kept, false, databaseFile);
-        return kept;
-      } catch (const BasicError&) {
-      }
-    }
-    // Byte for byte, through a hidden copy that takes the name when whole,
-    // on the disk before the caller replaces the file.
+    // Byte for byte: SQLite would copy the pages of a damaged database that
+    // it can take, but give the copy a header of its own, and the pages that
+    // do not read make no copy at all. Through a hidden copy that takes the
+    // name when whole, on the disk before the caller replaces the file.
     fso().CopyFileChunked(databaseFile, kept, false);
     TakeAttributesOf(databaseFile, kept);
     fso().SyncFileSystem(kept);

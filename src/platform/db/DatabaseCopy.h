@@ -2,11 +2,11 @@
 // Copies of a song database that leave the database itself untouched.
 //
 // BackupTo copies what an open connection sees through SQLite's backup API, so
-// the copy is consistent even while other connections write. KeepCopy keeps a
-// database file that is about to be replaced (restore, upgrade) under a dated
-// name: through SQLite when it is an intact database, byte for byte when it
-// is damaged or no database at all; a kept copy has the file's owner, mode,
-// ACL and extended attributes. Both write a hidden file beside the target
+// the copy is consistent even while other connections write. The Keep
+// functions keep a database file that is about to be replaced (restore,
+// upgrade) under a dated name: a damaged file or no database at all byte for
+// byte (KeepCopy), an intact one through SQLite or its locked bytes; a kept
+// copy has the file's owner, mode, ACL and extended attributes. Both write a hidden file beside the target
 // (".<name>.XXXXXX.tmp", locked while written) that takes the target's name
 // only once whole, so a kill leaves the target whole or absent, and an
 // earlier file of that name as it was.
@@ -36,9 +36,10 @@ void RemoveCopyLeftovers(const QString& folder, const QString& prefix);
 // that prefix go first. Raises 76 when the folder cannot be made.
 QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDateTime& now);
 
-// Keeps databaseFile as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb", creating
-// the folder when needed, never over an existing file (NewKeptCopyPath);
-// returns the kept path.
+// Keeps databaseFile byte for byte as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb",
+// creating the folder when needed, never over an existing file
+// (NewKeptCopyPath); returns the kept path. For a damaged file or one that is
+// no database: every byte of it, whatever SQLite makes of it.
 // The caller makes sure nobody writes the file meanwhile (it holds the
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);

@@ -235,6 +235,24 @@ void DropKept(const QString& kept) {
   if (!kept.isEmpty()) QFile::remove(kept);
 }
 
+// True when both files hold the same bytes.
+bool SameBytes(const QString& a, const QString& b) {
+  QFile first(a), second(b);
+  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    return false;
+  constexpr qint64 kChunk = 1 << 20;
+  while (!first.atEnd())
+    if (first.read(kChunk) != second.read(kChunk)) return false;
+  return true;
+}
+
+// After a failed write into a damaged file: SQLite takes back what it wrote,
+// but a page the file had only in part comes back whole, so the kept copy
+// goes only while the file still has every byte of it.
+void DropKeptIfStillWhole(const QString& kept, const QString& file) {
+  if (!kept.isEmpty() && SameBytes(kept, file)) DropKept(kept);
+}
+
 // The source checked whole (unless this program built it), on a thread
 // beside the target's examination.
 Found CheckSourceAndExamine(const QString& sourceFile, DatabaseReplacement::Source kind,
@@ -380,7 +398,7 @@ QString DatabaseReplacement::ReplaceFound(const QString& sourceFile, Source kind
     else
       PublishFresh(sourceFile, file_);
   } catch (...) {
-    DropKept(kept);
+    DropKeptIfStillWhole(kept, file_);
     throw;
   }
   return kept;

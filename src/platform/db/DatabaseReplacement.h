@@ -62,8 +62,10 @@ class DatabaseReplacement {
   // returns the kept copy's path. The copy is taken while this replacement
   // holds the file's write lock, which it keeps until the new content is
   // in: a commit of another program lands before the copy (and is kept) or
-  // after the new content (and stays). Raises, with no copy kept, on any
-  // failure.
+  // after the new content (and stays). Raises on any failure, with no copy
+  // kept, unless the failed write left a damaged file other than it was
+  // (SQLite gives a page that the file had only in part back whole): its
+  // kept copy then stays, the only one of its bytes.
   QString ReplaceKeeping(const QString& sourceFile, Source kind, const QString& folder, const QString& prefix,
                          const QDateTime& now);
 

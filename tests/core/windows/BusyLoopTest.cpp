@@ -96,5 +96,30 @@ TEST(BusyLoop, CommandsWaitingWhenTheWindowClosesNeverRun) {
   EXPECT_FALSE(ran);
 }
 
+// A paced loop lets the window turn at its first step, then after every
+// 16 quick steps, or as soon as 10 ms have gone by, whichever comes first: a
+// loop of slow steps turns at each of them.
+TEST(BusyLoop, APacedLoopTurnsAfterEnoughStepsOrEnoughTime) {
+  struct Case {
+    qint64 msPerStep;
+    int turns;  // in 40 steps
+  };
+  for (const Case& c : {Case{0, 3}, Case{3, 10}, Case{10, 40}, Case{25, 40}}) {
+    SCOPED_TRACE(c.msPerStep);
+    BusyLoop busy(nullptr);
+    qint64 now = 1000;
+    BusyLoop::Pace pace(busy, 16, 10, [&] { return now; });
+    int turns = 0;
+    for (int step = 0; step < 40; ++step) {
+      if (pace.Due()) {
+        ++turns;
+        EXPECT_TRUE(pace.Yield());
+      }
+      now += c.msPerStep;  // the step's work
+    }
+    EXPECT_EQ(turns, c.turns);
+  }
+}
+
 }  // namespace
 }  // namespace core::test

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DbFixture.h"
@@ -80,6 +81,53 @@ TEST(LockFile, ALockFileRemovedUnderAWaitingProgramIsTakenAgain) {
   EXPECT_FALSE(replacement.LockExclusive(file));
   waiting.Release();
   EXPECT_TRUE(replacement.LockExclusive(file));
+}
+
+// A program that ends without waiting for a thread the kernel holds keeps
+// its descriptors open until that thread comes back: at its end it lets go
+// of every lock it holds, and the last holder's lock file goes, while the
+// process still lives.
+TEST(LockFile, GoesWithAProgramThatEndsWithoutWaitingForItsThreads) {
+  TempHome home;
+  const QString file = home.file("karaoke.mdb");
+  ASSERT_TRUE(tunora::test::MakeFilledFile(file, 3));
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(toParent[0]);
+    ::close(toChild[1]);
+    char ended = 1;
+    try {
+      // Two connections of one program: each holds the lock file on a
+      // descriptor of its own.
+      Connection first;
+      Connection second;
+      first.OpenFile(file);
+      second.OpenFile(file);
+      DatabaseLock::LetGoOfAllAtEnd();
+      (void)::write(toParent[1], &ended, 1);
+      // Held, as by a thread the kernel keeps, until the test lets it end.
+      (void)::read(toChild[0], &ended, 1);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  ::close(toParent[1]);
+  ::close(toChild[0]);
+  char ended = 0;
+  // Once the program has ended, or died before.
+  EXPECT_EQ(::read(toParent[0], &ended, 1), 1);
+  EXPECT_FALSE(QFile::exists(file + ".lock"));
+  DatabaseLock replacement;
+  EXPECT_TRUE(replacement.LockExclusive(file));
+  replacement.Release();
+  ::close(toChild[1]);  // lets the program's process go
+  int status = 0;
+  EXPECT_EQ(::waitpid(program, &status, 0), program);
+  ::close(toParent[0]);
 }
 
 }  // namespace

@@ -277,7 +277,9 @@ TEST_P(LookUpsThatNeverAnswer, LeaveTheLocalSongsPlayingAndTheExitMenuEndingTheP
   EXPECT_TRUE(EndThroughExitMenu(keys, second, kListingLimitMs / 2))
       << "the exit menu did not end the program within half the listing's limit";
   // Ended, neither holds the library any longer, though the share still
-  // holds a thread of each: the manager may compact or restore it.
+  // holds a thread of each: the manager may compact or restore it, and no
+  // lock file stays beside it.
+  EXPECT_FALSE(QFile::exists(platform::db::LockFilePath(lib.db))) << "the last holder's lock file stayed";
   platform::db::DatabaseLock alone;
   EXPECT_TRUE(alone.LockExclusive(lib.db)) << "a player ended through its exit menu still holds the library";
   alone.Release();
