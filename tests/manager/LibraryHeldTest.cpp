@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sqlite3.h>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -100,6 +102,32 @@ class LibraryHeld : public ManagerTest {
   bool windowTurnedBeforeBox = false;
 };
 
+// Runs the callback in the middle of a statement of the manager's
+// connection: the n-th time a row changes by the trigger event given
+// ("DELETE ON album").
+class WhenRowChanges {
+ public:
+  WhenRowChanges(const QString& event, int n, std::function<void()> callback)
+      : n_(n), callback_(std::move(callback)) {
+    sqlite3_create_function(core::Conn().Handle(), "row_changes", 0, SQLITE_UTF8, this, Call, nullptr, nullptr);
+    core::Conn().Execute("CREATE TEMP TRIGGER row_changes AFTER " + event + " BEGIN SELECT row_changes(); END");
+  }
+
+ private:
+  static void Call(sqlite3_context* context, int, sqlite3_value**) {
+    auto* self = static_cast<WhenRowChanges*>(sqlite3_user_data(context));
+    if (++self->calls_ == self->n_) self->callback_();
+  }
+  int n_;
+  int calls_ = 0;
+  std::function<void()> callback_;
+};
+
+// What a database browser does: begins a read transaction and keeps it.
+bool BeginReading(WriteLockHolder& reader, const QString& database) {
+  return reader.StartHolding(database, "BEGIN; SELECT count(*) FROM song");
+}
+
 struct HeldWrite {
   const char* name;
   // Opens what the write needs (before the other program holds the library).
@@ -114,6 +142,11 @@ struct HeldWrite {
   const char* after;
   // What the window's list shows of that value.
   std::function<QString(frmEditList*)> shown;
+  // When given, the library is free as the write starts, and another
+  // program begins to read it at the n-th row the write changes by this
+  // trigger event: after the rows before it went, before the write ends.
+  const char* midway = nullptr;
+  int midwayRow = 0;
 };
 
 manager::frmHotMusic* HotList() { return manager::frmHotMusic::IfLoaded(); }
@@ -124,6 +157,21 @@ void OpenHotList(frmEditList* w) {
   HotList()->cmdStart->click();
   ASSERT_EQ(HotList()->grdMusic->ListCount(), 2);
 }
+
+// The most-played dialog: both rows ticked, their counts cleared.
+void ClearBothCounts(frmEditList*) {
+  HotList()->grdMusic->SetCellCheck(0, 1);
+  HotList()->grdMusic->SetCellCheck(1, 1);
+  HotList()->cmdEdit->click();
+}
+
+// The most-played dialog: every row ticked and deleted.
+void DeleteAllTicked(frmEditList*) {
+  HotList()->Check2->click();
+  HotList()->cmdDel->click();
+}
+
+QString HotListRows(frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }
 
 // "1" when a row of the list has id in the column, else "0".
 QString ListHolds(const platform::widgets::ListGrid& list, int column, const QString& id) {
@@ -190,11 +238,7 @@ const HeldWrite kWrites[] = {
      }},
     {"MostPlayedReset",
      OpenHotList,
-     [](frmEditList*) {
-       HotList()->grdMusic->SetCellCheck(0, 1);
-       HotList()->grdMusic->SetCellCheck(1, 1);
-       HotList()->cmdEdit->click();
-     },
+     ClearBothCounts,
      {{"คุณต้องการล้างผลคะแนนการร้อง", "Yes"}},
      "SELECT count(*) FROM song WHERE vote > 0",
      "2",
@@ -202,15 +246,32 @@ const HeldWrite kWrites[] = {
      [](frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }},
     {"TickedDelete",
      OpenHotList,
-     [](frmEditList*) {
-       HotList()->Check2->click();
-       HotList()->cmdDel->click();
-     },
+     DeleteAllTicked,
      {{"คำเตือน", "Yes"}},
      "SELECT count(*) FROM song WHERE id IN ('10001', '10002')",
      "2",
      "0",
      nullptr},
+    {"MostPlayedResetHalfway",
+     OpenHotList,
+     ClearBothCounts,
+     {{"คุณต้องการล้างผลคะแนนการร้อง", "Yes"}},
+     "SELECT count(*) FROM song WHERE vote > 0",
+     "2",
+     "0",
+     HotListRows,
+     "UPDATE OF vote ON song",
+     2},
+    {"TickedDeleteHalfway",
+     OpenHotList,
+     DeleteAllTicked,
+     {{"คำเตือน", "Yes"}},
+     "SELECT count(*) FROM song WHERE id IN ('10001', '10002')",
+     "2",
+     "0",
+     HotListRows,
+     "DELETE ON song",
+     2},
 };
 
 class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<HeldWrite> {};
@@ -223,7 +284,13 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
     auto* w = Start();
     ASSERT_NE(w, nullptr);
     write.open(w);
-    Hold();
+    std::optional<WhenRowChanges> reader;
+    if (write.midway) {
+      holder = std::make_unique<WriteLockHolder>();
+      reader.emplace(write.midway, write.midwayRow, [this] { ASSERT_TRUE(BeginReading(*holder, Database())); });
+    } else {
+      Hold();
+    }
     Answer(inUseBox, retry, write.answers);
     WatchTheWindow();
     write.write(w);
@@ -261,6 +328,66 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, HeldWrites, ::testing::ValuesIn(kWrites),
                          [](const ::testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });
+
+// Another program begins to read the library (a database browser's open
+// read transaction) while the album delete is under way, its songs' rows
+// deleted and its album row going: the delete cannot be written while the
+// reader stays. Cancel leaves the album with all its songs in the library
+// and the lists and every media file on disk; Retry, once the reader has
+// let go, deletes the album whole and then its files.
+TEST_F(LibraryHeld, AnAlbumDeleteMetHalfwayIsWrittenWholeOrNotAtAll) {
+  const QString inUseBox = "บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
+  const QStringList files{AlbumFolder("0001") + "/a.mp3", AlbumFolder("0001") + "/b.mp3"};
+  for (const bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "Retry" : "Cancel");
+    auto* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->grdFind->CellText(0, 6), "0001");
+    const qint64 albums = Count("SELECT count(*) FROM album");
+    const qint64 songs = Count("SELECT count(*) FROM song");
+    const qint64 runs = Count("SELECT count(*) FROM runsong");
+    ASSERT_EQ(Count("SELECT count(*) FROM song WHERE idAlbum = '0001'"), 2);
+
+    holder = std::make_unique<WriteLockHolder>();
+    Answer(inUseBox, retry, {{"การลบอัลบั้ม", "Yes"}, {"คุณต้องการลบไฟล์ในอัลบั้ม", "Yes"}});
+    bool reading = false;
+    WhenRowChanges reader("DELETE ON album", 1, [&] { reading = BeginReading(*holder, Database()); });
+    w->grdFind->SetSelectedRow(0);
+    w->PanelCommand("M2(3)")->click();
+
+    EXPECT_TRUE(reading) << holder->Output().toStdString();
+    EXPECT_EQ(Asked(inUseBox), 1) << AskedPrompts().join("\n").toStdString();
+    for (const QString& prompt : AskedPrompts()) {
+      EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
+    }
+    if (holder->Holding()) {
+      holder->Release();
+      ASSERT_TRUE(holder->Committed(60000)) << holder->Output().toStdString();
+    }
+    if (retry) {
+      EXPECT_EQ(Count("SELECT count(*) FROM album WHERE id = '0001'"), 0);
+      EXPECT_EQ(Count("SELECT count(*) FROM song WHERE idAlbum = '0001'"), 0);
+      EXPECT_EQ(ListHolds(*w->grdFind, 6, "0001"), "0");
+      for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    } else {
+      EXPECT_EQ(Count("SELECT count(*) FROM album"), albums);
+      EXPECT_EQ(Count("SELECT count(*) FROM song"), songs);
+      EXPECT_EQ(Count("SELECT count(*) FROM runsong"), runs);
+      EXPECT_EQ(ListHolds(*w->grdFind, 6, "0001"), "1");
+      EXPECT_EQ(Column(*w->grdList, 2), (QStringList{"10001", "10002"}));
+      for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+
+    Script::Reset();
+    core::Forms::UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w->unloadFrom();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::Conn().Close();
+    holder.reset();
+    QFile::remove(Database());
+  }
+}
 
 // The moment a compaction or a restore has written the library, before the
 // manager opens it again, another program takes it with BEGIN EXCLUSIVE:
