@@ -5,10 +5,12 @@
 // Retry and Cancel, Retry writes once the other program lets go, Cancel
 // writes nothing, no program-fault box follows, and no list shows a value
 // the library does not hold.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include "manager/library/frmEditList.h"
 #include "manager/library/frmHotMusic.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmAlbumChangDrive.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -173,6 +176,35 @@ void DeleteAllTicked(frmEditList*) {
 
 QString HotListRows(frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }
 
+manager::frmAlbumChangDrive* DriveDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<manager::frmAlbumChangDrive*>(top)) return dialog;
+  return nullptr;
+}
+
+// The drive change dialog with every album listed and ticked, the target
+// folder "/moved/".
+void OpenDriveChange(frmEditList* w) {
+  w->PanelCommand("M2(4)")->click();
+  auto* dialog = DriveDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->cmdFind_Click();
+  ASSERT_EQ(dialog->grdFind->ListCount(), 3);
+  dialog->Check2->setChecked(true);
+  dialog->Check2_Click();
+  dialog->txtPathFile->setText("/moved/");
+}
+
+void MoveTicked(frmEditList*) { DriveDialog()->cmdSart_Click(); }
+
+// How many albums the dialog's list shows under "/moved/".
+QString ShownMoved(frmEditList*) {
+  const auto& list = *DriveDialog()->grdFind;
+  int moved = 0;
+  for (int row = 0; row < list.ListCount(); ++row) moved += list.CellText(row, 3).startsWith("/moved/");
+  return QString::number(moved);
+}
+
 // "1" when a row of the list has id in the column, else "0".
 QString ListHolds(const platform::widgets::ListGrid& list, int column, const QString& id) {
   for (int row = 0; row < list.ListCount(); ++row)
@@ -272,6 +304,24 @@ const HeldWrite kWrites[] = {
      HotListRows,
      "DELETE ON song",
      2},
+    {"DriveChange",
+     OpenDriveChange,
+     MoveTicked,
+     {{"การเปลี่ยนไดว์เสร็จสมบูรณ์", "OK"}},
+     "SELECT count(*) FROM album WHERE pathFile LIKE '/moved/%'",
+     "0",
+     "3",
+     ShownMoved},
+    {"DriveChangeHalfway",
+     OpenDriveChange,
+     MoveTicked,
+     {{"การเปลี่ยนไดว์เสร็จสมบูรณ์", "OK"}},
+     "SELECT count(*) FROM album WHERE pathFile LIKE '/moved/%'",
+     "0",
+     "3",
+     ShownMoved,
+     "UPDATE OF pathFile ON album",
+     2},
 };
 
 class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<HeldWrite> {};
@@ -317,6 +367,8 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
 
     // Over again for the other answer, from the fixture library.
     Script::Reset();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(top)) top->close();
     core::Forms::UnloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w->unloadFrom();
