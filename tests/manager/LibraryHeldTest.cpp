@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 #include "ManagerFixture.h"
@@ -145,9 +146,10 @@ struct HeldWrite {
   const char* after;
   // What the window's list shows of that value.
   std::function<QString(frmEditList*)> shown;
-  // When given, the library is free as the write starts, and another
-  // program begins to read it at the n-th row the write changes by this
-  // trigger event: after the rows before it went, before the write ends.
+  // For a write of many rows: the trigger event of its rows. It is also
+  // run with the library free as it starts, and another program beginning
+  // to read it at the n-th row the write changes by this event: after the
+  // rows before it went, before the write ends.
   const char* midway = nullptr;
   int midwayRow = 0;
 };
@@ -275,26 +277,10 @@ const HeldWrite kWrites[] = {
      "SELECT count(*) FROM song WHERE vote > 0",
      "2",
      "0",
-     [](frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }},
-    {"TickedDelete",
-     OpenHotList,
-     DeleteAllTicked,
-     {{"คำเตือน", "Yes"}},
-     "SELECT count(*) FROM song WHERE id IN ('10001', '10002')",
-     "2",
-     "0",
-     nullptr},
-    {"MostPlayedResetHalfway",
-     OpenHotList,
-     ClearBothCounts,
-     {{"คุณต้องการล้างผลคะแนนการร้อง", "Yes"}},
-     "SELECT count(*) FROM song WHERE vote > 0",
-     "2",
-     "0",
      HotListRows,
      "UPDATE OF vote ON song",
      2},
-    {"TickedDeleteHalfway",
+    {"TickedDelete",
      OpenHotList,
      DeleteAllTicked,
      {{"คำเตือน", "Yes"}},
@@ -311,14 +297,6 @@ const HeldWrite kWrites[] = {
      "SELECT count(*) FROM album WHERE pathFile LIKE '/moved/%'",
      "0",
      "3",
-     ShownMoved},
-    {"DriveChangeHalfway",
-     OpenDriveChange,
-     MoveTicked,
-     {{"การเปลี่ยนไดว์เสร็จสมบูรณ์", "OK"}},
-     "SELECT count(*) FROM album WHERE pathFile LIKE '/moved/%'",
-     "0",
-     "3",
      ShownMoved,
      "UPDATE OF pathFile ON album",
      2},
@@ -329,13 +307,19 @@ class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<Held
 TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
   const HeldWrite& write = GetParam();
   const QString inUseBox = "บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
-  for (const bool retry : {false, true}) {
-    SCOPED_TRACE(retry ? "Retry" : "Cancel");
+  struct Run {
+    bool halfway;
+    bool retry;
+  };
+  std::vector<Run> runs{{false, false}, {false, true}};
+  if (write.midway) runs.insert(runs.end(), {{true, false}, {true, true}});
+  for (const auto& [halfway, retry] : runs) {
+    SCOPED_TRACE(std::string(halfway ? "read from halfway, " : "held from the start, ") + (retry ? "Retry" : "Cancel"));
     auto* w = Start();
     ASSERT_NE(w, nullptr);
     write.open(w);
     std::optional<WhenRowChanges> reader;
-    if (write.midway) {
+    if (halfway) {
       holder = std::make_unique<WriteLockHolder>();
       reader.emplace(write.midway, write.midwayRow, [this] { ASSERT_TRUE(BeginReading(*holder, Database())); });
     } else {
