@@ -36,6 +36,7 @@ QString DeleteTickedWarning() {
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
                                  core::BusyLoop& busy) {
   TickedDeletion result;
+  if (TickedRows(list) == 0) return result;  // nothing to write, nothing to ask
   // A library that takes no writes refuses every row alike: it is said once
   // (ShowTickedDeletion), not once per row.
   if (core::Conn().IsOpen()) {

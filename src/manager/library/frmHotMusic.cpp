@@ -116,16 +116,16 @@ void frmHotMusic::cmdEdit_Click() {
     // the library is answered once for all of them, and a cancelled or
     // refused clearing leaves every count and every row as it was. The rows
     // leave the list once the library holds the clearing.
-    auto& db = core::Conn();
-    platform::db::Transaction clearing(db);
-    QList<int> cleared;
-    for (int row = grdMusic->ListCount() - 1; row >= 0; --row) {
-      if (grdMusic->CellCheck(row) != 1) continue;
-      if (Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell)).isEmpty()) return;
-      cleared << row;
+    QList<int> ticked;  // from the last row up, as they leave the list
+    for (int row = grdMusic->ListCount() - 1; row >= 0; --row)
+      if (grdMusic->CellCheck(row) == 1) ticked << row;
+    if (!ticked.isEmpty()) {
+      platform::db::Transaction clearing(core::Conn());
+      for (const int row : ticked)
+        if (Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell)).isEmpty()) return;
+      clearing.Commit();
     }
-    clearing.Commit();
-    for (const int row : cleared) grdMusic->RemoveRow(row);
+    for (const int row : ticked) grdMusic->RemoveRow(row);
     getLoopFileSize();
   });
 }

@@ -167,7 +167,9 @@ void frmAlbumChangDrive::cmdSart_Click() {
   // library at its beginning or its end is answered once for all of them,
   // and Cancel leaves every album (and its row in the list) where it was.
   auto& db = core::Conn();
-  if (!core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Begin(); })) return;
+  bool anyTicked = false;
+  for (int row = 0; row < grdFind->ListCount() && !anyTicked; ++row) anyTicked = grdFind->CellCheck(row) == 1;
+  if (anyTicked && !core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Begin(); })) return;
   QList<QPair<int, QString>> moves;  // list row, new folder
   QStringList failed;
   bool abandoned = false;  // the transaction cannot be committed as it stands
@@ -183,7 +185,7 @@ void frmAlbumChangDrive::cmdSart_Click() {
       failed << id + QStringLiteral("  ") + grdFind->CellText(row, 2);
     }
   }
-  if (abandoned || !core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Commit(); })) {
+  if (anyTicked && (abandoned || !core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Commit(); }))) {
     core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Rollback(); });
     return;
   }
