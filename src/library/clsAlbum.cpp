@@ -65,6 +65,8 @@ bool clsAlbum::saveData(const QString& prmId) { return save(prmId) == SaveOutcom
 bool clsAlbum::saveDataDriveChang(const QString& prmDrive) {
   return core::Guard(kObject, QStringLiteral("saveDataDriveChang"), [&] {
     auto& db = core::Conn();
+    // Every album moves to the drive, or none does.
+    platform::db::Transaction change(db);
     QVector<QPair<qint64, QString>> rows;
     for (auto rs = db.Query(QStringLiteral("SELECT rowid, pathFile FROM album")); !rs.AtEnd(); rs.MoveNext())
       rows.append({rs.Value(0).toLongLong(), fields::AsStored(rs.Value(1))});
@@ -72,6 +74,7 @@ bool clsAlbum::saveDataDriveChang(const QString& prmDrive) {
       if (!path.isEmpty())  // an album without a folder keeps none
         db.Execute(QStringLiteral("UPDATE album SET pathFile = ?1 WHERE rowid = ?2"),
                    {prmDrive.left(1) + path.mid(1), rowid});
+    change.Commit();
   });
 }
 

@@ -186,6 +186,16 @@ TEST_F(AlbumTest, DriveChangeReplacesTheFirstCharacterOfEveryFolder) {
   EXPECT_TRUE(Scalar("SELECT pathFile FROM album WHERE id = '0002'").isNull());
 }
 
+// One album the database refuses to move: no album moves.
+TEST_F(AlbumTest, DriveChangeMovesEveryAlbumOrNone) {
+  InsertAlbum("0001", "a", "D:\\Karaoke\\0001");
+  InsertAlbum("0002", "b", "D:\\Karaoke\\0002");
+  Exec("CREATE TRIGGER keep0002 BEFORE UPDATE ON album WHEN old.id = '0002' BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  EXPECT_FALSE(clsAlbum().saveDataDriveChang("E"));
+  EXPECT_EQ(Scalar("SELECT pathFile FROM album WHERE id = '0001'").toString(), "D:\\Karaoke\\0001");
+  EXPECT_EQ(Scalar("SELECT pathFile FROM album WHERE id = '0002'").toString(), "D:\\Karaoke\\0002");
+}
+
 TEST_F(AlbumTest, PlayerRowLeavesTheFolderCellEmpty) {
   core::SetFlavour(core::Flavour::Player);
   EXPECT_EQ(clsAlbum::AlbumListRow(1, "a", "/x", "0001"), (QStringList{"1", "a", "", "", "", "0001"}));

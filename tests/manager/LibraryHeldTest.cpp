@@ -5,15 +5,20 @@
 // Retry and Cancel, Retry writes once the other program lets go, Cancel
 // writes nothing, no program-fault box follows, and no list shows a value
 // the library does not hold.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
+#include <sqlite3.h>
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
@@ -23,6 +28,7 @@
 #include "manager/library/frmEditList.h"
 #include "manager/library/frmHotMusic.h"
 #include "manager/transfer/frmAddFileSub.h"
+#include "manager/transfer/frmAlbumChangDrive.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -100,6 +106,32 @@ class LibraryHeld : public ManagerTest {
   bool windowTurnedBeforeBox = false;
 };
 
+// Runs the callback in the middle of a statement of the manager's
+// connection: the n-th time a row changes by the trigger event given
+// ("DELETE ON album").
+class WhenRowChanges {
+ public:
+  WhenRowChanges(const QString& event, int n, std::function<void()> callback)
+      : n_(n), callback_(std::move(callback)) {
+    sqlite3_create_function(core::Conn().Handle(), "row_changes", 0, SQLITE_UTF8, this, Call, nullptr, nullptr);
+    core::Conn().Execute("CREATE TEMP TRIGGER row_changes AFTER " + event + " BEGIN SELECT row_changes(); END");
+  }
+
+ private:
+  static void Call(sqlite3_context* context, int, sqlite3_value**) {
+    auto* self = static_cast<WhenRowChanges*>(sqlite3_user_data(context));
+    if (++self->calls_ == self->n_) self->callback_();
+  }
+  int n_;
+  int calls_ = 0;
+  std::function<void()> callback_;
+};
+
+// What a database browser does: begins a read transaction and keeps it.
+bool BeginReading(WriteLockHolder& reader, const QString& database) {
+  return reader.StartHolding(database, "BEGIN; SELECT count(*) FROM song");
+}
+
 struct HeldWrite {
   const char* name;
   // Opens what the write needs (before the other program holds the library).
@@ -114,6 +146,12 @@ struct HeldWrite {
   const char* after;
   // What the window's list shows of that value.
   std::function<QString(frmEditList*)> shown;
+  // For a write of many rows: the trigger event of its rows. It is also
+  // run with the library free as it starts, and another program beginning
+  // to read it at the n-th row the write changes by this event: after the
+  // rows before it went, before the write ends.
+  const char* midway = nullptr;
+  int midwayRow = 0;
 };
 
 manager::frmHotMusic* HotList() { return manager::frmHotMusic::IfLoaded(); }
@@ -123,6 +161,50 @@ void OpenHotList(frmEditList* w) {
   ASSERT_NE(HotList(), nullptr);
   HotList()->cmdStart->click();
   ASSERT_EQ(HotList()->grdMusic->ListCount(), 2);
+}
+
+// The most-played dialog: both rows ticked, their counts cleared.
+void ClearBothCounts(frmEditList*) {
+  HotList()->grdMusic->SetCellCheck(0, 1);
+  HotList()->grdMusic->SetCellCheck(1, 1);
+  HotList()->cmdEdit->click();
+}
+
+// The most-played dialog: every row ticked and deleted.
+void DeleteAllTicked(frmEditList*) {
+  HotList()->Check2->click();
+  HotList()->cmdDel->click();
+}
+
+QString HotListRows(frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }
+
+manager::frmAlbumChangDrive* DriveDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<manager::frmAlbumChangDrive*>(top)) return dialog;
+  return nullptr;
+}
+
+// The drive change dialog with every album listed and ticked, the target
+// folder "/moved/".
+void OpenDriveChange(frmEditList* w) {
+  w->PanelCommand("M2(4)")->click();
+  auto* dialog = DriveDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->cmdFind_Click();
+  ASSERT_EQ(dialog->grdFind->ListCount(), 3);
+  dialog->Check2->setChecked(true);
+  dialog->Check2_Click();
+  dialog->txtPathFile->setText("/moved/");
+}
+
+void MoveTicked(frmEditList*) { DriveDialog()->cmdSart_Click(); }
+
+// How many albums the dialog's list shows under "/moved/".
+QString ShownMoved(frmEditList*) {
+  const auto& list = *DriveDialog()->grdFind;
+  int moved = 0;
+  for (int row = 0; row < list.ListCount(); ++row) moved += list.CellText(row, 3).startsWith("/moved/");
+  return QString::number(moved);
 }
 
 // "1" when a row of the list has id in the column, else "0".
@@ -190,27 +272,34 @@ const HeldWrite kWrites[] = {
      }},
     {"MostPlayedReset",
      OpenHotList,
-     [](frmEditList*) {
-       HotList()->grdMusic->SetCellCheck(0, 1);
-       HotList()->grdMusic->SetCellCheck(1, 1);
-       HotList()->cmdEdit->click();
-     },
+     ClearBothCounts,
      {{"คุณต้องการล้างผลคะแนนการร้อง", "Yes"}},
      "SELECT count(*) FROM song WHERE vote > 0",
      "2",
      "0",
-     [](frmEditList*) { return QString::number(HotList()->grdMusic->ListCount()); }},
+     HotListRows,
+     "UPDATE OF vote ON song",
+     2},
     {"TickedDelete",
      OpenHotList,
-     [](frmEditList*) {
-       HotList()->Check2->click();
-       HotList()->cmdDel->click();
-     },
+     DeleteAllTicked,
      {{"คำเตือน", "Yes"}},
      "SELECT count(*) FROM song WHERE id IN ('10001', '10002')",
      "2",
      "0",
-     nullptr},
+     HotListRows,
+     "DELETE ON song",
+     2},
+    {"DriveChange",
+     OpenDriveChange,
+     MoveTicked,
+     {{"การเปลี่ยนไดว์เสร็จสมบูรณ์", "OK"}},
+     "SELECT count(*) FROM album WHERE pathFile LIKE '/moved/%'",
+     "0",
+     "3",
+     ShownMoved,
+     "UPDATE OF pathFile ON album",
+     2},
 };
 
 class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<HeldWrite> {};
@@ -218,12 +307,24 @@ class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<Held
 TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
   const HeldWrite& write = GetParam();
   const QString inUseBox = "บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
-  for (const bool retry : {false, true}) {
-    SCOPED_TRACE(retry ? "Retry" : "Cancel");
+  struct Run {
+    bool halfway;
+    bool retry;
+  };
+  std::vector<Run> runs{{false, false}, {false, true}};
+  if (write.midway) runs.insert(runs.end(), {{true, false}, {true, true}});
+  for (const auto& [halfway, retry] : runs) {
+    SCOPED_TRACE(std::string(halfway ? "read from halfway, " : "held from the start, ") + (retry ? "Retry" : "Cancel"));
     auto* w = Start();
     ASSERT_NE(w, nullptr);
     write.open(w);
-    Hold();
+    std::optional<WhenRowChanges> reader;
+    if (halfway) {
+      holder = std::make_unique<WriteLockHolder>();
+      reader.emplace(write.midway, write.midwayRow, [this] { ASSERT_TRUE(BeginReading(*holder, Database())); });
+    } else {
+      Hold();
+    }
     Answer(inUseBox, retry, write.answers);
     WatchTheWindow();
     write.write(w);
@@ -250,6 +351,8 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
 
     // Over again for the other answer, from the fixture library.
     Script::Reset();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(top)) top->close();
     core::Forms::UnloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w->unloadFrom();
@@ -261,6 +364,66 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, HeldWrites, ::testing::ValuesIn(kWrites),
                          [](const ::testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });
+
+// Another program begins to read the library (a database browser's open
+// read transaction) while the album delete is under way, its songs' rows
+// deleted and its album row going: the delete cannot be written while the
+// reader stays. Cancel leaves the album with all its songs in the library
+// and the lists and every media file on disk; Retry, once the reader has
+// let go, deletes the album whole and then its files.
+TEST_F(LibraryHeld, AnAlbumDeleteMetHalfwayIsWrittenWholeOrNotAtAll) {
+  const QString inUseBox = "บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
+  const QStringList files{AlbumFolder("0001") + "/a.mp3", AlbumFolder("0001") + "/b.mp3"};
+  for (const bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "Retry" : "Cancel");
+    auto* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->grdFind->CellText(0, 6), "0001");
+    const qint64 albums = Count("SELECT count(*) FROM album");
+    const qint64 songs = Count("SELECT count(*) FROM song");
+    const qint64 runs = Count("SELECT count(*) FROM runsong");
+    ASSERT_EQ(Count("SELECT count(*) FROM song WHERE idAlbum = '0001'"), 2);
+
+    holder = std::make_unique<WriteLockHolder>();
+    Answer(inUseBox, retry, {{"การลบอัลบั้ม", "Yes"}, {"คุณต้องการลบไฟล์ในอัลบั้ม", "Yes"}});
+    bool reading = false;
+    WhenRowChanges reader("DELETE ON album", 1, [&] { reading = BeginReading(*holder, Database()); });
+    w->grdFind->SetSelectedRow(0);
+    w->PanelCommand("M2(3)")->click();
+
+    EXPECT_TRUE(reading) << holder->Output().toStdString();
+    EXPECT_EQ(Asked(inUseBox), 1) << AskedPrompts().join("\n").toStdString();
+    for (const QString& prompt : AskedPrompts()) {
+      EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
+    }
+    if (holder->Holding()) {
+      holder->Release();
+      ASSERT_TRUE(holder->Committed(60000)) << holder->Output().toStdString();
+    }
+    if (retry) {
+      EXPECT_EQ(Count("SELECT count(*) FROM album WHERE id = '0001'"), 0);
+      EXPECT_EQ(Count("SELECT count(*) FROM song WHERE idAlbum = '0001'"), 0);
+      EXPECT_EQ(ListHolds(*w->grdFind, 6, "0001"), "0");
+      for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    } else {
+      EXPECT_EQ(Count("SELECT count(*) FROM album"), albums);
+      EXPECT_EQ(Count("SELECT count(*) FROM song"), songs);
+      EXPECT_EQ(Count("SELECT count(*) FROM runsong"), runs);
+      EXPECT_EQ(ListHolds(*w->grdFind, 6, "0001"), "1");
+      EXPECT_EQ(Column(*w->grdList, 2), (QStringList{"10001", "10002"}));
+      for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+
+    Script::Reset();
+    core::Forms::UnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w->unloadFrom();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::Conn().Close();
+    holder.reset();
+    QFile::remove(Database());
+  }
+}
 
 // The moment a compaction or a restore has written the library, before the
 // manager opens it again, another program takes it with BEGIN EXCLUSIVE:

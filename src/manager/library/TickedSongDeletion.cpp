@@ -17,6 +17,17 @@
 
 namespace manager {
 
+namespace {
+
+int TickedRows(const platform::widgets::ListGrid& list) {
+  int ticked = 0;
+  for (int row = 0; row < list.ListCount(); ++row)
+    if (list.CellCheck(row) == 1) ++ticked;
+  return ticked;
+}
+
+}  // namespace
+
 QString DeleteTickedWarning() {
   return QStringLiteral("คำเตือน ! การดำเนินการต่อไปนี้จะทำให้ข้อมูลไฟล์ที่เลือกศูนย์หาย\r"
                         " คุณต้องการลบรายการ ปัจจุบันที่เลือก ออกจากระบบ ใช่หรือไม่ ?");
@@ -25,6 +36,7 @@ QString DeleteTickedWarning() {
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
                                  core::BusyLoop& busy) {
   TickedDeletion result;
+  if (TickedRows(list) == 0) return result;  // nothing to write, nothing to ask
   // A library that takes no writes refuses every row alike: it is said once
   // (ShowTickedDeletion), not once per row.
   if (core::Conn().IsOpen()) {
@@ -32,30 +44,50 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
     result.refusal = core::LibraryWriteRefusal(result.database, true);
     result.readOnly = result.refusal != platform::WriteRefusal::None;
   }
+  if (result.readOnly) {
+    result.ticked = TickedRows(list);
+    return result;
+  }
+  auto& db = core::Conn();
+  // The rows go in one transaction: another program that holds the library
+  // at its beginning or its end is answered once for the whole delete, and
+  // Cancel leaves every row.
+  if (!core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { db.Begin(); })) {
+    result.ticked = TickedRows(list);
+    return result;
+  }
   QStringList files;  // of the rows that went
-  // Another program held the library and the user did not wait for it: the
-  // rows after it are not tried (nor asked about) again.
-  bool heldElsewhere = false;
+  int deleted = 0;
+  bool abandoned = false;  // the transaction cannot be committed as it stands
   core::BusyLoop::Scope deleting(busy);
   for (int row = 0; row < list.ListCount(); ++row) {
     busy.Yield();  // the user asked for every ticked row: a close waits
     if (list.CellCheck(row) != 1) continue;
     ++result.ticked;
-    if (result.readOnly || heldElsewhere) continue;
+    if (abandoned) continue;
     const QString id = list.CellText(row, idColumn);
     QString file;
     core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { file = library::SongOwnFile(id); });
     if (!song.DelData(id)) {  // the row stays, and so does its file
       if (core::Conn().IsReadOnly()) {
-        result.readOnly = true;  // the system refused the write: no row is tried further
+        result.readOnly = true;  // the system refused the write: no row goes
         result.refusal = core::Conn().WhyReadOnly();
       }
-      heldElsewhere = core::Conn().LastFailureWasLock();
+      // A row the database refuses on its own stays while the others go; a
+      // lock or a refused write leaves none of them.
+      abandoned = result.readOnly || db.LastFailureWasLock() || !db.InTransaction();
       continue;
     }
-    ++result.deleted;
+    ++deleted;
     if (!file.isEmpty()) files << file;
   }
+  const bool committed = !abandoned && core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"),
+                                                    [&] { db.Commit(); });
+  if (!committed) {
+    core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { db.Rollback(); });
+    return result;
+  }
+  result.deleted = deleted;
   // Once the rows are gone: a file that a row still names stays.
   core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] {
     const QStringList unnamed = library::FilesNoSongNames(files);

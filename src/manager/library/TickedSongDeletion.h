@@ -35,13 +35,16 @@ struct TickedDeletion {
 
 // For every row in order, letting waiting events run once per row (a close of
 // the window waits for the last row, see core::BusyLoop): when it is
-// ticked, removes the song row whose id is in cell idColumn; once the rows
-// went, deletes the own files of those that went when they exist and no
-// remaining row names them (the outcome ignored). A row the database refuses
-// keeps its file; its failure is logged by clsSong and the run goes on. On a
-// library that takes no writes (core::LibraryWriteRefusal, asked first with a
-// rolled-back write) no row is tried: every ticked row counts as refused; a
-// library that starts refusing during the run is tried no further.
+// ticked, removes the song row whose id is in cell idColumn, all rows in one
+// transaction; once it is committed, deletes the own files of the rows that
+// went when they exist and no remaining row names them (the outcome
+// ignored). A row the database refuses on its own keeps its file; its
+// failure is logged by clsSong and the run goes on. Another program's lock
+// is answered at the transaction's beginning and end (core::LibraryInUse.h):
+// Cancel there, a lock met on the way or a library that starts refusing
+// writes leaves every row and every file, all counted as refused. On a
+// library that takes no writes (core::LibraryWriteRefusal, asked first with
+// a rolled-back write) no row is tried.
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
                                  core::BusyLoop& busy);
 

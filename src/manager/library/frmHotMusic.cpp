@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "core/BusyLoop.h"
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
@@ -17,6 +18,7 @@
 #include "manager/library/DialogParts.h"
 #include "manager/library/TickedSongDeletion.h"
 #include "platform/basic/Basic.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 #include "platform/window/Window.h"
@@ -110,13 +112,20 @@ void frmHotMusic::cmdEdit_Click() {
     if (platform::ui::MsgBox(QStringLiteral("คุณต้องการล้างผลคะแนนการร้องใช่หรือไม่ !"), platform::ui::vbYesNo,
                              core::ProgramTitle(), this) != platform::ui::vbYes)
       return;
-    for (int row = grdMusic->ListCount() - 1; row >= 0; --row) {
-      if (grdMusic->CellCheck(row) != 1) continue;
-      // A row leaves the list once its count is cleared in the library; a
-      // refused write (another program holding it) ends the clearing.
-      if (Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell)).isEmpty()) break;
-      grdMusic->RemoveRow(row);
+    // The counts are cleared in one transaction: another program holding
+    // the library is answered once for all of them, and a cancelled or
+    // refused clearing leaves every count and every row as it was. The rows
+    // leave the list once the library holds the clearing.
+    QList<int> ticked;  // from the last row up, as they leave the list
+    for (int row = grdMusic->ListCount() - 1; row >= 0; --row)
+      if (grdMusic->CellCheck(row) == 1) ticked << row;
+    if (!ticked.isEmpty()) {
+      platform::db::Transaction clearing(core::Conn());
+      for (const int row : ticked)
+        if (Song().CleanDataHotVote(grdMusic->CellText(row, kIdCell)).isEmpty()) return;
+      clearing.Commit();
     }
+    for (const int row : ticked) grdMusic->RemoveRow(row);
     getLoopFileSize();
   });
 }

@@ -24,7 +24,7 @@ using platform::basic::Val;
 
 double MegabyteValue(qint64 bytes) { return Val(modFSo::FileLenToMB(static_cast<double>(bytes))); }
 
-bool InTransaction() { return sqlite3_get_autocommit(core::Conn().Handle()) == 0; }
+bool InTransaction() { return core::Conn().InTransaction(); }
 
 }  // namespace
 

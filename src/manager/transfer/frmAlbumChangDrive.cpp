@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
 #include "core/GridStyle.h"
@@ -21,6 +22,7 @@
 #include "manager/library/DialogParts.h"
 #include "core/BusyLoop.h"
 #include "manager/transfer/AlbumRelocation.h"
+#include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
@@ -161,21 +163,37 @@ void frmAlbumChangDrive::cmdSart_Click() {
     cmdpathFile_Click();
     return;
   }
-  int relocated = 0;
+  // The ticked albums move in one transaction: another program holding the
+  // library at its beginning or its end is answered once for all of them,
+  // and Cancel leaves every album (and its row in the list) where it was.
+  auto& db = core::Conn();
+  bool anyTicked = false;
+  for (int row = 0; row < grdFind->ListCount() && !anyTicked; ++row) anyTicked = grdFind->CellCheck(row) == 1;
+  if (anyTicked && !core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Begin(); })) return;
+  QList<QPair<int, QString>> moves;  // list row, new folder
   QStringList failed;
-  for (int row = 0; row < grdFind->ListCount(); ++row) {
+  bool abandoned = false;  // the transaction cannot be committed as it stands
+  for (int row = 0; row < grdFind->ListCount() && !abandoned; ++row) {
     if (grdFind->CellCheck(row) != 1) continue;
     const QString id = grdFind->CellText(row, 1);
     const QString stored = grdFind->CellText(row, kFolderColumn);
     const QString moved = RelocatedFolder(stored, platform::FileSystem::GetDriveName(stored), txtPathFile->text());
     if (AlbumRelocation::saveData(id, moved)) {
-      grdFind->SetCellText(row, kFolderColumn, moved);
-      grdFind->SetCellCheck(row, 0);
-      ++relocated;
+      moves.append({row, moved});
     } else {
+      abandoned = db.LastFailureWasLock() || !db.InTransaction();
       failed << id + QStringLiteral("  ") + grdFind->CellText(row, 2);
     }
   }
+  if (anyTicked && (abandoned || !core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Commit(); }))) {
+    core::Guard(kObject, QStringLiteral("cmdSart_Click"), [&] { db.Rollback(); });
+    return;
+  }
+  for (const auto& [row, moved] : moves) {
+    grdFind->SetCellText(row, kFolderColumn, moved);
+    grdFind->SetCellCheck(row, 0);
+  }
+  const int relocated = int(moves.size());
   if (!failed.isEmpty())
     platform::ui::MsgBox(QStringLiteral("ไม่สามารถเปลี่ยนตำแหน่งอัลบั้มต่อไปนี้ได้ (ไม่พบอัลบั้มในฐานข้อมูล "
                                         "หรือบันทึกไม่สำเร็จ):\r\n") +

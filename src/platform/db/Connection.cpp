@@ -405,6 +405,7 @@ qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_ro
 // so a read early in it can never leave it unable to write later.
 void Connection::Begin() { Execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
+bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 void Connection::Rollback() {
   if (db_ && !sqlite3_get_autocommit(db_)) Execute(QStringLiteral("ROLLBACK"));
 }

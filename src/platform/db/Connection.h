@@ -159,6 +159,9 @@ class Connection {
   void Begin();
   void Commit();
   void Rollback();
+  // A transaction is open (begun and neither committed nor rolled back, by
+  // the program or by SQLite itself after a failure).
+  bool InTransaction() const;
 
   sqlite3* Handle() const { return db_; }
   // A number that no other opening of a file in this process had; 0 while closed.
