@@ -64,8 +64,8 @@ TEST(KeptListAcrossEvenings, SongsSungKeepTheListForTheNextStart) {
   const QString home = folder.path();
   ASSERT_EQ(LayOutDemoFolder(home), QString());
   const QString db = home + "/karaoke.mdb";
-  // A list is kept only of album folders whose times have settled: the ones
-  // just laid out have not yet.
+  // A list is kept only of album folders and a library file whose times have
+  // settled: the ones just laid out have not yet.
   const QStringList albums = AlbumFoldersKeyed(db);
   ASSERT_FALSE(albums.isEmpty());
   for (const QString& album : albums)
@@ -76,6 +76,15 @@ TEST(KeptListAcrossEvenings, SongsSungKeepTheListForTheNextStart) {
         },
         60000))
         << album.toStdString() << " did not settle";
+  // Nor of a library file written within the clock's grain of its reading.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        struct stat file;
+        return ::stat(QFile::encodeName(db).constData(), &file) == 0 &&
+               platform::FolderStamp::SettledTime(file.st_mtime) && platform::FolderStamp::SettledTime(file.st_ctime);
+      },
+      60000))
+      << "the library file did not settle";
 
   ASSERT_NO_FATAL_FAILURE(Evening(keys, home, "10001"));
   const QString kept = KeptListFile(home);
