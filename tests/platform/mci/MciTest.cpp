@@ -127,7 +127,11 @@ TEST_F(MciTest, SpeedChangesHowFastThePositionMoves) {
 
 // A load on a machine that gives the program little processor time: its
 // file answers every look, so the load is not given up however far past its
-// limit it ends (held between its looks here, as such a load waits).
+// limit it ends (held between its looks here, as such a load waits). Where
+// the load stands is asked only while it is held between two looks, and
+// then once it has ended: a look itself may take longer than this tiny
+// limit on a busy machine, and a look gone unanswered for the limit is a
+// file that does not answer.
 TEST_F(MciTest, ALoadWhoseFileAnswersIsNotGivenUpHoweverLateItEnds) {
   QString why;
   std::unique_ptr<MpvPlayer> player = MpvPlayer::Create({false, 0, 1.0}, &why);
@@ -145,10 +149,12 @@ TEST_F(MciTest, ALoadWhoseFileAnswersIsNotGivenUpHoweverLateItEnds) {
   ASSERT_TRUE(WaitUntil([&] { return age.elapsed() > 20 * kLimitMs; }, 60000));
   EXPECT_EQ(load.state(), MpvLoad::State::Loading) << load.error().toStdString();
   held.reset();
-  ASSERT_TRUE(WaitUntil([&] { return load.state() != MpvLoad::State::Loading; }, 60000));
-  EXPECT_EQ(load.state(), MpvLoad::State::Loaded) << load.error().toStdString();
+  // Its end, seen through what it leaves (the instance, or why it failed).
+  std::unique_ptr<MpvPlayer> loaded;
+  ASSERT_TRUE(WaitUntil([&] { return (loaded = load.take()) || !load.error().isEmpty(); }, 60000))
+      << "the load never ended";
+  EXPECT_TRUE(loaded) << load.error().toStdString();
   EXPECT_FALSE(load.timedOut());
-  EXPECT_TRUE(load.take());
 }
 
 TEST_F(MciTest, RefusesWhatTheDeviceCannotDo) {
