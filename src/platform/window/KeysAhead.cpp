@@ -31,6 +31,22 @@ class KeysAhead::EveryWindowKeys : public QObject {
   KeysAhead& keys_;
 };
 
+namespace {
+
+// A key given earlier may have opened a modal window in front of `to` (F9
+// given to the player window opens its queue panel): the keys behind it are
+// that window's, as they would be were they typed now.
+QWidget* ReceiverNow(QWidget* to) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible() || !modal->windowHandle()) return to;
+  for (QWidget* w = to; w; w = w->parentWidget()) {
+    if (w == modal) return to;
+  }
+  return modal;
+}
+
+}  // namespace
+
 KeysAhead::KeysAhead() = default;
 KeysAhead::~KeysAhead() = default;
 
@@ -65,7 +81,7 @@ void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent
     else if (!pressed.contains(code)) continue;
     std::unique_ptr<QKeyEvent> copy(key->clone());
     if (to && to->isVisible() && to->windowHandle()) {
-      QCoreApplication::sendEvent(to->windowHandle(), copy.get());
+      QCoreApplication::sendEvent(ReceiverNow(to)->windowHandle(), copy.get());
     } else if (below) {
       below(*copy);
     }

@@ -6,7 +6,8 @@
 // typed with Enter plays exactly that song: after Esc on the list search,
 // after "1" in the exit menu, after Esc on the queue panel. Ctrl+Q closes the
 // player window itself: the keys behind it reach the exit menu ("2" ends the
-// program), or the player once "1" has brought it back.
+// program), or the player once "1" has brought it back, also through a
+// window those keys open and close.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -128,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"ExitMenuOne", "0", ExitMenuUp, {XK_1, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}},
         Sequence{"QueuePanelEsc", "0", NothingToOpen, {XK_F9, XK_Escape, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}},
         Sequence{"PlayerCtrlQTwo", "0", NothingToOpen, {kCtrlQ, XK_2}, Outcome::Ends},
-        Sequence{"PlayerCtrlQOne", "0", NothingToOpen, {kCtrlQ, XK_1, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}}),
+        Sequence{"PlayerCtrlQOne", "0", NothingToOpen, {kCtrlQ, XK_1, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}},
+        // F9 among the keys held while the player comes back opens the
+        // queue panel: the Esc behind it closes the panel.
+        Sequence{"PlayerCtrlQOneQueuePanelEsc", "0", NothingToOpen,
+                 {kCtrlQ, XK_1, XK_F9, XK_Escape, XK_1, XK_0, XK_0, XK_0, XK_2, XK_Return}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 }  // namespace
