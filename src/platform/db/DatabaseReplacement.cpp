@@ -107,9 +107,30 @@ enum class Found {
   InUse,       // another program holds a lock past the wait: nothing is known of its pages
 };
 
+// Whether the file is shorter than its header says, or ends inside a page:
+// a file cut short (a copy or a disk that stopped part way). SQLite reads
+// the missing bytes as zeros without a word, so only the size tells.
+bool CutShort(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = f.read(100);
+  if (header.size() < 100) return true;
+  const auto byte = [&](int at) { return quint32(uchar(header[at])); };
+  const auto word = [&](int at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+  const quint32 pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
+  if (pageSize < 512) return false;
+  const qint64 size = f.size();
+  if (size % pageSize != 0) return true;
+  // The header's page count holds only while its change counter is the one
+  // it was written with (older writers leave it stale).
+  const bool countHolds = word(92) == word(24) && word(28) != 0;
+  return countHolds && size < qint64(word(28)) * pageSize;
+}
+
 // Only the header and the schema are read: a page deeper inside that does
 // not read is never read by the writing either (the backup writes every
-// page without reading the old ones, a kept copy takes the bytes).
+// page without reading the old ones, a kept copy takes the bytes). A file
+// cut short is damaged however its schema reads.
 Found Examine(const QString& file) {
   if (!QFileInfo(file).isFile()) return Found::NoDatabase;
   try {
@@ -120,7 +141,7 @@ Found Examine(const QString& file) {
     if ((rc & 0xff) == SQLITE_NOTADB) return Found::NoDatabase;
     // A library another program keeps locked is in use, never damaged.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Found::InUse;
-    return rc == SQLITE_OK ? Found::Intact : Found::Damaged;
+    return rc == SQLITE_OK && !CutShort(file) ? Found::Intact : Found::Damaged;
   } catch (const BasicError&) {
     return Found::NoDatabase;
   }
