@@ -40,21 +40,43 @@ void copyPlaySettings(MpvPlayer& from, MpvPlayer& to) {
 
 }  // namespace
 
+namespace {
+
+// The windows of a closed device, hidden, destroyed once every instance that
+// may draw into them has let go of them (on the window's thread).
+struct WindowsLetGo {
+  QPointer<VideoSurface> surface;
+  QPointer<FullScreenWindow> fullScreen;
+  ~WindowsLetGo() {
+    if (fullScreen) fullScreen->deleteLater();
+    delete surface.data();
+  }
+};
+
+}  // namespace
+
 MpvBackend::Device::~Device() {
   loading.reset();
-  player.reset();  // mpv lets go of the windows before they are destroyed
-  parkedPlayer.reset();
   if (fullScreen) {
     fullScreen->beforeDestroy = nullptr;
     fullScreen->leaveRequested = nullptr;
     fullScreen->finished = nullptr;
     fullScreen->hide();
-    fullScreen->deleteLater();
   }
   if (surface) {
     surface->beforeDestroy = nullptr;
-    delete surface.data();
+    surface->hide();
   }
+  // mpv lets go of the windows before they are destroyed: the last instance
+  // to be destroyed, in place or aside, takes them with it.
+  auto windows = std::make_shared<WindowsLetGo>();
+  windows->surface = surface;
+  windows->fullScreen = fullScreen;
+  for (std::unique_ptr<MpvPlayer>* instance : {&player, &parkedPlayer})
+    if (*instance) (*instance)->whenLetGo([windows] {});
+  windows.reset();
+  player.reset();
+  parkedPlayer.reset();
 }
 
 MpvBackend::~MpvBackend() = default;
@@ -85,9 +107,10 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
-    // A song that stood still at its last look may have mpv held by its
-    // file: its instances are let go aside.
-    if (device.stallWatch.StandingStill()) {
+    // A song short of its end may have mpv held by its file (a share that
+    // stopped answering while what mpv cached plays on): its instances are
+    // let go aside. One at its end reads nothing more.
+    if (device.stallWatch.StandingStill() || !device.player->eofReached()) {
       device.player->markStuck();
       if (device.parkedPlayer) device.parkedPlayer->markStuck();
     }

@@ -87,25 +87,30 @@ TEST_F(PlayerWindow, SlideshowShowsTheSecondPictureFirstAndWraps) {
   Picture("slides/p3.jpg", Qt::blue);
   mConfig::write_ini("display", "PathPicSlide", home->file("slides") + "/");
   frmMain* main = StartPlayer();
+  WaitForSlides(main);
   main->Timer1->stop();
   main->TimeShowPic = -1;
   QStringList shown;
   for (int i = 0; i < 4; ++i) {
     main->Timer2_Timer();
+    WaitForSlides(main);
     shown << QFileInfo(main->ShownPicture()).fileName();
   }
   EXPECT_EQ(shown, (QStringList{"p2.jpg", "p3.jpg", "p1.jpg", "p2.jpg"}));
   // During a song the last picture stays.
   main->TimeShowPic = 0;
   main->Timer2_Timer();
+  WaitForSlides(main);
   EXPECT_EQ(QFileInfo(main->ShownPicture()).fileName(), "p2.jpg");
 }
 
 TEST_F(PlayerWindow, EmptySlideFolderShowsTheTitlePicture) {
   const QString title = Picture("title.jpg", Qt::yellow);
   frmMain* main = StartPlayer();
+  WaitForSlides(main);
   main->TimeShowPic = -1;
   main->Timer2_Timer();
+  WaitForSlides(main);
   EXPECT_EQ(main->ShownPicture(), title);
 }
 
@@ -114,8 +119,9 @@ TEST_F(PlayerWindow, FoldersThatCannotBeListedCountAsEmptyAndTheLoadGoesOn) {
   faulty.Fail("ListFiles", "", 76);
   platform::SetFileSystem(&faulty);
   frmMain* main = StartPlayer();
-  platform::SetFileSystem(nullptr);
   ASSERT_NE(main, nullptr);
+  WaitForSlides(main);
+  platform::SetFileSystem(nullptr);
   EXPECT_TRUE(main->File1.isEmpty());
   EXPECT_TRUE(main->FileFX2.isEmpty());
   EXPECT_TRUE(core::Forms::IsLoaded("frmFindMusicTV"));
