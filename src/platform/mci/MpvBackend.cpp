@@ -8,6 +8,7 @@
 
 #include "platform/mci/CdTray.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/mci/Mci.h"
 
 namespace platform::mci {
@@ -107,10 +108,13 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
-    // A song short of its end may have mpv held by its file (a share that
-    // stopped answering while what mpv cached plays on): its instances are
-    // let go aside. One at its end reads nothing more.
-    if (device.stallWatch.StandingStill() || !device.player->eofReached()) {
+    // A song that stood still at its last look, or whose file on a share
+    // holds a read of mpv's now (the share stopped answering while what mpv
+    // cached plays on), may have mpv held by its file: its instances are let
+    // go aside, their windows kept until mpv lets go of them. A local disk's
+    // read only waits its turn.
+    if (device.stallWatch.StandingStill() ||
+        (MpvReadWaiting(device.file) && !MountTable::OnLocalDisk(device.file))) {
       device.player->markStuck();
       if (device.parkedPlayer) device.parkedPlayer->markStuck();
     }
@@ -358,7 +362,9 @@ bool MpvBackend::StoppedAnswering(Device& device) {
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
   if (!playing) return device.stallWatch.Stalled(now, false, 0, {});
-  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file))) return false;
+  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file),
+                                 MpvReadWaiting(device.file)))
+    return false;
   // mpv waits on a read that may never return: any further call may wait
   // with it, and so may destroying it.
   device.refusal = error::DeviceNotReady;

@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
+#include <memory>
 
 #include "platform/fso/FileLook.h"
+#include "platform/fso/MountTable.h"
+#include "FuseFolder.h"
 
 namespace {
 
@@ -30,32 +32,38 @@ TEST(FileLookTest, ALocalFileIsNeverGivenUpHoweverShortTheLimit) {
   EXPECT_EQ(platform::FileLook(dir.path() + "/none.mp3", 0).Wait(), Answer::Missing);
 }
 
-TEST(FileLookTest, AFileWhoseLookNeverAnswersIsGivenUpAfterItsLimit) {
+// A FUSE folder whose looks at stuck.mp3 never answer until it goes.
+class StalledShare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    source = dir.path() + "/source";
+    mount = dir.path() + "/share";
+    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+    QFile song(source + "/stuck.mp3");
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    fs = std::make_unique<platform::test::FuseFolder>(source, mount, QStringList{"--stall-stat", "stuck.mp3"});
+    ASSERT_TRUE(fs->Await("ready")) << "the FUSE folder could not be mounted";
+  }
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString source = dir.path() + "/source", mount = dir.path() + "/share";
-  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
-  QFile song(source + "/stuck.mp3");
-  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
-  QProcess fs;
-  fs.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--stall-stat", "stuck.mp3"});
-  ASSERT_TRUE(fs.waitForStarted(10000));
-  struct Unmount {
-    QProcess& fs;
-    QString mount;
-    ~Unmount() {
-      if (fs.state() == QProcess::Running) ::kill(pid_t(fs.processId()), SIGUSR1);
-      QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount});
-      if (!fs.waitForFinished(10000)) fs.kill();
-    }
-  } unmount{fs, mount};
-  QByteArray said;
-  while (!said.contains("ready") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("ready")) << "the FUSE folder could not be mounted";
+  QString source, mount;
+  std::unique_ptr<platform::test::FuseFolder> fs;
+};
 
+TEST_F(StalledShare, AFileWhoseLookNeverAnswersIsGivenUpAfterItsLimit) {
   const platform::FileLook look(mount + "/stuck.mp3", 200);
   EXPECT_EQ(look.Wait(), Answer::NoAnswer);
   EXPECT_EQ(look.answer(), Answer::NoAnswer);
+}
+
+// Told apart from the system's mount table alone: the look at stuck.mp3
+// would never answer.
+TEST_F(StalledShare, IsNoLocalDiskUnlikeTheTempFolder) {
+  EXPECT_TRUE(platform::MountTable::TypeOf(mount + "/stuck.mp3").startsWith("fuse")) <<
+      platform::MountTable::TypeOf(mount + "/stuck.mp3").toStdString();
+  EXPECT_FALSE(platform::MountTable::OnLocalDisk(mount + "/stuck.mp3"));
+  EXPECT_TRUE(platform::MountTable::OnLocalDisk(source + "/stuck.mp3"))
+      << platform::MountTable::TypeOf(source).toStdString();
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/FolderLooksUnderWay.h"
 #include "platform/fso/Fso.h"
+#include "FuseFolder.h"
 
 namespace {
+
+using platform::test::FuseFolder;
 
 TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
   QTemporaryDir dir;
@@ -320,20 +323,8 @@ TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLogged
     QFile file(source + "/album/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QProcess fs;
-  fs.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--fail-list", "album"});
-  ASSERT_TRUE(fs.waitForStarted(10000));
-  struct Unmount {
-    QProcess& fs;
-    QString mount;
-    ~Unmount() {
-      QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount});
-      if (!fs.waitForFinished(10000)) fs.kill();
-    }
-  } unmount{fs, mount};
-  QByteArray said;
-  while (!said.contains("ready") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("ready")) << "the FUSE folder could not be mounted";
+  FuseFolder fs(source, mount, {"--fail-list", "album"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
 
   QStringList logged;
   platform::SetLateFailureLog([&](const QString& procedure, const platform::BasicError& error) {
@@ -365,21 +356,8 @@ TEST(FolderFileIndexTest, AFolderAnotherLookIsHeldOnIsWaitedForOnlyOnce) {
   ASSERT_TRUE(QDir().mkpath(source + "/album") && QDir().mkpath(mount));
   QFile song(source + "/album/a.mp3");
   ASSERT_TRUE(song.open(QIODevice::WriteOnly));
-  QProcess fs;
-  fs.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--stall-list", "album"});
-  ASSERT_TRUE(fs.waitForStarted(10000));
-  struct Unmount {
-    QProcess& fs;
-    QString mount;
-    ~Unmount() {
-      if (fs.state() == QProcess::Running) ::kill(pid_t(fs.processId()), SIGUSR1);
-      QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount});
-      if (!fs.waitForFinished(10000)) fs.kill();
-    }
-  } unmount{fs, mount};
-  QByteArray said;
-  while (!said.contains("ready") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("ready")) << "the FUSE folder could not be mounted";
+  FuseFolder fs(source, mount, {"--stall-list", "album"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
 
   QStringList logged;
   platform::SetLateFailureLog([&](const QString& procedure, const platform::BasicError& error) {
@@ -391,8 +369,7 @@ TEST(FolderFileIndexTest, AFolderAnotherLookIsHeldOnIsWaitedForOnlyOnce) {
                                           std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs));
   platform::FolderFileIndex index;
   index.ReadAhead({folder});
-  while (!said.contains("stalled ") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("stalled ")) << "the listing never reached the share";
+  ASSERT_TRUE(fs.Await("stalled ")) << "the listing never reached the share";
   QElapsedTimer waited;
   waited.start();
   EXPECT_FALSE(index.FileExists(folder, "a.mp3"));

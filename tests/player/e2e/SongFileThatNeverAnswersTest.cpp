@@ -9,6 +9,8 @@
 //     while the window stays live (the next song is typed meanwhile, and
 //     plays), and the exit menu ends the program while another such song
 //     is being started;
+//   - End pressed while such a song plays on what mpv cached, its reads held:
+//     the song ends at once and the next one typed plays;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -48,6 +50,12 @@ struct Library {
     source = folder.path() + "/share-source";
     mount = folder.path() + "/share";
     db = home + "/karaoke.mdb";
+  }
+  // The program folder laid out, with an empty share source beside it; the
+  // failure, empty when none.
+  QString LaidOut() {
+    if (!folder.isValid() || !QDir().mkpath(home) || !QDir().mkpath(source)) return "no folder";
+    return LayOutDemoFolder(home);
   }
 };
 
@@ -91,9 +99,7 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
-  ASSERT_TRUE(lib.folder.isValid());
-  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
-  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  ASSERT_EQ(lib.LaidOut(), QString());
   const QString file = QString::fromLatin1(GetParam().file);
   ASSERT_TRUE(QFile::copy(MediaFile(GetParam().media), lib.source + "/" + file));
   if (GetParam().paddedTo > 0) {
@@ -152,9 +158,7 @@ TEST(SongFileThatStallsMidPlay, EndsAtEndAndTheNextSongPlays) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
-  ASSERT_TRUE(lib.folder.isValid());
-  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
-  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  ASSERT_EQ(lib.LaidOut(), QString());
   ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), lib.source + "/stuck.wav"));
   StalledMount mount(lib.source, lib.mount,
                      {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
