@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QImageReader>
+#include <QFile>
 #include <QPointer>
 #include <memory>
 #include <thread>
@@ -70,8 +70,12 @@ bool SlidePictures::Read(const QString& path, std::function<void(const QImage& p
   return Aside<Answer>(
       QFileInfo(path).path(),
       [path, since] {
+        // The bytes first, then the picture from memory: Qt's picture
+        // readers look at a file under a lock of the whole program, which a
+        // read the share holds would keep from the window's own pictures.
         QImage picture;
-        if (platform::fso().FileExists(path)) picture = QImageReader(path).read();
+        QFile file(path);
+        if (platform::fso().FileExists(path) && file.open(QIODevice::ReadOnly)) picture.loadFromData(file.readAll());
         return Answer{picture, since->elapsed()};
       },
       [shown = std::move(shown)](Answer answer) {

@@ -2,6 +2,7 @@
 // The slideshow's folder listing and its pictures, read and decoded on
 // threads of their own, so that the window's thread never waits on a share
 // or a disk that stops answering. Answers come back on the window's thread.
+// A picture's bytes are read whole before it is decoded from memory.
 // While a read in a folder has not answered, nothing more is asked of that
 // folder: a picture asked meanwhile is skipped (the one on screen stays), so
 // a folder that stopped answering holds one thread, and a picture that
