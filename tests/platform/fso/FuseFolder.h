@@ -19,9 +19,13 @@ class FuseFolder {
     if (fs_.waitForStarted(10000)) Await("ready");
   }
   ~FuseFolder() {
-    if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
+    LetGo();
     QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount_});
     if (!fs_.waitForFinished(10000)) fs_.kill();
+  }
+  // Every stalled call answers from now on.
+  void LetGo() {
+    if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
   }
   // Whether it has said `word` ("ready", "stalled "), waiting for it.
   bool Await(const QByteArray& word) {
