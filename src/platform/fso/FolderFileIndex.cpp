@@ -18,6 +18,7 @@
 #include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
+#include "platform/fso/FolderLooksUnderWay.h"
 #include "platform/fso/FolderStamp.h"
 #include "platform/fso/ParentFolder.h"
 #include "platform/fso/Fso.h"
@@ -173,6 +174,10 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
     using Clock = std::chrono::steady_clock;
     const auto limit = std::chrono::milliseconds(kListingLimitMs);
     auto deadline = Clock::now() + limit;
+    // A folder another look has been held on is waited for only what is
+    // left of the limit since that look began.
+    if (const auto held = FolderLooksUnderWay::HeldSince(QFile::encodeName(listing.folder)))
+      deadline = std::min(deadline, *held + limit);
     std::unique_lock<std::mutex> held(lock);
     struct Counted {
       std::atomic<int>& waiting;

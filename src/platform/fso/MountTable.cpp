@@ -116,6 +116,30 @@ QStringList MountTable::MountPoints() {
   return points;
 }
 
+QString MountTable::TypeOf(const QString& path) {
+  QFile file(QStringLiteral("/proc/self/mountinfo"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QString point, type;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype dash = fields.indexOf("-");
+    if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size()) continue;
+    const QString mounted = DecodeOctal(fields[4]);
+    // The last of equally long points is the one on top.
+    if (IsComponentPrefix(mounted, path) && mounted.size() >= point.size()) {
+      point = mounted;
+      type = QString::fromLatin1(fields[dash + 1]);
+    }
+  }
+  return type;
+}
+
+bool MountTable::OnLocalDisk(const QString& path) {
+  static const QStringList local = {"ext2", "ext3",  "ext4", "xfs",     "btrfs",   "f2fs", "zfs",
+                                    "tmpfs", "overlay", "vfat", "msdos", "exfat", "ntfs3", "iso9660", "udf"};
+  return local.contains(TypeOf(path));
+}
+
 void MountTable::Inject(std::optional<QStringList> mountPoints) {
   QMutexLocker locker(&InjectedLock());
   Injected() = std::move(mountPoints);

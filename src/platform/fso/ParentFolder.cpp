@@ -1,6 +1,8 @@
 #include "platform/fso/ParentFolder.h"
 
 #include <fcntl.h>
+
+#include "platform/fso/FolderLooksUnderWay.h"
 #include <unistd.h>
 
 namespace platform {
@@ -29,6 +31,8 @@ int ParentFolder::OpenFolder(QByteArrayView path) {
 }
 
 std::optional<FolderStamp> ParentFolder::StampOf(QByteArrayView path) {
+  // A folder that does not answer is then given up at once by a listing.
+  const FolderLooksUnderWay::Look look(path);
   qsizetype nameAt = 0;
   const int parent = ParentOf(path, nameAt);
   return FolderStamp::OfPath(path.data(), parent, parent < 0 ? nullptr : path.data() + nameAt);

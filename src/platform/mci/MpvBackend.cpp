@@ -8,6 +8,7 @@
 
 #include "platform/mci/CdTray.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/MountTable.h"
 #include "platform/mci/Mci.h"
 
 namespace platform::mci {
@@ -40,21 +41,43 @@ void copyPlaySettings(MpvPlayer& from, MpvPlayer& to) {
 
 }  // namespace
 
+namespace {
+
+// The windows of a closed device, hidden, destroyed once every instance that
+// may draw into them has let go of them (on the window's thread).
+struct WindowsLetGo {
+  QPointer<VideoSurface> surface;
+  QPointer<FullScreenWindow> fullScreen;
+  ~WindowsLetGo() {
+    if (fullScreen) fullScreen->deleteLater();
+    delete surface.data();
+  }
+};
+
+}  // namespace
+
 MpvBackend::Device::~Device() {
   loading.reset();
-  player.reset();  // mpv lets go of the windows before they are destroyed
-  parkedPlayer.reset();
   if (fullScreen) {
     fullScreen->beforeDestroy = nullptr;
     fullScreen->leaveRequested = nullptr;
     fullScreen->finished = nullptr;
     fullScreen->hide();
-    fullScreen->deleteLater();
   }
   if (surface) {
     surface->beforeDestroy = nullptr;
-    delete surface.data();
+    surface->hide();
   }
+  // mpv lets go of the windows before they are destroyed: the last instance
+  // to be destroyed, in place or aside, takes them with it.
+  auto windows = std::make_shared<WindowsLetGo>();
+  windows->surface = surface;
+  windows->fullScreen = fullScreen;
+  for (std::unique_ptr<MpvPlayer>* instance : {&player, &parkedPlayer})
+    if (*instance) (*instance)->whenLetGo([windows] {});
+  windows.reset();
+  player.reset();
+  parkedPlayer.reset();
 }
 
 MpvBackend::~MpvBackend() = default;
@@ -85,9 +108,13 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
-    // A song that stood still at its last look may have mpv held by its
-    // file: its instances are let go aside.
-    if (device.stallWatch.StandingStill()) {
+    // A song that stood still at its last look, or whose file on a share
+    // holds a read of mpv's now (the share stopped answering while what mpv
+    // cached plays on), may have mpv held by its file: its instances are let
+    // go aside, their windows kept until mpv lets go of them. A local disk's
+    // read only waits its turn.
+    if (device.stallWatch.StandingStill() ||
+        (MpvReadWaiting(device.file) && !MountTable::OnLocalDisk(device.file))) {
       device.player->markStuck();
       if (device.parkedPlayer) device.parkedPlayer->markStuck();
     }
@@ -335,7 +362,9 @@ bool MpvBackend::StoppedAnswering(Device& device) {
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
   if (!playing) return device.stallWatch.Stalled(now, false, 0, {});
-  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file))) return false;
+  if (!device.stallWatch.Stalled(now, true, positionMs(device), MpvReadPlaces(device.file),
+                                 MpvReadWaiting(device.file)))
+    return false;
   // mpv waits on a read that may never return: any further call may wait
   // with it, and so may destroying it.
   device.refusal = error::DeviceNotReady;

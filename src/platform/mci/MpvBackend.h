@@ -16,8 +16,9 @@
 // A song whose file stops answering while it plays (PlayStallWatch, asked at
 // each "status … mode") is refused so too, as an open that did not answer
 // in time; its close lets mpv go aside, never waiting on mpv or the file, as
-// does the close of a song that stood still at its last look (End pressed
-// before the limit).
+// does the close of a song that stood still at its last look or whose file
+// on a share holds a read of mpv's (End pressed before the limit). The windows of a
+// device closed so are hidden, and destroyed once mpv has let go of them.
 #include <QHash>
 #include <QPointer>
 #include <memory>

@@ -12,6 +12,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/basic/Threads.h"
@@ -64,26 +65,64 @@ void ReadWhereMpvReads(const QString& path, const QString& canonical) {
 
 }  // namespace
 
-std::vector<qint64> MpvReadPlaces(const QString& canonical) {
-  std::vector<qint64> places;
-  if (canonical.isEmpty()) return places;
+namespace {
+
+// The descriptors of this process open on the file `canonical`.
+std::vector<QByteArray> DescriptorsOn(const QString& canonical) {
+  std::vector<QByteArray> found;
+  if (canonical.isEmpty()) return found;
   const QByteArray wanted = QFile::encodeName(canonical);
   DIR* fds = ::opendir("/proc/self/fd");
-  if (!fds) return places;
+  if (!fds) return found;
   while (const dirent* entry = ::readdir(fds)) {
     if (entry->d_name[0] == '.') continue;
     char target[PATH_MAX];
     const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
     const ssize_t size = ::readlink(link.constData(), target, sizeof target);
-    if (size <= 0 || QByteArrayView(target, size) != QByteArrayView(wanted)) continue;
-    QFile info(QStringLiteral("/proc/self/fdinfo/") + QString::fromLatin1(entry->d_name));
+    if (size > 0 && QByteArrayView(target, size) == QByteArrayView(wanted)) found.push_back(entry->d_name);
+  }
+  ::closedir(fds);
+  return found;
+}
+
+bool IsRead(long call) {
+  return call == SYS_read || call == SYS_pread64 || call == SYS_readv || call == SYS_preadv || call == SYS_preadv2;
+}
+
+}  // namespace
+
+std::vector<qint64> MpvReadPlaces(const QString& canonical) {
+  std::vector<qint64> places;
+  for (const QByteArray& fd : DescriptorsOn(canonical)) {
+    QFile info(QStringLiteral("/proc/self/fdinfo/") + QString::fromLatin1(fd));
     if (!info.open(QIODevice::ReadOnly)) continue;
     for (const QByteArray& line : info.readAll().split('\n'))
       if (line.startsWith("pos:")) places.push_back(line.mid(4).trimmed().toLongLong());
   }
-  ::closedir(fds);
   std::sort(places.begin(), places.end());
   return places;
+}
+
+bool MpvReadWaiting(const QString& canonical) {
+  const std::vector<QByteArray> fds = DescriptorsOn(canonical);
+  if (fds.empty()) return false;
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (!tasks) return false;
+  bool waiting = false;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.' || waiting) continue;
+    // "number first-argument …" for a thread in a system call.
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(QString::fromLatin1(entry->d_name)));
+    if (!call.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> words = call.read(256).split(' ');
+    bool ok = false;
+    const long number = words.value(0).toLong(&ok);
+    if (!ok || !IsRead(number) || words.size() < 2) continue;
+    const QByteArray fd = QByteArray::number(words[1].toLongLong(&ok, 0));
+    waiting = ok && std::find(fds.begin(), fds.end(), fd) != fds.end();
+  }
+  ::closedir(tasks);
+  return waiting;
 }
 
 // What the window's side and the loading thread share. The thread owns the

@@ -55,5 +55,8 @@ class MpvLoad {
 // stand at, from /proc/self/fdinfo, which asks the file system nothing:
 // where mpv's reads of the file stand.
 std::vector<qint64> MpvReadPlaces(const QString& canonical);
+// Whether a thread of this process waits in a read of the file `canonical`
+// now, from /proc/self/task/*/syscall, which asks the file system nothing.
+bool MpvReadWaiting(const QString& canonical);
 
 }  // namespace platform::mci

@@ -1,5 +1,6 @@
 #include "platform/mci/MpvPlayer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSet>
@@ -69,17 +70,32 @@ const MpvOptions& defaultOptions() {
   return options;
 }
 
-// Destroys an instance on a thread of its own, whenever mpv lets go of it.
-// The thread is never waited for: one still waiting when the program ends
-// ends with it. Without a thread the instance is left as it is.
-void LetGo(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle) {
+// Hands `done` to the window's thread. Without an application (the program
+// ending) it is kept, never run or destroyed here: it may own widgets.
+void RunOnWindowThread(std::function<void()> done) {
+  if (!done) return;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(done), Qt::QueuedConnection);
+  else
+    new std::function<void()>(std::move(done));
+}
+
+// Destroys an instance on a thread of its own, whenever mpv lets go of it,
+// then hands `done` to the window's thread. The thread is never waited for:
+// one still waiting when the program ends ends with it. Without a thread the
+// instance is left as it is.
+void LetGo(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle, std::function<void()> done) {
+  auto handed = std::make_shared<std::function<void()>>(std::move(done));
   std::thread destroyer;
-  if (TryStartThread(destroyer, [mpv, handle] {
+  if (TryStartThread(destroyer, [mpv, handle, handed] {
         const char* stop[] = {"stop", nullptr};
         mpv->command(handle, stop);
         mpv->terminate_destroy(handle);
+        RunOnWindowThread(std::move(*handed));
       }))
     destroyer.detach();
+  else
+    new std::function<void()>(std::move(*handed));  // mpv may still draw into the window
 }
 
 }  // namespace
@@ -153,11 +169,12 @@ void MpvPlayer::rememberVideoOutput() {
 MpvPlayer::~MpvPlayer() {
   if (inSession_) livePlayers().remove(this);
   if (stuck_) {
-    LetGo(mpv_, handle_);
+    LetGo(mpv_, handle_, std::move(letGo_));
     return;
   }
   if (inSession_) rememberVideoOutput();
   mpv_->terminate_destroy(handle_);
+  if (letGo_) letGo_();
 }
 
 void MpvPlayer::leaveSession() {

@@ -64,8 +64,13 @@ class MpvPlayer {
   // once the instance was taken for stuck on its file.
   bool stuck() const { return stuck_; }
   // Takes the instance for stuck on its file (a song whose file stopped
-  // answering while it played): it is only ever destroyed aside.
+  // answering while it played, or one closed while its file may hold it):
+  // it is only ever destroyed aside.
   void markStuck() { stuck_ = true; }
+  // Runs `done` on the window's thread once the instance has been destroyed
+  // and mpv has let go of its window: at once when destroyed in place, later
+  // (or never, while its file holds it) when destroyed aside.
+  void whenLetGo(std::function<void()> done) { letGo_ = std::move(done); }
   // For an instance that loads on another thread: it leaves the session
   // volume meanwhile, and joins it again (at the level of now) when taken.
   void leaveSession();
@@ -106,6 +111,7 @@ class MpvPlayer {
   bool loaded_ = false;
   bool stuck_ = false;
   bool inSession_ = true;
+  std::function<void()> letGo_;
 };
 
 }  // namespace platform::mci

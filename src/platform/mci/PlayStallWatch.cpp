@@ -2,20 +2,20 @@
 
 namespace platform::mci {
 
-bool PlayStallWatch::Stalled(qint64 nowMs, bool playing, long positionMs, const std::vector<qint64>& readPlaces) {
+bool PlayStallWatch::Stalled(qint64 nowMs, bool playing, long positionMs, const std::vector<qint64>& readPlaces,
+                             bool readWaiting) {
   if (!playing) {
     watching_ = false;
     return false;
   }
   lastLook_ = nowMs;
-  if (!watching_ || positionMs != position_ || readPlaces != places_) {
-    watching_ = true;
-    stillSince_ = nowMs;
-    position_ = positionMs;
-    places_ = readPlaces;
-    return false;
-  }
-  return nowMs - stillSince_ >= kStillMs;
+  const bool readsStand = watching_ && readPlaces == places_;
+  if (!readsStand || !readWaiting) readHeldSince_ = nowMs;
+  if (!readsStand || positionMs != position_) stillSince_ = nowMs;
+  watching_ = true;
+  position_ = positionMs;
+  places_ = readPlaces;
+  return nowMs - stillSince_ >= kStillMs || nowMs - readHeldSince_ >= kStillMs;
 }
 
 }  // namespace platform::mci

@@ -157,6 +157,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
+  slidePictures_ = new SlidePictures(this);
   Timer2 = new QTimer(this);
   Timer2->setInterval(5000);
   Timer3 = new QTimer(this);
@@ -226,8 +227,18 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::RefreshFile1() {
-  File1Path = WithSlash(mConfig::PathPicSlide());
-  File1 = ListOrEmpty(File1Path, kPicturePatterns, "File1");
+  const QString folder = WithSlash(mConfig::PathPicSlide());
+  if (folder != File1Path) File1.clear();
+  File1Path = folder;
+  // A folder whose last listing has not answered yet keeps the list it had.
+  slidePictures_->List(folder, kPicturePatterns,
+                       [this, folder](const QStringList& names, const std::optional<platform::BasicError>& failure) {
+                         if (folder != File1Path) return;  // another folder was chosen meanwhile
+                         core::Guard("frmMain", "File1", [&] {
+                           if (failure) throw *failure;
+                         });
+                         File1 = names;
+                       });
 }
 
 void frmMain::RefreshFileFX() {
@@ -315,10 +326,11 @@ void frmMain::lblSetHelp_Click() {
 }
 
 void frmMain::ShowPicture(const QString& path) {
-  QPixmap picture;
-  if (!picture.load(path)) return;  // the image keeps its picture
-  imgScreen->setPixmap(picture);
-  shownPicture_ = path;
+  // Until then, or when skipped, the image keeps its picture.
+  slidePictures_->Read(path, [this, path](const QImage& picture) {
+    imgScreen->setPixmap(QPixmap::fromImage(picture));
+    shownPicture_ = path;
+  });
 }
 
 void frmMain::ShowIdlePicture() {
@@ -328,8 +340,7 @@ void frmMain::ShowIdlePicture() {
   }
   if (FileIndex >= File1.size()) FileIndex = 0;
   FileIndex = (FileIndex + 1) % File1.size();
-  const QString path = WithSlash(mConfig::PathPicSlide()) + File1.at(FileIndex);
-  if (platform::fso().FileExists(path)) ShowPicture(path);
+  ShowPicture(WithSlash(mConfig::PathPicSlide()) + File1.at(FileIndex));
 }
 
 void frmMain::Timer2_Timer() {

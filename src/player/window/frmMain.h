@@ -15,6 +15,7 @@
 
 #include "platform/fso/FileLook.h"
 #include "platform/window/KeysAhead.h"
+#include "player/window/SlidePictures.h"
 
 class QFrame;
 class QKeyEvent;
@@ -65,6 +66,7 @@ class frmMain : public QWidget {
 
   // File1: the slideshow pictures of PathPicSlide; re-read by the control bar
   // after the slideshow settings. A folder that cannot be listed is empty.
+  // The folder is read aside (SlidePictures): File1 follows once it answers.
   QString File1Path;
   QStringList File1;
   void RefreshFile1();
@@ -76,6 +78,8 @@ class frmMain : public QWidget {
   void RefreshFileFX();
   // Path of the slideshow picture the image shows ("" none), for tests.
   QString ShownPicture() const { return shownPicture_; }
+  // Whether a slideshow folder or picture is being read aside, for tests.
+  bool ReadingSlides() const { return slidePictures_->Busy(); }
 
   // ---- window (player window) ----
   void SetSizePic(QWidget* prmPic);
@@ -166,6 +170,8 @@ class frmMain : public QWidget {
                            std::function<void()> beforeKeys = {});
   void ParkPointer();
   void TakeFocus();
+  // Shows the picture at `path` once it has been read aside (SlidePictures);
+  // one that does not answer in time, or is no picture, is skipped.
   void ShowPicture(const QString& path);
   // The idle screen's next picture: the slideshow's next one, else title.jpg.
   void ShowIdlePicture();
@@ -227,6 +233,7 @@ class frmMain : public QWidget {
   bool unloading_ = false;
   bool stoppedForQuit_ = false;
   QString shownPicture_;
+  SlidePictures* slidePictures_ = nullptr;
   platform::window::KeysAhead keysAhead_;
 };
 

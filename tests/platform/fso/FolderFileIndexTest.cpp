@@ -1,18 +1,25 @@
 // The folder-at-once file test answers as fso().FileExists does, case by case.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/FolderLooksUnderWay.h"
 #include "platform/fso/Fso.h"
+#include "FuseFolder.h"
 
 namespace {
+
+using platform::test::FuseFolder;
 
 TEST(FolderFileIndexTest, AnswersAsFileExistsDoes) {
   QTemporaryDir dir;
@@ -316,20 +323,8 @@ TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLogged
     QFile file(source + "/album/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  QProcess fs;
-  fs.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", {source, mount, "--fail-list", "album"});
-  ASSERT_TRUE(fs.waitForStarted(10000));
-  struct Unmount {
-    QProcess& fs;
-    QString mount;
-    ~Unmount() {
-      QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount});
-      if (!fs.waitForFinished(10000)) fs.kill();
-    }
-  } unmount{fs, mount};
-  QByteArray said;
-  while (!said.contains("ready") && fs.waitForReadyRead(30000)) said += fs.readAllStandardOutput();
-  ASSERT_TRUE(said.contains("ready")) << "the FUSE folder could not be mounted";
+  FuseFolder fs(source, mount, {"--fail-list", "album"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
 
   QStringList logged;
   platform::SetLateFailureLog([&](const QString& procedure, const platform::BasicError& error) {
@@ -348,6 +343,39 @@ TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLogged
     EXPECT_TRUE(logged.front().contains(folder)) << logged.front().toStdString();
     EXPECT_TRUE(logged.front().contains("part way")) << logged.front().toStdString();
   }
+  platform::SetLateFailureLog({});
+}
+
+// A folder whose stamp has gone unanswered for the listing's limit already
+// (a share that stopped answering, asked on a thread of its own at a start)
+// is not waited for again by its listing: given up at once, and logged.
+TEST(FolderFileIndexTest, AFolderAnotherLookIsHeldOnIsWaitedForOnlyOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString source = dir.path() + "/source", mount = dir.path() + "/share";
+  ASSERT_TRUE(QDir().mkpath(source + "/album") && QDir().mkpath(mount));
+  QFile song(source + "/album/a.mp3");
+  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+  FuseFolder fs(source, mount, {"--stall-list", "album"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+
+  QStringList logged;
+  platform::SetLateFailureLog([&](const QString& procedure, const platform::BasicError& error) {
+    logged << procedure + ": " + error.text();
+  });
+  const QString folder = mount + "/album";
+  const platform::FolderLooksUnderWay::Look stamp(
+      QFile::encodeName(folder + "/"), platform::FolderLooksUnderWay::Clock::now() -
+                                          std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs));
+  platform::FolderFileIndex index;
+  index.ReadAhead({folder});
+  ASSERT_TRUE(fs.Await("stalled ")) << "the listing never reached the share";
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_FALSE(index.FileExists(folder, "a.mp3"));
+  EXPECT_LT(waited.elapsed(), platform::FolderFileIndex::kListingLimitMs / 2) << "waited for a second time";
+  ASSERT_EQ(logged.size(), 1) << logged.join("\n").toStdString();
+  EXPECT_TRUE(logged.front().contains("did not answer")) << logged.front().toStdString();
   platform::SetLateFailureLog({});
 }
 

@@ -1,5 +1,6 @@
-// When a playing song counts as stopped by its file: its position and mpv's
-// reads of the file both standing still for the limit while it plays. Each
+// When a playing song counts as stopped by its file: a read of mpv's waiting
+// on the file at one place, or its position and mpv's reads of the file both
+// standing still, for the limit while it plays. Each
 // row is a run of looks a second apart; the song counts as stalled at the
 // row's expected look (or never).
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct Look {
   bool playing;
   long position;
   std::vector<qint64> reads;
+  bool readWaiting = false;
 };
 
 struct Run {
@@ -46,9 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Paused by the user at 10 s and held three limits long.
         Run{"PausedPastTheLimit", [](qint64 s) { return Look{s < 10, long(std::min<qint64>(s, 10) * 1000), {4096}}; },
             10 + 3 * kLimitS, std::nullopt},
-        // What mpv cached plays on while its reads stand.
+        // What mpv cached plays on while its reads stand, none waiting (a
+        // full cache).
         Run{"CachePlaysOnWhileReadsStand", [](qint64 s) { return Look{true, long(s * 1000), {2097152}}; },
             3 * kLimitS, std::nullopt},
+        // What mpv cached plays on while a read waits on the share from 5 s:
+        // stalled a limit after the read began, however much is cached.
+        Run{"AReadHeldWhileTheCachePlaysOn",
+            [](qint64 s) { return Look{true, long(s * 1000), {s < 5 ? 4096 * s : 2097152}, s >= 5}; }, 3 * kLimitS,
+            5 + kLimitS},
+        // A slow share: a read always waiting, each answered before the next look.
+        Run{"ReadsWaitingOnASlowShareStillMoving",
+            [](qint64 s) { return Look{true, long(s * 1000), {131072 * s}, true}; }, 3 * kLimitS, std::nullopt},
         // A slow file: the song waits for it, its reads moving now and then.
         Run{"SlowFileStillMoving",
             [](qint64 s) { return Look{true, 5000, {qint64(4096 * (s / (kLimitS - 1)))}}; }, 3 * kLimitS,
@@ -67,7 +78,7 @@ TEST_P(PlayStallWatchRuns, CountsAsStalledOnlyAfterTheLimitOfStandingStillWhileP
   std::optional<qint64> stalledAt;
   for (qint64 s = 0; s <= GetParam().seconds && !stalledAt; ++s) {
     const Look look = GetParam().at(s);
-    if (watch.Stalled(s * 1000, look.playing, look.position, look.reads)) stalledAt = s;
+    if (watch.Stalled(s * 1000, look.playing, look.position, look.reads, look.readWaiting)) stalledAt = s;
   }
   EXPECT_EQ(stalledAt, GetParam().stalledAt);
 }

@@ -65,6 +65,30 @@ void TypeSong(XDisplay& keys, const char* code) {
       << "the overlay stayed for " << code;
 }
 
+// Whether the program has ended: its main thread is gone, though a thread
+// of it may still wait in the kernel on a read a share never answers (no
+// process can end such a wait), which keeps it from being reaped.
+bool Ended(QProcess& player) {
+  if (player.state() == QProcess::NotRunning) return true;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(player.processId()));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs) {
+  const QSize screen = keys.ScreenSize();
+  return WaitFor(
+      [&] {
+        if (Ended(player)) return true;
+        const bool playerUp = keys.WindowOfSize(screen.width(), screen.height()).has_value();
+        if (keys.FocusWindowNamed(kPlayerTitle)) keys.Tap(playerUp ? XK_q : XK_2, playerUp ? ControlMask : 0);
+        return WaitFor([&] { return Ended(player); }, 1500);
+      },
+      limitMs);
+}
+
 QByteArray LoggedText(const QString& home) {
   QFile log(home + "/log.txt");
   return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();

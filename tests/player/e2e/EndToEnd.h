@@ -27,6 +27,12 @@ int PlayCount(const QString& databaseFile, const QString& songId);
 // same title once the player window is gone), giving it the focus as a
 // user's click would. False, with the program killed, when it did not end.
 bool QuitThroughExitMenu(XDisplay& keys, QProcess& player, const char* title);
+// Whether the program has ended: its main thread is gone, though a thread of
+// it may still wait in the kernel on a share that never answers.
+bool Ended(QProcess& player);
+// Ctrl+Q, then "2" in the exit menu, each asked again until the program has
+// ended; false when it has not within limitMs.
+bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000);
 // A song code typed at the player window and Enter, the type-ahead overlay
 // seen to come (the window answers keys) and go.
 void TypeSong(XDisplay& keys, const char* code);

@@ -9,6 +9,8 @@
 //     while the window stays live (the next song is typed meanwhile, and
 //     plays), and the exit menu ends the program while another such song
 //     is being started;
+//   - End pressed while such a song plays on what mpv cached, its reads held:
+//     the song ends at once and the next one typed plays;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -40,32 +42,6 @@ namespace {
 
 using namespace tunora::test;
 
-// Whether the program has ended: its main thread is gone, though a thread
-// of it may still wait in the kernel on a read the FUSE folder never answers
-// (no process can end such a wait), which keeps it from being reaped.
-bool Ended(QProcess& player) {
-  if (player.state() == QProcess::NotRunning) return true;
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(player.processId()));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
-// Ctrl+Q, then "2" in the exit menu, each asked again until the program has
-// ended (the bound is only the failure's).
-bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000) {
-  const QSize screen = keys.ScreenSize();
-  return WaitFor(
-      [&] {
-        if (Ended(player)) return true;
-        const bool playerUp = keys.WindowOfSize(screen.width(), screen.height()).has_value();
-        if (keys.FocusWindowNamed(kPlayerTitle)) keys.Tap(playerUp ? XK_q : XK_2, playerUp ? ControlMask : 0);
-        return WaitFor([&] { return Ended(player); }, 1500);
-      },
-      limitMs);
-}
-
 struct Library {
   QTemporaryDir folder;
   QString home, source, mount, db;
@@ -74,6 +50,12 @@ struct Library {
     source = folder.path() + "/share-source";
     mount = folder.path() + "/share";
     db = home + "/karaoke.mdb";
+  }
+  // The program folder laid out, with an empty share source beside it; the
+  // failure, empty when none.
+  QString LaidOut() {
+    if (!folder.isValid() || !QDir().mkpath(home) || !QDir().mkpath(source)) return "no folder";
+    return LayOutDemoFolder(home);
   }
 };
 
@@ -117,9 +99,7 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
-  ASSERT_TRUE(lib.folder.isValid());
-  ASSERT_TRUE(QDir().mkpath(lib.home) && QDir().mkpath(lib.source));
-  ASSERT_EQ(LayOutDemoFolder(lib.home), QString());
+  ASSERT_EQ(lib.LaidOut(), QString());
   const QString file = QString::fromLatin1(GetParam().file);
   ASSERT_TRUE(QFile::copy(MediaFile(GetParam().media), lib.source + "/" + file));
   if (GetParam().paddedTo > 0) {
@@ -169,6 +149,43 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
     player.waitForFinished(5000);
   }
   if (!playsFirst) EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+}
+
+// End pressed while the song plays on what mpv has cached, its reads held by
+// the share: the song ends at once and the window goes on (the next song
+// typed plays long before a stalled song would have been given up).
+TEST(SongFileThatStallsMidPlay, EndsAtEndAndTheNextSongPlays) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  Library lib;
+  ASSERT_EQ(lib.LaidOut(), QString());
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), lib.source + "/stuck.wav"));
+  StalledMount mount(lib.source, lib.mount,
+                     {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
+  ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
+  AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.wav");
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, lib.home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768).has_value(); }, 60000))
+      << "the player window did not come up";
+  TypeSong(keys, "20001");
+  ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "it did not play";
+  ASSERT_TRUE(WaitFor([&] { return mount.Stalled(); }, 60000)) << "the share never stalled under the song";
+  ASSERT_TRUE(keys.FocusWindowNamed(kPlayerTitle));
+  keys.Tap(XK_End);
+  TypeSong(keys, "10002");
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(lib.db, "10002") == 1; }, 150000)) << "the window froze at End";
+  EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "it was given up, not ended";
+
+  EXPECT_TRUE(EndThroughExitMenu(keys, player)) << "the exit menu did not end the program";
+  mount.LetGo();
+  EXPECT_TRUE(player.waitForFinished(30000));
+  EXPECT_EQ(player.exitCode(), 0);
+  if (player.state() != QProcess::NotRunning) {
+    player.kill();
+    player.waitForFinished(5000);
+  }
 }
 
 TEST(AlbumFolderThatNeverAnswers, LeavesTheWindowUpAndItsSongsMissing) {

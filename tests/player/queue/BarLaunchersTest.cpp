@@ -53,6 +53,7 @@ TEST_F(BarLaunchersTest, SlideshowDialogOwnedByTheBarThenThePlayerReadsTheFolder
   home->write("Picture/shipped.jpg", "x");
   mConfig::write_ini("display", "PathPicSlide", home->file("Slides/"));
   frmMain* main = StartPlayer();
+  WaitForSlides(main);
   ASSERT_EQ(main->File1, QStringList({"one.jpg", "two.gif"}));
   auto* bar = core::Forms::Load<frmBarMusicControl>();
   EXPECT_EQ(bar->cdmSettingPic->text(), "ภาพสไลด์");
@@ -69,6 +70,7 @@ TEST_F(BarLaunchersTest, SlideshowDialogOwnedByTheBarThenThePlayerReadsTheFolder
   EXPECT_EQ(mConfig::read_ini("display", "PathPicSlide"), "");
   // The player falls back to its Picture folder, never the working folder.
   EXPECT_EQ(main->File1Path, mConfig::PathPicSlide());
+  WaitForSlides(main);
   EXPECT_EQ(main->File1, QStringList({"shipped.jpg"}));
   EXPECT_EQ(LogText().toStdString(), "");
 }

@@ -119,6 +119,7 @@ TEST_F(RefusedStart, ARefusedStartShowsTheIdlePictureAtOnce) {
   Enqueue(Row("00010001"));
   Tick(main);
   EXPECT_EQ(Queue()->ListCount(), 0);
+  WaitForSlides(main);
   EXPECT_EQ(main->ShownPicture(), title);
   EXPECT_FALSE(main->imgScreen->pixmap().isNull());
 

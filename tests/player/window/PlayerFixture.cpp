@@ -47,6 +47,13 @@ void WaitForSongFileLook(frmMain* main) {
   EXPECT_FALSE(main->LookingAtSongFile()) << "the look at the song's file never answered";
 }
 
+void WaitForSlides(frmMain* main) {
+  QElapsedTimer failure;
+  failure.start();
+  while (main->ReadingSlides() && failure.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_FALSE(main->ReadingSlides()) << "a slideshow read never answered";
+}
+
 void PlayerFixture::SetUp() {
   core::SetFlavour(core::Flavour::Player);
   home = std::make_unique<tunora::test::TempHome>();

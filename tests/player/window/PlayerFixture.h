@@ -63,5 +63,7 @@ void Flush();
 void Tick(frmMain* main);
 // What the loop starts once that look has answered.
 void WaitForSongFileLook(frmMain* main);
+// Handles events until the slideshow's reads aside have answered.
+void WaitForSlides(frmMain* main);
 
 }  // namespace player::test

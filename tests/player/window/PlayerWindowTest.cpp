@@ -1,4 +1,8 @@
 // The player window: load order, cheer slots, slideshow, captions, key help.
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QProcess>
+#include <QThread>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +13,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
+#include <csignal>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -20,6 +27,7 @@
 #include "core/Forms.h"
 #include "player/window/MenuActive.h"
 #include "player/window/PlayerFixture.h"
+#include "platform/fso/FuseFolder.h"
 #include "player/window/frmHelp.h"
 #include "player/window/frmMain.h"
 
@@ -87,25 +95,62 @@ TEST_F(PlayerWindow, SlideshowShowsTheSecondPictureFirstAndWraps) {
   Picture("slides/p3.jpg", Qt::blue);
   mConfig::write_ini("display", "PathPicSlide", home->file("slides") + "/");
   frmMain* main = StartPlayer();
+  WaitForSlides(main);
   main->Timer1->stop();
   main->TimeShowPic = -1;
   QStringList shown;
   for (int i = 0; i < 4; ++i) {
     main->Timer2_Timer();
+    WaitForSlides(main);
     shown << QFileInfo(main->ShownPicture()).fileName();
   }
   EXPECT_EQ(shown, (QStringList{"p2.jpg", "p3.jpg", "p1.jpg", "p2.jpg"}));
   // During a song the last picture stays.
   main->TimeShowPic = 0;
   main->Timer2_Timer();
+  WaitForSlides(main);
   EXPECT_EQ(QFileInfo(main->ShownPicture()).fileName(), "p2.jpg");
+}
+
+// A slideshow picture on a share whose reads stop: the window goes on, and
+// nothing it or another thread reads as a picture waits behind that read.
+TEST_F(PlayerWindow, ASlideWhoseReadNeverAnswersHoldsNoOtherPicture) {
+  const QString source = home->file("share-source"), mount = home->file("share");
+  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+  QImage slide(32, 24, QImage::Format_RGB32);
+  slide.fill(Qt::red);
+  ASSERT_TRUE(slide.save(source + "/p1.jpg") && slide.save(source + "/p2.jpg"));
+  const QString local = Picture("local.jpg", Qt::green);
+  platform::test::FuseFolder fs(source, mount, {"--stall-read", "*.jpg"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+  mConfig::write_ini("display", "PathPicSlide", mount + "/");
+  frmMain* main = StartPlayer();
+  main->Timer1->stop();
+  main->TimeShowPic = -1;
+  QElapsedTimer listed;
+  listed.start();
+  while (main->File1.isEmpty() && listed.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(main->File1.size(), 2);
+  main->Timer2_Timer();
+  ASSERT_TRUE(fs.Await("stalled ")) << "the slide was never read";
+  // A picture read on another thread meanwhile (as the window's own are).
+  std::atomic<bool> read{false};
+  std::thread reader([&] { read = !QImageReader(local).read().isNull(); });
+  QElapsedTimer waited;
+  waited.start();
+  while (!read && waited.elapsed() < 20000) QThread::msleep(20);
+  EXPECT_TRUE(read) << "a local picture waited behind the stalled slide";
+  fs.LetGo();
+  reader.join();
 }
 
 TEST_F(PlayerWindow, EmptySlideFolderShowsTheTitlePicture) {
   const QString title = Picture("title.jpg", Qt::yellow);
   frmMain* main = StartPlayer();
+  WaitForSlides(main);
   main->TimeShowPic = -1;
   main->Timer2_Timer();
+  WaitForSlides(main);
   EXPECT_EQ(main->ShownPicture(), title);
 }
 
@@ -114,8 +159,9 @@ TEST_F(PlayerWindow, FoldersThatCannotBeListedCountAsEmptyAndTheLoadGoesOn) {
   faulty.Fail("ListFiles", "", 76);
   platform::SetFileSystem(&faulty);
   frmMain* main = StartPlayer();
-  platform::SetFileSystem(nullptr);
   ASSERT_NE(main, nullptr);
+  WaitForSlides(main);
+  platform::SetFileSystem(nullptr);
   EXPECT_TRUE(main->File1.isEmpty());
   EXPECT_TRUE(main->FileFX2.isEmpty());
   EXPECT_TRUE(core::Forms::IsLoaded("frmFindMusicTV"));

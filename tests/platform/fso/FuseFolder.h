@@ -1,0 +1,42 @@
+#pragma once
+// A FUSE folder (tunora-stallfs) for the file-system tests: a share or a
+// stick whose looks, reads or listings stall or fail as asked.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <csignal>
+#include <sys/types.h>
+
+namespace platform::test {
+
+// A FUSE folder (tunora-stallfs) showing `source` at `mount`, stalling or
+// failing as asked; let go and unmounted when it goes.
+class FuseFolder {
+ public:
+  FuseFolder(const QString& source, const QString& mount, const QStringList& options) : mount_(mount) {
+    fs_.start(QStringLiteral(TUNORA_TEST_BIN_DIR) + "/tunora-stallfs", QStringList{source, mount} + options);
+    if (fs_.waitForStarted(10000)) Await("ready");
+  }
+  ~FuseFolder() {
+    LetGo();
+    QProcess::execute(QStringLiteral("fusermount3"), {"-u", "-z", mount_});
+    if (!fs_.waitForFinished(10000)) fs_.kill();
+  }
+  // Every stalled call answers from now on.
+  void LetGo() {
+    if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
+  }
+  // Whether it has said `word` ("ready", "stalled "), waiting for it.
+  bool Await(const QByteArray& word) {
+    while (!said_.contains(word) && fs_.waitForReadyRead(30000)) said_ += fs_.readAllStandardOutput();
+    return said_.contains(word);
+  }
+
+ private:
+  QString mount_;
+  QProcess fs_;
+  QByteArray said_;
+};
+
+}  // namespace platform::test
