@@ -175,7 +175,7 @@ TEST(FolderFileIndexTest, FoldersNamedAlikeUnderOtherParentsAnswerForTheirOwnFil
   QTemporaryDir dir;
   QStringList folders;
   for (int f = 0; f < 80; ++f)
-    for (const QString parent : {QString("one"), QString("two")}) {
+    for (const char* parent : {"one", "two"}) {
       const QString folder = dir.path() + "/" + parent + QString("/Album%1").arg(f);
       ASSERT_TRUE(QDir().mkpath(folder));
       QFile file(folder + "/" + parent + ".dat");

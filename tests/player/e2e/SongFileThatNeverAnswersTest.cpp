@@ -121,7 +121,9 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   // stands still only once the share has stalled under it.
   const bool playsFirst = GetParam().playsFirst;
   TypeSong(keys, "20001");
-  if (playsFirst) ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "it did not play";
+  if (playsFirst) {
+    ASSERT_TRUE(WaitFor([&] { return PlayCount(lib.db, "20001") == 1; }, 60000)) << "it did not play";
+  }
   TypeSong(keys, "10002");
   if (playsFirst) {
     EXPECT_FALSE(LoggedText(lib.home).contains("did not answer in time")) << "given up while it played on";
@@ -148,7 +150,9 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
     player.kill();
     player.waitForFinished(5000);
   }
-  if (!playsFirst) EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+  if (!playsFirst) {
+    EXPECT_EQ(PlayCount(lib.db, "20001"), 0);
+  }
 }
 
 // End pressed while the song plays on what mpv has cached, its reads held by
