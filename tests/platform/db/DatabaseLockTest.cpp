@@ -29,6 +29,23 @@ using tunora::test::TempHome;
 
 namespace {
 
+// Whether some process holds an exclusive flock on `lockFile`, asked of the
+// kernel's lock table (/proc/locks) without taking any lock: a probe that
+// took the lock itself could meet the compaction's own try and turn it away.
+bool HeldExclusively(const QString& lockFile) {
+  struct stat info;
+  if (::stat(QFile::encodeName(lockFile).constData(), &info) != 0) return false;
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (!locks.open(QIODevice::ReadOnly)) return false;
+  const QString inode = QStringLiteral(":%1 ").arg(qulonglong(info.st_ino));
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QString text = QString::fromLatin1(line);
+    if (text.contains(QLatin1String("FLOCK")) && text.contains(QLatin1String(" WRITE ")) && text.contains(inode))
+      return true;
+  }
+  return false;
+}
+
 QString Rows(const QString& file) {
   Connection c;
   c.OpenFile(file);
@@ -157,8 +174,7 @@ TEST(DatabaseReplacement, CompactionKeepsAWriteCommittedWhileItRan) {
   int committed = -1;
   std::thread writer([&] {
     // Once the compaction holds the lock file, it is under way.
-    DatabaseLock probe;
-    while (probe.LockExclusive(file)) probe.Release();
+    while (!HeldExclusively(file + QStringLiteral(".lock"))) std::this_thread::yield();
     committed = sqlite3_exec(outside, "COMMIT", nullptr, nullptr, nullptr);
   });
   QString failure;
