@@ -134,9 +134,7 @@ int PlayerFixture::StoredPlayCount(const QString& songId) {
 
 frmMain* PlayerFixture::StartPlayer() {
   ShowPlayerWindows();
-  frmMain* main = core::Forms::IfLoaded<frmMain>();
-  if (main) WaitForCheerSounds(main);
-  return main;
+  return core::Forms::IfLoaded<frmMain>();
 }
 
 frmPlayList* PlayerFixture::Queue() { return core::Forms::Load<frmPlayList>(); }

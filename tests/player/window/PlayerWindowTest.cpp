@@ -79,6 +79,7 @@ TEST_F(PlayerWindow, MissingCheerSlotsTakeTheSoundFxFilesInTurn) {
     mConfig::write_ini("FX", QString::number(n), home->write(QString("fx/%1.wav").arg(n), "x"));
   }
   frmMain* main = StartPlayer();
+  WaitForCheerSounds(main);
   ASSERT_EQ(main->FileFX.size(), 13);
   EXPECT_EQ(main->FileFX[3], a);
   EXPECT_EQ(main->FileFX[7], b);
