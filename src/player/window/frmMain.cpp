@@ -51,6 +51,8 @@ constexpr int kCaptionPadding = 8;
 constexpr int kStartWatchMs = 40;
 // How often a look at a queued song's file is asked whether it has answered.
 constexpr int kLookWatchMs = 5;
+// How often the cheer slots' unanswered looks are looked at.
+constexpr int kCheerLookWatchMs = 20;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -174,6 +176,9 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   lookWatch_ = new QTimer(this);
   lookWatch_->setInterval(kLookWatchMs);
   connect(lookWatch_, &QTimer::timeout, this, &frmMain::WatchSongFileLooks);
+  cheerLookWatch_ = new QTimer(this);
+  cheerLookWatch_->setInterval(kCheerLookWatchMs);
+  connect(cheerLookWatch_, &QTimer::timeout, this, &frmMain::WatchCheerLooks);
   // Enabled from the window's creation, as designed.
   Timer1->start();
   Timer3->start();
@@ -242,17 +247,39 @@ void frmMain::RefreshFile1() {
 }
 
 void frmMain::RefreshFileFX() {
-  FileFX.clear();
-  int nextSpare = 0;
+  cheerLooks_.clear();
+  for (int n = 0; n <= 12; ++n)
+    cheerLooks_.push_back(
+        std::make_shared<platform::FileLook>(mConfig::read_ini("FX", QString::number(n)), kSongFileLookMs));
+  WatchCheerLooks();
+  if (!cheerLooks_.empty()) cheerLookWatch_->start();
+}
+
+bool frmMain::FillFileFX() {
+  using Answer = platform::FileLook::Answer;
   const QString soundFx = platform::ProgramFolder() + "/soundFX/";
-  for (int n = 0; n <= 12; ++n) {
-    QString path = mConfig::read_ini("FX", QString::number(n));
-    if (!platform::fso().FileExists(path)) {
-      path = nextSpare < FileFX2.size() ? soundFx + FileFX2.at(nextSpare) : QString();
-      ++nextSpare;
+  QStringList filled;
+  int nextSpare = 0;
+  bool answered = true;
+  for (const auto& look : cheerLooks_) {
+    const Answer answer = look->answer();
+    if (answer == Answer::There) {
+      filled << look->path();
+      continue;
     }
-    FileFX << path;
+    // Not there, or not answered yet: the next spare sound stands in.
+    if (answer != Answer::Missing) answered = false;
+    filled << (nextSpare < FileFX2.size() ? soundFx + FileFX2.at(nextSpare) : QString());
+    ++nextSpare;
   }
+  FileFX = filled;
+  return answered;
+}
+
+void frmMain::WatchCheerLooks() {
+  if (!FillFileFX()) return;
+  cheerLooks_.clear();
+  cheerLookWatch_->stop();
 }
 
 void frmMain::SetSizePic(QWidget* prmPic) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/fso/FileLook.h"
 #include "platform/window/KeysAhead.h"
@@ -72,10 +73,14 @@ class frmMain : public QWidget {
   void RefreshFile1();
   // FileFX: the 13 cheer-sound paths (slots "0" to "12" of section FX), with
   // the files of "soundFX" (FileFX2) standing in for missing ones. Rebuilt by
-  // the control bar after the sound-slot dialog.
+  // the control bar after the sound-slot dialog. Each slot's file is looked
+  // at aside: a slot whose look has not answered yet counts as missing, and
+  // FileFX is made again as the looks answer.
   QStringList FileFX;
   QStringList FileFX2;
   void RefreshFileFX();
+  // Whether a cheer slot's file is still being looked at, for tests.
+  bool LookingAtCheerSounds() const { return !cheerLooks_.empty(); }
   // Path of the slideshow picture the image shows ("" none), for tests.
   QString ShownPicture() const { return shownPicture_; }
   // Whether a slideshow folder or picture is being read aside, for tests.
@@ -215,6 +220,13 @@ class frmMain : public QWidget {
   };
   std::optional<PlayNowLook> playNowLook_;
   QTimer* lookWatch_ = nullptr;
+  // The looks at the cheer slots' files (slot n at n), kept until each has
+  // answered; cheerLookWatch_ makes FileFX again from them meanwhile.
+  std::vector<std::shared_ptr<platform::FileLook>> cheerLooks_;
+  QTimer* cheerLookWatch_ = nullptr;
+  // FileFX from the slots' answers so far; true once every look has answered.
+  bool FillFileFX();
+  void WatchCheerLooks();
   // Looked at every kLookWatchMs while a look is unanswered.
   void WatchSongFileLooks();
   void TakePlayNow(const PlayNowLook& now);

@@ -240,6 +240,7 @@ TEST_F(ControlBarTest, ClosingTheCheerSoundDialogRebuildsThePlayersCheerList) {
   mConfig::write_ini("FX", "0", cheer);  // as the dialog stores a choice
   dialog->reject();
   Flush();
+  WaitForCheerSounds(main);
   ASSERT_EQ(main->FileFX.size(), 13);
   EXPECT_EQ(main->FileFX.at(0), cheer);
 }

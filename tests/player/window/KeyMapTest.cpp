@@ -162,6 +162,7 @@ TEST_F(KeyMap, TransportKeysSendTheirMediaCommands) {
 TEST_F(KeyMap, CheerSoundLastsWhileItsKeyIsHeldAndReplacesTheFKey) {
   StartSong();
   const QString cheer = home->write("soundFX/cheer.wav", "x");
+  WaitForCheerSounds(main);  // its slots made, so that nothing makes them again
   main->FileFX[4] = cheer;
   main->Form_KeyDown(116, kCtrl);  // Ctrl+F5
   EXPECT_TRUE(main->FXPlaying());

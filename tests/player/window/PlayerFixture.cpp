@@ -54,6 +54,14 @@ void WaitForSlides(frmMain* main) {
   EXPECT_FALSE(main->ReadingSlides()) << "a slideshow read never answered";
 }
 
+void WaitForCheerSounds(frmMain* main) {
+  QElapsedTimer failure;
+  failure.start();
+  while (main->LookingAtCheerSounds() && failure.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_FALSE(main->LookingAtCheerSounds()) << "a cheer slot's look never answered";
+}
+
 void PlayerFixture::SetUp() {
   core::SetFlavour(core::Flavour::Player);
   home = std::make_unique<tunora::test::TempHome>();

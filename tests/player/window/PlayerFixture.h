@@ -65,5 +65,7 @@ void Tick(frmMain* main);
 void WaitForSongFileLook(frmMain* main);
 // Handles events until the slideshow's reads aside have answered.
 void WaitForSlides(frmMain* main);
+// Handles events until the looks at the cheer slots' files have answered.
+void WaitForCheerSounds(frmMain* main);
 
 }  // namespace player::test

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "player/search/frmFindMusicTV.h"
 #include "core/Forms.h"
 #include "player/window/MenuActive.h"
+#include "player/window/PlayerWindows.h"
 #include "player/window/PlayerFixture.h"
 #include "platform/fso/FuseFolder.h"
 #include "player/window/frmHelp.h"
@@ -77,6 +79,7 @@ TEST_F(PlayerWindow, MissingCheerSlotsTakeTheSoundFxFilesInTurn) {
     mConfig::write_ini("FX", QString::number(n), home->write(QString("fx/%1.wav").arg(n), "x"));
   }
   frmMain* main = StartPlayer();
+  WaitForCheerSounds(main);
   ASSERT_EQ(main->FileFX.size(), 13);
   EXPECT_EQ(main->FileFX[3], a);
   EXPECT_EQ(main->FileFX[7], b);
@@ -85,8 +88,70 @@ TEST_F(PlayerWindow, MissingCheerSlotsTakeTheSoundFxFilesInTurn) {
   QFile::remove(b);
   main->FileFX2 = QStringList{"a.wav"};
   main->RefreshFileFX();
+  WaitForCheerSounds(main);
   EXPECT_EQ(main->FileFX[3], a);
   EXPECT_EQ(main->FileFX[7], QString());
+}
+
+// A cheer slot on a share whose look-ups stop: the window loads and answers
+// keys meanwhile, the slot counts as missing (a spare sound stands in), the
+// other slots keep their files, and the slot holds its file once the share
+// answers.
+TEST_F(PlayerWindow, ACheerSlotWhoseLookNeverAnswersHoldsNeitherTheLoadNorTheOtherSlots) {
+  const QString source = home->file("share-source"), mount = home->file("share");
+  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+  QFile shared(source + "/cheer.wav");
+  ASSERT_TRUE(shared.open(QIODevice::WriteOnly) && shared.write("x") == 1);
+  shared.close();
+  QDir(home->file("soundFX")).removeRecursively();
+  const QString a = home->write("soundFX/a.wav", "x");
+  const QString b = home->write("soundFX/b.wav", "x");
+  platform::test::FuseFolder fs(source, mount, {"--stall-stat", "cheer.wav"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+  QStringList slotFiles;
+  for (int n = 0; n <= 12; ++n) {
+    slotFiles << (n == 2 ? mount + "/cheer.wav" : n == 5 ? QString() : home->write(QString("fx/%1.wav").arg(n), "x"));
+    mConfig::write_ini("FX", QString::number(n), slotFiles.last());
+  }
+  // Should the load wait on the share, the share is let go after a while, so
+  // that the test fails rather than hangs.
+  std::atomic<bool> loaded{false}, rescued{false};
+  std::thread rescue([&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!loaded && waited.elapsed() < 20000) QThread::msleep(20);
+    if (!loaded) {
+      rescued = true;
+      fs.LetGo();
+    }
+  });
+  ShowPlayerWindows();
+  loaded = true;
+  rescue.join();
+  ASSERT_FALSE(rescued) << "the player window's load waited on the share";
+  frmMain* main = core::Forms::IfLoaded<frmMain>();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(fs.Await("stalled ")) << "the slot's file was never looked at";
+
+  QStringList held = slotFiles;
+  held[2] = a;
+  held[5] = b;
+  QElapsedTimer failure;
+  failure.start();
+  while (main->FileFX != held && failure.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(main->FileFX, held);
+  EXPECT_TRUE(main->LookingAtCheerSounds());
+  auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
+  ASSERT_TRUE(bar->isVisible());
+  QTest::keyClick(main->Command1, Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible()) << "the window did not answer Esc";
+
+  fs.LetGo();
+  WaitForCheerSounds(main);
+  QStringList answered = slotFiles;
+  answered[5] = a;
+  EXPECT_EQ(main->FileFX, answered);
 }
 
 TEST_F(PlayerWindow, SlideshowShowsTheSecondPictureFirstAndWraps) {
