@@ -13,6 +13,7 @@
 #include "platform/app/EndSignals.h"
 #include "platform/app/OpenFileLimit.h"
 #include "platform/mci/MpvLibrary.h"
+#include "platform/window/BlockedWindowKeys.h"
 
 int main(int argc, char** argv) {
   // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the manager as its
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
+  platform::window::PassKeysOfBlockedWindowsToTheModalOne();
   QApplication::setApplicationName(core::ProgramTitle());
   platform::EndSignals::Watch([] {
     if (manager::frmEditList* shown = manager::frmEditList::IfLoaded()) {

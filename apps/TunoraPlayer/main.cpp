@@ -17,6 +17,7 @@
 #include "platform/basic/Basic.h"
 #include "platform/db/DatabaseLock.h"
 #include "platform/mci/MpvLibrary.h"
+#include "platform/window/BlockedWindowKeys.h"
 #include "player/search/TvSongIndexLoad.h"
 #include "player/window/Main.h"
 #include "player/window/PlayerWindows.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
+  platform::window::PassKeysOfBlockedWindowsToTheModalOne();
   QApplication::setApplicationName(core::ProgramTitle());
   platform::EndSignals::Watch(player::EndPlayer);
   // The session's output level starts from the stored volume step.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/window/BlockedWindowKeys.h"
 #include "platform/window/Window.h"
 
 // X last: its macros (KeyPress, FocusIn...) clash with Qt's names.
@@ -128,11 +129,13 @@ bool WaitForFocus(QWidget* window, int ms) {
   clock.start();
   const auto focused = [&] { return shown && shown->isActiveWindow(); };
   bool inputLeftUnread = false;
+  HoldBlockedKeysDuringFocusWait(true);
   while (shown && shown->isVisible() && !focused() && clock.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     inputLeftUnread = true;
     if (!focused()) QThread::msleep(5);
   }
+  HoldBlockedKeysDuringFocusWait(false);
   if (inputLeftUnread) ReadLeftInputNext();
   return focused();
 }
