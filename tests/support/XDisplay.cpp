@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cstring>
 
 #include <X11/Xatom.h>
@@ -205,6 +206,42 @@ bool XDisplay::ShowsWindowOf(qint64 pid) {
   return pidAtom != 0 && OfProcess(display_, DefaultRootWindow(display_), pidAtom, static_cast<unsigned long>(pid));
 }
 
+namespace {
+// An unmapped window whose _NET_WM_STATE holds `modal`, 0 when none.
+Window WaitingModal(Display* display, Window window, Atom state, Atom modal) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool isModal = false;
+  if (XGetWindowProperty(display, window, state, 0, 32, False, XA_ATOM, &type, &format, &items, &after, &data) ==
+          Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < items; ++i) isModal = isModal || atoms[i] == modal;
+  }
+  if (data) XFree(data);
+  XWindowAttributes a{};
+  if (isModal && XGetWindowAttributes(display, window, &a) && a.map_state == IsUnmapped) return window;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = count; i-- > 0 && !found;) found = WaitingModal(display, children[i], state, modal);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+bool XDisplay::WaitsToShowAModalWindow() {
+  const Atom state = XInternAtom(display_, "_NET_WM_STATE", True);
+  const Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", True);
+  return state && modal && WaitingModal(display_, DefaultRootWindow(display_), state, modal);
+}
+
 bool XDisplay::FocusWindowNamed(const char* title) {
   return Focus(Named(display_, DefaultRootWindow(display_), title));
 }
@@ -378,8 +415,14 @@ WindowManager::WindowManager(XDisplay& display) {
   if (!ok_) why_ = QStringLiteral("openbox did not take the screen");
 }
 
+bool WindowManager::Pause(bool paused) {
+  if (openbox_.state() == QProcess::NotRunning) return false;
+  return ::kill(pid_t(openbox_.processId()), paused ? SIGSTOP : SIGCONT) == 0;
+}
+
 WindowManager::~WindowManager() {
   if (openbox_.state() == QProcess::NotRunning) return;
+  Pause(false);
   openbox_.terminate();
   if (!openbox_.waitForFinished(5000)) {
     openbox_.kill();

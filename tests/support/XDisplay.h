@@ -73,6 +73,9 @@ class XDisplay {
   bool HasWindowManager();
   // Whether a window of this process (by its _NET_WM_PID) is mapped.
   bool ShowsWindowOf(qint64 pid);
+  // Whether a window waits to be shown modal (asked of the window manager
+  // through _NET_WM_STATE_MODAL) and is not mapped yet.
+  bool WaitsToShowAModalWindow();
 
  private:
   void Send(unsigned long keysym, unsigned int state, bool press);
@@ -91,6 +94,9 @@ class WindowManager {
   ~WindowManager();
   bool ok() const { return ok_; }
   QString why() const { return why_; }
+  // Stops the window manager, as one that no longer answers, or lets it go
+  // on; false when it is not this object's.
+  bool Pause(bool paused);
 
  private:
   QProcess openbox_;

@@ -58,4 +58,39 @@ TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
 
+// A window manager that stops answering never maps the panel F9 opens, nor
+// hands it the focus: the keys typed next still go to the player window,
+// which the panel blocks. They act on the panel all the same: Esc closes it,
+// and the code behind it plays.
+TEST(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
+  XDisplay keys;
+  ASSERT_TRUE(keys.ok()) << "no X display";
+  WindowManager manager(keys);
+  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString home = folder.path();
+  ASSERT_EQ(LayOutDemoFolder(home), QString());
+  const QString db = home + "/karaoke.mdb";
+
+  QProcess player;
+  ASSERT_TRUE(StartPlayer(player, home));
+  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
+      << "the player window did not come up";
+  if (!manager.Pause(true)) GTEST_SKIP() << "a window manager of another program runs";
+  keys.TapReal(XK_F9);
+  ASSERT_TRUE(WaitFor([&] { return keys.WaitsToShowAModalWindow(); }, 60000)) << "the queue panel was not shown";
+  keys.TapReal(XK_Escape);
+  keys.TypeReal("10002");
+  keys.TapReal(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10002") == 1; }, 60000)) << "the code behind Esc did not play";
+  ASSERT_TRUE(manager.Pause(false));
+  EXPECT_EQ(PlayCount(db, "10001") + PlayCount(db, "10003") + PlayCount(db, "10004"), 0);
+  if (HasFailure()) Screenshot(keys, "queue-panel-stopped-manager.png");
+
+  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+  const QByteArray logged = LoggedText(home);
+  EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+}
+
 }  // namespace
