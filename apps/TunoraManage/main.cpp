@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
-  platform::window::PassKeysOfBlockedWindowsToTheModalOne();
+  platform::window::PassOnKeysOfBlockedOrGoneWindows();
   QApplication::setApplicationName(core::ProgramTitle());
   platform::EndSignals::Watch([] {
     if (manager::frmEditList* shown = manager::frmEditList::IfLoaded()) {

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
-  platform::window::PassKeysOfBlockedWindowsToTheModalOne();
+  platform::window::PassOnKeysOfBlockedOrGoneWindows();
   QApplication::setApplicationName(core::ProgramTitle());
   platform::EndSignals::Watch(player::EndPlayer);
   // The session's output level starts from the stored volume step.

@@ -59,15 +59,21 @@ QWindow* OwnWindow(quint32 id) {
 
 class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
  public:
-  BlockedWindowKeys() { qApp->installNativeEventFilter(this); }
+  BlockedWindowKeys() {
+    qApp->installNativeEventFilter(this);
+    // Keys wait for a window to give them to: the next one to get the focus.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { DeliverLater(); });
+  }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != QByteArrayLiteral("xcb_generic_event_t")) return false;
     quint32 window = 0;
     if (!IsXKey(message, window)) return false;
+    // A window of the program that has gone since (unloaded) is none of
+    // Qt's any more, and Qt would drop its keys.
     QWindow* typedInto = OwnWindow(window);
     // Behind a key taken here, every key waits its turn, whatever its window.
-    if (pending_.empty() && !blocked_.Contains(typedInto)) return false;
+    if (pending_.empty() && typedInto && !blocked_.Contains(typedInto)) return false;
     pending_.push_back({KeyEventFromX(message), QPointer<QWindow>(typedInto)});
     DeliverLater();
     return true;
@@ -91,13 +97,16 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
   }
 
   // One at a time: a key may open or close a window, which decides where
-  // the next one goes.
+  // the next one goes. With no window to take them (the focus between two
+  // windows), the keys wait for the next window to get the focus.
   void Deliver() {
     scheduled_ = false;
     while (!pending_.empty() && focusWaits_ == 0) {
+      QWindow* to = ReceiverNow(pending_.front().typedInto, blocked_);
+      if (!to) return;
       TakenKey taken = std::move(pending_.front());
       pending_.pop_front();
-      if (QWindow* to = ReceiverNow(taken.typedInto, blocked_)) QCoreApplication::sendEvent(to, taken.key.get());
+      QCoreApplication::sendEvent(to, taken.key.get());
     }
   }
 
@@ -115,7 +124,7 @@ BlockedWindowKeys* Instance(bool make) {
 
 }  // namespace
 
-void PassKeysOfBlockedWindowsToTheModalOne() { Instance(true); }
+void PassOnKeysOfBlockedOrGoneWindows() { Instance(true); }
 
 void HoldBlockedKeysDuringFocusWait(bool waiting) {
   if (BlockedWindowKeys* keys = Instance(false)) keys->SetFocusWait(waiting);

@@ -65,7 +65,7 @@ class BlockedWindowKeysX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs X";
-    platform::window::PassKeysOfBlockedWindowsToTheModalOne();
+    platform::window::PassOnKeysOfBlockedOrGoneWindows();
     typist_ = XOpenDisplay(nullptr);
     ASSERT_NE(typist_, nullptr);
     ASSERT_TRUE(below_.ShowAt({100, 100, 300, 200}));
@@ -127,6 +127,24 @@ TEST_F(BlockedWindowKeysX11, KeysBehindTheKeyThatClosesTheModalWindowReachTheWin
       << "the window below got \"" << below_.text.toStdString() << "\"";
   EXPECT_EQ(modal.text.left(2).toStdString(), "se");
   EXPECT_FALSE(modal.isVisible());
+}
+
+// Keys typed into a window that goes before the program has read them (the
+// player window unloaded by Ctrl+Q, the keys behind it typed for the exit
+// menu): Qt knows their window no more. They reach the next window to get
+// the focus.
+TEST_F(BlockedWindowKeysX11, KeysTypedIntoAWindowThatWentReachTheNextWindowToGetTheFocus) {
+  auto* gone = new Typed;
+  ASSERT_TRUE(gone->ShowAt({150, 150, 200, 100}));
+  XSetInputFocus(typist_, static_cast<Window>(gone->winId()), RevertToParent, CurrentTime);
+  XSync(typist_, False);
+  ASSERT_TRUE(tunora::test::WaitFor([&] { return gone->isActiveWindow(); }, 5000));
+  Type(typist_, {{XK_s}, {XK_e}, {XK_m}, {XK_i}});
+  delete gone;
+  FocusBelow();
+
+  EXPECT_TRUE(tunora::test::WaitFor([&] { return below_.text == QStringLiteral("semi"); }, 5000))
+      << "the window below got \"" << below_.text.toStdString() << "\"";
 }
 
 }  // namespace
