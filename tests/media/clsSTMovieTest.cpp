@@ -1,4 +1,7 @@
 // The sound-effect player: real mpv instances on a timed null output.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "core/Flavour.h"
@@ -12,6 +15,19 @@ using tunora::test::Media;
 using tunora::test::MediaFile;
 
 namespace {
+
+// Runs the window's events until done() holds: an effect's file loads aside.
+template <class Done>
+bool Until(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 60000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
 
 class clsSTMovieTest : public ::testing::Test {
  protected:
@@ -46,8 +62,7 @@ TEST_F(clsSTMovieTest, TwoInstancesSoundTogether) {
   EXPECT_FALSE(cheer.isSounding()) << "an opened effect waits for play";
   cheer.ST_Play();
   jingle.ST_Play();
-  EXPECT_TRUE(cheer.isSounding());
-  EXPECT_TRUE(jingle.isSounding());
+  EXPECT_TRUE(Until([&] { return cheer.isSounding() && jingle.isSounding(); }));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
@@ -55,11 +70,11 @@ TEST_F(clsSTMovieTest, ASecondOpenEndsTheFirstSoundAndStopRewinds) {
   clsSTMovie effect;
   effect.ST_OpenFile(MediaFile(Media::LongMp3));
   effect.ST_Play();
-  ASSERT_TRUE(effect.isSounding());
+  ASSERT_TRUE(Until([&] { return effect.isSounding(); }));
   effect.ST_OpenFile(MediaFile(Media::Wav));
   EXPECT_FALSE(effect.isSounding()) << "the new file waits stopped at its start";
   effect.ST_Play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   effect.ST_Stop();
   EXPECT_FALSE(effect.isSounding());
   effect.ST_Play();
@@ -73,7 +88,7 @@ TEST_F(clsSTMovieTest, AVideoFileSlotPlaysItsSound) {
   clsSTMovie effect;
   effect.ST_OpenFile(MediaFile(Media::VcdDat), 0, 0, 0, 0, 12345);
   effect.ST_Play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
@@ -89,8 +104,8 @@ TEST_F(clsSTMovieTest, FailuresAreLoggedPerMethodAndTheManagerStopIsSilent) {
   {
     clsSTMovie broken;
     broken.ST_OpenFile(home.write("notes.wav", "not a sound"));
-    EXPECT_TRUE(Log().contains("clsSTMovie.ST_OpenFile=")) << Log().toStdString();
     broken.ST_Play();
+    EXPECT_TRUE(Until([&] { return Log().contains("clsSTMovie.ST_OpenFile="); })) << Log().toStdString();
     EXPECT_FALSE(broken.isSounding());
   }
   const int entries = Log().count("clsSTMovie");

@@ -1,14 +1,19 @@
 // The sound-effect player never makes a video output, whatever file it plays,
 // and it follows the session volume like the song does.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include "media/support/TestMedia.h"
 #include "platform/basic/BasicError.h"
 #include "platform/effects/EffectPlayer.h"
+#include "platform/fso/FuseFolder.h"
 #include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
@@ -19,16 +24,21 @@ using tunora::test::MediaFile;
 namespace {
 
 // Polls mpv until done() holds; false if it never does. A busy machine
-// opens a file and its outputs late.
+// opens a file and its outputs late. A load ends on the window's events.
 template <class Done>
 bool Until(Done done) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
     if (clock.elapsed() > 60000) return false;
-    QThread::msleep(10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
   }
   return true;
+}
+
+bool Opened(const platform::effects::EffectPlayer& effect) {
+  return Until([&] { return !effect.loading(); });
 }
 
 class EffectPlayerTest : public ::testing::Test {
@@ -55,7 +65,7 @@ TEST_F(EffectPlayerTest, AVideoFileNeverGetsAVideoOutput) {
   platform::effects::EffectPlayer effect;
   effect.open(MediaFile(Media::VcdDat));
   effect.play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   bool video = false;
   EXPECT_TRUE(Until([&] {
     video = video || effect.videoOutputActive();
@@ -74,6 +84,7 @@ TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
       effect.setVolume(hundredthsOfDb);
       effect.open(MediaFile(Media::Wav));
       effect.play();
+      EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
       EXPECT_TRUE(Until([&] { return !effect.isSounding(); }));
     }
     return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
@@ -94,8 +105,16 @@ TEST_F(EffectPlayerTest, StopWithoutAFileAndUnplayableFilesRaise) {
   } catch (const platform::BasicError& e) {
     EXPECT_EQ(e.number(), platform::err::ObjectVariableNotSet);
   }
-  EXPECT_THROW(effect.open(tunora::test::ScratchDir() + "/nothing here.wav"), platform::BasicError);
+  // A missing file fails when its look, aside, answers.
+  std::optional<platform::BasicError> failed;
+  effect.whenOpenFails([&](const platform::BasicError& e) { failed = e; });
+  effect.open(tunora::test::ScratchDir() + "/nothing here.wav");
+  effect.play();
+  ASSERT_TRUE(Opened(effect));
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(failed->number(), platform::err::FileNotFound);
   EXPECT_FALSE(effect.hasFile());
+  EXPECT_FALSE(effect.isSounding());
 }
 
 // Settings copied from a Windows computer name the sound in other letters
@@ -107,6 +126,7 @@ TEST_F(EffectPlayerTest, ASoundNamedInOtherLettersOpensTheFileThere) {
   ASSERT_TRUE(QFile::copy(MediaFile(Media::Wav), folder + "/soundfx/clap.wav"));
   platform::effects::EffectPlayer effect;
   EXPECT_NO_THROW(effect.open(folder + "/SoundFX/CLAP.WAV"));
+  ASSERT_TRUE(Opened(effect));
   EXPECT_TRUE(effect.hasFile());
 }
 
@@ -125,7 +145,54 @@ TEST_F(EffectPlayerTest, WithoutTheMediaLibraryAnOpenRaisesWhy) {
   EXPECT_FALSE(effect.isSounding());
   platform::mci::MpvLibrary::UseFileNameForTests({});
   effect.open(MediaFile(Media::Wav));
+  ASSERT_TRUE(Opened(effect));
   EXPECT_TRUE(effect.hasFile());
+}
+
+// Sounds on a share that stops answering, at their look or at their read:
+// open and play return at once; once the share answers, the one played
+// sounds and the one stopped meanwhile stands silent at its start.
+TEST_F(EffectPlayerTest, AnEffectWhoseFileDoesNotAnswerHoldsNobody) {
+  for (const char* stall : {"--stall-stat", "--stall-read"}) {
+    SCOPED_TRACE(stall);
+    const QString source = tunora::test::ScratchDir() + "/share-source", mount = tunora::test::ScratchDir() + "/share";
+    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+    for (const char* name : {"cheer.wav", "clap.wav"}) {
+      QFile::remove(source + "/" + name);
+      ASSERT_TRUE(QFile::copy(MediaFile(Media::Wav), source + "/" + name));
+    }
+    platform::test::FuseFolder fs(source, mount, {stall, "*.wav"});
+    ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+    // Should the open wait on the share, the share is let go after a while,
+    // so that the test fails rather than hangs.
+    std::atomic<bool> returned{false}, rescued{false};
+    std::thread rescue([&] {
+      QElapsedTimer waited;
+      waited.start();
+      while (!returned && waited.elapsed() < 20000) QThread::msleep(20);
+      if (!returned) {
+        rescued = true;
+        fs.LetGo();
+      }
+    });
+    platform::effects::EffectPlayer played, stopped;
+    played.open(mount + "/cheer.wav");
+    played.play();
+    stopped.open(mount + "/clap.wav");
+    stopped.play();
+    stopped.stop();
+    returned = true;
+    rescue.join();
+    ASSERT_FALSE(rescued) << "the open waited on the share";
+    ASSERT_TRUE(fs.Await("stalled ")) << "the file was never looked at";
+    EXPECT_FALSE(played.isSounding());
+
+    fs.LetGo();
+    EXPECT_TRUE(Until([&] { return played.isSounding(); }));
+    ASSERT_TRUE(Opened(stopped));
+    EXPECT_TRUE(stopped.hasFile());
+    EXPECT_FALSE(stopped.isSounding());
+  }
 }
 
 }  // namespace
