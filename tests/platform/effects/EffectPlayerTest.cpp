@@ -84,7 +84,7 @@ TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
       effect.setVolume(hundredthsOfDb);
       effect.open(MediaFile(Media::Wav));
       effect.play();
-      EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
+      EXPECT_TRUE(Opened(effect));
       EXPECT_TRUE(Until([&] { return !effect.isSounding(); }));
     }
     return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
