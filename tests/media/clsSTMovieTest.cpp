@@ -1,7 +1,4 @@
 // The sound-effect player: real mpv instances on a timed null output.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "core/Flavour.h"
@@ -10,23 +7,18 @@
 #include "platform/mci/MpvPlayer.h"
 #include "platform/ui/Ui.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using tunora::test::Media;
 using tunora::test::MediaFile;
 
 namespace {
 
-// Runs the window's events until done() holds: an effect's file loads aside.
+// An effect's file loads aside: its answer comes back through the window's
+// events.
 template <class Done>
 bool Until(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
+  return tunora::test::WaitFor(done, 60000);
 }
 
 class clsSTMovieTest : public ::testing::Test {

@@ -1,19 +1,15 @@
 // The sound-effect player never makes a video output, whatever file it plays,
 // and it follows the session volume like the song does.
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 #include "media/support/TestMedia.h"
 #include "platform/basic/BasicError.h"
 #include "platform/effects/EffectPlayer.h"
 #include "platform/fso/FuseFolder.h"
+#include "support/WaitFor.h"
 #include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
@@ -23,18 +19,11 @@ using tunora::test::MediaFile;
 
 namespace {
 
-// Polls mpv until done() holds; false if it never does. A busy machine
-// opens a file and its outputs late. A load ends on the window's events.
+// A busy machine opens a file and its outputs late; a load ends on the
+// window's events.
 template <class Done>
 bool Until(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
+  return tunora::test::WaitFor(done, 60000);
 }
 
 bool Opened(const platform::effects::EffectPlayer& effect) {
@@ -163,27 +152,14 @@ TEST_F(EffectPlayerTest, AnEffectWhoseFileDoesNotAnswerHoldsNobody) {
     }
     platform::test::FuseFolder fs(source, mount, {stall, "*.wav"});
     ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
-    // Should the open wait on the share, the share is let go after a while,
-    // so that the test fails rather than hangs.
-    std::atomic<bool> returned{false}, rescued{false};
-    std::thread rescue([&] {
-      QElapsedTimer waited;
-      waited.start();
-      while (!returned && waited.elapsed() < 20000) QThread::msleep(20);
-      if (!returned) {
-        rescued = true;
-        fs.LetGo();
-      }
-    });
     platform::effects::EffectPlayer played, stopped;
-    played.open(mount + "/cheer.wav");
-    played.play();
-    stopped.open(mount + "/clap.wav");
-    stopped.play();
-    stopped.stop();
-    returned = true;
-    rescue.join();
-    ASSERT_FALSE(rescued) << "the open waited on the share";
+    ASSERT_TRUE(fs.ReturnsWhileHeld([&] {
+      played.open(mount + "/cheer.wav");
+      played.play();
+      stopped.open(mount + "/clap.wav");
+      stopped.play();
+      stopped.stop();
+    })) << "the open waited on the share";
     ASSERT_TRUE(fs.Await("stalled ")) << "the file was never looked at";
     EXPECT_FALSE(played.isSounding());
 

@@ -1,16 +1,11 @@
 // The score screen: the score from the singing count, the level text and
 // sound, the fallback sound, the background picture and the display time.
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-#include <QThread>
-#include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
@@ -19,22 +14,17 @@
 #include "player/queue/frmMusicVote.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
+#include "support/WaitFor.h"
 #include "platform/fso/FuseFolder.h"
 
 namespace player::test {
 namespace {
 
-// Runs the window's events until done() holds: the screen's sound and
-// picture are looked at aside.
+// The screen's sound and picture are looked at aside: their answers come
+// back through the window's events.
 template <class Done>
 bool Until(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return tunora::test::WaitFor(done, 30000);
 }
 
 class ScoreScreenTest : public PlayerFixture {
@@ -156,24 +146,12 @@ TEST_F(ScoreScreenTest, ASoundAndPictureThatDoNotAnswerHoldNeitherTheScoreNorIts
     ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
     mConfig::write_ini("FX", "12", mount + "/cheer.mp3");
     mConfig::write_ini("display", "PathPicVote", mount + "/score.jpg");
-    // Should the screen wait on the share, the share is let go after a
-    // while, so that the test fails rather than hangs.
-    std::atomic<bool> answered{false}, rescued{false};
-    std::thread rescue([&] {
-      QElapsedTimer waited;
-      waited.start();
-      while (!answered && waited.elapsed() < 20000) QThread::msleep(20);
-      if (!answered) {
-        rescued = true;
-        fs.LetGo();
-      }
-    });
-    auto* screen = core::Forms::Load<frmMusicVote>();
-    screen->g_vote = "96";
-    screen->Timer2_Timer();
-    answered = true;
-    rescue.join();
-    ASSERT_FALSE(rescued) << "the score screen waited on the share";
+    frmMusicVote* screen = nullptr;
+    ASSERT_TRUE(fs.ReturnsWhileHeld([&] {
+      screen = core::Forms::Load<frmMusicVote>();
+      screen->g_vote = "96";
+      screen->Timer2_Timer();
+    })) << "the score screen waited on the share";
     ASSERT_TRUE(fs.Await("stalled ")) << "nothing on the share was looked at";
     EXPECT_EQ(screen->lblShow2->text(), "ยอดเยี่ยม\n96 คะแนน ");
     EXPECT_FALSE(screen->Sounding());

@@ -22,6 +22,7 @@
 #include "core/mConfig.h"
 #include "media/clsSTMovie.h"
 #include "media/support/TestMedia.h"
+#include "support/WaitFor.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -115,22 +116,7 @@ TEST_F(PlayerWindow, ACheerSlotWhoseLookNeverAnswersHoldsNeitherTheLoadNorTheOth
     slotFiles << (n == 2 ? mount + "/cheer.wav" : n == 5 ? QString() : home->write(QString("fx/%1.wav").arg(n), "x"));
     mConfig::write_ini("FX", QString::number(n), slotFiles.last());
   }
-  // Should the load wait on the share, the share is let go after a while, so
-  // that the test fails rather than hangs.
-  std::atomic<bool> loaded{false}, rescued{false};
-  std::thread rescue([&] {
-    QElapsedTimer waited;
-    waited.start();
-    while (!loaded && waited.elapsed() < 20000) QThread::msleep(20);
-    if (!loaded) {
-      rescued = true;
-      fs.LetGo();
-    }
-  });
-  ShowPlayerWindows();
-  loaded = true;
-  rescue.join();
-  ASSERT_FALSE(rescued) << "the player window's load waited on the share";
+  ASSERT_TRUE(fs.ReturnsWhileHeld([] { ShowPlayerWindows(); })) << "the player window's load waited on the share";
   frmMain* main = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(fs.Await("stalled ")) << "the slot's file was never looked at";
@@ -168,22 +154,8 @@ TEST_F(PlayerWindow, ACheerWhoseFileDoesNotAnswerLeavesTheKeysWorking) {
   frmMain* main = StartPlayer();
   WaitForCheerSounds(main);
   ASSERT_EQ(main->FileFX.value(0), mount + "/cheer.mp3");
-  // Should the key wait on the share, the share is let go after a while, so
-  // that the test fails rather than hangs.
-  std::atomic<bool> answered{false}, rescued{false};
-  std::thread rescue([&] {
-    QElapsedTimer waited;
-    waited.start();
-    while (!answered && waited.elapsed() < 20000) QThread::msleep(20);
-    if (!answered) {
-      rescued = true;
-      fs.LetGo();
-    }
-  });
-  main->Form_KeyDown(112, 2);  // Ctrl+F1
-  answered = true;
-  rescue.join();
-  ASSERT_FALSE(rescued) << "the cheer key waited on the share";
+  ASSERT_TRUE(fs.ReturnsWhileHeld([&] { main->Form_KeyDown(112, 2); }))  // Ctrl+F1
+      << "the cheer key waited on the share";
   ASSERT_TRUE(fs.Await("stalled ")) << "the cheer's file was never read";
   EXPECT_TRUE(main->FXPlaying());
   auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
@@ -193,11 +165,7 @@ TEST_F(PlayerWindow, ACheerWhoseFileDoesNotAnswerLeavesTheKeysWorking) {
   EXPECT_FALSE(main->OBJSong().isSounding());
 
   fs.LetGo();
-  QElapsedTimer failure;
-  failure.start();
-  while (!main->OBJSong().isSounding() && failure.elapsed() < 30000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(main->OBJSong().isSounding());
+  EXPECT_TRUE(tunora::test::WaitFor([&] { return main->OBJSong().isSounding(); }, 30000));
   main->Form_KeyUp(112, 0);
   EXPECT_FALSE(main->OBJSong().isSounding()) << "the key's release ends the cheer";
   // Another cheer lets go of the share's file before it is unmounted.
