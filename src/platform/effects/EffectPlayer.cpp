@@ -42,10 +42,12 @@ void EffectPlayer::dropGraph() {
   load_.reset();  // a load under way is let go, never waited for
   if (loadWatch_) loadWatch_->stop();
   playWhenLoaded_ = false;
-  // Its file may hold a read of mpv's (a share gone quiet, a bad stretch of
-  // a disk): destroyed aside, where stopping it waits for nobody.
-  if (mpv_) mpv_->markStuck();
+  // A file that holds a read of mpv's now (a share gone quiet, a bad
+  // stretch of a disk) may hold its destruction too: then it is destroyed
+  // aside, where stopping it waits for nobody.
+  if (mpv_ && platform::mci::MpvReadWaiting(file_)) mpv_->markStuck();
   mpv_.reset();
+  file_.clear();
 }
 
 void EffectPlayer::open(const QString& path) {
@@ -71,6 +73,7 @@ void EffectPlayer::settleLoad() {
   loadWatch_->stop();
   if (state == State::Loaded) {
     mpv_ = load_->take();
+    file_ = load_->file();
     load_.reset();
     mpv_->setVolumeFactor(amplitude_);
     if (playWhenLoaded_) mpv_->setPaused(false);

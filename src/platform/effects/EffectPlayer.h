@@ -9,7 +9,7 @@
 // open() returns at once, and a play asked for meanwhile starts once the file
 // has loaded. A file that does not load (missing, unplayable, or no answer
 // within the limit) sounds nothing and is handed to whenOpenFails. An
-// instance is destroyed aside, as mpv may be held by its file.
+// instance whose file holds a read of mpv's is destroyed aside.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -63,6 +63,7 @@ class EffectPlayer {
   std::unique_ptr<platform::mci::MpvPlayer> mpv_;
   std::unique_ptr<platform::mci::MpvLoad> load_;
   std::unique_ptr<QTimer> loadWatch_;
+  QString file_;  // the loaded file, as its descriptors name it
   std::function<void(const BasicError&)> openFailed_;
   double amplitude_ = 1.0;
   bool playWhenLoaded_ = false;

@@ -171,4 +171,26 @@ TEST_F(EffectPlayerTest, AnEffectWhoseFileDoesNotAnswerHoldsNobody) {
   }
 }
 
+// A sound whose share stops answering while it plays (its reads past its
+// first 2 MB stall, some 8 s into it): the next sound opened in its place
+// does not wait for it to let go.
+TEST_F(EffectPlayerTest, ASoundStalledWhilePlayingIsLetGoWithoutWaiting) {
+  const QString source = tunora::test::ScratchDir() + "/slow-source", mount = tunora::test::ScratchDir() + "/slow";
+  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+  QFile::remove(source + "/cheer.wav");
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), source + "/cheer.wav"));
+  platform::test::FuseFolder fs(source, mount,
+                                {"--stall-read", "cheer.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+  platform::effects::EffectPlayer effect;
+  effect.open(mount + "/cheer.wav");
+  effect.play();
+  ASSERT_TRUE(Until([&] { return effect.isSounding(); }));
+  ASSERT_TRUE(fs.Await("stalled ")) << "the share never stalled under the sound";
+  EXPECT_TRUE(fs.ReturnsWhileHeld([&] { effect.open(MediaFile(Media::Wav)); }))
+      << "the next sound waited for the stalled one";
+  effect.play();
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
+}
+
 }  // namespace
