@@ -210,10 +210,12 @@ QString PathPicSlide() {
   return result;
 }
 
+QString TitlePicture() { return modMain::chkPath(platform::ProgramFolder()) + QStringLiteral("title.jpg"); }
+
 QString loadpicVote() {
   QString result;
   core::Guard(kObject, QStringLiteral("loadpicVote"), [&] {
-    const QString picture = modMain::chkPath(platform::ProgramFolder()) + QStringLiteral("title.jpg");
+    const QString picture = TitlePicture();
     if (platform::fso().FileExists(picture)) result = platform::fso().Resolve(picture);
   });
   return result;

@@ -72,6 +72,8 @@ int cutka();
 QString PathPicSlide();
 // <program folder>/title.jpg when it exists, else "".
 QString loadpicVote();
+// <program folder>/title.jpg, whether it exists or not (nothing is looked at).
+QString TitlePicture();
 
 // What cutka() found: the microphone monitor's vocal mode, and the channel
 // for the media channel's SetAudioSource (1 left, 2 right, 0 stereo, or

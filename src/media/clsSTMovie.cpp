@@ -17,6 +17,10 @@ void clsSTMovie::ST_OpenFile(const QString& Filename, long, long, long, long, lo
   core::Guard(kObject, QStringLiteral("ST_OpenFile"), [&] {
     // Releasing the previous graph ends its sound before the new file loads.
     graph_ = std::make_unique<platform::effects::EffectPlayer>();
+    // The file loads aside; a load that ends without it is logged then.
+    graph_->whenOpenFails([](const platform::BasicError& failure) {
+      core::Guard(kObject, QStringLiteral("ST_OpenFile"), [&] { throw failure; });
+    });
     graph_->open(Filename);
   });
 }

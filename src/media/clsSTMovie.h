@@ -18,7 +18,9 @@ class clsSTMovie {
   clsSTMovie& operator=(const clsSTMovie&) = delete;
 
   // Ends this instance's sound and loads the file, stopped at its start. The
-  // rectangle and target window are accepted and not used.
+  // file is looked at and loaded aside: a play meanwhile sounds once it has
+  // loaded, and a load that fails (or gets no answer) is logged when it ends.
+  // The rectangle and target window are accepted and not used.
   void ST_OpenFile(const QString& Filename, long rectTop = 0, long rectLeft = 0, long rectWidth = 0,
                    long rectHeight = 0, long hWndTarget = 0);
   void ST_Play();

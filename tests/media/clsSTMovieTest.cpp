@@ -7,11 +7,19 @@
 #include "platform/mci/MpvPlayer.h"
 #include "platform/ui/Ui.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 using tunora::test::Media;
 using tunora::test::MediaFile;
 
 namespace {
+
+// An effect's file loads aside: its answer comes back through the window's
+// events.
+template <class Done>
+bool Until(Done done) {
+  return tunora::test::WaitFor(done, 60000);
+}
 
 class clsSTMovieTest : public ::testing::Test {
  protected:
@@ -46,8 +54,7 @@ TEST_F(clsSTMovieTest, TwoInstancesSoundTogether) {
   EXPECT_FALSE(cheer.isSounding()) << "an opened effect waits for play";
   cheer.ST_Play();
   jingle.ST_Play();
-  EXPECT_TRUE(cheer.isSounding());
-  EXPECT_TRUE(jingle.isSounding());
+  EXPECT_TRUE(Until([&] { return cheer.isSounding() && jingle.isSounding(); }));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
@@ -55,11 +62,11 @@ TEST_F(clsSTMovieTest, ASecondOpenEndsTheFirstSoundAndStopRewinds) {
   clsSTMovie effect;
   effect.ST_OpenFile(MediaFile(Media::LongMp3));
   effect.ST_Play();
-  ASSERT_TRUE(effect.isSounding());
+  ASSERT_TRUE(Until([&] { return effect.isSounding(); }));
   effect.ST_OpenFile(MediaFile(Media::Wav));
   EXPECT_FALSE(effect.isSounding()) << "the new file waits stopped at its start";
   effect.ST_Play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   effect.ST_Stop();
   EXPECT_FALSE(effect.isSounding());
   effect.ST_Play();
@@ -73,7 +80,7 @@ TEST_F(clsSTMovieTest, AVideoFileSlotPlaysItsSound) {
   clsSTMovie effect;
   effect.ST_OpenFile(MediaFile(Media::VcdDat), 0, 0, 0, 0, 12345);
   effect.ST_Play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
@@ -89,8 +96,8 @@ TEST_F(clsSTMovieTest, FailuresAreLoggedPerMethodAndTheManagerStopIsSilent) {
   {
     clsSTMovie broken;
     broken.ST_OpenFile(home.write("notes.wav", "not a sound"));
-    EXPECT_TRUE(Log().contains("clsSTMovie.ST_OpenFile=")) << Log().toStdString();
     broken.ST_Play();
+    EXPECT_TRUE(Until([&] { return Log().contains("clsSTMovie.ST_OpenFile="); })) << Log().toStdString();
     EXPECT_FALSE(broken.isSounding());
   }
   const int entries = Log().count("clsSTMovie");

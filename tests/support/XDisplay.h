@@ -13,6 +13,8 @@
 #include <QThread>
 #include <optional>
 
+#include "WaitFor.h"
+
 typedef struct _XDisplay Display;
 
 namespace tunora::test {
@@ -103,18 +105,5 @@ class WindowManager {
   bool ok_ = false;
   QString why_;
 };
-
-// Polls done() every 100 ms (handling events) until it holds or ms pass.
-template <class Done>
-bool WaitFor(Done done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    if (done()) return true;
-    QCoreApplication::processEvents();
-    QThread::msleep(100);
-  }
-  return done();
-}
 
 }  // namespace tunora::test

@@ -1,11 +1,11 @@
 #include "platform/effects/EffectPlayer.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <cmath>
 
-#include "platform/basic/BasicError.h"
-#include "platform/fso/Fso.h"
 #include "platform/mci/MpvBackend.h"
+#include "platform/mci/MpvLoad.h"
 #include "platform/mci/MpvPlayer.h"
 
 namespace platform::effects {
@@ -15,40 +15,93 @@ namespace {
 // is slow, not failing).
 constexpr int kOpenTimeoutMs = platform::mci::MpvBackend::kOpenTimeoutMs;
 constexpr int kSeekTimeoutMs = platform::mci::MpvBackend::kSeekTimeoutMs;
+// How often a load under way is asked where it stands.
+constexpr int kLoadWatchMs = 10;
 }  // namespace
 
 EffectPlayer::EffectPlayer() = default;
-EffectPlayer::~EffectPlayer() = default;
+
+EffectPlayer::~EffectPlayer() { dropGraph(); }
+
+std::unique_ptr<platform::mci::MpvPlayer> EffectPlayer::NewGraph() const {
+  platform::mci::MpvPlayer::Setup setup;
+  setup.video = false;
+  setup.volumeFactor = amplitude_;
+  QString why;
+  auto graph = platform::mci::MpvPlayer::Create(setup, &why);
+  if (!graph) Raise(err::InternalError, why);
+  return graph;
+}
 
 platform::mci::MpvPlayer& EffectPlayer::graph() {
-  if (!mpv_) {
-    platform::mci::MpvPlayer::Setup setup;
-    setup.video = false;
-    setup.volumeFactor = amplitude_;
-    QString why;
-    mpv_ = platform::mci::MpvPlayer::Create(setup, &why);
-    if (!mpv_) Raise(err::InternalError, why);
-  }
+  if (!mpv_) mpv_ = NewGraph();
   return *mpv_;
 }
 
+void EffectPlayer::dropGraph() {
+  load_.reset();  // a load under way is let go, never waited for
+  if (loadWatch_) loadWatch_->stop();
+  playWhenLoaded_ = false;
+  // A file that holds a read of mpv's now (a share gone quiet, a bad
+  // stretch of a disk) may hold its destruction too: then it is destroyed
+  // aside, where stopping it waits for nobody.
+  if (mpv_ && platform::mci::MpvReadWaiting(file_)) mpv_->markStuck();
+  mpv_.reset();
+  file_.clear();
+}
+
 void EffectPlayer::open(const QString& path) {
-  auto& g = graph();
-  g.unload();
-  const QFileInfo file(fso().Resolve(path));  // a stored name in other letters finds its file
-  if (path.isEmpty() || !file.isFile()) Raise(err::FileNotFound);
-  g.setPaused(true);
-  QString why;
-  if (!g.load(file.absoluteFilePath(), kOpenTimeoutMs, &why)) Raise(kCannotRender, why);
+  dropGraph();
+  if (path.isEmpty()) Raise(err::FileNotFound);
+  // A stored name in other letters finds its file; that look, and the wait
+  // for mpv, run on the load's thread.
+  // An absolute path is never taken for a network address or a protocol.
+  load_ = std::make_unique<platform::mci::MpvLoad>(NewGraph(), QFileInfo(path).absoluteFilePath(), kOpenTimeoutMs);
+  if (!loadWatch_) {
+    loadWatch_ = std::make_unique<QTimer>();
+    loadWatch_->setInterval(kLoadWatchMs);
+    QObject::connect(loadWatch_.get(), &QTimer::timeout, [this] { settleLoad(); });
+  }
+  loadWatch_->start();
+}
+
+void EffectPlayer::settleLoad() {
+  if (!load_) return;
+  using State = platform::mci::MpvLoad::State;
+  const State state = load_->state();
+  if (state == State::Loading) return;
+  loadWatch_->stop();
+  if (state == State::Loaded) {
+    mpv_ = load_->take();
+    file_ = load_->file();
+    load_.reset();
+    mpv_->setVolumeFactor(amplitude_);
+    if (playWhenLoaded_) mpv_->setPaused(false);
+    playWhenLoaded_ = false;
+    return;
+  }
+  const QString why = load_->error();
+  const long number = why == QLatin1String("not a file") ? err::FileNotFound : kCannotRender;
+  load_.reset();  // an instance stuck on its file is destroyed aside
+  playWhenLoaded_ = false;
+  if (openFailed_) openFailed_(BasicError(number, number == err::FileNotFound ? QString() : why));
 }
 
 void EffectPlayer::play() {
+  if (load_) {
+    playWhenLoaded_ = true;
+    return;
+  }
   auto& g = graph();
   if (!g.loaded()) return;  // an empty graph runs and sounds nothing
   if (!g.setPaused(false)) Raise(err::InternalError);
 }
 
 void EffectPlayer::stop() {
+  if (load_) {
+    playWhenLoaded_ = false;  // the load ends stopped at the file's start
+    return;
+  }
   auto& g = graph();
   g.setPaused(true);
   if (!g.loaded()) Raise(err::ObjectVariableNotSet);
@@ -57,7 +110,7 @@ void EffectPlayer::stop() {
 
 void EffectPlayer::setVolume(long hundredthsOfDb) {
   amplitude_ = hundredthsOfDb <= -10000 ? 0.0 : std::pow(10.0, double(hundredthsOfDb) / 2000.0);
-  graph().setVolumeFactor(amplitude_);
+  if (mpv_) mpv_->setVolumeFactor(amplitude_);  // a load under way takes it when it ends
 }
 
 bool EffectPlayer::hasFile() const { return mpv_ && mpv_->loaded(); }

@@ -8,7 +8,6 @@
 
 #include "platform/mci/CdTray.h"
 #include "platform/fso/Fso.h"
-#include "platform/fso/MountTable.h"
 #include "platform/mci/Mci.h"
 
 namespace platform::mci {
@@ -108,13 +107,13 @@ int MpvBackend::execute(const MciCommand& command, QString* reply, const QString
                             (verb == QLatin1String("play") && !command.has(QStringLiteral("fullscreen")));
   if (device.fullScreen && stopsThePlay) leaveFullScreen(device);
   if (verb == QLatin1String("close")) {
-    // A song that stood still at its last look, or whose file on a share
-    // holds a read of mpv's now (the share stopped answering while what mpv
-    // cached plays on), may have mpv held by its file: its instances are let
-    // go aside, their windows kept until mpv lets go of them. A local disk's
-    // read only waits its turn.
-    if (device.stallWatch.StandingStill() ||
-        (MpvReadWaiting(device.file) && !MountTable::OnLocalDisk(device.file))) {
+    // A song that stood still at its last look, or whose file holds a read
+    // of mpv's now (a share that stopped answering, or a bad stretch of a
+    // local disk, while what mpv cached plays on), may have mpv held by its
+    // file: its instances are let go aside, their windows hidden now and
+    // destroyed once mpv lets go of them. A song whose reads have all
+    // answered closes in place.
+    if (device.stallWatch.StandingStill() || MpvReadWaiting(device.file)) {
       device.player->markStuck();
       if (device.parkedPlayer) device.parkedPlayer->markStuck();
     }

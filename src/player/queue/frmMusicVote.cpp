@@ -1,6 +1,7 @@
 #include "player/queue/frmMusicVote.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -15,14 +16,28 @@
 #include "media/clsSTMovie.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/Basic.h"
+#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/SingingScore.h"
+#include "player/window/SlidePictures.h"
 #include "core/Forms.h"
 
 namespace player {
 
 namespace {
 const QString kObject = QStringLiteral("frmMusicVote");
+// How long a look at the level sound may go unanswered before it is skipped.
+constexpr int kSoundLookMs = 5000;
+constexpr int kSoundLookWatchMs = 20;
+
+// The sound played for a level whose slot names no file that is there.
+QString HappyWav() { return platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Happy.WAV")); }
+
+void LogInvalidPicture() {
+  core::Guard(kObject, QStringLiteral("Form_Load"), [] {
+    platform::Raise(platform::err::InvalidPropertyValue, QStringLiteral("Invalid picture"));
+  });
+}
 
 QLabel* ScoreLabel(QWidget* parent, const QColor& colour) {
   auto* label = new QLabel(parent);
@@ -54,6 +69,10 @@ frmMusicVote::frmMusicVote() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Wi
   Timer2->setInterval(1);
   connect(Timer1, &QTimer::timeout, this, &frmMusicVote::Timer1_Timer);
   connect(Timer2, &QTimer::timeout, this, &frmMusicVote::Timer2_Timer);
+  pictures_ = new SlidePictures(this);
+  soundLookWatch_ = new QTimer(this);
+  soundLookWatch_->setInterval(kSoundLookWatchMs);
+  connect(soundLookWatch_, &QTimer::timeout, this, &frmMusicVote::WatchSoundLook);
 }
 
 frmMusicVote::~frmMusicVote() = default;
@@ -71,26 +90,51 @@ void frmMusicVote::Form_Load() {
     limit_ = mConfig::votesoundnum();
     setWindowTitle(core::ProgramTitle());
 
-    QString picture = mConfig::read_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"));
-    if (picture.isEmpty() || !platform::fso().FileExists(picture)) {
-      picture = mConfig::loadpicVote();
-      mConfig::write_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"), picture);
-    }
-    txtPath = picture;
-    if (!picture.isEmpty()) {
-      QPixmap pixmap;
-      if (!pixmap.load(picture))
-        platform::Raise(platform::err::InvalidPropertyValue, QStringLiteral("Invalid picture"));
-      prmPic->setPixmap(pixmap);
-    }
+    const QString picture = mConfig::read_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"));
+    if (picture.isEmpty())
+      ShowTitlePicture();
+    else
+      ShowPicture(picture);
   });
   Timer1->start();
   Timer2->start();
 }
 
+void frmMusicVote::ShowPicture(const QString& picture) {
+  txtPath = picture;
+  pictures_->Read(
+      picture, [this](const QImage& shown) { prmPic->setPixmap(QPixmap::fromImage(shown)); },
+      [this](bool there) {
+        if (!there) return ShowTitlePicture();
+        LogInvalidPicture();
+      });
+}
+
+void frmMusicVote::ShowTitlePicture() {
+  // The title picture, or no picture, becomes the setting once its file has
+  // answered.
+  const QString title = mConfig::TitlePicture();
+  auto keep = [this](const QString& picture) {
+    txtPath = picture;
+    mConfig::write_ini(QStringLiteral("display"), QStringLiteral("PathPicVote"), picture);
+  };
+  pictures_->Read(
+      title,
+      [this, title, keep](const QImage& shown) {
+        keep(title);
+        prmPic->setPixmap(QPixmap::fromImage(shown));
+      },
+      [title, keep](bool there) {
+        keep(there ? title : QString());
+        if (there) LogInvalidPicture();
+      });
+}
+
 void frmMusicVote::Form_Unload() {
   Timer1->stop();
   Timer2->stop();
+  soundLookWatch_->stop();
+  soundLook_.reset();
   OBJSong_.reset();  // the level sound ends with the screen
 }
 
@@ -119,10 +163,27 @@ QString frmMusicVote::chkLevel(int v) {
 
 void frmMusicVote::soundFXPlay(const QString& slot) {
   core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
-    QString file = mConfig::read_ini(QStringLiteral("FX"), slot);
-    if (file.isEmpty() || !platform::fso().FileExists(file))
-      file = platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Happy.WAV"));
-    PlayMovie(file);
+    const QString file = mConfig::read_ini(QStringLiteral("FX"), slot);
+    if (file.isEmpty()) return PlayMovie(HappyWav());
+    soundLook_ = std::make_shared<platform::FileLook>(file, kSoundLookMs);
+    soundLookWatch_->start();
+  });
+}
+
+void frmMusicVote::WatchSoundLook() {
+  using Answer = platform::FileLook::Answer;
+  if (!soundLook_) return soundLookWatch_->stop();
+  const Answer answer = soundLook_->answer();
+  if (answer == Answer::Pending) return;
+  soundLookWatch_->stop();
+  const QString file = soundLook_->path();
+  soundLook_.reset();
+  core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
+    // A sound whose look did not answer is skipped.
+    if (answer == Answer::There)
+      PlayMovie(file);
+    else if (answer == Answer::Missing)
+      PlayMovie(HappyWav());
   });
 }
 
@@ -136,6 +197,8 @@ void frmMusicVote::PlayMovie(const QString& file) {
     OBJSong_->ST_Play();
   });
 }
+
+bool frmMusicVote::Sounding() const { return OBJSong_ && OBJSong_->isSounding(); }
 
 void frmMusicVote::Timer2_Timer() {
   core::Guard(kObject, QStringLiteral("Timer2_Timer"), [&] {

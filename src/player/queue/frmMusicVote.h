@@ -1,7 +1,9 @@
 #pragma once
 // The score screen: after a song, when the settings ask for it, the singing
 // score fills the screen over the score picture with a level message and a
-// level sound, and closes after votesoundnum seconds or on Esc.
+// level sound, and closes after votesoundnum seconds or on Esc. Its picture
+// and sound are looked at and read aside: one that does not answer is
+// skipped, and the score shows and closes as ever.
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -10,7 +12,13 @@ class QLabel;
 class QTimer;
 class clsSTMovie;
 
+namespace platform {
+class FileLook;
+}
+
 namespace player {
+
+class SlidePictures;
 
 class frmMusicVote : public QDialog {
   Q_OBJECT
@@ -30,10 +38,11 @@ class frmMusicVote : public QDialog {
   // The level message of a score; starts the level sound.
   QString chkLevel(int v);
   // Plays the file of an FX slot, or Happy.WAV of the program folder when
-  // that file does not exist.
+  // that file does not exist, once the look at it has answered.
   void soundFXPlay(const QString& slot);
-  // Path of the sound last started (tests).
+  // Path of the sound last started, and whether it sounds (tests).
   QString PlayedSound() const { return playedSound_; }
+  bool Sounding() const;
 
   void Timer1_Timer();  // display seconds
   void Timer2_Timer();  // once: text and sound
@@ -51,11 +60,19 @@ class frmMusicVote : public QDialog {
 
  private:
   void PlayMovie(const QString& file);
+  void WatchSoundLook();
+  // The picture shown behind the score; the title picture stands in for a
+  // picture that is not there.
+  void ShowPicture(const QString& picture);
+  void ShowTitlePicture();
   void closeScreen();
   int limit_ = 0;
   int seconds_ = 0;
   QString playedSound_;
   std::unique_ptr<clsSTMovie> OBJSong_;
+  std::shared_ptr<platform::FileLook> soundLook_;
+  QTimer* soundLookWatch_ = nullptr;
+  SlidePictures* pictures_ = nullptr;
 };
 
 }  // namespace player

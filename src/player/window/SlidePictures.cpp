@@ -63,8 +63,13 @@ bool SlidePictures::List(const QString& folder, const QStringList& patterns, Lis
       [listed = std::move(listed)](Answer answer) { listed(answer.first, answer.second); });
 }
 
-bool SlidePictures::Read(const QString& path, std::function<void(const QImage& picture)> shown) {
-  using Answer = std::pair<QImage, qint64>;
+bool SlidePictures::Read(const QString& path, std::function<void(const QImage& picture)> shown,
+                         std::function<void(bool there)> notShown) {
+  struct Answer {
+    QImage picture;
+    qint64 elapsed = 0;
+    bool there = false;
+  };
   auto since = std::make_shared<QElapsedTimer>();
   since->start();
   return Aside<Answer>(
@@ -73,14 +78,19 @@ bool SlidePictures::Read(const QString& path, std::function<void(const QImage& p
         // The bytes first, then the picture from memory: Qt's picture
         // readers look at a file under a lock of the whole program, which a
         // read the share holds would keep from the window's own pictures.
-        QImage picture;
+        Answer answer;
         QFile file(path);
-        if (platform::fso().FileExists(path) && file.open(QIODevice::ReadOnly)) picture.loadFromData(file.readAll());
-        return Answer{picture, since->elapsed()};
+        answer.there = platform::fso().FileExists(path);
+        if (answer.there && file.open(QIODevice::ReadOnly)) answer.picture.loadFromData(file.readAll());
+        answer.elapsed = since->elapsed();
+        return answer;
       },
-      [shown = std::move(shown)](Answer answer) {
-        if (answer.first.isNull() || answer.second > kPictureAnswerMs) return;
-        shown(answer.first);
+      [shown = std::move(shown), notShown = std::move(notShown)](Answer answer) {
+        if (answer.elapsed > kPictureAnswerMs) return;
+        if (!answer.picture.isNull())
+          shown(answer.picture);
+        else if (notShown)
+          notShown(answer.there);
       });
 }
 

@@ -33,8 +33,11 @@ class SlidePictures : public QObject {
   bool List(const QString& folder, const QStringList& patterns, Listed listed);
   // The picture at `path`, handed to `shown` once read and decoded within
   // kPictureAnswerMs (not at all otherwise, nor for a file that is not a
-  // picture). False when a read of its folder is still held.
-  bool Read(const QString& path, std::function<void(const QImage& picture)> shown);
+  // picture). A file that answered in time with no picture goes to
+  // `notShown` instead, saying whether the file was there. False when a read
+  // of its folder is still held.
+  bool Read(const QString& path, std::function<void(const QImage& picture)> shown,
+            std::function<void(bool there)> notShown = {});
   // Whether a read of `folder` has not answered yet.
   bool Held(const QString& folder) const { return held_.contains(FolderKey(folder)); }
   // Whether any read has not answered yet.

@@ -1,14 +1,15 @@
 // The sound-effect player never makes a video output, whatever file it plays,
 // and it follows the session volume like the song does.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "media/support/TestMedia.h"
 #include "platform/basic/BasicError.h"
 #include "platform/effects/EffectPlayer.h"
+#include "platform/fso/FuseFolder.h"
+#include "support/WaitFor.h"
 #include "platform/mci/MpvBackend.h"
 #include "platform/mci/MpvLibrary.h"
 #include "platform/mci/MpvPlayer.h"
@@ -18,17 +19,15 @@ using tunora::test::MediaFile;
 
 namespace {
 
-// Polls mpv until done() holds; false if it never does. A busy machine
-// opens a file and its outputs late.
+// A busy machine opens a file and its outputs late; a load ends on the
+// window's events.
 template <class Done>
 bool Until(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 60000) return false;
-    QThread::msleep(10);
-  }
-  return true;
+  return tunora::test::WaitFor(done, 60000);
+}
+
+bool Opened(const platform::effects::EffectPlayer& effect) {
+  return Until([&] { return !effect.loading(); });
 }
 
 class EffectPlayerTest : public ::testing::Test {
@@ -55,7 +54,7 @@ TEST_F(EffectPlayerTest, AVideoFileNeverGetsAVideoOutput) {
   platform::effects::EffectPlayer effect;
   effect.open(MediaFile(Media::VcdDat));
   effect.play();
-  EXPECT_TRUE(effect.isSounding());
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
   bool video = false;
   EXPECT_TRUE(Until([&] {
     video = video || effect.videoOutputActive();
@@ -74,6 +73,7 @@ TEST_F(EffectPlayerTest, VolumeAndSessionLevelScaleTheOutput) {
       effect.setVolume(hundredthsOfDb);
       effect.open(MediaFile(Media::Wav));
       effect.play();
+      EXPECT_TRUE(Opened(effect));
       EXPECT_TRUE(Until([&] { return !effect.isSounding(); }));
     }
     return tunora::test::ToneLevel(tunora::test::ReadWav(out), 0, tunora::test::kMusicHz);
@@ -94,8 +94,16 @@ TEST_F(EffectPlayerTest, StopWithoutAFileAndUnplayableFilesRaise) {
   } catch (const platform::BasicError& e) {
     EXPECT_EQ(e.number(), platform::err::ObjectVariableNotSet);
   }
-  EXPECT_THROW(effect.open(tunora::test::ScratchDir() + "/nothing here.wav"), platform::BasicError);
+  // A missing file fails when its look, aside, answers.
+  std::optional<platform::BasicError> failed;
+  effect.whenOpenFails([&](const platform::BasicError& e) { failed = e; });
+  effect.open(tunora::test::ScratchDir() + "/nothing here.wav");
+  effect.play();
+  ASSERT_TRUE(Opened(effect));
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(failed->number(), platform::err::FileNotFound);
   EXPECT_FALSE(effect.hasFile());
+  EXPECT_FALSE(effect.isSounding());
 }
 
 // Settings copied from a Windows computer name the sound in other letters
@@ -107,6 +115,7 @@ TEST_F(EffectPlayerTest, ASoundNamedInOtherLettersOpensTheFileThere) {
   ASSERT_TRUE(QFile::copy(MediaFile(Media::Wav), folder + "/soundfx/clap.wav"));
   platform::effects::EffectPlayer effect;
   EXPECT_NO_THROW(effect.open(folder + "/SoundFX/CLAP.WAV"));
+  ASSERT_TRUE(Opened(effect));
   EXPECT_TRUE(effect.hasFile());
 }
 
@@ -125,7 +134,63 @@ TEST_F(EffectPlayerTest, WithoutTheMediaLibraryAnOpenRaisesWhy) {
   EXPECT_FALSE(effect.isSounding());
   platform::mci::MpvLibrary::UseFileNameForTests({});
   effect.open(MediaFile(Media::Wav));
+  ASSERT_TRUE(Opened(effect));
   EXPECT_TRUE(effect.hasFile());
+}
+
+// Sounds on a share that stops answering, at their look or at their read:
+// open and play return at once; once the share answers, the one played
+// sounds and the one stopped meanwhile stands silent at its start.
+TEST_F(EffectPlayerTest, AnEffectWhoseFileDoesNotAnswerHoldsNobody) {
+  for (const char* stall : {"--stall-stat", "--stall-read"}) {
+    SCOPED_TRACE(stall);
+    const QString source = tunora::test::ScratchDir() + "/share-source", mount = tunora::test::ScratchDir() + "/share";
+    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+    for (const char* name : {"cheer.wav", "clap.wav"}) {
+      QFile::remove(source + "/" + name);
+      ASSERT_TRUE(QFile::copy(MediaFile(Media::Wav), source + "/" + name));
+    }
+    platform::test::FuseFolder fs(source, mount, {stall, "*.wav"});
+    ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+    platform::effects::EffectPlayer played, stopped;
+    ASSERT_TRUE(fs.ReturnsWhileHeld([&] {
+      played.open(mount + "/cheer.wav");
+      played.play();
+      stopped.open(mount + "/clap.wav");
+      stopped.play();
+      stopped.stop();
+    })) << "the open waited on the share";
+    ASSERT_TRUE(fs.Await("stalled ")) << "the file was never looked at";
+    EXPECT_FALSE(played.isSounding());
+
+    fs.LetGo();
+    EXPECT_TRUE(Until([&] { return played.isSounding(); }));
+    ASSERT_TRUE(Opened(stopped));
+    EXPECT_TRUE(stopped.hasFile());
+    EXPECT_FALSE(stopped.isSounding());
+  }
+}
+
+// A sound whose share stops answering while it plays (its reads past its
+// first 2 MB stall, some 8 s into it): the next sound opened in its place
+// does not wait for it to let go.
+TEST_F(EffectPlayerTest, ASoundStalledWhilePlayingIsLetGoWithoutWaiting) {
+  const QString source = tunora::test::ScratchDir() + "/slow-source", mount = tunora::test::ScratchDir() + "/slow";
+  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+  QFile::remove(source + "/cheer.wav");
+  ASSERT_TRUE(QFile::copy(MediaFile(Media::LongWav), source + "/cheer.wav"));
+  platform::test::FuseFolder fs(source, mount,
+                                {"--stall-read", "cheer.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+  platform::effects::EffectPlayer effect;
+  effect.open(mount + "/cheer.wav");
+  effect.play();
+  ASSERT_TRUE(Until([&] { return effect.isSounding(); }));
+  ASSERT_TRUE(fs.Await("stalled ")) << "the share never stalled under the sound";
+  EXPECT_TRUE(fs.ReturnsWhileHeld([&] { effect.open(MediaFile(Media::Wav)); }))
+      << "the next sound waited for the stalled one";
+  effect.play();
+  EXPECT_TRUE(Until([&] { return effect.isSounding(); }));
 }
 
 }  // namespace

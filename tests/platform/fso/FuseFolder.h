@@ -2,11 +2,16 @@
 // A FUSE folder (tunora-stallfs) for the file-system tests: a share or a
 // stick whose looks, reads or listings stall or fail as asked.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
+#include <thread>
 
 namespace platform::test {
 
@@ -26,6 +31,25 @@ class FuseFolder {
   // Every stalled call answers from now on.
   void LetGo() {
     if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
+  }
+  // Runs `step` here. Should it still run after 20 s (waiting on this
+  // folder), every stalled call is let go, so that the test fails rather
+  // than hangs: false then.
+  bool ReturnsWhileHeld(const std::function<void()>& step) {
+    std::atomic<bool> returned{false}, rescued{false};
+    std::thread rescue([&] {
+      QElapsedTimer waited;
+      waited.start();
+      while (!returned && waited.elapsed() < 20000) QThread::msleep(20);
+      if (!returned) {
+        rescued = true;
+        LetGo();
+      }
+    });
+    step();
+    returned = true;
+    rescue.join();
+    return !rescued;
   }
   // Whether it has said `word` ("ready", "stalled "), waiting for it.
   bool Await(const QByteArray& word) {

@@ -9,8 +9,9 @@
 //     while the window stays live (the next song is typed meanwhile, and
 //     plays), and the exit menu ends the program while another such song
 //     is being started;
-//   - End pressed while such a song plays on what mpv cached, its reads held:
-//     the song ends at once and the next one typed plays;
+//   - End pressed while such a song plays on what mpv cached, its reads held
+//     (on a share, or on a local disk through an overlay folder over the
+//     FUSE folder): the song ends at once and the next one typed plays;
 //   - an album folder whose listing never answers at the start: the window
 //     comes up, the songs of the other albums play, the ones there count as
 //     missing, and the exit menu ends the program;
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 #include "core/mConfig.h"
@@ -155,10 +157,39 @@ TEST_P(SongFileThatNeverAnswers, IsGivenUpTheNextSongPlaysAndTheExitMenuEndsTheP
   }
 }
 
+// A local disk whose reads stall (a bad stretch): an overlay folder, which
+// counts as this computer's own, over the FUSE folder. Mounting it takes
+// root; it is unmounted lazily when the object goes, before the FUSE folder.
+class StalledLocalDisk {
+ public:
+  StalledLocalDisk(const QString& lower, const QString& base) : at_(base + "/local") {
+    const QString upper = base + "/overlay-upper", work = base + "/overlay-work";
+    if (!QDir().mkpath(at_) || !QDir().mkpath(upper) || !QDir().mkpath(work)) return;
+    mounted_ = QProcess::execute("mount", {"-t", "overlay", "overlay", "-o",
+                                           "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work, at_}) == 0;
+  }
+  ~StalledLocalDisk() {
+    if (mounted_) QProcess::execute("umount", {"-l", at_});
+  }
+  bool mounted() const { return mounted_; }
+  const QString& folder() const { return at_; }
+
+ private:
+  QString at_;
+  bool mounted_ = false;
+};
+
 // End pressed while the song plays on what mpv has cached, its reads held by
-// the share: the song ends at once and the window goes on (the next song
-// typed plays long before a stalled song would have been given up).
-TEST(SongFileThatStallsMidPlay, EndsAtEndAndTheNextSongPlays) {
+// a share or by a local disk's bad stretch: the song ends at once and the
+// window goes on (the next song typed plays long before a stalled song would
+// have been given up).
+class SongFileThatStallsMidPlay : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(OnAShareOrALocalDisk, SongFileThatStallsMidPlay, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "LocalDisk" : "Share"); });
+
+TEST_P(SongFileThatStallsMidPlay, EndsAtEndAndTheNextSongPlays) {
+  const bool localDisk = GetParam();
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
   Library lib;
@@ -167,7 +198,12 @@ TEST(SongFileThatStallsMidPlay, EndsAtEndAndTheNextSongPlays) {
   StalledMount mount(lib.source, lib.mount,
                      {"--stall-read", "stuck.wav", "--stall-read-past", "2097152", "--read-rate", "262144"});
   ASSERT_TRUE(mount.ready()) << "the FUSE folder could not be mounted";
-  AddAlbum(lib.home, "2", lib.mount, "20001", "stuck.wav");
+  std::optional<StalledLocalDisk> local;
+  if (localDisk) {
+    local.emplace(lib.mount, lib.folder.path());
+    if (!local->mounted()) GTEST_SKIP() << "no overlay folder could be mounted (it takes root)";
+  }
+  AddAlbum(lib.home, "2", localDisk ? local->folder() : lib.mount, "20001", "stuck.wav");
 
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, lib.home));

@@ -14,9 +14,18 @@
 #include "player/queue/frmMusicVote.h"
 #include "core/Forms.h"
 #include "player/window/PlayerFixture.h"
+#include "support/WaitFor.h"
+#include "platform/fso/FuseFolder.h"
 
 namespace player::test {
 namespace {
+
+// The screen's sound and picture are looked at aside: their answers come
+// back through the window's events.
+template <class Done>
+bool Until(Done done) {
+  return tunora::test::WaitFor(done, 30000);
+}
 
 class ScoreScreenTest : public PlayerFixture {
  protected:
@@ -56,8 +65,8 @@ TEST_F(ScoreScreenTest, ShowsLevelTextAndScoreAndPlaysTheBandSound) {
   screen->Timer2_Timer();
   EXPECT_EQ(screen->lblShow2->text(), "ยอดเยี่ยม\n96 คะแนน ");
   EXPECT_EQ(screen->lblShow->text(), screen->lblShow2->text());
-  EXPECT_EQ(screen->PlayedSound(), cheer);
   EXPECT_FALSE(screen->Timer2->isActive());
+  EXPECT_TRUE(Until([&] { return screen->PlayedSound() == cheer; })) << screen->PlayedSound().toStdString();
   EXPECT_EQ(LogText().toStdString(), "");
 }
 
@@ -67,7 +76,8 @@ TEST_F(ScoreScreenTest, MissingSlotFilePlaysHappyWav) {
   screen->g_vote = "1";
   screen->Timer2_Timer();
   EXPECT_EQ(screen->lblShow2->text(), "ลองอีกครั้ง\n1 คะแนน ");
-  EXPECT_EQ(screen->PlayedSound(), home->file("Happy.WAV"));
+  EXPECT_TRUE(Until([&] { return screen->PlayedSound() == home->file("Happy.WAV"); }))
+      << screen->PlayedSound().toStdString();
 }
 
 TEST_F(ScoreScreenTest, ClosesAfterTheConfiguredSecondsOrOnEsc) {
@@ -105,6 +115,8 @@ TEST_F(ScoreScreenTest, MissingScorePictureFallsBackToTitleJpg) {
   picture.fill(Qt::darkBlue);
   ASSERT_TRUE(picture.save(home->file("title.jpg")));
   auto* screen = core::Forms::Load<frmMusicVote>();
+  screen->Timer2->stop();  // its tick would close a screen without a score
+  EXPECT_TRUE(Until([&] { return !screen->prmPic->pixmap().isNull(); }));
   EXPECT_EQ(screen->txtPath, home->file("title.jpg"));
   EXPECT_EQ(Ini("display", "PathPicVote"), home->file("title.jpg"));
   core::Forms::Unload<frmMusicVote>();
@@ -113,8 +125,45 @@ TEST_F(ScoreScreenTest, MissingScorePictureFallsBackToTitleJpg) {
   QFile::remove(home->file("title.jpg"));
   mConfig::write_ini("display", "PathPicVote", home->file("gone.jpg"));
   screen = core::Forms::Load<frmMusicVote>();
+  screen->Timer2->stop();
+  EXPECT_TRUE(Until([&] { return Ini("display", "PathPicVote").isEmpty(); }));
   EXPECT_EQ(screen->txtPath, "");
-  EXPECT_EQ(Ini("display", "PathPicVote"), "");
+}
+
+// The level sound and the picture on a share that stops answering, at their
+// looks or at their reads: the score shows at once and Esc closes the
+// screen; once the share answers, the level sound plays.
+TEST_F(ScoreScreenTest, ASoundAndPictureThatDoNotAnswerHoldNeitherTheScoreNorItsKeys) {
+  for (const char* stall : {"--stall-stat", "--stall-read"}) {
+    SCOPED_TRACE(stall);
+    const QString source = home->file(QString("share-source") + stall), mount = home->file(QString("share") + stall);
+    ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+    ASSERT_TRUE(QFile::copy(tunora::test::MediaFile(tunora::test::Media::LongMp3), source + "/cheer.mp3"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(source + "/score.jpg"));
+    platform::test::FuseFolder fs(source, mount, {stall, "cheer.mp3", stall, "score.jpg"});
+    ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+    mConfig::write_ini("FX", "12", mount + "/cheer.mp3");
+    mConfig::write_ini("display", "PathPicVote", mount + "/score.jpg");
+    frmMusicVote* screen = nullptr;
+    ASSERT_TRUE(fs.ReturnsWhileHeld([&] {
+      screen = core::Forms::Load<frmMusicVote>();
+      screen->g_vote = "96";
+      screen->Timer2_Timer();
+    })) << "the score screen waited on the share";
+    ASSERT_TRUE(fs.Await("stalled ")) << "nothing on the share was looked at";
+    EXPECT_EQ(screen->lblShow2->text(), "ยอดเยี่ยม\n96 คะแนน ");
+    EXPECT_FALSE(screen->Sounding());
+
+    fs.LetGo();
+    EXPECT_TRUE(Until([&] { return screen->Sounding(); }));
+    EXPECT_EQ(screen->PlayedSound(), mount + "/cheer.mp3");
+    screen->show();
+    QTest::keyRelease(screen, Qt::Key_Escape);
+    EXPECT_FALSE(core::Forms::IsLoaded<frmMusicVote>());
+    Flush();
+  }
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "core/mConfig.h"
+#include "media/clsSTMovie.h"
+#include "media/support/TestMedia.h"
+#include "support/WaitFor.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -113,22 +116,7 @@ TEST_F(PlayerWindow, ACheerSlotWhoseLookNeverAnswersHoldsNeitherTheLoadNorTheOth
     slotFiles << (n == 2 ? mount + "/cheer.wav" : n == 5 ? QString() : home->write(QString("fx/%1.wav").arg(n), "x"));
     mConfig::write_ini("FX", QString::number(n), slotFiles.last());
   }
-  // Should the load wait on the share, the share is let go after a while, so
-  // that the test fails rather than hangs.
-  std::atomic<bool> loaded{false}, rescued{false};
-  std::thread rescue([&] {
-    QElapsedTimer waited;
-    waited.start();
-    while (!loaded && waited.elapsed() < 20000) QThread::msleep(20);
-    if (!loaded) {
-      rescued = true;
-      fs.LetGo();
-    }
-  });
-  ShowPlayerWindows();
-  loaded = true;
-  rescue.join();
-  ASSERT_FALSE(rescued) << "the player window's load waited on the share";
+  ASSERT_TRUE(fs.ReturnsWhileHeld([] { ShowPlayerWindows(); })) << "the player window's load waited on the share";
   frmMain* main = core::Forms::IfLoaded<frmMain>();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(fs.Await("stalled ")) << "the slot's file was never looked at";
@@ -152,6 +140,36 @@ TEST_F(PlayerWindow, ACheerSlotWhoseLookNeverAnswersHoldsNeitherTheLoadNorTheOth
   QStringList answered = slotFiles;
   answered[5] = a;
   EXPECT_EQ(main->FileFX, answered);
+}
+
+// A cheer sound on a share whose reads stop: Ctrl+F1 returns at once and
+// the window answers the next key; once the share answers, the cheer sounds.
+TEST_F(PlayerWindow, ACheerWhoseFileDoesNotAnswerLeavesTheKeysWorking) {
+  const QString source = home->file("share-source"), mount = home->file("share");
+  ASSERT_TRUE(QDir().mkpath(source) && QDir().mkpath(mount));
+  ASSERT_TRUE(QFile::copy(tunora::test::MediaFile(tunora::test::Media::LongMp3), source + "/cheer.mp3"));
+  platform::test::FuseFolder fs(source, mount, {"--stall-read", "cheer.mp3"});
+  ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+  mConfig::write_ini("FX", "0", mount + "/cheer.mp3");
+  frmMain* main = StartPlayer();
+  WaitForCheerSounds(main);
+  ASSERT_EQ(main->FileFX.value(0), mount + "/cheer.mp3");
+  ASSERT_TRUE(fs.ReturnsWhileHeld([&] { main->Form_KeyDown(112, 2); }))  // Ctrl+F1
+      << "the cheer key waited on the share";
+  ASSERT_TRUE(fs.Await("stalled ")) << "the cheer's file was never read";
+  EXPECT_TRUE(main->FXPlaying());
+  auto* bar = core::Forms::IfLoaded<frmBarMusicControl>();
+  ASSERT_TRUE(bar->isVisible());
+  main->Form_KeyDown(27, 0);
+  EXPECT_FALSE(bar->isVisible()) << "the window did not answer Esc";
+  EXPECT_FALSE(main->OBJSong().isSounding());
+
+  fs.LetGo();
+  EXPECT_TRUE(tunora::test::WaitFor([&] { return main->OBJSong().isSounding(); }, 30000));
+  main->Form_KeyUp(112, 0);
+  EXPECT_FALSE(main->OBJSong().isSounding()) << "the key's release ends the cheer";
+  // Another cheer lets go of the share's file before it is unmounted.
+  main->OBJSong().ST_OpenFile(tunora::test::MediaFile(tunora::test::Media::Wav));
 }
 
 TEST_F(PlayerWindow, SlideshowShowsTheSecondPictureFirstAndWraps) {
