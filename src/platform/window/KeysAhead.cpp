@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 namespace platform::window {
 
@@ -33,6 +35,19 @@ class KeysAhead::EveryWindowKeys : public QObject {
 
 namespace {
 
+// The holds whose keys are being given, the innermost last: a key one gives
+// may open a window whose own hold begins before the keys typed after that
+// key have been given.
+std::vector<KeysAhead*>& Giving() {
+  static std::vector<KeysAhead*> giving;
+  return giving;
+}
+
+void StopGiving(KeysAhead* keys) {
+  auto& giving = Giving();
+  giving.erase(std::remove(giving.begin(), giving.end(), keys), giving.end());
+}
+
 // A key given earlier may have opened a modal window in front of `to` (F9
 // given to the player window opens its queue panel): the keys behind it are
 // that window's, as they would be were they typed now.
@@ -48,7 +63,7 @@ QWidget* ReceiverNow(QWidget* to) {
 }  // namespace
 
 KeysAhead::KeysAhead() = default;
-KeysAhead::~KeysAhead() = default;
+KeysAhead::~KeysAhead() { StopGiving(this); }
 
 void KeysAhead::HoldFromEveryWindow(bool on) {
   if (!on) everyWindow_.reset();
@@ -56,6 +71,15 @@ void KeysAhead::HoldFromEveryWindow(bool on) {
 }
 
 void KeysAhead::Begin(From from) {
+  // A key that another hold gave opened this window: the keys that hold has
+  // still to give were typed before any that come now, and are this
+  // window's first (F9 given back to the player window after the exit
+  // menu, the Esc behind it meant for the queue panel F9 opens).
+  KeysAhead* giving = Giving().empty() ? nullptr : Giving().back();
+  if (giving && giving != this && !giving->kept_.isEmpty()) {
+    kept_ = giving->kept_ + kept_;
+    giving->kept_.clear();
+  }
   holding_ = true;
   if (from == From::EveryWindow) HoldFromEveryWindow(true);
   QCoreApplication::processEvents();
@@ -72,6 +96,7 @@ void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent
   HoldFromEveryWindow(false);
   QPointer<QWidget> to(window);
   QSet<int> pressed;
+  Giving().push_back(this);
   // Taken one at a time: a key given below may open the next window, whose
   // hold keeps the keys left here ahead of those typed after them.
   while (!kept_.isEmpty() && !holding_) {
@@ -86,6 +111,7 @@ void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent
       below(*copy);
     }
   }
+  StopGiving(this);
 }
 
 }  // namespace platform::window

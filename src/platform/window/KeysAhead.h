@@ -31,8 +31,9 @@ class KeysAhead {
   // From now on Hold() keeps the keys; those already come are delivered
   // (to the window below, which hands them to Hold()) before it returns.
   // Keys still kept from an earlier hold (a key given back to the window
-  // below opened the next window) stay first. Called again while holding,
-  // it holds the keys come since.
+  // below opened the next window) stay first, as do those another hold has
+  // still to give when a key it gave opened this window. Called again while
+  // holding, it holds the keys come since.
   void Begin(From from = From::ThisWindow);
   // True when the key was kept (between Begin() and GiveTo()).
   bool Hold(const QKeyEvent& key);
