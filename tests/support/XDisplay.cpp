@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -152,94 +155,72 @@ std::optional<QPoint> Find(Display* display, Window window, int width, int heigh
   return QPoint(x, y);
 }
 
-Window Named(Display* display, Window window, const char* title) {
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) && name) {
-    const bool same = qstrcmp(name, title) == 0;
-    XFree(name);
-    XWindowAttributes a{};
-    if (same && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) return window;
-  }
+// The topmost window below `window` (itself first) that `fits`, 0 when none.
+Window Topmost(Display* display, Window window, const std::function<bool(Window)>& fits) {
+  if (fits(window)) return window;
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
   Window found = 0;
-  for (unsigned int i = count; i-- > 0 && !found;) found = Named(display, children[i], title);
+  for (unsigned int i = count; i-- > 0 && !found;) found = Topmost(display, children[i], fits);
   if (children) XFree(children);
   return found;
 }
 
-}  // namespace
+int MapState(Display* display, Window window) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(display, window, &a) ? a.map_state : IsUnmapped;
+}
 
-namespace {
-// A mapped window whose _NET_WM_PID is pid, 0 when none.
-Window OfProcess(Display* display, Window window, Atom pidAtom, unsigned long pid) {
+// The items of a window's property, of the given type and 32-bit format.
+std::vector<unsigned long> Property(Display* display, Window window, Atom property, Atom kind) {
   Atom type = 0;
   int format = 0;
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  bool same = false;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                         &data) == Success &&
-      data && items == 1)
-    same = *reinterpret_cast<unsigned long*>(data) == pid;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, property, 0, 32, False, kind, &type, &format, &items, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const auto* items32 = reinterpret_cast<const unsigned long*>(data);
+    values.assign(items32, items32 + items);
+  }
   if (data) XFree(data);
-  XWindowAttributes a{};
-  if (same && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) return window;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = count; i-- > 0 && !found;) found = OfProcess(display, children[i], pidAtom, pid);
-  if (children) XFree(children);
-  return found;
+  return values;
 }
+
+// A mapped window of this title, 0 when none.
+Window Named(Display* display, Window window, const char* title) {
+  return Topmost(display, window, [&](Window w) {
+    char* name = nullptr;
+    if (!XFetchName(display, w, &name) || !name) return false;
+    const bool same = qstrcmp(name, title) == 0;
+    XFree(name);
+    return same && MapState(display, w) == IsViewable;
+  });
+}
+
 }  // namespace
 
 bool XDisplay::ShowsWindowOf(qint64 pid) {
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-  return pidAtom != 0 && OfProcess(display_, DefaultRootWindow(display_), pidAtom, static_cast<unsigned long>(pid));
+  return pidAtom != 0 && Topmost(display_, DefaultRootWindow(display_), [&](Window w) {
+           const std::vector<unsigned long> ids = Property(display_, w, pidAtom, XA_CARDINAL);
+           return ids.size() == 1 && ids[0] == static_cast<unsigned long>(pid) && MapState(display_, w) == IsViewable;
+         });
 }
-
-namespace {
-// An unmapped window whose _NET_WM_STATE holds `modal`, 0 when none.
-Window WaitingModal(Display* display, Window window, Atom state, Atom modal) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool isModal = false;
-  if (XGetWindowProperty(display, window, state, 0, 32, False, XA_ATOM, &type, &format, &items, &after, &data) ==
-          Success &&
-      data) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < items; ++i) isModal = isModal || atoms[i] == modal;
-  }
-  if (data) XFree(data);
-  XWindowAttributes a{};
-  if (isModal && XGetWindowAttributes(display, window, &a) && a.map_state == IsUnmapped) return window;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = count; i-- > 0 && !found;) found = WaitingModal(display, children[i], state, modal);
-  if (children) XFree(children);
-  return found;
-}
-}  // namespace
 
 bool XDisplay::WaitsToShowAModalWindow() {
   const Atom state = XInternAtom(display_, "_NET_WM_STATE", True);
   const Atom modal = XInternAtom(display_, "_NET_WM_STATE_MODAL", True);
-  return state && modal && WaitingModal(display_, DefaultRootWindow(display_), state, modal);
+  return state && modal && Topmost(display_, DefaultRootWindow(display_), [&](Window w) {
+           const std::vector<unsigned long> states = Property(display_, w, state, XA_ATOM);
+           return std::find(states.begin(), states.end(), modal) != states.end() &&
+                  MapState(display_, w) == IsUnmapped;
+         });
 }
 
 bool XDisplay::FocusWindowNamed(const char* title) {

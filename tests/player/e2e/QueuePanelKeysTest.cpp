@@ -23,22 +23,38 @@ namespace {
 
 using namespace tunora::test;
 
+// The real player on the demo library under a window manager, its window up
+// and focused.
+class QueuePanelKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(keys.ok()) << "no X display";
+    ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+    ASSERT_TRUE(folder.isValid());
+    home = folder.path();
+    ASSERT_EQ(LayOutDemoFolder(home), QString());
+    db = home + "/karaoke.mdb";
+    ASSERT_TRUE(StartPlayer(player, home));
+    ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
+        << "the player window did not come up";
+  }
+  void TearDown() override {
+    manager.Pause(false);
+    if (player.state() == QProcess::NotRunning) return;
+    EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
+    const QByteArray logged = LoggedText(home);
+    EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+  }
 
-TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   XDisplay keys;
-  ASSERT_TRUE(keys.ok()) << "no X display";
-  WindowManager manager(keys);
-  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
+  WindowManager manager{keys};
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString home = folder.path();
-  ASSERT_EQ(LayOutDemoFolder(home), QString());
-  const QString db = home + "/karaoke.mdb";
-
+  QString home;
+  QString db;
   QProcess player;
-  ASSERT_TRUE(StartPlayer(player, home));
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
-      << "the player window did not come up";
+};
+
+TEST_F(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   for (const char* code : {"10001", "10002", "10003", "10004"}) {
     keys.TypeReal(code);
     keys.TapReal(XK_Return);
@@ -52,31 +68,13 @@ TEST(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
   EXPECT_EQ(PlayCount(db, "10001"), 1);
   EXPECT_EQ(PlayCount(db, "10003") + PlayCount(db, "10004"), 0);
   Screenshot(keys, "queue-panel-keys.png");
-
-  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
-  const QByteArray logged = LoggedText(home);
-  EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
 
 // A window manager that stops answering never maps the panel F9 opens, nor
 // hands it the focus: the keys typed next still go to the player window,
 // which the panel blocks. They act on the panel all the same: Esc closes it,
 // and the code behind it plays.
-TEST(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
-  XDisplay keys;
-  ASSERT_TRUE(keys.ok()) << "no X display";
-  WindowManager manager(keys);
-  ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString home = folder.path();
-  ASSERT_EQ(LayOutDemoFolder(home), QString());
-  const QString db = home + "/karaoke.mdb";
-
-  QProcess player;
-  ASSERT_TRUE(StartPlayer(player, home));
-  ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
-      << "the player window did not come up";
+TEST_F(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
   if (!manager.Pause(true)) GTEST_SKIP() << "a window manager of another program runs";
   keys.TapReal(XK_F9);
   ASSERT_TRUE(WaitFor([&] { return keys.WaitsToShowAModalWindow(); }, 60000)) << "the queue panel was not shown";
@@ -87,10 +85,6 @@ TEST(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
   ASSERT_TRUE(manager.Pause(false));
   EXPECT_EQ(PlayCount(db, "10001") + PlayCount(db, "10003") + PlayCount(db, "10004"), 0);
   if (HasFailure()) Screenshot(keys, "queue-panel-stopped-manager.png");
-
-  EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
-  const QByteArray logged = LoggedText(home);
-  EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
 }
 
 }  // namespace
