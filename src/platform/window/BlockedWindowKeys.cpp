@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/window/XKeyEvents.h"
+#include "platform/window/XServer.h"
 
 namespace platform::window {
 
@@ -43,8 +44,7 @@ class BlockedWindows : public QObject {
 // window with the focus, else the one the key was typed into, while they
 // are shown and not blocked.
 QWindow* ReceiverNow(const QPointer<QWindow>& typedInto, const BlockedWindows& blocked) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal->isVisible() && modal->windowHandle()) return modal->windowHandle();
+  if (QWidget* modal = ShownModalWindow()) return modal->windowHandle();
   QWindow* focus = QGuiApplication::focusWindow();
   if (focus && focus->isVisible()) return focus;
   return typedInto && typedInto->isVisible() && !blocked.Contains(typedInto) ? typedInto.data() : nullptr;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "platform/window/Keys.h"
+#include "platform/window/XServer.h"
 
 namespace platform::window {
 
@@ -97,12 +98,6 @@ bool NewPress(const QKeyEvent& press) {
 namespace platform::window {
 
 namespace {
-
-Display* XServer() {
-  if (!qApp || QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 // The longest a held key goes without a press: the delay before the first
 // repeat, with room to spare. A later press follows a release we never saw

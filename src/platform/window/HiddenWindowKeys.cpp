@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <memory>
 
+#include "platform/window/XServer.h"
+
 namespace platform::window {
 
 namespace {
@@ -76,8 +78,8 @@ class HiddenWindowKeys : public QObject {
   // The modal window that is up, else the owner.
   static std::function<QWidget*()> ReceiverOf(QPointer<QWidget> window, std::function<QWidget*()> owner) {
     return [window, owner] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal && modal != window && modal->isVisible()) return modal;
+      QWidget* modal = ShownModalWindow();
+      if (modal && modal != window) return modal;
       QWidget* to = owner ? owner() : nullptr;
       return to && to != window && to->isVisible() ? to : nullptr;
     };
@@ -124,12 +126,6 @@ void PassKeysWhileHidden(QWidget* window, std::function<QWidget*()> owner) {
 namespace platform::window {
 
 namespace {
-
-Display* XServer() {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 void MoveFocus(QWidget* from, QWidget* to) {
   Display* display = XServer();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/window/XServer.h"
+
 namespace platform::window {
 
 // Keys reach a native window first, then its focus widget: the keys of
@@ -52,8 +54,8 @@ void StopGiving(KeysAhead* keys) {
 // given to the player window opens its queue panel): the keys behind it are
 // that window's, as they would be were they typed now.
 QWidget* ReceiverNow(QWidget* to) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible() || !modal->windowHandle()) return to;
+  QWidget* modal = ShownModalWindow();
+  if (!modal) return to;
   for (QWidget* w = to; w; w = w->parentWidget()) {
     if (w == modal) return to;
   }

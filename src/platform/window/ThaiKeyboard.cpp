@@ -1,18 +1,15 @@
 #include "platform/window/ThaiKeyboard.h"
 
 #include <QGuiApplication>
+
+#include "platform/window/XServer.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace platform::window {
 
 namespace {
-
-Display* XDisplay() {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->display() : nullptr;
-}
 
 int g_previousGroup = -1;
 
@@ -27,7 +24,7 @@ int ThaiGroupIndex(const QStringList& groupNames) {
 
 QStringList KeyboardGroups() {
   QStringList names;
-  Display* display = XDisplay();
+  Display* display = XServer();
   if (!display) return names;
   XkbDescPtr keyboard = XkbAllocKeyboard();
   if (!keyboard) return names;
@@ -45,7 +42,7 @@ QStringList KeyboardGroups() {
 }
 
 bool ActivateThaiKeyboard() {
-  Display* display = XDisplay();
+  Display* display = XServer();
   if (!display) return false;
   const int thai = ThaiGroupIndex(KeyboardGroups());
   if (thai < 0) return false;
@@ -62,7 +59,7 @@ bool ActivateThaiKeyboard() {
 }
 
 void RestoreKeyboard() {
-  Display* display = XDisplay();
+  Display* display = XServer();
   if (!display || g_previousGroup < 0) return;
   XkbLockGroup(display, XkbUseCoreKbd, g_previousGroup);
   XFlush(display);

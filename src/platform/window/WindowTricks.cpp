@@ -11,6 +11,7 @@
 
 #include "platform/window/BlockedWindowKeys.h"
 #include "platform/window/Window.h"
+#include "platform/window/XServer.h"
 
 // X last: its macros (KeyPress, FocusIn...) clash with Qt's names.
 #include <X11/Xatom.h>
@@ -60,9 +61,8 @@ class PointerDrag : public QObject {
 // no meaning (an empty property of one of the program's windows), which the
 // loop reads after them, once the caller has handed over the keys it held.
 void ReadLeftInputNext() {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XServer();
+  if (!display) return;
   QWindow* own = QGuiApplication::focusWindow();
   if (!own) {
     for (QWindow* top : QGuiApplication::topLevelWindows())

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QString>
 
+#include "platform/window/XServer.h"
+
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -91,8 +93,7 @@ QString TextOf(KeySym sym, Qt::KeyboardModifiers mods) {
 }
 
 KeySym SymbolOf(const xcb_key_press_event_t& event) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  Display* display = x11 ? x11->display() : nullptr;
+  Display* display = XServer();
   if (!display) return NoSymbol;
   XKeyEvent key{};
   key.type = (event.response_type & ~0x80) == XCB_KEY_PRESS ? KeyPress : KeyRelease;
