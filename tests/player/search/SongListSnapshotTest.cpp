@@ -469,8 +469,8 @@ TEST_F(SongListSnapshotTest, AFolderThatStopsAnsweringCountsItsSongsMissingForTh
     platform::test::FuseFolder fs(share, disk, {"--stall-stat", "A5"});
     ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
     TvSongIndex started;
-    // The look at the kept folders and the listing are each given up at
-    // their limit: the start returns on its own.
+    // The look at the kept folders and the listing are given up within
+    // their limits: the start returns on its own.
     ASSERT_TRUE(fs.ReturnsWhileHeld([&] { started = StartRead(); }, 4 * platform::FolderFileIndex::kListingLimitMs))
         << "the start waited on the folder that does not answer";
     EXPECT_TRUE(fs.Await("stalled ")) << "the folder was never looked at";
