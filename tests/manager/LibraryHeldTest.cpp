@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 
@@ -152,6 +153,9 @@ struct HeldWrite {
   // rows before it went, before the write ends.
   const char* midway = nullptr;
   int midwayRow = 0;
+  // The song files (album id, file name) the write deletes once its rows
+  // are written: every one still on disk after Cancel, none after Retry.
+  std::vector<std::pair<const char*, const char*>> files = {};
 };
 
 manager::frmHotMusic* HotList() { return manager::frmHotMusic::IfLoaded(); }
@@ -289,7 +293,8 @@ const HeldWrite kWrites[] = {
      "0",
      HotListRows,
      "DELETE ON song",
-     2},
+     2,
+     {{"0001", "a.mp3"}, {"0001", "b.mp3"}}},
     {"DriveChange",
      OpenDriveChange,
      MoveTicked,
@@ -347,6 +352,10 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
     EXPECT_EQ(stored, retry ? write.after : write.before);
     if (write.shown) {
       EXPECT_EQ(write.shown(w), stored);
+    }
+    for (const auto& [album, name] : write.files) {
+      const QString file = AlbumFolder(album) + "/" + name;
+      EXPECT_EQ(QFile::exists(file), !retry) << file.toStdString();
     }
 
     // Over again for the other answer, from the fixture library.

@@ -42,6 +42,13 @@ Display* OpenDisplay() {
 // gone between two requests is an error to pass over, not a reason to exit.
 XDisplay::XDisplay() : display_(OpenDisplay()) { XSetErrorHandler(IgnoreXErrors); }
 
+XDisplay::XDisplay(const QString& name)
+    : display_(name.isEmpty() ? nullptr : XOpenDisplay(name.toLocal8Bit().constData())) {
+  XSetErrorHandler(IgnoreXErrors);
+}
+
+QString XDisplay::Name() const { return display_ ? QString::fromLocal8Bit(DisplayString(display_)) : QString(); }
+
 XDisplay::~XDisplay() {
   if (display_) XCloseDisplay(display_);
 }
@@ -373,6 +380,10 @@ bool XDisplay::HasWindowManager() {
 }
 
 WindowManager::WindowManager(XDisplay& display) {
+  if (!display.ok()) {
+    why_ = QStringLiteral("no X display");
+    return;
+  }
   if (display.HasWindowManager()) {
     ok_ = true;
     return;
@@ -382,6 +393,9 @@ WindowManager::WindowManager(XDisplay& display) {
     why_ = QStringLiteral("openbox is not installed (scripts/install-deps.sh installs it)");
     return;
   }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.Name());
+  openbox_.setProcessEnvironment(environment);
   openbox_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   openbox_.setStandardOutputFile(QProcess::nullDevice());
   openbox_.start(openbox, {QStringLiteral("--sm-disable")});

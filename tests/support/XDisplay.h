@@ -22,10 +22,14 @@ namespace tunora::test {
 class XDisplay {
  public:
   XDisplay();
+  // The X server of this name (":N"); none for an empty name.
+  explicit XDisplay(const QString& name);
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
   bool ok() const { return display_ != nullptr; }
+  // The display's name, as DISPLAY gives it to the programs started on it.
+  QString Name() const;
 
   // Presses and releases a key (an X keysym) with the given modifier state,
   // sent to the window that holds the focus at that moment.
@@ -87,8 +91,8 @@ class XDisplay {
   int keyPauseMs_ = 40;
 };
 
-// Starts openbox on the test command's display unless a window manager runs
-// already, and stops it again when the object goes. ok() is false (with the
+// Starts openbox on the display unless a window manager runs already, and
+// stops it again when the object goes. ok() is false (with the
 // reason) when none could be had.
 class WindowManager {
  public:

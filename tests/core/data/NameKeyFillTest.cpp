@@ -8,11 +8,16 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "DataFixture.h"
 #include "core/NameKeyFill.h"
 #include "core/Schema.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
+#include "support/KillPoints.h"
 
 using core::schema::NameKeyFill;
 using platform::db::Connection;
@@ -73,18 +78,52 @@ class NameKeyFillTest : public tunora::test::DataTest {
   }
 };
 
+// The fill held as its third step begins (two committed, by the deletes of
+// their journals), as a play count may come at any moment: another
+// connection's write lands there at once, the fill goes on after it, and
+// every key and the count are right at the end.
 TEST_F(NameKeyFillTest, FillsEveryKeyRightWhileAnotherConnectionWrites) {
   const int songs = 30 * kStep;
   const QString file = KeylessLibrary(songs);
+  const std::thread::id test = std::this_thread::get_id();
+  std::mutex lock;
+  std::condition_variable changed;
+  int committed = 0;
+  bool held = false, goOn = false;
   Connection other;
-  other.OpenFile(file);
-  EXPECT_FALSE(core::schema::FillNameSortKeys(other)) << "keys were missing";
-  ASSERT_TRUE(WaitFor([&] { return Missing(other) < songs; })) << "the fill did not begin";
-  // A play count written while the fill runs lands between two of its steps.
-  other.Execute("UPDATE song SET vote = vote + 1 WHERE id = '10001'");
-  EXPECT_GT(Missing(other), 0) << "the write waited for the whole fill";
-  EXPECT_TRUE(NameKeyFill::Running());
-  NameKeyFill::Wait();
+  {
+    tunora::test::FileStepWatch watch("karaoke\\.mdb", [&](const QString& what, const QString& path) {
+      if (std::this_thread::get_id() == test) return;
+      std::unique_lock<std::mutex> guard(lock);
+      if (what == "delete" && path.endsWith("-journal")) ++committed;
+      if (what != "read lock" || committed != 2 || held) return;
+      held = true;
+      changed.notify_all();
+      changed.wait(guard, [&] { return goOn; });
+    }, true);
+    other.OpenFile(file);
+    EXPECT_FALSE(core::schema::FillNameSortKeys(other)) << "keys were missing";
+    ASSERT_TRUE(WaitFor([&] {
+      const std::lock_guard<std::mutex> guard(lock);
+      return held || !NameKeyFill::Running();
+    }));
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      EXPECT_TRUE(held) << "the fill ran as one step";
+    }
+    // Between two steps: neither lock nor transaction held, some keys in.
+    EXPECT_GT(Missing(other), 0);
+    EXPECT_LT(Missing(other), songs);
+    EXPECT_TRUE(other.UnlessLocked([&] { other.Execute("UPDATE song SET vote = vote + 1 WHERE id = '10001'"); }))
+        << "the write met the fill's lock";
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      goOn = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(NameKeyFill::Running());
+    NameKeyFill::Wait();
+  }
   EXPECT_EQ(Missing(other), 0);
   EXPECT_EQ(Wrong(other), 0);
   EXPECT_EQ(other.Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 1);

@@ -32,15 +32,15 @@ class FuseFolder {
   void LetGo() {
     if (fs_.state() == QProcess::Running) ::kill(pid_t(fs_.processId()), SIGUSR1);
   }
-  // Runs `step` here. Should it still run after 20 s (waiting on this
+  // Runs `step` here. Should it still run after rescueMs (waiting on this
   // folder), every stalled call is let go, so that the test fails rather
   // than hangs: false then.
-  bool ReturnsWhileHeld(const std::function<void()>& step) {
+  bool ReturnsWhileHeld(const std::function<void()>& step, int rescueMs = 20000) {
     std::atomic<bool> returned{false}, rescued{false};
     std::thread rescue([&] {
       QElapsedTimer waited;
       waited.start();
-      while (!returned && waited.elapsed() < 20000) QThread::msleep(20);
+      while (!returned && waited.elapsed() < rescueMs) QThread::msleep(20);
       if (!returned) {
         rescued = true;
         LetGo();

@@ -105,8 +105,10 @@ QString LayOutDemoFolder(const QString& home, const QList<std::pair<QString, QSt
   return {};
 }
 
-bool StartPlayer(QProcess& player, const QString& home) {
-  player.setProcessEnvironment(ProgramEnvironment(home));
+bool StartPlayer(QProcess& player, const QString& home, const QString& display) {
+  QProcessEnvironment environment = ProgramEnvironment(home);
+  if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
+  player.setProcessEnvironment(environment);
   player.setProcessChannelMode(QProcess::ForwardedChannels);
   player.start(QStringLiteral(TUNORA_BIN_DIR) + "/TunoraPlayer", {});
   return player.waitForStarted(10000);

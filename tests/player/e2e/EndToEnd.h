@@ -19,8 +19,9 @@ QString ScreenshotDir();
 // Saves a picture of the whole screen there.
 void Screenshot(XDisplay& display, const QString& name);
 // Starts the real TunoraPlayer on the program folder `home`, its output
-// forwarded; false when the process did not start.
-bool StartPlayer(QProcess& player, const QString& home);
+// forwarded, on the X display named (empty: the test command's); false
+// when the process did not start.
+bool StartPlayer(QProcess& player, const QString& home, const QString& display = QString());
 // The play count of a song in a database file.
 int PlayCount(const QString& databaseFile, const QString& songId);
 // Ctrl+Q at the player window, then "2" in the exit menu (which carries the

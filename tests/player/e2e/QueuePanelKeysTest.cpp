@@ -14,6 +14,7 @@
 #include "platform/app/ProgramFolder.h"
 #include "setup/ProgramFolderLayout.h"
 #include "EndToEnd.h"
+#include "support/OwnXServer.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -23,18 +24,20 @@ namespace {
 
 using namespace tunora::test;
 
-// The real player on the demo library under a window manager, its window up
-// and focused.
+// The real player on the demo library on an X server of the test's own under
+// a window manager of its own (which the test may stop), its window up and
+// focused.
 class QueuePanelKeys : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(server.ok()) << server.why().toStdString();
     ASSERT_TRUE(keys.ok()) << "no X display";
     ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
     ASSERT_TRUE(folder.isValid());
     home = folder.path();
     ASSERT_EQ(LayOutDemoFolder(home), QString());
     db = home + "/karaoke.mdb";
-    ASSERT_TRUE(StartPlayer(player, home));
+    ASSERT_TRUE(StartPlayer(player, home, server.name()));
     ASSERT_TRUE(WaitFor([&] { return keys.WindowOfSize(1280, 768) && keys.FocusWindowNamed(kPlayerTitle); }, 60000))
         << "the player window did not come up";
   }
@@ -46,7 +49,8 @@ class QueuePanelKeys : public ::testing::Test {
     EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
   }
 
-  XDisplay keys;
+  OwnXServer server;
+  XDisplay keys{server.name()};
   WindowManager manager{keys};
   QTemporaryDir folder;
   QString home;
@@ -75,7 +79,7 @@ TEST_F(QueuePanelKeys, F9EnterPlaysThePanelsFirstRowOnTheRealPlayer) {
 // which the panel blocks. They act on the panel all the same: Esc closes it,
 // and the code behind it plays.
 TEST_F(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
-  if (!manager.Pause(true)) GTEST_SKIP() << "a window manager of another program runs";
+  ASSERT_TRUE(manager.Pause(true)) << "the window manager could not be stopped";
   keys.TapReal(XK_F9);
   ASSERT_TRUE(WaitFor([&] { return keys.WaitsToShowAModalWindow(); }, 60000)) << "the queue panel was not shown";
   keys.TapReal(XK_Escape);

@@ -2,7 +2,8 @@
 // album folders have not changed takes the list the last start read, song
 // for song; whatever another program, a hand, a copy or a tool changes in
 // the library file or in an album folder shows at the next start, which
-// reads the library in full; a snapshot cut short, garbled, or left
+// reads the library in full; an album folder that stops answering costs
+// its songs for that start alone; a snapshot cut short, garbled, or left
 // half-written by a killed start, a cache that cannot be written and a
 // library in write-ahead-log mode never cost the list a song.
 #include <QDir>
@@ -19,7 +20,9 @@
 #include "core/modMainConnect.h"
 #include "library/PlayCountQueue.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/FolderStamp.h"
+#include "platform/fso/FuseFolder.h"
 #include "player/search/TvSongIndex.h"
 #include "player/search/TvSongListRead.h"
 #include "player/search/TvSongListSnapshot.h"
@@ -403,6 +406,14 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
       {"a song's count set by another program between two played",
        [&] { Played("1000"), OtherProgramCommits("UPDATE song SET vote = 40 WHERE id = '2001';"), Played("2000"); },
        false},
+      {"a song played, and another program's commit landing the moment the count's has",
+       [&] {
+         library::PlayCountQueue::AfterCommitForTests(
+             [&] { OtherProgramCommits("UPDATE song SET namesong = 'หลังการนับทันที' WHERE id = '1003';"); });
+         Played("1002");
+         library::PlayCountQueue::AfterCommitForTests({});
+       },
+       false},
       {"a song played, and the note of its count garbled", [&] { Played("2001"), garbleCountsFile(); }, false},
   };
   for (const auto& c : cases) {
@@ -428,6 +439,49 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
   EXPECT_EQ(Votes("1000"), 3);
   EXPECT_EQ(Votes("2000"), 2);
   EXPECT_EQ(LogText().toStdString(), "");
+}
+
+// A kept list, then the disk under one album's folder stops answering (a
+// share mounted over it whose looks at the folder never answer): the start
+// gives the folder up within its limits and counts its songs as missing
+// (it does not take the kept list, which has them), and keeps no list of
+// that; once the folder answers again the next start finds them.
+TEST_F(SongListSnapshotTest, AFolderThatStopsAnsweringCountsItsSongsMissingForThatStartOnly) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const QString disk = home->file("disk"), share = home->file("share-source");
+  ASSERT_TRUE(QDir().mkpath(disk + "/A5") && QDir().mkpath(share + "/A5"));
+  core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A5', 'Disk', ?1)", {disk + "/A5"});
+  core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES ('5000', 'A5', 'บนดิสก์', 's.dat', 0)");
+  core::Conn().Execute("UPDATE song SET nameSortKey = thai_sort_key(name)");
+  for (const QString& folder : {disk, share}) ASSERT_TRUE(QFile(folder + "/A5/s.dat").open(QIODevice::WriteOnly));
+  const auto holds = [](const TvSongIndex& list, const char* text) {
+    return QString::fromStdString(Songs(list)).contains(QString::fromUtf8(text));
+  };
+  ASSERT_TRUE(holds(StartRead(), "5000@"));
+  ASSERT_TRUE(SnapshotHolds());
+  const auto keptBytes = [&] {
+    QFile kept(SnapshotFile());
+    return kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray();
+  };
+  const QByteArray kept = keptBytes();
+  ASSERT_FALSE(kept.isEmpty());
+  {
+    platform::test::FuseFolder fs(share, disk, {"--stall-stat", "A5"});
+    ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
+    TvSongIndex started;
+    // The look at the kept folders and the listing are given up within
+    // their limits: the start returns on its own.
+    ASSERT_TRUE(fs.ReturnsWhileHeld([&] { started = StartRead(); }, 4 * platform::FolderFileIndex::kListingLimitMs))
+        << "the start waited on the folder that does not answer";
+    EXPECT_TRUE(fs.Await("stalled ")) << "the folder was never looked at";
+    EXPECT_FALSE(holds(started, "5000@")) << Songs(started);
+    EXPECT_TRUE(holds(started, "1000@") && holds(started, "2000@")) << Songs(started);
+    EXPECT_EQ(keptBytes(), kept) << "a list was kept of the start that missed a folder";
+    fs.LetGo();
+  }
+  const TvSongIndex after = StartRead();
+  EXPECT_TRUE(holds(after, "5000@")) << Songs(after);
+  EXPECT_EQ(Songs(after), Songs(FullRead()));
 }
 
 TEST_F(SongListSnapshotTest, ADamagedSnapshotIsReadInFull) {
