@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/window/KeysAhead.h"
@@ -56,5 +59,74 @@ TEST(KeysAhead, KeysLeftByAHoldWhoseKeyOpenedAWindowComeFirstInThatWindowsHold) 
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(player.typed.toStdString(), "102");
 }
+
+}  // namespace
+
+namespace {
+
+// Keys as typed: 'F' is F9, '\x1b' Esc, anything else the character.
+std::vector<std::unique_ptr<QKeyEvent>> Keys(const char* typed) {
+  std::vector<std::unique_ptr<QKeyEvent>> keys;
+  for (const char* c = typed; *c; ++c) {
+    const auto key = *c == 'F' ? Qt::Key_F9 : *c == '\x1b' ? Qt::Key_Escape : int(QChar::toUpper(char16_t(*c)));
+    const QString text = *c == 'F' ? QString() : QString(QLatin1Char(*c));
+    keys.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, key, Qt::NoModifier, text));
+  }
+  return keys;
+}
+
+struct GivenRow {
+  const char* name;
+  const char* menuHolds;     // what the exit menu holds and gives the player window
+  const char* playerHolds;   // typed later, held by the player window's own hold already
+  bool panelHoldsItsKeys;    // F9 opens the panel through the player's hold, else shows it modal
+  const char* panelTyped;
+  const char* playerTyped;
+};
+
+void PrintTo(const GivenRow& row, std::ostream* out) { *out << row.name; }
+
+class KeysGivenToTheWindowAKeyOpened : public ::testing::TestWithParam<GivenRow> {};
+
+TEST_P(KeysGivenToTheWindowAKeyOpened, ActOnItInTheOrderTyped) {
+  const GivenRow& row = GetParam();
+  Typed player;
+  Typed panel;
+  panel.closeOnEscape = true;
+  KeysAhead menuKeys;
+  KeysAhead playerKeys;
+  player.onF9 = [&] {
+    if (!row.panelHoldsItsKeys) {
+      panel.setWindowModality(Qt::ApplicationModal);
+      panel.show();
+      return;
+    }
+    playerKeys.Begin();
+    panel.show();
+    playerKeys.GiveTo(&panel, [&](const QKeyEvent& key) { player.typed += key.text(); });
+  };
+  player.show();
+  if (*row.playerHolds) {
+    playerKeys.Begin();
+    for (const auto& key : Keys(row.playerHolds)) ASSERT_TRUE(playerKeys.Hold(*key));
+  }
+
+  menuKeys.Begin();
+  for (const auto& key : Keys(row.menuHolds)) ASSERT_TRUE(menuKeys.Hold(*key));
+  menuKeys.GiveTo(&player, {});
+
+  EXPECT_EQ(panel.typed.toStdString(), row.panelTyped);
+  EXPECT_EQ(player.typed.toStdString(), row.playerTyped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, KeysGivenToTheWindowAKeyOpened,
+    ::testing::Values(
+        // The menu's keys left when F9 opened the panel were typed before
+        // any the player's hold has.
+        GivenRow{"PanelWithAHoldOfItsOwn", "F\x1b" "10", "2", true, "<Esc>", "102"},
+        // A panel shown modal with no hold: the keys behind F9 are its own.
+        GivenRow{"ModalPanelWithoutAHold", "Fse", "", false, "se", ""}),
+    [](const ::testing::TestParamInfo<GivenRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
