@@ -1,54 +1,21 @@
 #include "platform/window/BlockedWindowKeys.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <QWindow>
 #include <deque>
 #include <memory>
 
-#include "platform/window/XKeyEvents.h"
 #include "platform/window/XServer.h"
+#include "platform/window/XKeyEvents.h"
 
 namespace platform::window {
 
 namespace {
-
-// Qt tells each window when a modal window starts and stops blocking it.
-class BlockedWindows : public QObject {
- public:
-  BlockedWindows() { qApp->installEventFilter(this); }
-  bool Contains(QWindow* window) const { return window && blocked_.contains(window); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!watched->isWindowType()) return false;
-    auto* window = static_cast<QWindow*>(watched);
-    if (e->type() == QEvent::WindowBlocked && !blocked_.contains(window)) {
-      blocked_.insert(window);
-      connect(window, &QObject::destroyed, this, [this, window] { blocked_.remove(window); });
-    } else if (e->type() == QEvent::WindowUnblocked) {
-      blocked_.remove(window);
-    }
-    return false;
-  }
-
- private:
-  QSet<QWindow*> blocked_;
-};
-
-// The window that takes a key now: the modal window that is up, else the
-// window with the focus, else the one the key was typed into, while they
-// are shown and not blocked.
-QWindow* ReceiverNow(const QPointer<QWindow>& typedInto, const BlockedWindows& blocked) {
-  if (QWidget* modal = ShownModalWindow()) return modal->windowHandle();
-  QWindow* focus = QGuiApplication::focusWindow();
-  if (focus && focus->isVisible()) return focus;
-  return typedInto && typedInto->isVisible() && !blocked.Contains(typedInto) ? typedInto.data() : nullptr;
-}
 
 QWindow* OwnWindow(quint32 id) {
   for (QWindow* window : QGuiApplication::allWindows()) {
@@ -69,12 +36,23 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (type != QByteArrayLiteral("xcb_generic_event_t")) return false;
     quint32 window = 0;
     if (!IsXKey(message, window)) return false;
-    // A window of the program that has gone since (unloaded) is none of
-    // Qt's any more, and Qt would drop its keys.
     QWindow* typedInto = OwnWindow(window);
     // Behind a key taken here, every key waits its turn, whatever its window.
-    if (pending_.empty() && typedInto && !blocked_.Contains(typedInto)) return false;
-    pending_.push_back({KeyEventFromX(message), QPointer<QWindow>(typedInto)});
+    if (pending_.empty() && typedInto && !BlockedByModal(typedInto)) return false;
+    // A window of the program that has gone since (unloaded) is none of
+    // Qt's any more: its keys are meant for the window named in its place,
+    // and Qt hands them over itself when nothing stands in the way.
+    QWindow* meant = typedInto ? typedInto : GoneOwner(window);
+    if (pending_.empty() && !typedInto && meant && KeyReceiver(meant) == meant) {
+      QWindow* focus = QGuiApplication::focusWindow();
+      if (!focus || focus == meant) {
+        RetargetXKey(message, quint32(meant->winId()));
+        return false;
+      }
+    }
+    std::unique_ptr<QKeyEvent> key = KeyEventFromX(message);
+    MarkRepeat(key);
+    pending_.push_back({std::move(key), QPointer<QWindow>(meant)});
     DeliverLater();
     return true;
   }
@@ -84,11 +62,45 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (focusWaits_ == 0) DeliverLater();
   }
 
+  // A native window made anew under the id takes its own keys (OwnWindow).
+  void SetGoneOwner(quint32 id, std::function<QWidget*()> owner) {
+    // A few recent ones suffice: their keys are read within moments.
+    goneOrder_.removeAll(id);
+    goneOrder_.append(id);
+    goneOwners_.insert(id, std::move(owner));
+    if (goneOrder_.size() > 16) goneOwners_.remove(goneOrder_.takeFirst());
+  }
+
  private:
+  QWindow* GoneOwner(quint32 id) const {
+    const auto owner = goneOwners_.constFind(id);
+    QWidget* widget = owner != goneOwners_.constEnd() ? (*owner)() : nullptr;
+    return widget ? widget->window()->windowHandle() : nullptr;
+  }
+
   struct TakenKey {
     std::unique_ptr<QKeyEvent> key;
-    QPointer<QWindow> typedInto;
+    QPointer<QWindow> meant;
   };
+
+  // A held key's repeats come as a release and a press of one time stamp;
+  // Qt marks both as repeats, and so is it here.
+  void MarkRepeat(std::unique_ptr<QKeyEvent>& key) {
+    if (key->type() != QEvent::KeyPress || pending_.empty()) return;
+    std::unique_ptr<QKeyEvent>& release = pending_.back().key;
+    if (release->type() != QEvent::KeyRelease || release->nativeScanCode() != key->nativeScanCode() ||
+        release->timestamp() != key->timestamp())
+      return;
+    release = Repeat(*release);
+    key = Repeat(*key);
+  }
+
+  static std::unique_ptr<QKeyEvent> Repeat(const QKeyEvent& k) {
+    auto repeat = std::make_unique<QKeyEvent>(k.type(), k.key(), k.modifiers(), k.nativeScanCode(),
+                                              k.nativeVirtualKey(), k.nativeModifiers(), k.text(), true);
+    repeat->setTimestamp(k.timestamp());
+    return repeat;
+  }
 
   void DeliverLater() {
     if (pending_.empty() || scheduled_) return;
@@ -102,16 +114,17 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
   void Deliver() {
     scheduled_ = false;
     while (!pending_.empty() && focusWaits_ == 0) {
-      QWindow* to = ReceiverNow(pending_.front().typedInto, blocked_);
-      if (!to) return;
-      TakenKey taken = std::move(pending_.front());
+      TakenKey& next = pending_.front();
+      if (!KeyReceiver(next.meant)) return;
+      TakenKey taken = std::move(next);
       pending_.pop_front();
-      QCoreApplication::sendEvent(to, taken.key.get());
+      GiveKey(*taken.key, taken.meant);
     }
   }
 
-  BlockedWindows blocked_;
   std::deque<TakenKey> pending_;
+  QHash<quint32, std::function<QWidget*()>> goneOwners_;
+  QList<quint32> goneOrder_;
   int focusWaits_ = 0;
   bool scheduled_ = false;
 };
@@ -128,6 +141,10 @@ void PassOnKeysOfBlockedOrGoneWindows() { Instance(true); }
 
 void HoldBlockedKeysDuringFocusWait(bool waiting) {
   if (BlockedWindowKeys* keys = Instance(false)) keys->SetFocusWait(waiting);
+}
+
+void KeysOfGoneWindowAreFor(quint32 xWindow, std::function<QWidget*()> owner) {
+  if (BlockedWindowKeys* keys = Instance(true)) keys->SetGoneOwner(xWindow, std::move(owner));
 }
 
 }  // namespace platform::window

@@ -118,6 +118,12 @@ bool IsXKey(const void* xcbEvent, quint32& window) {
   return true;
 }
 
+void RetargetXKey(void* xcbEvent, quint32 window) {
+  auto* key = static_cast<xcb_key_press_event_t*>(xcbEvent);
+  key->event = window;
+  key->child = XCB_NONE;
+}
+
 std::unique_ptr<QKeyEvent> KeyEventFromX(const void* xcbEvent) {
   const auto& event = *static_cast<const xcb_key_press_event_t*>(xcbEvent);
   const KeySym sym = SymbolOf(event);
@@ -138,7 +144,9 @@ std::unique_ptr<QKeyEvent> KeyEventFromX(const void* xcbEvent) {
     key = code ? int(QChar::toUpper(code)) : Qt::Key_unknown;
   }
   const bool press = (event.response_type & ~0x80) == XCB_KEY_PRESS;
-  return MakeKeyEvent(press, key, mods, quint32(event.detail), quint32(sym), quint32(event.state), text);
+  auto made = MakeKeyEvent(press, key, mods, quint32(event.detail), quint32(sym), quint32(event.state), text);
+  made->setTimestamp(event.time);
+  return made;
 }
 
 }  // namespace platform::window

@@ -1,8 +1,9 @@
 #pragma once
-// What the window code asks of the desktop beneath Qt: the program's
-// connection to the X server, and the modal window that is up.
+// What the window code asks of the desktop beneath Qt and of Qt: the
+// program's connection to the X server, and where a key goes.
 typedef struct _XDisplay Display;
-class QWidget;
+class QKeyEvent;
+class QWindow;
 
 namespace platform::window {
 
@@ -10,8 +11,20 @@ namespace platform::window {
 // application exists).
 Display* XServer();
 
-// The modal window that is shown (Qt's active modal widget once it has a
-// native window), else nullptr.
-QWidget* ShownModalWindow();
+// Where a key goes, by the one rule every key of the program follows,
+// whether Qt hands it over as it comes or it was held or taken on its way:
+// to the modal window that is up, unless the key is meant for that window
+// or one of its own; else to the window it is meant for, while that is
+// shown; else to the window with the focus, while that is shown. With none
+// of them, no window takes the key yet.
+
+// The window that takes now a key meant for `meant` (nullptr: for no window
+// in particular, or for one that went); nullptr when none does.
+QWindow* KeyReceiver(QWindow* meant);
+// Whether the modal window that is up keeps the keys from `window`.
+bool BlockedByModal(const QWindow* window);
+// Gives the key to KeyReceiver(meant), which handles it as its own keys
+// (its focus widget first); false when no window takes it.
+bool GiveKey(const QKeyEvent& key, QWindow* meant);
 
 }  // namespace platform::window
