@@ -14,11 +14,6 @@ namespace {
 
 const QString kName = QStringLiteral("HiddenWindowKeys");
 
-// Moves the input focus from one of the program's windows to another: at
-// once where the X server has it in either (a program may move its own
-// focus), else asked for as any window asks for it.
-void MoveFocus(QWidget* from, QWindow* to);
-
 // Watches the window's native window (which gets the keys and the focus
 // before any widget) and the widget (whose native window may be made anew).
 class HiddenWindowKeys : public QObject {
@@ -83,7 +78,7 @@ class HiddenWindowKeys : public QObject {
     QWidget* owner = owner_ ? owner_() : nullptr;
     QWindow* meant = owner && owner != window_ ? owner->window()->windowHandle() : nullptr;
     QWindow* to = KeyReceiver(meant);
-    if (to) MoveFocus(window_, to);
+    if (to) MoveFocusTo(to);
     WithdrawIfHidden(window_);
     if (key) GiveKey(*key, meant);
   }
@@ -111,28 +106,6 @@ void PassKeysWhileHidden(QWidget* window, std::function<QWidget*()> owner) {
 #include <X11/Xutil.h>
 
 namespace platform::window {
-
-namespace {
-
-void MoveFocus(QWidget* from, QWindow* to) {
-  Display* display = XServer();
-  ::Window focus = 0;
-  int revert = 0;
-  if (display) XGetInputFocus(display, &focus, &revert);
-  const auto fromId = static_cast<::Window>(from->winId());
-  const auto toId = static_cast<::Window>(to->winId());
-  if (!display || (focus != fromId && focus != toId)) {
-    to->requestActivate();
-    return;
-  }
-  // Already there for the X server while the program was told otherwise:
-  // the focus goes by the root, so that the move is announced.
-  if (focus == toId) XSetInputFocus(display, DefaultRootWindow(display), RevertToParent, CurrentTime);
-  XSetInputFocus(display, toId, RevertToParent, CurrentTime);
-  XFlush(display);
-}
-
-}  // namespace
 
 void WithdrawIfHidden(QWidget* window) {
   if (!window || window->isVisible() || !window->testAttribute(Qt::WA_WState_Created)) return;

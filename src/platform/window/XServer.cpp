@@ -50,3 +50,32 @@ bool GiveKey(const QKeyEvent& key, QWindow* meant) {
 }
 
 }  // namespace platform::window
+
+// X last: its macros (KeyPress, FocusIn...) clash with Qt's names.
+#include <X11/Xlib.h>
+
+namespace platform::window {
+
+void MoveFocusTo(QWindow* to, bool announce) {
+  Display* display = XServer();
+  ::Window focus = 0;
+  int revert = 0;
+  if (display) XGetInputFocus(display, &focus, &revert);
+  const auto toId = static_cast<::Window>(to->winId());
+  const auto own = [&] {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+      if (window->handle() && static_cast<::Window>(window->winId()) == focus) return true;
+    }
+    return false;
+  };
+  if (!display || !own()) {
+    to->requestActivate();
+    return;
+  }
+  if (focus == toId && !announce) return;
+  if (focus == toId) XSetInputFocus(display, DefaultRootWindow(display), RevertToParent, CurrentTime);
+  XSetInputFocus(display, toId, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
+}  // namespace platform::window

@@ -11,6 +11,12 @@ namespace platform::window {
 // application exists).
 Display* XServer();
 
+// Moves the input focus to `to`: at once where the X server has it in a
+// window of the program (a program may move its own focus; from `to`
+// itself it goes by the root, so that the move is announced, unless
+// `announce` is false), else asked for as any window asks for it.
+void MoveFocusTo(QWindow* to, bool announce = true);
+
 // Where a key goes, by the one rule every key of the program follows,
 // whether Qt hands it over as it comes or it was held or taken on its way:
 // to the modal window that is up, unless the key is meant for that window
