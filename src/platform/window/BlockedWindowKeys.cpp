@@ -10,19 +10,14 @@
 #include <deque>
 #include <memory>
 
-#include "platform/window/XServer.h"
 #include "platform/window/XKeyEvents.h"
+#include "platform/window/XServer.h"
+
+#include <xcb/xcb.h>
 
 namespace platform::window {
 
 namespace {
-
-QWindow* OwnWindow(quint32 id) {
-  for (QWindow* window : QGuiApplication::allWindows()) {
-    if (window->handle() && quint32(window->winId()) == id) return window;
-  }
-  return nullptr;
-}
 
 class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
  public:
@@ -46,13 +41,15 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (pending_.empty() && !typedInto && meant && KeyReceiver(meant) == meant) {
       QWindow* focus = QGuiApplication::focusWindow();
       if (!focus || focus == meant) {
-        RetargetXKey(message, quint32(meant->winId()));
+        // Readdressed: Qt reads it as typed into that window.
+        static_cast<xcb_key_press_event_t*>(message)->event = quint32(meant->winId());
+        static_cast<xcb_key_press_event_t*>(message)->child = XCB_NONE;
         return false;
       }
     }
-    std::unique_ptr<QKeyEvent> key = KeyEventFromX(message);
-    MarkRepeat(key);
-    pending_.push_back({std::move(key), QPointer<QWindow>(meant)});
+    TakenKey taken{KeptXKey(message), QPointer<QWindow>(meant)};
+    if (!pending_.empty() && IsRepeat(pending_.back().key, taken.key)) pending_.back().repeat = taken.repeat = true;
+    pending_.push_back(std::move(taken));
     DeliverLater();
     return true;
   }
@@ -62,7 +59,6 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (focusWaits_ == 0) DeliverLater();
   }
 
-  // A native window made anew under the id takes its own keys (OwnWindow).
   void SetGoneOwner(quint32 id, std::function<QWidget*()> owner) {
     // A few recent ones suffice: their keys are read within moments.
     goneOrder_.removeAll(id);
@@ -74,33 +70,15 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
  private:
   QWindow* GoneOwner(quint32 id) const {
     const auto owner = goneOwners_.constFind(id);
-    QWidget* widget = owner != goneOwners_.constEnd() ? (*owner)() : nullptr;
+    QWidget* widget = owner != goneOwners_.constEnd() && *owner ? (*owner)() : nullptr;
     return widget ? widget->window()->windowHandle() : nullptr;
   }
 
   struct TakenKey {
-    std::unique_ptr<QKeyEvent> key;
+    XKey key;
     QPointer<QWindow> meant;
+    bool repeat = false;
   };
-
-  // A held key's repeats come as a release and a press of one time stamp;
-  // Qt marks both as repeats, and so is it here.
-  void MarkRepeat(std::unique_ptr<QKeyEvent>& key) {
-    if (key->type() != QEvent::KeyPress || pending_.empty()) return;
-    std::unique_ptr<QKeyEvent>& release = pending_.back().key;
-    if (release->type() != QEvent::KeyRelease || release->nativeScanCode() != key->nativeScanCode() ||
-        release->timestamp() != key->timestamp())
-      return;
-    release = Repeat(*release);
-    key = Repeat(*key);
-  }
-
-  static std::unique_ptr<QKeyEvent> Repeat(const QKeyEvent& k) {
-    auto repeat = std::make_unique<QKeyEvent>(k.type(), k.key(), k.modifiers(), k.nativeScanCode(),
-                                              k.nativeVirtualKey(), k.nativeModifiers(), k.text(), true);
-    repeat->setTimestamp(k.timestamp());
-    return repeat;
-  }
 
   void DeliverLater() {
     if (pending_.empty() || scheduled_) return;
@@ -114,11 +92,10 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
   void Deliver() {
     scheduled_ = false;
     while (!pending_.empty() && focusWaits_ == 0) {
-      TakenKey& next = pending_.front();
-      if (!KeyReceiver(next.meant)) return;
-      TakenKey taken = std::move(next);
+      if (!KeyReceiver(pending_.front().meant)) return;
+      const TakenKey taken = pending_.front();
       pending_.pop_front();
-      GiveKey(*taken.key, taken.meant);
+      GiveKey(*KeyEventFromX(taken.key, taken.repeat), taken.meant);
     }
   }
 

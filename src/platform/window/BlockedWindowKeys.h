@@ -1,13 +1,12 @@
 #pragma once
-// Keys the X server sends that Qt would drop go where KeyReceiver says.
-// The X server hands keys to the window that holds the focus; a window shown
-// modal gets it only once the window manager hands it over (seconds on a
-// busy computer, never with one that stopped answering), and Qt drops the
-// keys it reads meanwhile for the window below, as blocked. Keys typed into
-// a window that has gone before the program read them (the player window
-// unloaded by Ctrl+Q, the keys behind it meant for the exit menu) would be
-// dropped too. They are taken before Qt looks at them and given in the
-// order typed; every key read behind one so taken waits its turn.
+// Keys the X server sends that Qt would drop go where KeyReceiver says: a
+// window shown modal gets the focus only once the window manager hands it
+// over (seconds on a busy computer, never with one that stopped answering),
+// and Qt drops the keys read meanwhile for the window below, as blocked;
+// keys typed into a window that went before the program read them (the
+// player window unloaded by Ctrl+Q, the keys behind it meant for the exit
+// menu) would be dropped too. They are taken before Qt looks at them and
+// given in the order typed; every key read behind one so taken waits.
 #include <QtGlobal>
 #include <functional>
 

@@ -62,13 +62,8 @@ class HiddenWindowKeys : public QObject {
 
   // The X server hands a window the keys typed while it had the focus;
   // those still on their way when it goes are the owner's.
-  void KeysOfGoneWindowGoTo(QWindow* gone) {
-    if (!gone || !gone->handle()) return;
-    QPointer<QWidget> window(window_);
-    KeysOfGoneWindowAreFor(quint32(gone->winId()), [window, owner = owner_]() -> QWidget* {
-      QWidget* to = owner ? owner() : nullptr;
-      return to != window ? to : nullptr;
-    });
+  void KeysOfGoneWindowGoTo(QWindow* gone) const {
+    if (gone && gone->handle()) KeysOfGoneWindowAreFor(quint32(gone->winId()), owner_);
   }
 
   // The focus moves on before the hidden window leaves the screen (the X
@@ -76,7 +71,7 @@ class HiddenWindowKeys : public QObject {
   // meant for the owner goes.
   void HandOver(const QKeyEvent* key) {
     QWidget* owner = owner_ ? owner_() : nullptr;
-    QWindow* meant = owner && owner != window_ ? owner->window()->windowHandle() : nullptr;
+    QWindow* meant = owner ? owner->window()->windowHandle() : nullptr;
     QWindow* to = KeyReceiver(meant);
     if (to) MoveFocusTo(to);
     WithdrawIfHidden(window_);

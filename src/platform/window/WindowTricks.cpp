@@ -134,9 +134,8 @@ bool WaitForFocus(QWidget* window, int ms) {
   while (shown && shown->isVisible() && !focused() && clock.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     inputLeftUnread = true;
-    // On the screen, the window takes the focus from the program's own
-    // window at once: the keys typed from then on are its own, however
-    // slow the window manager.
+    // On the screen, it takes the focus from the program's own window at
+    // once: keys typed from then on are its own, however slow the manager.
     if (!handed && shown && shown->windowHandle() && shown->windowHandle()->isExposed()) {
       MoveFocusTo(shown->windowHandle(), false);
       handed = true;

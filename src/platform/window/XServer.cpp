@@ -14,6 +14,13 @@ Display* XServer() {
   return x11 ? x11->display() : nullptr;
 }
 
+QWindow* OwnWindow(unsigned long xWindow) {
+  for (QWindow* window : QGuiApplication::allWindows()) {
+    if (window->handle() && static_cast<unsigned long>(window->winId()) == xWindow) return window;
+  }
+  return nullptr;
+}
+
 namespace {
 
 QWindow* ShownModalWindow() {
@@ -62,13 +69,7 @@ void MoveFocusTo(QWindow* to, bool announce) {
   int revert = 0;
   if (display) XGetInputFocus(display, &focus, &revert);
   const auto toId = static_cast<::Window>(to->winId());
-  const auto own = [&] {
-    for (QWindow* window : QGuiApplication::allWindows()) {
-      if (window->handle() && static_cast<::Window>(window->winId()) == focus) return true;
-    }
-    return false;
-  };
-  if (!display || !own()) {
+  if (!display || !OwnWindow(focus)) {
     to->requestActivate();
     return;
   }

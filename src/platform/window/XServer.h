@@ -10,6 +10,8 @@ namespace platform::window {
 // The program's X server connection; nullptr when not on X (or before the
 // application exists).
 Display* XServer();
+// The program's window of this X window id (nullptr: none, or one that went).
+QWindow* OwnWindow(unsigned long xWindow);
 
 // Moves the input focus to `to`: at once where the X server has it in a
 // window of the program (a program may move its own focus; from `to`
