@@ -1,10 +1,10 @@
 #include "platform/window/BlockedWindowKeys.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <QWindow>
 #include <deque>
@@ -13,49 +13,11 @@
 #include "platform/window/XKeyEvents.h"
 #include "platform/window/XServer.h"
 
+#include <xcb/xcb.h>
+
 namespace platform::window {
 
 namespace {
-
-// Qt tells each window when a modal window starts and stops blocking it.
-class BlockedWindows : public QObject {
- public:
-  BlockedWindows() { qApp->installEventFilter(this); }
-  bool Contains(QWindow* window) const { return window && blocked_.contains(window); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!watched->isWindowType()) return false;
-    auto* window = static_cast<QWindow*>(watched);
-    if (e->type() == QEvent::WindowBlocked && !blocked_.contains(window)) {
-      blocked_.insert(window);
-      connect(window, &QObject::destroyed, this, [this, window] { blocked_.remove(window); });
-    } else if (e->type() == QEvent::WindowUnblocked) {
-      blocked_.remove(window);
-    }
-    return false;
-  }
-
- private:
-  QSet<QWindow*> blocked_;
-};
-
-// The window that takes a key now: the modal window that is up, else the
-// window with the focus, else the one the key was typed into, while they
-// are shown and not blocked.
-QWindow* ReceiverNow(const QPointer<QWindow>& typedInto, const BlockedWindows& blocked) {
-  if (QWidget* modal = ShownModalWindow()) return modal->windowHandle();
-  QWindow* focus = QGuiApplication::focusWindow();
-  if (focus && focus->isVisible()) return focus;
-  return typedInto && typedInto->isVisible() && !blocked.Contains(typedInto) ? typedInto.data() : nullptr;
-}
-
-QWindow* OwnWindow(quint32 id) {
-  for (QWindow* window : QGuiApplication::allWindows()) {
-    if (window->handle() && quint32(window->winId()) == id) return window;
-  }
-  return nullptr;
-}
 
 class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
  public:
@@ -69,12 +31,25 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (type != QByteArrayLiteral("xcb_generic_event_t")) return false;
     quint32 window = 0;
     if (!IsXKey(message, window)) return false;
-    // A window of the program that has gone since (unloaded) is none of
-    // Qt's any more, and Qt would drop its keys.
     QWindow* typedInto = OwnWindow(window);
     // Behind a key taken here, every key waits its turn, whatever its window.
-    if (pending_.empty() && typedInto && !blocked_.Contains(typedInto)) return false;
-    pending_.push_back({KeyEventFromX(message), QPointer<QWindow>(typedInto)});
+    if (pending_.empty() && typedInto && !BlockedByModal(typedInto)) return false;
+    // A window of the program that has gone since (unloaded) is none of
+    // Qt's any more: its keys are meant for the window named in its place,
+    // and Qt hands them over itself when nothing stands in the way.
+    QWindow* meant = typedInto ? typedInto : GoneOwner(window);
+    if (pending_.empty() && !typedInto && meant && KeyReceiver(meant) == meant) {
+      QWindow* focus = QGuiApplication::focusWindow();
+      if (!focus || focus == meant) {
+        // Readdressed: Qt reads it as typed into that window.
+        static_cast<xcb_key_press_event_t*>(message)->event = quint32(meant->winId());
+        static_cast<xcb_key_press_event_t*>(message)->child = XCB_NONE;
+        return false;
+      }
+    }
+    TakenKey taken{KeptXKey(message), QPointer<QWindow>(meant)};
+    if (!pending_.empty() && IsRepeat(pending_.back().key, taken.key)) pending_.back().repeat = taken.repeat = true;
+    pending_.push_back(std::move(taken));
     DeliverLater();
     return true;
   }
@@ -84,10 +59,25 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
     if (focusWaits_ == 0) DeliverLater();
   }
 
+  void SetGoneOwner(quint32 id, std::function<QWidget*()> owner) {
+    // A few recent ones suffice: their keys are read within moments.
+    goneOrder_.removeAll(id);
+    goneOrder_.append(id);
+    goneOwners_.insert(id, std::move(owner));
+    if (goneOrder_.size() > 16) goneOwners_.remove(goneOrder_.takeFirst());
+  }
+
  private:
+  QWindow* GoneOwner(quint32 id) const {
+    const auto owner = goneOwners_.constFind(id);
+    QWidget* widget = owner != goneOwners_.constEnd() && *owner ? (*owner)() : nullptr;
+    return widget ? widget->window()->windowHandle() : nullptr;
+  }
+
   struct TakenKey {
-    std::unique_ptr<QKeyEvent> key;
-    QPointer<QWindow> typedInto;
+    XKey key;
+    QPointer<QWindow> meant;
+    bool repeat = false;
   };
 
   void DeliverLater() {
@@ -102,16 +92,16 @@ class BlockedWindowKeys : public QObject, public QAbstractNativeEventFilter {
   void Deliver() {
     scheduled_ = false;
     while (!pending_.empty() && focusWaits_ == 0) {
-      QWindow* to = ReceiverNow(pending_.front().typedInto, blocked_);
-      if (!to) return;
-      TakenKey taken = std::move(pending_.front());
+      if (!KeyReceiver(pending_.front().meant)) return;
+      const TakenKey taken = pending_.front();
       pending_.pop_front();
-      QCoreApplication::sendEvent(to, taken.key.get());
+      GiveKey(*KeyEventFromX(taken.key, taken.repeat), taken.meant);
     }
   }
 
-  BlockedWindows blocked_;
   std::deque<TakenKey> pending_;
+  QHash<quint32, std::function<QWidget*()>> goneOwners_;
+  QList<quint32> goneOrder_;
   int focusWaits_ = 0;
   bool scheduled_ = false;
 };
@@ -128,6 +118,10 @@ void PassOnKeysOfBlockedOrGoneWindows() { Instance(true); }
 
 void HoldBlockedKeysDuringFocusWait(bool waiting) {
   if (BlockedWindowKeys* keys = Instance(false)) keys->SetFocusWait(waiting);
+}
+
+void KeysOfGoneWindowAreFor(quint32 xWindow, std::function<QWidget*()> owner) {
+  if (BlockedWindowKeys* keys = Instance(true)) keys->SetGoneOwner(xWindow, std::move(owner));
 }
 
 }  // namespace platform::window

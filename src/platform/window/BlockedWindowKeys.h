@@ -1,13 +1,16 @@
 #pragma once
-// Keys typed into a window that a modal window blocks go to the modal one.
-// The X server hands keys to the window that holds the focus; a window shown
-// modal gets it only once the window manager hands it over (seconds on a
-// busy computer, never with one that stopped answering), and Qt drops the
-// keys it reads meanwhile for the window below, as blocked. They are taken
-// before Qt looks at them and given to the modal window in the order typed.
-// Keys typed into a window that has gone before the program read them (the
+// Keys the X server sends that Qt would drop go where KeyReceiver says: a
+// window shown modal gets the focus only once the window manager hands it
+// over (seconds on a busy computer, never with one that stopped answering),
+// and Qt drops the keys read meanwhile for the window below, as blocked;
+// keys typed into a window that went before the program read them (the
 // player window unloaded by Ctrl+Q, the keys behind it meant for the exit
-// menu) go the same way to the window that has the focus now.
+// menu) would be dropped too. They are taken before Qt looks at them and
+// given in the order typed; every key read behind one so taken waits.
+#include <QtGlobal>
+#include <functional>
+
+class QWidget;
 
 namespace platform::window {
 
@@ -17,5 +20,9 @@ void PassOnKeysOfBlockedOrGoneWindows();
 // While WaitForFocus leaves the user's keys unread, keys taken earlier wait
 // too: they reach the window after those it holds already.
 void HoldBlockedKeysDuringFocusWait(bool waiting);
+
+// Keys the X server addresses to the native window `xWindow` once it has
+// gone are meant for owner() (nullptr: for no window in particular).
+void KeysOfGoneWindowAreFor(quint32 xWindow, std::function<QWidget*()> owner);
 
 }  // namespace platform::window

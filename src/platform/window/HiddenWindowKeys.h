@@ -14,8 +14,8 @@
 
 namespace platform::window {
 
-// While `window` is hidden, and once it has gone, keys that reach it go to
-// the modal window that is up, else to owner() (nullptr: the key is dropped).
+// While `window` is hidden, and once it has gone, keys that reach it go
+// where a key meant for owner() goes (KeyReceiver; owner() may be nullptr).
 void PassKeysWhileHidden(QWidget* window, std::function<QWidget*()> owner);
 
 // Takes a window off the screen that the X server still shows although the

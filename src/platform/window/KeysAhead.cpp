@@ -20,18 +20,14 @@ class KeysAhead::EveryWindowKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-    return watched->isWindowType() && !IsModalWindow(watched) && keys_.Hold(*static_cast<QKeyEvent*>(e));
+    if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWindowType()) return false;
+    // A box that a window being loaded opens waits for its answer in front
+    // of everything: its keys are its own, never held for the window to come.
+    const bool boxKeys = QApplication::activeModalWidget() && !BlockedByModal(static_cast<QWindow*>(watched));
+    return !boxKeys && keys_.Hold(*static_cast<QKeyEvent*>(e));
   }
 
  private:
-  // A box that a window being loaded opens waits for its answer in front of
-  // everything: its keys are its own, never held for the window to come.
-  static bool IsModalWindow(const QObject* window) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal && modal->windowHandle() == window;
-  }
-
   KeysAhead& keys_;
 };
 
@@ -48,18 +44,6 @@ std::vector<KeysAhead*>& Giving() {
 void StopGiving(KeysAhead* keys) {
   auto& giving = Giving();
   giving.erase(std::remove(giving.begin(), giving.end(), keys), giving.end());
-}
-
-// A key given earlier may have opened a modal window in front of `to` (F9
-// given to the player window opens its queue panel): the keys behind it are
-// that window's, as they would be were they typed now.
-QWidget* ReceiverNow(QWidget* to) {
-  QWidget* modal = ShownModalWindow();
-  if (!modal) return to;
-  for (QWidget* w = to; w; w = w->parentWidget()) {
-    if (w == modal) return to;
-  }
-  return modal;
 }
 
 }  // namespace
@@ -106,12 +90,11 @@ void KeysAhead::GiveTo(QWidget* window, const std::function<void(const QKeyEvent
     const int code = int(key->nativeScanCode()) ? int(key->nativeScanCode()) : key->key();
     if (key->type() == QEvent::KeyPress) pressed.insert(code);
     else if (!pressed.contains(code)) continue;
-    std::unique_ptr<QKeyEvent> copy(key->clone());
-    if (to && to->isVisible() && to->windowHandle()) {
-      QCoreApplication::sendEvent(ReceiverNow(to)->windowHandle(), copy.get());
-    } else if (below) {
-      below(*copy);
-    }
+    // A key given earlier may have opened a modal window in front of `to`
+    // (F9 given to the player window opens its queue panel): the keys
+    // behind it are that window's, as they would be were they typed now.
+    const bool given = to && to->isVisible() && to->windowHandle() && GiveKey(*key, to->windowHandle());
+    if (!given && below) below(*key);
   }
   StopGiving(this);
 }

@@ -129,10 +129,17 @@ bool WaitForFocus(QWidget* window, int ms) {
   clock.start();
   const auto focused = [&] { return shown && shown->isActiveWindow(); };
   bool inputLeftUnread = false;
+  bool handed = false;
   HoldBlockedKeysDuringFocusWait(true);
   while (shown && shown->isVisible() && !focused() && clock.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     inputLeftUnread = true;
+    // On the screen, it takes the focus from the program's own window at
+    // once: keys typed from then on are its own, however slow the manager.
+    if (!handed && shown && shown->windowHandle() && shown->windowHandle()->isExposed()) {
+      MoveFocusTo(shown->windowHandle(), false);
+      handed = true;
+    }
     if (!focused()) QThread::msleep(5);
   }
   HoldBlockedKeysDuringFocusWait(false);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QString>
+#include <cstring>
 
 #include "platform/window/XServer.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 // Before X's headers, whose KeyPress and KeyRelease are macros.
 std::unique_ptr<QKeyEvent> MakeKeyEvent(bool press, int key, Qt::KeyboardModifiers mods, quint32 code, quint32 symbol,
-                                        quint32 state, const QString& text) {
+                                        quint32 state, const QString& text, bool autoRepeat) {
   return std::make_unique<QKeyEvent>(press ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, code, symbol, state,
-                                     text);
+                                     text, autoRepeat);
 }
 
 }  // namespace
@@ -34,6 +35,14 @@ struct KeypadKey {
   int key;
 };
 
+template <size_t N>
+int Find(const KeypadKey (&keys)[N], KeySym sym) {
+  for (const KeypadKey& k : keys) {
+    if (k.sym == sym) return k.key;
+  }
+  return 0;
+}
+
 // Keys of the keypad: Qt's key of the same meaning, marked as the keypad's.
 int FromKeypad(KeySym sym) {
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return Qt::Key_0 + int(sym - XK_KP_0);
@@ -46,10 +55,7 @@ int FromKeypad(KeySym sym) {
       {XK_KP_Down, Qt::Key_Down},    {XK_KP_Prior, Qt::Key_PageUp},   {XK_KP_Next, Qt::Key_PageDown},
       {XK_KP_Begin, Qt::Key_Clear},  {XK_KP_Insert, Qt::Key_Insert},  {XK_KP_Delete, Qt::Key_Delete},
   };
-  for (const KeypadKey& k : keys) {
-    if (k.sym == sym) return k.key;
-  }
-  return 0;
+  return Find(keys, sym);
 }
 
 // Keys that type nothing.
@@ -68,10 +74,7 @@ int FromFunctionKey(KeySym sym) {
       {XK_Caps_Lock, Qt::Key_CapsLock},  {XK_Num_Lock, Qt::Key_NumLock},  {XK_Scroll_Lock, Qt::Key_ScrollLock},
       {XK_Menu, Qt::Key_Menu},           {XK_Clear, Qt::Key_Clear},
   };
-  for (const KeypadKey& k : keys) {
-    if (k.sym == sym) return k.key;
-  }
-  return 0;
+  return Find(keys, sym);
 }
 
 Qt::KeyboardModifiers Modifiers(unsigned state) {
@@ -118,8 +121,22 @@ bool IsXKey(const void* xcbEvent, quint32& window) {
   return true;
 }
 
-std::unique_ptr<QKeyEvent> KeyEventFromX(const void* xcbEvent) {
-  const auto& event = *static_cast<const xcb_key_press_event_t*>(xcbEvent);
+XKey KeptXKey(const void* xcbEvent) {
+  static_assert(sizeof(xcb_key_press_event_t) == sizeof(XKey));
+  XKey key;
+  std::memcpy(key.data(), xcbEvent, key.size());
+  return key;
+}
+
+bool IsRepeat(const XKey& release, const XKey& press) {
+  const auto* r = reinterpret_cast<const xcb_key_press_event_t*>(release.data());
+  const auto* p = reinterpret_cast<const xcb_key_press_event_t*>(press.data());
+  return (r->response_type & ~0x80) == XCB_KEY_RELEASE && (p->response_type & ~0x80) == XCB_KEY_PRESS &&
+         r->detail == p->detail && r->time == p->time;
+}
+
+std::unique_ptr<QKeyEvent> KeyEventFromX(const XKey& kept, bool autoRepeat) {
+  const auto& event = *reinterpret_cast<const xcb_key_press_event_t*>(kept.data());
   const KeySym sym = SymbolOf(event);
   Qt::KeyboardModifiers mods = Modifiers(event.state);
   int key = FromKeypad(sym);
@@ -138,7 +155,10 @@ std::unique_ptr<QKeyEvent> KeyEventFromX(const void* xcbEvent) {
     key = code ? int(QChar::toUpper(code)) : Qt::Key_unknown;
   }
   const bool press = (event.response_type & ~0x80) == XCB_KEY_PRESS;
-  return MakeKeyEvent(press, key, mods, quint32(event.detail), quint32(sym), quint32(event.state), text);
+  auto made =
+      MakeKeyEvent(press, key, mods, quint32(event.detail), quint32(sym), quint32(event.state), text, autoRepeat);
+  made->setTimestamp(event.time);
+  return made;
 }
 
 }  // namespace platform::window

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <vector>
 #include <gtest/gtest.h>
@@ -48,10 +50,18 @@ class KeyNotes : public Typed {
  public:
   QStringList notes;
   bool closeOnEscape = false;
+  int repeatedPresses = 0;
+  int repeatedReleases = 0;
+  int releases = 0;
 
  protected:
+  void keyReleaseEvent(QKeyEvent* e) override {
+    ++releases;
+    repeatedReleases += int(e->isAutoRepeat());
+  }
   void keyPressEvent(QKeyEvent* e) override {
     Typed::keyPressEvent(e);
+    repeatedPresses += int(e->isAutoRepeat());
     notes << QStringLiteral("%1 %2 %3 %4")
                  .arg(e->key(), 0, 16)
                  .arg(int(e->modifiers()), 0, 16)
@@ -113,6 +123,39 @@ TEST_F(BlockedWindowKeysX11, KeysTypedIntoABlockedWindowReachTheModalOneAsTheyWo
   EXPECT_TRUE(tunora::test::WaitFor([&] { return modal.notes.size() == presses; }, 5000));
   EXPECT_EQ(modal.notes.join(QLatin1Char(',')).toStdString(), below_.notes.join(QLatin1Char(',')).toStdString());
   EXPECT_EQ(below_.notes.size(), presses) << "the window below took keys while blocked";
+}
+
+// A key held down on the blocked window: its repeats reach the modal one
+// marked as repeats, as Qt marks them (a held Enter acts once, and a list
+// reads no key-up from a repeat), and only its last release is a real one.
+TEST_F(BlockedWindowKeysX11, AKeyHeldOnABlockedWindowReachesTheModalOneWithItsRepeatsMarked) {
+  KeyNotes modal;
+  ShowModal(modal);
+  // Held until the server has sent the window below a few repeats, all
+  // left unread by the program meanwhile.
+  const auto belowId = static_cast<Window>(below_.winId());
+  XSelectInput(typist_, belowId, KeyPressMask);
+  const KeyCode a = XKeysymToKeycode(typist_, XK_a);
+  XTestFakeKeyEvent(typist_, a, True, CurrentTime);
+  XSync(typist_, False);
+  int sent = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (sent < 4 && clock.elapsed() < 10000) {
+    XEvent event;
+    if (XCheckTypedWindowEvent(typist_, belowId, KeyPress, &event)) ++sent;
+    else QThread::msleep(10);
+  }
+  XTestFakeKeyEvent(typist_, a, False, CurrentTime);
+  XSelectInput(typist_, belowId, NoEventMask);
+  XSync(typist_, False);
+  ASSERT_EQ(sent, 4) << "the server sent no repeats";
+  ASSERT_TRUE(tunora::test::WaitFor([&] { return modal.releases > 0 && modal.releases == modal.notes.size(); }, 5000))
+      << modal.notes.size() << " presses, " << modal.releases << " releases";
+
+  EXPECT_EQ(modal.repeatedPresses, modal.notes.size() - 1);
+  EXPECT_EQ(modal.repeatedReleases, modal.releases - 1);
+  EXPECT_TRUE(below_.text.isEmpty());
 }
 
 // Esc typed among them closes the modal window: the keys behind it are the
