@@ -167,51 +167,6 @@ void BackupInto(sqlite3* source, const QString& target, bool overwrite, const QS
   }
 }
 
-[[noreturn]] void RaiseUnreadable(const QString& databaseFile) {
-  Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
-}
-
-// Every byte of the file, written into a hidden file beside the kept copy's
-// name that takes it once whole (and synced).
-QString KeepBytes(const DatabaseFileBytes& file, const QString& databaseFile, const QString& folder,
-                  const QString& prefix, const QDateTime& now) {
-  const qint64 size = file.Size();
-  if (size < 0) RaiseUnreadable(databaseFile);
-  return InKeptFolder(folder, [&] {
-    const QString kept = NewKeptCopyPath(folder, prefix, now);
-    const QFileInfo info(kept);
-    const std::unique_ptr<TemporaryFile> temp =
-        fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                                  QStringLiteral(".tmp"));
-    TakeAttributesOf(databaseFile, temp->path());
-    // Unbuffered, each write's result seen: the last one is never left to a
-    // close that cannot report it.
-    const int out = ::open(QFile::encodeName(temp->path()).constData(), O_WRONLY | O_CLOEXEC);
-    if (out < 0) RaiseWriteFailure(errno, kept);
-    try {
-      QByteArray chunk(4 << 20, Qt::Uninitialized);
-      for (qint64 offset = 0; offset < size; offset += chunk.size()) {
-        const int length = int(qMin<qint64>(chunk.size(), size - offset));
-        if (!file.ReadInto(chunk.data(), length, offset)) RaiseUnreadable(databaseFile);
-        WriteAll(out, chunk.constData(), length, kept);
-      }
-    } catch (...) {
-      ::close(out);
-      throw;
-    }
-    if (::close(out) != 0 && errno != EINTR) RaiseWriteFailure(errno, kept);
-    try {
-      temp->Publish(kept, false);
-    } catch (const BasicError& e) {
-      // A full disk met at the sync stays one.
-      const long number =
-          e.number() == err::FileAlreadyExists || e.number() == err::DiskFull ? e.number() : err::PermissionDenied;
-      Raise(number, kept + QStringLiteral(": ") + e.description());
-    }
-    return kept;
-  });
-}
-
 }  // namespace
 
 void BackupTo(Connection& source, const QString& target) {
@@ -241,20 +196,76 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 }
 
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now) {
-  // Byte for byte: SQLite would copy the pages of a damaged database that
-  // it can take, but give the copy a header of its own, and the pages that
-  // do not read make no copy at all. The bytes are read through SQLite's
-  // file all the same, never a descriptor of this code's own.
-  const DatabaseFileBytes file(databaseFile);
-  if (!file.IsOpen()) RaiseUnreadable(databaseFile);
-  return KeepBytes(file, databaseFile, folder, prefix, now);
+  return InKeptFolder(folder, [&] {
+    const QString kept = NewKeptCopyPath(folder, prefix, now);
+    // Byte for byte: SQLite would copy the pages of a damaged database that
+    // it can take, but give the copy a header of its own, and the pages that
+    // do not read make no copy at all. Through a hidden copy that takes the
+    // name when whole, on the disk before the caller replaces the file. The
+    // bytes are read through SQLite's file all the same, never a descriptor
+    // of this code's own.
+    const DatabaseFileBytes file(databaseFile);
+    const qint64 size = file.Size();
+    if (size < 0) Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+    CopyHooks hooks;
+    hooks.read = [&](char* buffer, qint64 length, qint64 offset) -> qint64 {
+      const qint64 n = qMax<qint64>(0, qMin(length, size - offset));
+      if (n > 0 && !file.ReadInto(buffer, int(n), offset)) {
+        errno = EIO;
+        return -1;
+      }
+      return n;
+    };
+    fso().CopyFileChunked(databaseFile, kept, false, hooks);
+    TakeAttributesOf(databaseFile, kept);
+    fso().SyncFileSystem(kept);
+    return kept;
+  });
 }
 
 QString KeepLockedCopy(sqlite3* lockedHandle, const QString& databaseFile, const QString& folder,
                        const QString& prefix, const QDateTime& now) {
-  const DatabaseFileBytes file(lockedHandle);
-  if (!file.IsOpen()) RaiseUnreadable(databaseFile);
-  return KeepBytes(file, databaseFile, folder, prefix, now);
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(lockedHandle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+  return InKeptFolder(folder, [&] {
+    const QString kept = NewKeptCopyPath(folder, prefix, now);
+    const QFileInfo info(kept);
+    const std::unique_ptr<TemporaryFile> temp =
+        fso().CreateTemporaryFile(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                  QStringLiteral(".tmp"));
+    TakeAttributesOf(databaseFile, temp->path());
+    // Unbuffered, each write's result seen: the last one is never left to a
+    // close that cannot report it.
+    const int out = ::open(QFile::encodeName(temp->path()).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) RaiseWriteFailure(errno, kept);
+    try {
+      QByteArray chunk(4 << 20, Qt::Uninitialized);
+      for (sqlite3_int64 offset = 0; offset < size; offset += chunk.size()) {
+        const int length = int(qMin<sqlite3_int64>(chunk.size(), size - offset));
+        if (file->pMethods->xRead(file, chunk.data(), length, offset) != SQLITE_OK)
+          Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+        WriteAll(out, chunk.constData(), length, kept);
+      }
+    } catch (...) {
+      ::close(out);
+      throw;
+    }
+    if (::close(out) != 0 && errno != EINTR) RaiseWriteFailure(errno, kept);
+    try {
+      temp->Publish(kept, false);
+    } catch (const BasicError& e) {
+      // A full disk met at the sync stays one.
+      const long number =
+          e.number() == err::FileAlreadyExists || e.number() == err::DiskFull ? e.number() : err::PermissionDenied;
+      Raise(number, kept + QStringLiteral(": ") + e.description());
+    }
+    return kept;
+  });
 }
 
 QString KeepCopyThrough(sqlite3* handle, const QString& databaseFile, const QString& folder, const QString& prefix,
