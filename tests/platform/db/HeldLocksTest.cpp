@@ -4,10 +4,12 @@
 // it is kept out of a write we are making, and a library in write-ahead-log
 // mode that we have open keeps its log when it closes.
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/db/Connection.h"
@@ -43,19 +45,28 @@ const Beside kBeside[] = {
      }},
 };
 
+// A library of 50 rows of t(x) in a folder of its own (rows of 200 bytes:
+// a short x is one written by a test).
+QString NewLibrary(const TempHome& home, const QString& name) {
+  const QString library = home.file(name + "/karaoke.mdb");
+  EXPECT_TRUE(QDir().mkpath(home.file(name)));
+  EXPECT_TRUE(tunora::test::MakeFilledFile(library, 50));
+  return library;
+}
+
 }  // namespace
 
 TEST(HeldLocks, AWriteUnderWayKeepsAnotherProgramOut) {
+  TempHome home;
   for (const Beside& beside : kBeside) {
     SCOPED_TRACE(beside.name);
-    TempHome home;
-    const QString library = home.file("karaoke.mdb");
-    ASSERT_TRUE(tunora::test::MakeFilledFile(library, 50));
+    const QString library = NewLibrary(home, beside.name);
     Connection ours;
     ours.OpenFile(library);
     ours.Begin();
     ours.Execute("INSERT INTO t VALUES ('ours')");
-    beside.run(library, home.file("kept"));
+    // On another thread, as the player reads its list or counts a play aside.
+    std::thread([&] { beside.run(library, QFileInfo(library).absolutePath() + "/kept"); }).join();
     const QString said = RunShellOnce(library, "INSERT INTO t VALUES ('theirs');");
     EXPECT_TRUE(said.contains("database is locked")) << said.toStdString();
     ours.Commit();
@@ -66,16 +77,15 @@ TEST(HeldLocks, AWriteUnderWayKeepsAnotherProgramOut) {
 }
 
 TEST(HeldLocks, ALibraryInWalModeKeepsItsLogWhileWeHaveItOpen) {
+  TempHome home;
   for (const Beside& beside : kBeside) {
     SCOPED_TRACE(beside.name);
-    TempHome home;
-    const QString library = home.file("karaoke.mdb");
-    ASSERT_TRUE(tunora::test::MakeFilledFile(library, 50));
+    const QString library = NewLibrary(home, beside.name);
     ASSERT_EQ(RunShellOnce(library, "PRAGMA journal_mode = WAL;"), "wal");
     Connection ours;
     ours.OpenFile(library);
     ours.Execute("INSERT INTO t VALUES ('ours 1')");
-    beside.run(library, home.file("kept"));
+    beside.run(library, QFileInfo(library).absolutePath() + "/kept");
     // A program that takes itself for the last one to close the library
     // writes the log into the file and removes it, under our feet.
     EXPECT_EQ(RunShellOnce(library, "INSERT INTO t VALUES ('theirs'); SELECT count(*) FROM t;"), "52");
@@ -94,9 +104,8 @@ TEST(HeldLocks, ALibraryInWalModeKeepsItsLogWhileWeHaveItOpen) {
 // under SQLite's read lock, so that no commit lands between its looks.
 TEST(HeldLocks, ARestoreJudgesTheLibrarysLengthUnderSqlitesLock) {
   TempHome home;
-  const QString library = home.file("karaoke.mdb");
+  const QString library = NewLibrary(home, "library");
   const QString backup = home.file("backup.mdb");
-  ASSERT_TRUE(tunora::test::MakeFilledFile(library, 50));
   ASSERT_TRUE(tunora::test::MakeSqliteFile(backup, {"CREATE TABLE t (x TEXT)", "INSERT INTO t VALUES ('saved')"}));
   QString said;
   platform::db::SetBetweenLengthReadsForTests([&](const QString& path) {
