@@ -75,15 +75,15 @@ void CheckDatabaseFile(const QString& path) {
   }
   if (header.size() < 100) Fail(FailureKind::Corrupt, path + QStringLiteral(": the file is truncated"));
   // A file shorter than its header says lost its end. Judged under SQLite's
-  // read lock, taken without waiting: a file another program is writing,
-  // or one with a journal still to roll back, is left to the open's own reads.
-  if (sqlite3_exec(file.Handle(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_exec(file.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return;
-  }
-  const FileLength length = LengthAgainstHeader(file, path);
-  sqlite3_exec(file.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+  // read lock (the header read, nothing more), taken without waiting: a file
+  // another program is writing, or one with a journal still to roll back,
+  // is left to the open's own reads. SQLite itself refuses a file shorter
+  // than its header under that lock ("malformed"): the length then only
+  // tells what to call it.
+  const int read = sqlite3_exec(file.Handle(), "BEGIN; PRAGMA schema_version", nullptr, nullptr, nullptr);
+  const bool judged = read == SQLITE_OK || (sqlite3_extended_errcode(file.Handle()) & 0xff) == SQLITE_CORRUPT;
+  const FileLength length = judged ? LengthAgainstHeader(file, path) : FileLength::Unknown;
+  sqlite3_exec(file.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   if (length == FileLength::ShorterThanHeader)
     Fail(FailureKind::Corrupt, path + QStringLiteral(": the file is truncated (database disk image is malformed)"));
 }
