@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-
 namespace platform::db {
 namespace {
 
@@ -90,6 +89,8 @@ FileLength LengthAgainstHeader(const DatabaseFileBytes& file, const QString& pat
   return size % pageSize != 0 ? FileLength::PartPage : FileLength::Whole;
 }
 
-void SetBetweenLengthReadsForTests(std::function<void(const QString& path)> call) { BetweenLengthReads() = std::move(call); }
+void SetBetweenLengthReadsForTests(std::function<void(const QString& path)> call) {
+  BetweenLengthReads() = std::move(call);
+}
 
 }  // namespace platform::db
