@@ -1,16 +1,16 @@
 #include "upgrade/SourceCheck.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/Schema.h"
+#include "platform/db/DatabaseFileBytes.h"
 
 namespace upgrade {
 
 bool IsAccessJetFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(19);
+  // Read through SQLite: the file may be a library this process has open.
+  const platform::db::DatabaseFileBytes file(path);
+  const QByteArray head = file.Read(0, 19).value_or(QByteArray());
   return head.size() == 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 

@@ -7,6 +7,7 @@
 #include "core/Conn.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/Fso.h"
+#include "support/OtherProgram.h"
 
 namespace tunora::test {
 namespace {
@@ -114,6 +115,32 @@ TEST_F(SongTest, PlayCountGrowsByOne) {
   ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
   EXPECT_TRUE(SongValue("vote", "10002").isNull());
   EXPECT_TRUE(Log().contains("clsSong.saveDataVote=94")) << Log().toStdString();
+}
+
+// A library another tool put into write-ahead-log mode, the player's list
+// open on it, each play counted through a connection of the count's own,
+// and another program (a host's check, a database browser) opening the
+// library, writing and closing it in between: the library stays whole and
+// every count of both is there.
+TEST_F(SongTest, CountsOnALibraryInWalModeBesideAnotherProgramAllLand) {
+  InsertSong("10001", "0001", "t", "a", "1", "a.dat", 0);
+  InsertSong("10002", "0001", "u", "a", "1", "b.dat", 0);
+  const QString library = core::Conn().FilePath();
+  core::Conn().Close();
+  ASSERT_EQ(RunShellOnce(library, "PRAGMA journal_mode = WAL;"), "wal");
+  core::Conn().OpenFile(library);
+  clsSong s;
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(s.saveDataVote("10001"));
+    ASSERT_TRUE(PlayCountQueue::WaitWritten(60000));
+    EXPECT_EQ(RunShellOnce(library, "UPDATE song SET vote = vote + 1 WHERE id = '10002'; SELECT 'done';"), "done");
+    EXPECT_EQ(SongValue("vote", "10001").toInt(), round);
+    EXPECT_EQ(SongValue("vote", "10002").toInt(), round);
+  }
+  PlayCountQueue::Finish(60000);
+  core::Conn().Close();
+  EXPECT_EQ(RunShellOnce(library, "PRAGMA integrity_check; SELECT group_concat(vote) FROM song ORDER BY id;"),
+            "ok\n3,3");
 }
 
 TEST_F(SongTest, PlayerCountsWithIdsThePlayersQuoteHelperWouldHaveMangled) {

@@ -119,6 +119,17 @@ QList<OtherProgram::Outcome> OtherProgram::Finish() {
   return outcomes;
 }
 
+QString RunShellOnce(const QString& library, const QString& script) {
+  QProcess shell;
+  shell.setProcessChannelMode(QProcess::MergedChannels);
+  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), library});
+  if (!shell.waitForStarted(-1)) return QStringLiteral("sqlite3 did not start");
+  shell.write((QStringLiteral(".timeout 0\n") + script + QStringLiteral("\n")).toUtf8());
+  shell.closeWriteChannel();
+  shell.waitForFinished(-1);
+  return QString::fromUtf8(shell.readAll()).trimmed();
+}
+
 namespace {
 
 QString Output(const QString& program, const QStringList& arguments) {

@@ -47,6 +47,11 @@ class OtherProgram {
   int started_ = 0;
 };
 
+// The stock sqlite3 shell run once on the library with script, never waiting
+// for another's lock (".timeout 0"): what it printed, its errors included
+// ("database is locked" where a lock kept it out). Returns when it ended.
+QString RunShellOnce(const QString& library, const QString& script);
+
 // Who may do what with a file, as the system's tools show it: its mode, its
 // ACL (getfacl) and its user extended attributes (getfattr). Empty when the
 // tools are missing.

@@ -19,6 +19,7 @@
 #include "platform/ui/Ui.h"
 #include "support/KillPoints.h"
 #include "support/OtherProgram.h"
+#include "upgrade/SourceCheck.h"
 #include "upgrade/TargetReplacement.h"
 #include "upgrade/UpgradeRun.h"
 #include "upgrade/modODBC.h"
@@ -116,6 +117,25 @@ TEST_F(UpgradeBesideOtherProgramsTest, EveryCommitOfAProgramOpeningTheTargetAtEa
     EXPECT_EQ(tunora::test::AccessOf(target).toStdString(), access.toStdString());
     EXPECT_EQ(tunora::test::AccessOf(kept).toStdString(), access.toStdString());
   }
+}
+
+// The look at the file chosen as the old library reads it through SQLite: a
+// write that a connection of this process has under way on that file keeps
+// its lock, and another program stays out until it commits.
+TEST_F(UpgradeBesideOtherProgramsTest, TheLookAtTheChosenFileKeepsAConnectionsLockOnIt) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  platform::db::Connection ours;
+  ours.OpenFile(source);
+  ours.Begin();
+  ours.Execute("CREATE TABLE ours (x)");
+  EXPECT_EQ(CheckSource(source), SourceFormat::OlderFormat);
+  const QString said = tunora::test::RunShellOnce(source, "CREATE TABLE theirs (x);");
+  EXPECT_TRUE(said.contains("database is locked")) << said.toStdString();
+  ours.Commit();
+  ours.Close();
+  EXPECT_EQ(tunora::test::RunShellOnce(source, "PRAGMA integrity_check; SELECT group_concat(name) FROM sqlite_master "
+                                               "WHERE name IN ('ours', 'theirs');"),
+            "ok\nours");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseFileBytes.h"
 #include "platform/fso/Fso.h"
 #include "platform/fso/SystemError.h"
 #include "platform/fso/TemporaryFile.h"
@@ -200,8 +201,22 @@ QString KeepCopy(const QString& databaseFile, const QString& folder, const QStri
     // Byte for byte: SQLite would copy the pages of a damaged database that
     // it can take, but give the copy a header of its own, and the pages that
     // do not read make no copy at all. Through a hidden copy that takes the
-    // name when whole, on the disk before the caller replaces the file.
-    fso().CopyFileChunked(databaseFile, kept, false);
+    // name when whole, on the disk before the caller replaces the file. The
+    // bytes are read through SQLite's file all the same, never a descriptor
+    // of this code's own.
+    const DatabaseFileBytes file(databaseFile);
+    const qint64 size = file.Size();
+    if (size < 0) Raise(err::DbFail, databaseFile + QStringLiteral(": the database file cannot be read"));
+    CopyHooks hooks;
+    hooks.read = [&](char* buffer, qint64 length, qint64 offset) -> qint64 {
+      const qint64 n = qMax<qint64>(0, qMin(length, size - offset));
+      if (n > 0 && !file.ReadInto(buffer, int(n), offset)) {
+        errno = EIO;
+        return -1;
+      }
+      return n;
+    };
+    fso().CopyFileChunked(databaseFile, kept, false, hooks);
     TakeAttributesOf(databaseFile, kept);
     fso().SyncFileSystem(kept);
     return kept;

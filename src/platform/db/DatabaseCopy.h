@@ -39,7 +39,8 @@ QString NewKeptCopyPath(const QString& folder, const QString& prefix, const QDat
 // Keeps databaseFile byte for byte as "<folder>/<prefix><yyyyMMdd-HHmmss>[-n].mdb",
 // creating the folder when needed, never over an existing file
 // (NewKeptCopyPath); returns the kept path. For a damaged file or one that is
-// no database: every byte of it, whatever SQLite makes of it.
+// no database: every byte of it, whatever SQLite makes of it, read through
+// SQLite's own file (DatabaseFileBytes.h).
 // The caller makes sure nobody writes the file meanwhile (it holds the
 // file's lock exclusively). Raises on failure, leaving nothing behind.
 QString KeepCopy(const QString& databaseFile, const QString& folder, const QString& prefix, const QDateTime& now);

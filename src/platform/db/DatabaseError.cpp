@@ -1,10 +1,10 @@
 #include "platform/db/DatabaseError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 #include "platform/basic/BasicError.h"
+#include "platform/db/DatabaseFileBytes.h"
 
 namespace platform::db {
 namespace {
@@ -17,11 +17,6 @@ FailureKind KindOf(int resultCode) {
     case SQLITE_IOERR: return FailureKind::Io;
     default: return FailureKind::Other;
   }
-}
-
-quint32 BigEndian32(const QByteArray& bytes, int offset) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + offset);
-  return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
 [[noreturn]] void Fail(FailureKind kind, const QString& detail) {
@@ -63,11 +58,11 @@ void CheckDatabaseFile(const QString& path) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists() || info.isDir())
     Fail(FailureKind::Missing, path + QStringLiteral(": unable to open database file"));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) Fail(FailureKind::Missing, path + QStringLiteral(": ") + file.errorString());
-  const qint64 size = file.size();
-  const QByteArray header = file.read(100);
-  file.close();
+  const DatabaseFileBytes file(path);
+  if (!file.IsOpen())
+    Fail(FailureKind::Missing, path + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(file.Handle())));
+  const qint64 size = file.Size();
+  const QByteArray header = file.Read(0, 100).value_or(QByteArray());
   if (size == 0) Fail(FailureKind::Corrupt, path + QStringLiteral(": the file is empty"));
   if (header.size() >= 19 && (header.mid(4, 15) == "Standard Jet DB" || header.mid(4, 15) == "Standard ACE DB"))
     Fail(FailureKind::NotDatabase, path + QStringLiteral(" is an Access/Jet database, not an SQLite one"));
@@ -79,15 +74,17 @@ void CheckDatabaseFile(const QString& path) {
     Fail(FailureKind::NotDatabase, path + QStringLiteral(": file is not a database"));
   }
   if (header.size() < 100) Fail(FailureKind::Corrupt, path + QStringLiteral(": the file is truncated"));
-  // The page count in the header is valid when its change counter matches;
-  // a file shorter than that lost its end. A hot journal may still restore
-  // it, so the check is left to SQLite then.
-  quint32 pageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
-  if (pageSize == 1) pageSize = 65536;
-  const quint32 pages = BigEndian32(header, 28);
-  const bool countValid = BigEndian32(header, 24) == BigEndian32(header, 92);
-  const QFileInfo journal(path + QStringLiteral("-journal"));
-  if (countValid && pages > 0 && !(journal.exists() && journal.size() > 0) && size < qint64(pages) * pageSize)
+  // A file shorter than its header says lost its end. Judged under SQLite's
+  // read lock (the header read, nothing more), taken without waiting: a file
+  // another program is writing, or one with a journal still to roll back,
+  // is left to the open's own reads. SQLite itself refuses a file shorter
+  // than its header under that lock ("malformed"): the length then only
+  // tells what to call it.
+  const int read = sqlite3_exec(file.Handle(), "BEGIN; PRAGMA schema_version", nullptr, nullptr, nullptr);
+  const bool judged = read == SQLITE_OK || (sqlite3_extended_errcode(file.Handle()) & 0xff) == SQLITE_CORRUPT;
+  const FileLength length = judged ? LengthAgainstHeader(file, path) : FileLength::Unknown;
+  sqlite3_exec(file.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (length == FileLength::ShorterThanHeader)
     Fail(FailureKind::Corrupt, path + QStringLiteral(": the file is truncated (database disk image is malformed)"));
 }
 

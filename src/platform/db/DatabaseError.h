@@ -30,7 +30,9 @@ QString FailureDescription(FailureKind kind, const QString& detail);
 // Raises the classified failure of a file that cannot serve as a database,
 // or returns when the file looks like an intact SQLite database: a missing
 // file or a folder, an empty file, an Access/Jet file, a file without the
-// SQLite header, a file shorter than its header says.
+// SQLite header, a file shorter than its header says. The file is read
+// through SQLite (DatabaseFileBytes.h): a descriptor of this code's own,
+// once closed, would drop the locks this process's connections hold on it.
 void CheckDatabaseFile(const QString& path);
 
 }  // namespace platform::db

@@ -10,6 +10,7 @@
 #include "platform/basic/Threads.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseFileBytes.h"
 #include "platform/db/HotJournal.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/fso/Fso.h"
@@ -109,22 +110,11 @@ enum class Found {
 
 // Whether the file is shorter than its header says, or ends inside a page:
 // a file cut short (a copy or a disk that stopped part way). SQLite reads
-// the missing bytes as zeros without a word, so only the size tells.
-bool CutShort(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray header = f.read(100);
-  if (header.size() < 100) return true;
-  const auto byte = [&](int at) { return quint32(uchar(header[at])); };
-  const auto word = [&](int at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
-  const quint32 pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
-  if (pageSize < 512) return false;
-  const qint64 size = f.size();
-  if (size % pageSize != 0) return true;
-  // The header's page count holds only while its change counter is the one
-  // it was written with (older writers leave it stale).
-  const bool countHolds = word(92) == word(24) && word(28) != 0;
-  return countHolds && size < qint64(word(28)) * pageSize;
+// the missing bytes as zeros without a word, so only the size tells. For a
+// handle inside its read transaction.
+bool CutShort(const RawHandle& handle, const QString& file) {
+  const FileLength length = LengthAgainstHeader(DatabaseFileBytes(handle.get()), file);
+  return length != FileLength::Whole && length != FileLength::Unknown;
 }
 
 // Only the header and the schema are read: a page deeper inside that does
@@ -136,12 +126,16 @@ Found Examine(const QString& file) {
   try {
     // Read-write: a read-only handle cannot roll back a journal left beside it.
     const RawHandle handle(file, SQLITE_OPEN_READWRITE, false);
+    // The schema's read opens the transaction in which the length is judged.
+    handle.Exec("BEGIN");
     int rc = SQLITE_OK;
     handle.Text("SELECT count(*) FROM sqlite_master", &rc);
+    const bool cut = rc == SQLITE_OK && CutShort(handle, file);
+    handle.Exec("ROLLBACK");
     if ((rc & 0xff) == SQLITE_NOTADB) return Found::NoDatabase;
     // A library another program keeps locked is in use, never damaged.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return Found::InUse;
-    return rc == SQLITE_OK && !CutShort(file) ? Found::Intact : Found::Damaged;
+    return rc == SQLITE_OK && !cut ? Found::Intact : Found::Damaged;
   } catch (const BasicError&) {
     return Found::NoDatabase;
   }
@@ -256,14 +250,15 @@ void DropKept(const QString& kept) {
   if (!kept.isEmpty()) QFile::remove(kept);
 }
 
-// True when both files hold the same bytes.
-bool SameBytes(const QString& a, const QString& b) {
-  QFile first(a), second(b);
-  if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
-    return false;
+// True when the kept copy holds the database file's bytes (the file read
+// through SQLite, the copy, a file of this program's own, directly).
+bool SameBytes(const QString& kept, const QString& file) {
+  QFile copy(kept);
+  const DatabaseFileBytes original(file);
+  if (!copy.open(QIODevice::ReadOnly) || !original.IsOpen() || copy.size() != original.Size()) return false;
   constexpr qint64 kChunk = 1 << 20;
-  while (!first.atEnd())
-    if (first.read(kChunk) != second.read(kChunk)) return false;
+  for (qint64 offset = 0; !copy.atEnd(); offset += kChunk)
+    if (copy.read(kChunk) != original.Read(offset, kChunk)) return false;
   return true;
 }
 

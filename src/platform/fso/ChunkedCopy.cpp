@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,7 +107,10 @@ bool CopyRangeUnsupported(int code) {
 // most kChunkBytes, made only when needed) after that.
 class ChunkSource {
  public:
-  ChunkSource(int in, int out, qint64 expected) : in_(in), out_(out), expected_(expected) {}
+  using Reader = std::function<qint64(char*, qint64, qint64)>;
+  // With a reader, the source's bytes come through it (in is not used).
+  ChunkSource(int in, const Reader& reader, int out, qint64 expected)
+      : in_(in), reader_(reader), out_(out), expected_(expected), useCopyRange_(!reader) {}
   // Bytes copied by one chunk; 0 at the end of the source.
   qint64 CopyNext() {
     for (;;) {
@@ -128,18 +132,22 @@ class ChunkSource {
       buffer_.reset(new char[size_]);
     }
     for (;;) {
-      const ssize_t n = ::read(in_, buffer_.get(), size_);
+      const qint64 n = reader_ ? reader_(buffer_.get(), qint64(size_), read_) : ::read(in_, buffer_.get(), size_);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) RaiseErrno();
       WriteAll(out_, buffer_.get(), static_cast<size_t>(n));
+      read_ += n;
       return n;
     }
   }
 
   static constexpr qint64 kSmallestBuffer = qint64{64} << 10;
-  int in_, out_;
+  int in_;
+  const Reader& reader_;
+  int out_;
   qint64 expected_;
-  bool useCopyRange_ = true;
+  bool useCopyRange_;
+  qint64 read_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t size_ = 0;
 };
@@ -184,7 +192,12 @@ struct FileSystem::CopySource {
   // Opened as spelt, else in the letters the disk has (Resolve); 53 when no
   // regular file is there. O_NONBLOCK: a pipe under the name is refused,
   // not waited on.
-  CopySource(const FileSystem& fs, const QString& path) {
+  CopySource(const FileSystem& fs, const QString& path, const CopyHooks& hooks) : reader(hooks.read) {
+    if (reader) {
+      // Read through the reader: the file is only looked at.
+      if (::stat(Encoded(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) Raise(err::FileNotFound);
+      return;
+    }
     fd = ::open(Encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
       const QString resolved = fs.Resolve(path);
@@ -204,7 +217,9 @@ struct FileSystem::CopySource {
       Raise(err::FileNotFound);
     }
   }
-  ~CopySource() { ::close(fd); }
+  ~CopySource() {
+    if (fd >= 0) ::close(fd);
+  }
   CopySource(const CopySource&) = delete;
   CopySource& operator=(const CopySource&) = delete;
 
@@ -218,6 +233,7 @@ struct FileSystem::CopySource {
 
   int fd = -1;
   struct stat info {};
+  const std::function<qint64(char*, qint64, qint64)>& reader;
 };
 
 bool FileSystem::IsPartialCopyName(const QString& fileName) {
@@ -232,7 +248,7 @@ void FileSystem::AfterChunk(const QString&, qint64) {}
 
 FileSystem::CopyOutcome FileSystem::CopyFileChunked(const QString& source, const QString& destination, bool overwrite,
                                                     const CopyHooks& hooks) {
-  const CopySource in(*this, source);
+  const CopySource in(*this, source, hooks);
   const QString folderAsNamed = GetParentFolderName(destination);
   if (hooks.group && !folderAsNamed.isEmpty()) {
     if (const FolderLock* held = hooks.group->HeldFolder(folderAsNamed))
@@ -290,7 +306,7 @@ qint64 FileSystem::CopyChunks(const CopySource& in, int out, const QString& targ
   const bool sizeKnown = in.sizeKnown();
   auto lastReport = Clock::now();
   if (hooks.progress) hooks.progress(0, total);
-  ChunkSource chunks(in.fd, out, sizeKnown ? total : 0);
+  ChunkSource chunks(in.fd, in.reader, out, sizeKnown ? total : 0);
   qint64 copied = 0;
   for (;;) {
     if (hooks.cancelled && hooks.cancelled()) return -1;

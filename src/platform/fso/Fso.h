@@ -90,6 +90,13 @@ struct CopyHooks {
   // When set, the whole copy waits in the group for its name (Complete then
   // means copied, not yet named).
   CopyGroup* group = nullptr;
+  // When set, the source's bytes are read through it and the source itself
+  // is only stat()ed, never opened: for a file another layer holds open
+  // with locks that a descriptor of the copy's own would drop when closed
+  // (a library read through SQLite's handle of it). Reads up to length
+  // bytes at offset into buffer: the bytes read, 0 at the end, -1 with
+  // errno set on a failure.
+  std::function<qint64(char* buffer, qint64 length, qint64 offset)> read;
 };
 
 class FileSystem {

@@ -130,6 +130,8 @@ TEST(Connection, ProbeClassifiesUnusableFiles) {
       EXPECT_FALSE(description.contains("corrupt", Qt::CaseInsensitive)) << description.toStdString();
     }
   }
+  // A file cut short is called so (SQLite alone says only "malformed").
+  EXPECT_TRUE(OpenFailure(home.file("truncated.mdb")).contains("the file is truncated"));
   EXPECT_TRUE(OpenFailure(good).isEmpty());
   // Nothing was created or changed by the failed opens.
   EXPECT_FALSE(QFile::exists(home.file("missing.mdb")));
