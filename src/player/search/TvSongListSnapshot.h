@@ -104,7 +104,7 @@ class TvSongListSnapshot {
   static bool TakeList(TvSnapshotReader& in, TvSongIndex& list);
   static bool ListHolds(const TvSongIndex& list);
   // Whether every folder lies on a file system that moves its times on
-  // every change (FolderStamp::KeptOnEveryChange).
+  // every change (FileSystemKind).
   static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();
