@@ -228,7 +228,9 @@ sqlite3_int64 Number(sqlite3* db, const char* sql) {
 // holds no row once the log is gone and no table left counts with it. SQLite
 // never drops that table itself (nor lets a DROP TABLE name it), so it is
 // named as an ordinary table in the schema, the schema read again, and
-// dropped as any table is, its pages freed. A name that is taken leaves it.
+// dropped as any table is, its pages freed. A name that is taken, or a step
+// SQLite refuses (a connection that keeps its schema from being written),
+// leaves it as it was: an empty table, where the log itself must go.
 bool DropSequenceTableLeftByLog(sqlite3* db) {
   const sqlite3_int64 left = Number(db,
       "SELECT (SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence') "
@@ -236,6 +238,7 @@ bool DropSequenceTableLeftByLog(sqlite3* db) {
       "   AND (SELECT count(*) FROM sqlite_master WHERE name = 'tunora_sequence_left') = 0");
   if (left != 1) return left == 0;
   if (Number(db, "SELECT count(*) FROM sqlite_sequence") != 0) return true;
+  if (sqlite3_exec(db, "SAVEPOINT sequence_table", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   const bool renamed =
       sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
       sqlite3_exec(db,
@@ -244,7 +247,10 @@ bool DropSequenceTableLeftByLog(sqlite3* db) {
                    nullptr, nullptr, nullptr) == SQLITE_OK;
   // Schema writing off again, and the schema read anew, however it went.
   const bool reread = sqlite3_exec(db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr) == SQLITE_OK;
-  return renamed && reread && sqlite3_exec(db, "DROP TABLE tunora_sequence_left", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool dropped =
+      renamed && reread && sqlite3_exec(db, "DROP TABLE tunora_sequence_left", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!dropped) sqlite3_exec(db, "ROLLBACK TO sequence_table", nullptr, nullptr, nullptr);
+  return sqlite3_exec(db, "RELEASE sequence_table", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace
