@@ -50,8 +50,9 @@ class PlayCountQueue {
   // other program committed: the library's state just before the count and
   // after its commit, one commit apart, read once the clock's grain of the
   // commit has passed with nothing else writing the file meanwhile (the
-  // writer waits for that before its next count). Counts that cannot be
-  // proven so are not told. One watch at a time; an empty one ends it.
+  // writer waits for that, unless another count is waiting or the writer is
+  // told to stop: that count is not told). Counts that cannot be proven so
+  // are not told. One watch at a time; an empty one ends it.
   using CommitWatch = std::function<void(const QString& library, const platform::db::LibraryFileState& before,
                                          const platform::db::LibraryFileState& after)>;
   static void WatchCommits(CommitWatch watch);

@@ -48,13 +48,13 @@ bool FileWrites::Seen(int ms) {
   return ready != 0;  // an event, or a watch that failed: either proves nothing quiet
 }
 
-bool FileWrites::QuietUntilSettled() {
+bool FileWrites::QuietUntilSettled(const std::function<bool()>& giveUp) {
   if (fd_ < 0) return false;
   // The clock the system stamps files with: no time stamped so far lies past it.
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   while (!FolderStamp::SettledTime(now.tv_sec))
-    if (Seen(kSliceMs)) return false;
+    if (Seen(kSliceMs) || (giveUp && giveUp())) return false;
   return !Seen(0);
 }
 

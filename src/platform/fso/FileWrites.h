@@ -8,6 +8,7 @@
 // Only the system's own local file systems report every write this way;
 // the caller trusts none other for times either (FileSystemKind).
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -24,8 +25,9 @@ class FileWrites {
   void Forget();
   // Waits until every time the file could have been stamped with so far
   // lies beyond the clock's grain (FolderStamp::SettledTime), or until a
-  // change is seen: true when that time came and nothing changed the file.
-  bool QuietUntilSettled();
+  // change is seen, or `giveUp` answers true (asked every quarter second):
+  // true when that time came and nothing changed the file.
+  bool QuietUntilSettled(const std::function<bool()>& giveUp = {});
 
  private:
   // Whether a change waits to be read, waiting at most `ms` for one.
