@@ -212,26 +212,78 @@ bool EnsureSearchIndexes(platform::db::Connection& connection) {
   return true;
 }
 
-QStringList RetiredChangeLogDropStatements() {
-  QStringList drops;
-  for (const char* trigger : kRetiredChangeLogTriggers)
-    drops << QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(trigger);
-  drops << QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(kRetiredChangeLogTable);
-  return drops;
+namespace {
+
+// The one-number answer of a statement without values, -1 when it fails.
+sqlite3_int64 Number(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_int64 number = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    number = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return number;
+}
+
+// SQLite's sequence table, when the log's AUTOINCREMENT is what made it: it
+// holds no row once the log is gone and no table left counts with it. SQLite
+// never drops that table itself (nor lets a DROP TABLE name it), so it is
+// named as an ordinary table in the schema, the schema read again, and
+// dropped as any table is, its pages freed. A name that is taken, or a step
+// SQLite refuses (a connection that keeps its schema from being written),
+// leaves it as it was: an empty table, where the log itself must go.
+bool DropSequenceTableLeftByLog(sqlite3* db) {
+  const sqlite3_int64 left = Number(db,
+      "SELECT (SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence') "
+      "   AND NOT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%') "
+      "   AND (SELECT count(*) FROM sqlite_master WHERE name = 'tunora_sequence_left') = 0");
+  if (left != 1) return left == 0;
+  if (Number(db, "SELECT count(*) FROM sqlite_sequence") != 0) return true;
+  if (sqlite3_exec(db, "SAVEPOINT sequence_table", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  const bool renamed =
+      sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db,
+                   "UPDATE sqlite_master SET name = 'tunora_sequence_left', tbl_name = 'tunora_sequence_left', "
+                   "sql = 'CREATE TABLE tunora_sequence_left(name,seq)' WHERE name = 'sqlite_sequence'",
+                   nullptr, nullptr, nullptr) == SQLITE_OK;
+  // Schema writing off again, and the schema read anew, however it went.
+  const bool reread = sqlite3_exec(db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool dropped =
+      renamed && reread && sqlite3_exec(db, "DROP TABLE tunora_sequence_left", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!dropped) sqlite3_exec(db, "ROLLBACK TO sequence_table", nullptr, nullptr, nullptr);
+  return sqlite3_exec(db, "RELEASE sequence_table", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+bool DropRetiredChangeLogWithin(sqlite3* db) {
+  const QByteArray logged = QByteArrayLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                            kRetiredChangeLogTable + '\'';
+  const sqlite3_int64 hadLog = Number(db, logged.constData());
+  if (hadLog < 0) return false;
+  for (const char* trigger : kRetiredChangeLogTriggers) {
+    const QByteArray drop = QByteArrayLiteral("DROP TRIGGER IF EXISTS ") + trigger;
+    if (sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  const QByteArray drop = QByteArrayLiteral("DROP TABLE IF EXISTS ") + kRetiredChangeLogTable;
+  return sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+         (hadLog == 0 || DropSequenceTableLeftByLog(db));
 }
 
 bool DropRetiredChangeLog(platform::db::Connection& connection) {
   if (!HoldsRetiredChangeLog(connection)) return true;
   if (IsReadOnly(connection)) return false;
   try {
-    platform::db::Transaction transaction(connection);
-    for (const QString& drop : RetiredChangeLogDropStatements()) connection.Execute(drop);
-    transaction.Commit();
+    // Never waiting for another program: a busy library drops it at a later opening.
+    return connection.UnlessLocked([&] {
+      platform::db::Transaction transaction(connection);
+      if (!DropRetiredChangeLogWithin(connection.Handle()))
+        platform::Raise(platform::err::DbFail, QString::fromUtf8(sqlite3_errmsg(connection.Handle())));
+      transaction.Commit();
+    });
   } catch (const platform::BasicError&) {
-    // Busy with another program, or full: the next opening drops them.
+    // Full, or refused: the next opening tries again.
     return false;
   }
-  return true;
 }
 
 void CreateTitleIndex(platform::db::Connection& connection) {

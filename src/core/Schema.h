@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace platform::db {
 class Connection;
 }
@@ -47,12 +49,15 @@ bool EnsureSearchIndexes(platform::db::Connection& connection);
 void CreateTitleIndex(platform::db::Connection& connection);
 void DropTitleIndex(platform::db::Connection& connection);
 // Earlier releases kept a log of the song list's changes in the library
-// (the table song_change and its triggers song_change_*). These statements
-// drop whatever of it a library holds; DropRetiredChangeLog runs them in one
-// transaction where there is something to drop, changing nothing else. A
-// read-only library is left as it is, and a busy one is tried again at its
-// next opening: false in both cases.
-QStringList RetiredChangeLogDropStatements();
+// (the table song_change and its triggers song_change_*, and SQLite's
+// sequence table its AUTOINCREMENT made). DropRetiredChangeLogWithin drops
+// whatever of it a library holds, within the caller's write transaction on
+// `db`, and changes nothing else; false when a step fails (the caller rolls
+// back). DropRetiredChangeLog does so in a transaction of its own where
+// there is something to drop, without waiting for another program's lock:
+// a read-only library is left as it is, and a busy one is tried again at
+// its next opening (false in both cases).
+bool DropRetiredChangeLogWithin(sqlite3* db);
 bool DropRetiredChangeLog(platform::db::Connection& connection);
 // Creates, when missing, what the manager's song list of one album walks
 // (song_album_rows: an album's songs in code order, with what the list

@@ -30,8 +30,10 @@ bool ConnectOnce(const QString& dataSource, WhenInUse whenInUse) {
   core::Guard(object, procedure, [&] {
     try {
       core::Conn().Open(dataSource);
-      // A file our programs used before stays checkable by stock SQLite tools.
+      // A file our programs used before stays checkable by stock SQLite tools,
+      // and holds nothing of what earlier releases logged.
       core::schema::DropIndexesNeedingOurFunctions(core::Conn());
+      core::schema::DropRetiredChangeLog(core::Conn());
     } catch (const platform::BasicError& e) {
       if (whenInUse == WhenInUse::Log || core::Conn().IsOpen() || !core::IsInUse(e)) throw;
       mConfig::LogQuietly(object, procedure, e.text());

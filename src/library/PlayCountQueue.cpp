@@ -16,6 +16,8 @@
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LibraryFileState.h"
+#include "platform/fso/FileWrites.h"
 
 namespace library {
 namespace {
@@ -54,16 +56,24 @@ std::function<void()>& AfterCommit() {
 }
 
 // The count in a transaction of its own, the library's state taken under
-// its lock before the count and again just after the commit; the watch is
-// told when the count changed one row and nothing but it came between. A
-// count that changed no row commits nothing: a commit of another program
-// seen after it is that program's, never taken for the count.
-void WriteCountCommitted(platform::db::Connection& db, const QString& songId) {
+// its lock before the count and again after the commit; the watch is told
+// when the count changed one row and nothing but it came between. The state
+// the count left proves nothing while its times lie within the clock's
+// grain (a copy put in place then keeps them): the file is watched from
+// before the count until that grain has passed, the state read only then,
+// and the count told only when nothing else wrote the file meanwhile. The
+// writer's next count, or its end, does not wait for that: the count is not
+// told then. A count that changed no row commits nothing: a commit of
+// another program seen after it is that program's, never taken for the count.
+void WriteCountCommitted(platform::db::Connection& db, const QString& songId,
+                         const std::function<bool()>& writerHasMore) {
   using platform::db::LibraryFileState;
+  platform::FileWrites writes(db.FilePath());
   db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
   const std::optional<LibraryFileState> before = LibraryFileState::WithinTransaction(db);
   const bool counted = WriteCount(db, songId);
   db.Execute(QStringLiteral("COMMIT"));
+  writes.Forget();
   PlayCountQueue::CommitWatch watch;
   std::function<void()> afterCommit;
   {
@@ -72,7 +82,7 @@ void WriteCountCommitted(platform::db::Connection& db, const QString& songId) {
     afterCommit = AfterCommit();
   }
   if (afterCommit) afterCommit();
-  if (!counted || !watch || !before) return;
+  if (!counted || !watch || !before || !writes.QuietUntilSettled(writerHasMore)) return;
   const std::optional<LibraryFileState> after = LibraryFileState::Of(db);
   if (after && LibraryFileState::OneCommitApart(*before, *after)) watch(db.FilePath(), *before, *after);
 }
@@ -164,7 +174,10 @@ class Writer {
       return Outcome::NotOpened;
     }
     try {
-      WriteCountCommitted(db, count.songId);
+      WriteCountCommitted(db, count.songId, [this] {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stop_ || kept_.size() > 1;  // the count written is still the first kept
+      });
       return Outcome::Written;
     } catch (const platform::BasicError& failure) {
       const bool locked = db.LastFailureWasLock();

@@ -48,7 +48,10 @@ class PlayCountQueue {
 
   // Told, on the writer's thread, of every count it committed while no
   // other program committed: the library's state just before the count and
-  // just after its commit, one commit apart. Counts that cannot be proven so
+  // after its commit, one commit apart, read once the clock's grain of the
+  // commit has passed with nothing else writing the file meanwhile (the
+  // writer waits for that, unless another count is waiting or the writer is
+  // told to stop: that count is not told). Counts that cannot be proven so
   // are not told. One watch at a time; an empty one ends it.
   using CommitWatch = std::function<void(const QString& library, const platform::db::LibraryFileState& before,
                                          const platform::db::LibraryFileState& after)>;

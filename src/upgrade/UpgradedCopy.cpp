@@ -117,7 +117,7 @@ bool UpgradedCopy::AddMarkColumns() {
             copy.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) &&
             copy.Exec(QStringLiteral("PRAGMA synchronous=OFF")) && copy.Exec(SorterThreadsPragma()) &&
             copy.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-  for (const QString& statement : core::schema::RetiredChangeLogDropStatements()) ok = ok && copy.Exec(statement);
+  ok = ok && core::schema::DropRetiredChangeLogWithin(copy.handle());
   for (const QString& statement : core::schema::AddMarkColumnsStatements()) ok = ok && copy.Exec(statement);
   for (const QString& statement : core::schema::TitleKeyColumnStatements(ok && HasKeyColumn(copy.handle())))
     ok = ok && copy.Exec(statement);

@@ -196,11 +196,13 @@ TEST_F(UpgradeRunTest, NewTargetInThaiFolderFromWriteProtectedSource) {
 }
 
 // An older library holding a log of changes as earlier releases kept it
-// (here one whose trigger refuses every update): the upgraded one holds
-// none of it, and its songs are written to as any.
+// (here one whose trigger refuses every update, counting with AUTOINCREMENT):
+// the upgraded one holds none of it, not even SQLite's sequence table, and
+// its songs are written to as any.
 TEST_F(UpgradeRunTest, AChangeLogInTheSourceIsNotCarriedOver) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
-  ASSERT_EQ(StockShell(source, "CREATE TABLE song_change (x); INSERT INTO song_change VALUES (1);"
+  ASSERT_EQ(StockShell(source, "CREATE TABLE song_change (seq INTEGER PRIMARY KEY AUTOINCREMENT, x);"
+                               "INSERT INTO song_change (x) VALUES (1);"
                                "CREATE TRIGGER song_change_song_update AFTER UPDATE ON song "
                                "BEGIN SELECT RAISE(ABORT, 'left over'); END;"),
             "");
@@ -211,9 +213,11 @@ TEST_F(UpgradeRunTest, AChangeLogInTheSourceIsNotCarriedOver) {
   ASSERT_EQ(Run(source, target), UpgradeRun::Outcome::Done);
   modODBC::Conn().Close();
   EXPECT_EQ(StockShell(target, "UPDATE song SET name = 'x' WHERE id = '10001';"
-                               "SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%';"
-                               "SELECT name FROM song WHERE id = '10001';"),
-            "0\nx");
+                               "SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'"
+                               " OR name = 'sqlite_sequence';"
+                               "SELECT name FROM song WHERE id = '10001';"
+                               "PRAGMA integrity_check;"),
+            "0\nx\nok");
 }
 
 // The copy is written unsynced; its bytes must reach the disk before it

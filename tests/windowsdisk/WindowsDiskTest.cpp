@@ -30,6 +30,7 @@
 
 #include "FolderCatcher.h"
 #include "ImportFixture.h"
+#include "support/SameCounterCopy.h"
 #include "LibraryFixture.h"
 #include "core/Conn.h"
 #include "core/modODBC.h"
@@ -583,8 +584,44 @@ TEST_P(WindowsDisk, TheSongListKeptFromTheStartBeforeSeesTheAlbumFolderChange) {
   ASSERT_TRUE(QFile::remove(album + "/90001.dat"));
   EXPECT_FALSE(kept());
   EXPECT_EQ(listed(), QStringList{"90002"});
-  platform::FolderStamp::SetClockAheadForTests(0);
+
+  // The album on this computer's own disk, the library still on the stick:
+  // the library file's own times are no better witnesses (exFAT's change
+  // time is its modification time, which any copy sets back), so a copy of
+  // the same size and change counter, its time set back, shows at once.
+  QTemporaryDir computer;
+  ASSERT_TRUE(computer.isValid());
+  ASSERT_FALSE(computer.path().startsWith(home->path()));
+  const QString local = computer.path() + "/0009";
+  ASSERT_TRUE(QDir().mkpath(local));
+  ASSERT_TRUE(QFile(local + "/90002.dat").open(QIODevice::WriteOnly));
+  core::Conn().Execute("UPDATE album SET pathFile = ?1 WHERE id = '0009'", {local});
+  // Every other album on the stick goes: none is kept from there.
+  core::Conn().Execute("DELETE FROM song WHERE idAlbum <> '0009'");
+  core::Conn().Execute("DELETE FROM album WHERE id <> '0009'");
+  const auto artist = [&] {
+    platform::db::Connection db;
+    db.OpenFile(Library());
+    player::TvSongIndex list;
+    list.Read(db);
+    for (int i = 0; i < list.size(); ++i)
+      if (list.song(i).id == "90002") return list.song(i).artist;
+    return QString("(not listed)");
+  };
+  core::Conn().Execute("UPDATE song SET namesong = 'artist_a' WHERE id = '90002'");
   core::Conn().Close();
+  EXPECT_EQ(artist().toStdString(), "artist_a");
+  EXPECT_FALSE(kept());
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(Library()).constData(), &before), 0);
+  ASSERT_EQ(PutSameCounterCopyOver(Library(), "UPDATE song SET namesong = 'artist_b' WHERE id = '90002';",
+                                   computer.path() + "/copy.mdb")
+                .toStdString(),
+            "");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Library()).constData(), times, 0), 0);
+  EXPECT_EQ(artist().toStdString(), "artist_b");
+  platform::FolderStamp::SetClockAheadForTests(0);
   ExpectLibraryWholeAndAlone();
 }
 

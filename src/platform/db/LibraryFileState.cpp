@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/db/Connection.h"
+#include "platform/fso/FileSystemKind.h"
 #include "platform/fso/FolderStamp.h"
 
 namespace platform::db {
@@ -41,6 +42,12 @@ std::optional<LibraryFileState> ReadUnderLock(sqlite3* handle, const QString& pa
   s.changedNanoseconds = info.st_ctim.tv_nsec;
   s.changeCounter = BigEndian32(header + 24);
   s.pages = BigEndian32(header + 28);
+  // Proof only where a later change moves the times: on a file system that
+  // moves them with every change, and past the clock's grain of this read
+  // (a write within it may leave them as they are).
+  if (!FileSystemKind::MovesTimesOnEveryChangeAt(QFile::encodeName(path).constData()) ||
+      !FolderStamp::SettledTime(s.modifiedSeconds) || !FolderStamp::SettledTime(s.changedSeconds))
+    return std::nullopt;
   return s;
 }
 
@@ -67,10 +74,6 @@ std::optional<LibraryFileState> LibraryFileState::WithinTransaction(Connection& 
   if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
     return std::nullopt;
   return ReadUnderLock(handle, path);
-}
-
-bool LibraryFileState::Settled() const {
-  return FolderStamp::SettledTime(modifiedSeconds) && FolderStamp::SettledTime(changedSeconds);
 }
 
 bool LibraryFileState::OneCommitApart(const LibraryFileState& before, const LibraryFileState& after) {

@@ -19,18 +19,17 @@ struct LibraryFileState {
   std::uint32_t changeCounter = 0, pages = 0;
   bool operator==(const LibraryFileState&) const = default;
 
-  // Whether both times lie beyond the system clock's grain of now
-  // (FolderStamp::SettledTime): a write within that grain may leave them
-  // as they are, and a program in SQLite's exclusive locking mode moves the
-  // counter once for many commits, so a state that recent proves nothing.
-  bool Settled() const;
-
   // The state of the library `db` has open, read under a short read
   // transaction of its own, so that no commit lands while it is read. Only
   // outside a transaction of the caller's. None for a library in
   // write-ahead-log mode (its commits lie beside the file and its counter
-  // does not move with them), a database in memory, or a file that cannot
-  // be read.
+  // does not move with them), a database in memory, a file that cannot be
+  // read, and wherever the state proves nothing: a file on a file system
+  // that does not move its times with every change (FileSystemKind), or
+  // whose times lie within the system clock's grain of this read
+  // (FolderStamp::SettledTime: a write within that grain may leave them as
+  // they are, and a program in SQLite's exclusive locking mode moves the
+  // counter once for many commits).
   static std::optional<LibraryFileState> Of(Connection& db);
   // The same within the caller's own transaction, which holds SQLite's lock
   // (BEGIN IMMEDIATE: no other program commits until it ends).

@@ -247,8 +247,12 @@ bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& s
     const ssize_t got = ::getdents64(dir, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     // As readdir: an error ends the listing with what was read. It is no end
-    // of the folder, though (a failing stick's EIO): said once, in the log.
-    if (got < 0) ReportListingCutShort(path, errno);
+    // of the folder, though (a failing stick's EIO): said once, in the log,
+    // and the listing has no stamp (nothing may keep what it answered).
+    if (got < 0) {
+      ReportListingCutShort(path, errno);
+      if (stamp) stamp->reset();
+    }
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + at);

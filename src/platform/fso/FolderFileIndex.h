@@ -79,8 +79,9 @@ class FolderFileIndex {
   // The folder's stamp as it was just before its entries were read, for a
   // caller that keeps what the listing answered until the folder changes.
   // Given only when the listing alone answers for the folder's files: read
-  // in time, with no link or entry of unknown type in it, and its times
-  // settled when it was listed (FolderStamp::Settled).
+  // in time and whole (no read error cut it short), with no link or entry
+  // of unknown type in it, and its times settled when it was listed
+  // (FolderStamp::Settled).
   static std::optional<FolderStamp> StampOf(const Folder* folder);
   // Where the folder was listed: as spelt or as found in other letters;
   // empty when it was not.

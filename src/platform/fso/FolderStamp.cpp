@@ -4,7 +4,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 
 namespace platform {
 
@@ -48,28 +47,6 @@ bool FolderStamp::SettledTime(std::int64_t seconds) {
 }
 
 bool FolderStamp::Settled() const { return SettledTime(modifiedSeconds) && SettledTime(changedSeconds); }
-
-bool FolderStamp::KeptOnEveryChange(const char* path) {
-  struct statfs info;
-  if (::statfs(path, &info) != 0) return false;
-  return KeptOnEveryChange(static_cast<unsigned long>(info.f_type));
-}
-
-bool FolderStamp::KeptOnEveryChange(unsigned long fileSystemType) {
-  // The magic numbers of <linux/magic.h> and the file systems' own headers.
-  switch (fileSystemType) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0x01021994:  // tmpfs
-    case 0x794C7630:  // overlayfs
-      return true;
-    default:
-      return false;
-  }
-}
 
 void FolderStamp::SetClockAheadForTests(std::int64_t seconds) { clockAhead.store(seconds, std::memory_order_relaxed); }
 

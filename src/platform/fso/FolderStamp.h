@@ -32,15 +32,6 @@ struct FolderStamp {
   // Whether a time the system stamped (seconds) lies more than kGrainSeconds
   // before its clock now: Settled for any file's times.
   static bool SettledTime(std::int64_t seconds);
-  // Whether the file system holding `path` moves a folder's times on every
-  // entry added, removed or renamed in it and answers a look with them at
-  // once: the system's own local file systems. A FUSE driver may not (the
-  // FAT one here keeps them when a file goes), a network share may answer
-  // with times it cached, and sticks in FAT, exFAT or NTFS are written by
-  // other computers, whose clocks and drivers nobody here can vouch for.
-  static bool KeptOnEveryChange(const char* path);
-  // The same for a file system of that type (statfs's f_type).
-  static bool KeptOnEveryChange(unsigned long fileSystemType);
   // For tests: Settled's clock runs this many seconds ahead of the system's.
   static void SetClockAheadForTests(std::int64_t seconds);
 };

@@ -134,12 +134,6 @@ QString MountTable::TypeOf(const QString& path) {
   return type;
 }
 
-bool MountTable::OnLocalDisk(const QString& path) {
-  static const QStringList local = {"ext2", "ext3",  "ext4", "xfs",     "btrfs",   "f2fs", "zfs",
-                                    "tmpfs", "overlay", "vfat", "msdos", "exfat", "ntfs3", "iso9660", "udf"};
-  return local.contains(TypeOf(path));
-}
-
 void MountTable::Inject(std::optional<QStringList> mountPoints) {
   QMutexLocker locker(&InjectedLock());
   Injected() = std::move(mountPoints);

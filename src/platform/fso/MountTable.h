@@ -26,11 +26,9 @@ class MountTable {
 
   // The type of the file system the absolute path lies on ("ext4",
   // "fuse.sshfs", "nfs4"…), from the system's mountinfo alone: nothing is
-  // asked of that file system. "" when unknown.
+  // asked of that file system. "" when unknown. Which kinds are trusted to
+  // keep times is FileSystemKind's to say.
   static QString TypeOf(const QString& path);
-  // Whether that file system is a disk of this computer or its memory,
-  // rather than a share, a FUSE driver or an unknown one.
-  static bool OnLocalDisk(const QString& path);
 };
 
 // True when the folder is a drive root: "/", a mount point, or Windows text

@@ -19,6 +19,7 @@
 
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
+#include "platform/fso/FileSystemKind.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/ParentFolder.h"
 #include "platform/fso/PathCase.h"
@@ -33,7 +34,7 @@ namespace player {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'S', 'L', 'I', 'S', 'T', '1'};
-constexpr std::uint32_t kFormat = 5;
+constexpr std::uint32_t kFormat = 6;
 constexpr char kPrefix[] = "songlist-";
 // What a snapshot begins with: the library it is of, as it was.
 struct Heading {
@@ -246,7 +247,7 @@ bool TvSongListSnapshot::OnFileSystemsThatKeepTimes(const ListedFolders& folders
     // A lookup is made again, whatever the times.
     if (IsCaseLookup(folder.path)) continue;
     const auto [at, added] = devices.try_emplace(folder.stamp.device, false);
-    if (added) at->second = platform::FolderStamp::KeptOnEveryChange(folder.path.constData());
+    if (added) at->second = platform::FileSystemKind::MovesTimesOnEveryChangeAt(folder.path.constData());
     if (!at->second) return false;
   }
   return true;
@@ -328,8 +329,7 @@ bool TvSongListSnapshot::Load(TvSongIndex& into) {
 }
 
 void TvSongListSnapshot::Save(const std::optional<ListedFolders>& folders, const TvSongIndex& list) {
-  // A state within the clock's grain of now may not move with the next write.
-  if (!folders || !state_ || !state_->Settled() || !OnFileSystemsThatKeepTimes(*folders)) return;
+  if (!folders || !state_ || !OnFileSystemsThatKeepTimes(*folders)) return;
   // Nothing committed since the read began.
   if (platform::db::LibraryFileState::Of(db_) != state_) return;
   try {

@@ -5,7 +5,8 @@
 //   - the library file's state: SQLite's change counter, which every commit
 //     of any program moves, read under SQLite's own read lock, with the
 //     file's device, inode, size, modification and change times; a state
-//     whose times lie within the clock's grain of the read is not kept;
+//     whose times lie within the clock's grain of its read, or a file on a
+//     file system whose times do not move with every change, is not kept;
 //   - the stamp (FolderStamp) of every album folder whose listing told which
 //     songs' files exist.
 // A start takes the list from there only when the file is exactly as it was
@@ -15,10 +16,11 @@
 // program, a folder changed, a library kept in write-ahead-log mode, a
 // snapshot unreadable or cut short, a folder that does not answer in time)
 // reads the library in full; a full read saves the list anew when nothing
-// moved while it ran, its folders had settled and lie on the system's own
-// file systems, which move their times on every change (not FUSE drivers,
-// network shares or sticks other computers write). The snapshot is only
-// ever a copy: losing it costs one full read.
+// moved while it ran, its folders had settled, were listed whole and lie on
+// the system's own file systems, which move their times on every change
+// (FileSystemKind: not overlays, FUSE drivers, network shares or sticks
+// other computers write). The snapshot is only ever a copy: losing it costs
+// one full read.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -104,7 +106,7 @@ class TvSongListSnapshot {
   static bool TakeList(TvSnapshotReader& in, TvSongIndex& list);
   static bool ListHolds(const TvSongIndex& list);
   // Whether every folder lies on a file system that moves its times on
-  // every change (FolderStamp::KeptOnEveryChange).
+  // every change (FileSystemKind).
   static bool OnFileSystemsThatKeepTimes(const ListedFolders& folders);
   // Removes what a start killed while it wrote a snapshot left.
   static void RemoveLeftovers();

@@ -165,6 +165,62 @@ TEST_F(Connect, StartWhileAnotherProgramHoldsTheLibrarySaysSoAndRetries) {
   });
 }
 
+// A library an earlier release used holds that release's change log (a
+// table counting with AUTOINCREMENT, which makes SQLite's sequence table, and
+// its triggers): whichever program opens it first drops all of it, without
+// waiting on another program that holds the library (the next opening then
+// drops it), and leaves the file whole for the stock shell.
+TEST_F(Connect, EachProgramsOpeningDropsTheChangeLogOfEarlierReleasesWithoutWaiting) {
+  AsEachProgram({core::Flavour::Player, core::Flavour::Manager}, [&](core::Flavour) {
+    const QString file = MakeSongDatabase("karaoke.mdb", 3);
+    WriteDatabasePath(file);
+    {
+      platform::db::Connection earlier;
+      earlier.OpenFile(file);
+      earlier.Execute("CREATE TABLE song_change (seq INTEGER PRIMARY KEY AUTOINCREMENT, song INTEGER, album TEXT)");
+      earlier.Execute("CREATE TRIGGER song_change_song_update AFTER UPDATE ON song "
+                      "BEGIN INSERT INTO song_change (song) VALUES (NEW.rowid); END");
+      earlier.Execute("UPDATE song SET vote = 1 WHERE id = '10001'");
+    }
+    const auto left = [&] {
+      platform::db::Connection look;
+      look.OpenFile(file);
+      return look.Scalar("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                         "WHERE name LIKE 'song_change%' OR name = 'sqlite_sequence' ORDER BY name)").toString();
+    };
+    ASSERT_EQ(left().toStdString(), "song_change song_change_song_update sqlite_sequence");
+    int asked = 0;
+    core::SetConnLockAnswer([&](int, bool) {
+      ++asked;
+      return platform::db::LockAnswer::GiveUp;
+    });
+    {
+      tunora::test::WriteLockHolder browser;
+      ASSERT_TRUE(browser.StartHolding(file)) << browser.Output().toStdString();
+      ASSERT_TRUE(modODBC::Set_ODBC());
+      EXPECT_TRUE(modMain::ConnectData());
+      EXPECT_EQ(asked, 0) << "the opening waited for the other program's lock";
+      EXPECT_EQ(SongCount(), 3);
+      core::Conn().Close();
+      browser.Release();
+      ASSERT_TRUE(browser.Committed(30000)) << browser.Output().toStdString();
+    }
+    EXPECT_EQ(left().toStdString(), "song_change song_change_song_update sqlite_sequence");
+    EXPECT_TRUE(modMain::ConnectData());
+    core::SetConnLockAnswer({});
+    EXPECT_EQ(left().toStdString(), "");
+    core::Conn().Close();
+    tunora::test::OtherProgram shell(file, "");
+    shell.StartCommit("UPDATE song SET vote = 2 WHERE id = '10001';");
+    for (const auto& outcome : shell.Finish()) EXPECT_TRUE(outcome.committed) << outcome.said.toStdString();
+    platform::db::Connection check;
+    check.OpenFile(file);
+    EXPECT_EQ(check.Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(check.Scalar("SELECT vote FROM song WHERE id = '10001'").toInt(), 2);
+    EXPECT_EQ(LogText(), "");
+  });
+}
+
 TEST_F(Connect, ChkFoderCreatesOnlyWhatIsMissing) {
   AsEachProgram({core::Flavour::Player, core::Flavour::Manager}, [&](core::Flavour) {
     QDir(home->path()).mkdir("song");

@@ -65,53 +65,63 @@ TEST_F(Schema, CreatesBothFormatsAndTellsThemApart) {
 }
 
 // Earlier releases kept a log of the song list's changes in the library:
-// a table and six triggers. The first opening that brings the search
-// indexes up to date drops them, and changes nothing else: every other
-// object as it was (the title-key trigger among them), every row as it was,
-// and the library still written to as before.
+// a table counting with AUTOINCREMENT (which makes SQLite's sequence table)
+// and six triggers. The first opening that brings the search indexes up to
+// date drops them, and changes nothing else: every other object as it was
+// (the title-key trigger among them, and the sequence table where a table
+// of the library's owner counts with it too), every row as it was, the file
+// whole, and the library still written to as before.
 TEST_F(Schema, TheChangeLogOfEarlierReleasesIsDroppedAndNothingElse) {
-  const QString file = home->file("logged.mdb");
-  ASSERT_TRUE(core::schema::CreateDatabase(file, Format::Current));
-  Connection c;
-  c.OpenFile(file);
-  c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A1', 'อัลบั้ม', '/x')");
-  c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, nameSortKey) "
-            "VALUES ('1', 'A1', 'รัก', 'ก', 'a.dat', 3, 'key')");
-  c.Execute("CREATE TABLE song_change (seq INTEGER PRIMARY KEY AUTOINCREMENT, song INTEGER, album TEXT)");
-  for (const char* event : {"song_insert AFTER INSERT ON song", "song_delete AFTER DELETE ON song",
-                            "song_update AFTER UPDATE ON song", "album_insert AFTER INSERT ON album",
-                            "album_delete AFTER DELETE ON album", "album_update AFTER UPDATE ON album"})
-    c.Execute(QString("CREATE TRIGGER song_change_%1 BEGIN INSERT INTO song_change (song) VALUES (1); END").arg(event));
-  c.Execute("UPDATE song SET namesong = 'ข' WHERE id = '1'");
-  ASSERT_EQ(c.Scalar("SELECT count(*) FROM song_change").toInt(), 1);
-  const auto schemaBesideLog = [&] {
-    QStringList objects;
-    for (auto rs = c.Query("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'song_change%' ORDER BY name");
-         !rs.AtEnd(); rs.MoveNext())
-      objects << rs.Value(0).toString() + " " + rs.Value(1).toString() + " " + rs.Value(2).toString();
-    return objects.join('\n').toStdString();
-  };
-  const auto rows = [&] {
-    QStringList all;
-    for (const char* table : {"album", "song"})
-      for (auto rs = c.Query(QString("SELECT * FROM %1 ORDER BY rowid").arg(table)); !rs.AtEnd(); rs.MoveNext())
-        for (int k = 0; k < rs.ColumnCount(); ++k) all << rs.Value(k).toString();
-    return all.join('|').toStdString();
-  };
-  const std::string schemaBefore = schemaBesideLog(), rowsBefore = rows();
+  for (const bool ownCounter : {false, true}) {
+    SCOPED_TRACE(ownCounter ? "beside a table of the owner's counting with AUTOINCREMENT" : "the log alone counting");
+    const QString file = home->file(ownCounter ? "counted.mdb" : "logged.mdb");
+    ASSERT_TRUE(core::schema::CreateDatabase(file, Format::Current));
+    Connection c;
+    c.OpenFile(file);
+    c.Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('A1', 'อัลบั้ม', '/x')");
+    c.Execute("INSERT INTO song (id, idAlbum, name, namesong, pathFileTo, vote, nameSortKey) "
+              "VALUES ('1', 'A1', 'รัก', 'ก', 'a.dat', 3, 'key')");
+    if (ownCounter) {
+      c.Execute("CREATE TABLE owners_notes (n INTEGER PRIMARY KEY AUTOINCREMENT, note TEXT)");
+      c.Execute("INSERT INTO owners_notes (note) VALUES ('x')");
+    }
+    const auto schema = [&] {
+      QStringList objects;
+      for (auto rs = c.Query("SELECT type, name, sql FROM sqlite_master ORDER BY name"); !rs.AtEnd(); rs.MoveNext())
+        objects << rs.Value(0).toString() + " " + rs.Value(1).toString() + " " + rs.Value(2).toString();
+      return objects.join('\n').toStdString();
+    };
+    const auto rows = [&] {
+      QStringList all;
+      for (const char* table : {"album", "song", "sqlite_sequence"}) {
+        if (c.Scalar("SELECT count(*) FROM sqlite_master WHERE name = ?1", {QString(table)}).toInt() == 0) continue;
+        for (auto rs = c.Query(QString("SELECT * FROM %1 ORDER BY rowid").arg(table)); !rs.AtEnd(); rs.MoveNext())
+          for (int k = 0; k < rs.ColumnCount(); ++k) all << rs.Value(k).toString();
+      }
+      return all.join('|').toStdString();
+    };
+    const std::string schemaBefore = schema(), rowsBefore = rows();
+    c.Execute("CREATE TABLE song_change (seq INTEGER PRIMARY KEY AUTOINCREMENT, song INTEGER, album TEXT)");
+    for (const char* event : {"song_insert AFTER INSERT ON song", "song_delete AFTER DELETE ON song",
+                              "song_update AFTER UPDATE ON song", "album_insert AFTER INSERT ON album",
+                              "album_delete AFTER DELETE ON album", "album_update AFTER UPDATE ON album"})
+      c.Execute(QString("CREATE TRIGGER song_change_%1 BEGIN INSERT INTO song_change (song) VALUES (1); END").arg(event));
+    c.Execute("UPDATE song SET namesong = 'ข' WHERE id = '1'");
+    ASSERT_EQ(c.Scalar("SELECT count(*) FROM song_change").toInt(), 1);
+    c.Execute("UPDATE song SET namesong = 'ก' WHERE id = '1'");
 
-  EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
-  EXPECT_EQ(c.Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'song_change%'").toInt(), 0);
-  EXPECT_EQ(schemaBesideLog(), schemaBefore);
-  EXPECT_EQ(rows(), rowsBefore);
-  EXPECT_EQ(Names(c, "trigger"), QStringList({"song_name_sort_key_stale"}));
-  // Written to as before, the title key still kept by its trigger.
-  c.Execute("UPDATE song SET name = 'ใจ' WHERE id = '1'");
-  EXPECT_TRUE(c.Scalar("SELECT nameSortKey IS NULL FROM song WHERE id = '1'").toBool());
-  // Nothing left to drop: the next opening writes nothing.
-  const auto changesBefore = sqlite3_total_changes(c.Handle());
-  EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
-  EXPECT_EQ(sqlite3_total_changes(c.Handle()), changesBefore);
+    EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
+    EXPECT_EQ(schema(), schemaBefore);
+    EXPECT_EQ(rows(), rowsBefore);
+    EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
+    // Written to as before, the title key still kept by its trigger.
+    c.Execute("UPDATE song SET name = 'ใจ' WHERE id = '1'");
+    EXPECT_TRUE(c.Scalar("SELECT nameSortKey IS NULL FROM song WHERE id = '1'").toBool());
+    // Nothing left to drop: the next opening writes nothing.
+    const auto changesBefore = sqlite3_total_changes(c.Handle());
+    EXPECT_TRUE(core::schema::EnsureSearchIndexes(c));
+    EXPECT_EQ(sqlite3_total_changes(c.Handle()), changesBefore);
+  }
 }
 
 TEST_F(Schema, OldFormatBecomesCurrentWithTheMarkColumns) {

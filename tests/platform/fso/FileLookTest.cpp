@@ -61,9 +61,8 @@ TEST_F(StalledShare, AFileWhoseLookNeverAnswersIsGivenUpAfterItsLimit) {
 TEST_F(StalledShare, IsNoLocalDiskUnlikeTheTempFolder) {
   EXPECT_TRUE(platform::MountTable::TypeOf(mount + "/stuck.mp3").startsWith("fuse")) <<
       platform::MountTable::TypeOf(mount + "/stuck.mp3").toStdString();
-  EXPECT_FALSE(platform::MountTable::OnLocalDisk(mount + "/stuck.mp3"));
-  EXPECT_TRUE(platform::MountTable::OnLocalDisk(source + "/stuck.mp3"))
-      << platform::MountTable::TypeOf(source).toStdString();
+  const QString local = platform::MountTable::TypeOf(source + "/stuck.mp3");
+  EXPECT_FALSE(local.isEmpty() || local.startsWith("fuse")) << local.toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "platform/fso/FolderStamp.h"
 #include "platform/fso/FolderLooksUnderWay.h"
 #include "platform/fso/Fso.h"
 #include "FuseFolder.h"
@@ -313,16 +314,19 @@ TEST(FolderFileIndexTest, FolderThereAsSpeltAmongThousandsOfSiblingsAndSeveralPa
 
 // A folder whose listing fails part way (EIO from a failing stick, made by
 // a FUSE folder): the names read before the failure answer, and the failure
-// is logged once for the folder, however often it is asked about.
+// is logged once for the folder, however often it is asked about. Such a
+// listing gives no stamp (nothing may keep what it answered, as it may of a
+// whole listing beside it, its times settled).
 TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLoggedOnce) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString source = dir.path() + "/source", mount = dir.path() + "/stick";
-  ASSERT_TRUE(QDir().mkpath(source + "/album") && QDir().mkpath(mount));
-  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
-    QFile file(source + "/album/" + name);
+  ASSERT_TRUE(QDir().mkpath(source + "/album") && QDir().mkpath(source + "/whole") && QDir().mkpath(mount));
+  for (const char* name : {"album/a.mp3", "album/b.mp3", "album/c.mp3", "whole/d.mp3"}) {
+    QFile file(source + "/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
+  platform::FolderStamp::SetClockAheadForTests(60);
   FuseFolder fs(source, mount, {"--fail-list", "album"});
   ASSERT_TRUE(fs.Await("ready")) << "the FUSE folder could not be mounted";
 
@@ -342,7 +346,11 @@ TEST(FolderFileIndexTest, AListingCutShortByAnIoErrorKeepsWhatWasReadAndIsLogged
     ASSERT_EQ(logged.size(), 1) << logged.join("\n").toStdString();
     EXPECT_TRUE(logged.front().contains(folder)) << logged.front().toStdString();
     EXPECT_TRUE(logged.front().contains("part way")) << logged.front().toStdString();
+    EXPECT_FALSE(platform::FolderFileIndex::StampOf(index.Find(folder)).has_value());
+    EXPECT_TRUE(index.FileExists(mount + "/whole", "d.mp3"));
+    EXPECT_TRUE(platform::FolderFileIndex::StampOf(index.Find(mount + "/whole")).has_value());
   }
+  platform::FolderStamp::SetClockAheadForTests(0);
   platform::SetLateFailureLog({});
 }
 

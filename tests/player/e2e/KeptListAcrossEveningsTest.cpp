@@ -42,9 +42,17 @@ QByteArray Contents(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The note of the evening's counts beside the kept list, empty while there is none.
+QByteArray CountsNoted(const QString& home) {
+  const QString kept = KeptListFile(home);
+  return kept.isEmpty() ? QByteArray() : Contents(QString(kept).replace(".bin", ".counted"));
+}
+
 // One evening: the player started, a song typed and sung (counted), the
-// exit menu.
+// count noted beside the kept list (once the clock's grain of its commit has
+// passed with nothing else writing the library), the exit menu.
 void Evening(XDisplay& keys, const QString& home, const char* song) {
+  const QByteArray notedBefore = CountsNoted(home);
   QProcess player;
   ASSERT_TRUE(StartPlayer(player, home));
   ASSERT_TRUE(WaitFor([&] { return keys.ShowsWindowOf(player.processId()); }, 120000))
@@ -52,6 +60,9 @@ void Evening(XDisplay& keys, const QString& home, const char* song) {
   ASSERT_NO_FATAL_FAILURE(TypeSong(keys, song));
   const QString db = home + "/karaoke.mdb";
   EXPECT_TRUE(WaitFor([&] { return PlayCount(db, song) == 1; }, 120000)) << song << " was not counted";
+  EXPECT_TRUE(WaitFor([&] { const QByteArray noted = CountsNoted(home); return !noted.isEmpty() && noted != notedBefore; },
+                      120000))
+      << "the count of " << song << " was not noted beside the kept list";
   EXPECT_TRUE(QuitThroughExitMenu(keys, player, kPlayerTitle)) << "the exit menu did not end the program";
   EXPECT_EQ(player.exitCode(), 0);
 }

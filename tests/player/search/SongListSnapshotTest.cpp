@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "core/Conn.h"
@@ -28,6 +31,7 @@
 #include "player/search/TvSongListSnapshot.h"
 #include "player/window/PlayerFixture.h"
 #include "support/OtherProgram.h"
+#include "support/SameCounterCopy.h"
 
 namespace player::test {
 namespace {
@@ -381,6 +385,7 @@ TEST_F(SongListSnapshotTest, AnAlbumFolderInOtherLettersBesideTheLibraryKeepsThe
 // between or after the counts, or a garbled note of them, reads in full.
 TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  const QString library = core::Conn().FilePath();
   const auto garbleCountsFile = [&] {
     const QString file = SnapshotFile().replace(".bin", ".counted");
     QFile counted(file);
@@ -415,6 +420,20 @@ TEST_F(SongListSnapshotTest, ThePlayersOwnCountsKeepTheListAndNothingElseDoes) {
        },
        false},
       {"a song played, and the note of its count garbled", [&] { Played("2001"), garbleCountsFile(); }, false},
+      // Within the clock's grain of the count's commit the file's times
+      // may stay as the count left them.
+      {"a song played, and a library of the same size and change counter put over it just after the count",
+       [&] {
+         QString copied = "not copied";
+         library::PlayCountQueue::AfterCommitForTests([&] {
+           copied = tunora::test::PutSameCounterCopyOver(
+               library, "UPDATE song SET namesong = 'นักร้อข' WHERE id = '1003';", home->file("same-counter.mdb"));
+         });
+         Played("1002");
+         library::PlayCountQueue::AfterCommitForTests({});
+         ASSERT_EQ(copied.toStdString(), "");
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.evening);
@@ -536,10 +555,29 @@ TEST_F(SongListSnapshotTest, ADamagedSnapshotIsReadInFull) {
 TEST_F(SongListSnapshotTest, NothingIsKeptThatCouldMissAChange) {
   ASSERT_NO_FATAL_FAILURE(MakeLibrary());
   const QString library = core::Conn().FilePath();
+  QString overlayRefused;
   const struct {
     const char* why;
     std::function<void()> make, undo;
   } cases[] = {
+      // An album folder on an overlay, copied up: a song file removed from
+      // the lower layer moves nothing the mount shows.
+      {"an album folder on an overlay",
+       [&] {
+         const QString lower = home->file("lower"), upper = home->file("upper"), work = home->file("work");
+         ASSERT_TRUE(QDir().mkpath(lower) && QDir().mkpath(upper) && QDir().mkpath(work));
+         for (const QString& name : QDir(folder).entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(folder + "/" + name, lower + "/" + name));
+         const QByteArray options = QFile::encodeName("lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work);
+         if (::mount("overlay", QFile::encodeName(folder).constData(), "overlay", 0, options.constData()) != 0) {
+           overlayRefused = QString::fromLocal8Bit(std::strerror(errno));
+           return;
+         }
+         ASSERT_TRUE(QFile(folder + "/copied-up").open(QIODevice::WriteOnly));
+         ASSERT_TRUE(QFile::remove(lower + "/T0.dat"));
+       },
+       [&] {
+         if (overlayRefused.isEmpty()) ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+       }},
       // Keys missing: the start fills them, and the title order moves.
       {"title keys missing", [&] { core::Conn().Execute("UPDATE song SET nameSortKey = NULL WHERE id = '1000'"); },
        [] {}},
@@ -572,6 +610,32 @@ TEST_F(SongListSnapshotTest, NothingIsKeptThatCouldMissAChange) {
     EXPECT_EQ(Songs(started), Songs(FullRead()));
     c.undo();
   }
+  if (!overlayRefused.isEmpty()) GTEST_SKIP() << "the overlay could not be mounted here: " << overlayRefused.toStdString();
+}
+
+// The library's state read within the clock's grain of a commit proves
+// nothing, however late the list is kept: a start that began just after a
+// commit and read for longer than the grain keeps nothing.
+TEST_F(SongListSnapshotTest, AStateReadWithinTheClocksGrainIsNotKeptHoweverLongTheReadTakes) {
+  ASSERT_NO_FATAL_FAILURE(MakeLibrary());
+  StartRead();
+  ASSERT_TRUE(QFile::remove(SnapshotFile()));
+  platform::FolderStamp::SetClockAheadForTests(0);
+  core::Conn().Execute("UPDATE song SET vote = 1 WHERE id = '1000'");
+  platform::db::Connection db;
+  db.OpenFile(core::Conn().FilePath());
+  TvSongListSnapshot snapshot(db);
+  // The read outlasts the grain.
+  platform::FolderStamp::SetClockAheadForTests(60);
+  TvSongIndex list;
+  TvSongListRead read(list, db);
+  read.Run();
+  ASSERT_TRUE(read.ListedFolders().has_value()) << "the folders were not taken as settled";
+  snapshot.Save(read.ListedFolders(), list);
+  EXPECT_FALSE(QFileInfo::exists(SnapshotFile()));
+  // The next start, the commit settled, keeps it.
+  EXPECT_EQ(Songs(StartRead()), Songs(FullRead()));
+  EXPECT_TRUE(SnapshotHolds());
 }
 
 TEST_F(SongListSnapshotTest, ACacheThatCannotBeWrittenCostsNothingButTheSnapshot) {
