@@ -30,8 +30,10 @@ LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return LockAnswer::Retry;
   }
+  // A read may be the first step of a save (a program holding the library
+  // exclusively keeps reads out too): it names neither alone.
   const QString lead = writes ? QStringLiteral("บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ")
-                              : QStringLiteral("อ่านฐานข้อมูลรายการเพลงไม่ได้ เพราะ");
+                              : QStringLiteral("ยังอ่านหรือบันทึกฐานข้อมูลรายการเพลงไม่ได้ เพราะ");
   if (!AskRetryWhileInUse(lead, Conn().FilePath())) return LockAnswer::Declined;
   trying.start();
   return LockAnswer::Retry;

@@ -17,6 +17,7 @@
 #include "platform/app/ProgramFolder.h"
 #include "platform/db/DatabaseLock.h"
 #include "support/ProgramEnvironment.h"
+#include "support/WriteLockHolder.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -39,7 +40,7 @@ QProcessEnvironment RealBoxesWithoutSound(const QString& home) {
 
 enum class Program { Player, Manager };
 // The box of the start that waits when the signal comes.
-enum class StartBox { NoMixer, LibraryNotFound, DataSourceNotKept };
+enum class StartBox { NoMixer, LibraryNotFound, DataSourceNotKept, LibraryInUse };
 
 struct SignalCase {
   Program program;
@@ -52,6 +53,7 @@ std::string CaseName(const ::testing::TestParamInfo<SignalCase>& info) {
   if (info.param.box == StartBox::NoMixer) name += "_NoMixer";
   if (info.param.box == StartBox::LibraryNotFound) name += "_LibraryNotFound";
   if (info.param.box == StartBox::DataSourceNotKept) name += "_DataSourceNotKept";
+  if (info.param.box == StartBox::LibraryInUse) name += "_LibraryInUse";
   name += info.param.signal == SIGTERM ? "_SIGTERM" : "_SIGHUP";
   return name;
 }
@@ -100,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     SignalsAndBoxes, EndedUnderABoxOfTheStart,
     ::testing::Values(SignalCase{Program::Player, StartBox::NoMixer, SIGTERM},
                       SignalCase{Program::Player, StartBox::LibraryNotFound, SIGHUP},
+                      SignalCase{Program::Player, StartBox::LibraryInUse, SIGTERM},
                       SignalCase{Program::Manager, StartBox::DataSourceNotKept, SIGTERM}),
     CaseName);
 
@@ -115,6 +118,11 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   // and the manager says so before it opens the library itself.
   if (c.box == StartBox::DataSourceNotKept)
     env.insert(QStringLiteral("TUNORA_REGISTRY"), home + "/karaoke.mdb/registry.ini");
+  // Another program keeps every reader out of the library: the opening's
+  // box says it is in use.
+  WriteLockHolder holder;
+  if (c.box == StartBox::LibraryInUse)
+    ASSERT_TRUE(holder.StartHolding(home + "/karaoke.mdb", "BEGIN EXCLUSIVE")) << holder.Output().toStdString();
   Start(c.program, env);
   const qint64 pid = program.processId();
   // The box is the program's first window: nothing else has been shown.
@@ -127,6 +135,9 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_FALSE(QFile::exists(lockFile)) << "the lock file stayed";
+  // Nothing of the start ran on after the box: no read of a library never opened.
+  const QByteArray logged = LoggedText(home);
+  EXPECT_FALSE(logged.contains("Operation is not allowed")) << logged.toStdString();
 }
 
 // The exit menu's "1" loads the player's windows again, the mixer box among
