@@ -65,6 +65,8 @@ class LibraryHeld : public ManagerTest {
   // The manager on the fixture library, album 0001 open; songs 10001 and
   // 10002 played, 10002 with marks.
   frmEditList* Start() {
+    // The window's event loop turns between two runs, as between two clicks.
+    QCoreApplication::processEvents();
     MakeLibrary();
     core::Conn().OpenFile(Database());
     core::Conn().Execute("UPDATE song SET vote = 3 WHERE id IN ('10001', '10002')");

@@ -112,7 +112,6 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
 
 void ShowTickedDeletion(const TickedDeletion& result, QWidget* owner) {
   using namespace platform::ui;
-  if (result.cancelled) return;
   if (result.readOnly)
     MsgBox(core::LibraryRefusalText(QStringLiteral("ลบรายการ"), result.refusal, result.database), vbExclamation,
            core::ProgramTitle(), owner);
