@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -19,9 +20,15 @@ using platform::db::LockAnswer;
 // our own programs (a player counting a play) takes milliseconds.
 constexpr qint64 kTryingMs = 3000;
 
+// Cancel answers for the rest of what the user asked for: the statements
+// that follow it before the window's event loop turns again (the next reads
+// of a save, the lists' refresh) give up at once without a box of their own.
+bool g_declined = false;
+
 LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return LockAnswer::GiveUp;
+  if (g_declined) return LockAnswer::Declined;
   static QElapsedTimer trying;
   if (attempt == 0 || !trying.isValid()) trying.start();
   if (trying.elapsed() < kTryingMs) {
@@ -30,9 +37,15 @@ LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return LockAnswer::Retry;
   }
+  // A read may be the first step of a save (a program holding the library
+  // exclusively keeps reads out too): it names neither alone.
   const QString lead = writes ? QStringLiteral("บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ")
-                              : QStringLiteral("อ่านฐานข้อมูลรายการเพลงไม่ได้ เพราะ");
-  if (!AskRetryWhileInUse(lead, Conn().FilePath())) return LockAnswer::Declined;
+                              : QStringLiteral("ยังอ่านหรือบันทึกฐานข้อมูลรายการเพลงไม่ได้ เพราะ");
+  if (!AskRetryWhileInUse(lead, Conn().FilePath())) {
+    g_declined = true;
+    QTimer::singleShot(0, app, [] { g_declined = false; });
+    return LockAnswer::Declined;
+  }
   trying.start();
   return LockAnswer::Retry;
 }

@@ -10,7 +10,8 @@
 // repainting between them, then the box asks. Retry runs the statement again
 // once the other program lets go; Cancel fails it with
 // platform::db::LockDeclined, which the error guard logs without the
-// program-fault box (the user has been told).
+// program-fault box (the user has been told), and so every statement after
+// it until the window's event loop turns again: one box for one click.
 #include <QString>
 
 namespace core {

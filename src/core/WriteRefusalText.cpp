@@ -76,6 +76,16 @@ QString InUseReason(const QString& file) {
   return QStringLiteral("ไฟล์ %1 กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง").arg(file);
 }
 
+QString MissingFolderReason(const QString& folder) { return QStringLiteral("ไม่พบโฟลเดอร์ %1").arg(folder); }
+
+QString NotAFolderReason(const QString& path) { return QStringLiteral("%1 เป็นไฟล์ ไม่ใช่โฟลเดอร์").arg(path); }
+
+QString FolderProblem(const QString& path) {
+  auto& fs = platform::fso();
+  if (fs.FolderExists(path)) return {};
+  return fs.FileExists(path) ? NotAFolderReason(path) : MissingFolderReason(path);
+}
+
 QString FailureCause(const platform::BasicError& error, const QString& file) {
   // A refusal of the system: its 70 (a read-only disk included), or SQLite's
   // "attempt to write a readonly database". The disk or the rights may have

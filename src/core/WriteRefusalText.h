@@ -47,6 +47,14 @@ bool IsInUse(const QString& errorText);
 // "ไฟล์ <file> กำลังถูกใช้งานโดยโปรแกรมอื่น กรุณาปิดโปรแกรมนั้นแล้วลองอีกครั้ง".
 QString InUseReason(const QString& file);
 
+// "ไม่พบโฟลเดอร์ <folder>": a folder the user chose that is not there.
+QString MissingFolderReason(const QString& folder);
+// "<path> เป็นไฟล์ ไม่ใช่โฟลเดอร์": a file where a folder was chosen.
+QString NotAFolderReason(const QString& path);
+// Why path cannot be used as a folder now (MissingFolderReason or
+// NotAFolderReason); "" when it is a folder.
+QString FolderProblem(const QString& path);
+
 // The cause of a failure met writing file that the user can act on, in Thai
 // and naming it: the system refuses the write (what refuses now:
 // CannotWriteReason), another program has the file (InUseReason), the disk

@@ -3,6 +3,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/LibraryDamage.h"
 #include "core/LibraryInUse.h"
 #include "core/modODBC.h"
 #include "core/Schema.h"
@@ -45,6 +46,7 @@ bool ConnectOnce(const QString& dataSource, WhenInUse whenInUse) {
 
 // file: the database file the box names.
 bool Connect(const QString& dataSource, WhenInUse whenInUse, const QString& file) {
+  core::NewLibraryOpening();
   // Another program (a database browser, a script) holding the library
   // locked is said in Thai, and the user may close it and try again.
   while (ConnectOnce(dataSource, whenInUse))

@@ -25,8 +25,9 @@ int chkFoder(const QString& name);
 // its own path: the data source may still name another file, which is never
 // opened in its place. A library another program holds locked past the wait
 // is said in Thai with Retry and Cancel: Retry connects again, Cancel goes on
-// without a connection (the failure logged). Returns whether the connection
-// is open.
+// without a connection (the failure logged). A damaged library file is said
+// once in Thai (core/LibraryDamage.h), and the program goes on without a
+// connection. Returns whether the connection is open.
 bool ConnectAtStart();
 
 // Opens core::Conn() again on the file it had open before a replacement of

@@ -37,6 +37,12 @@ inline const QString NotSongDatabase =
     QStringLiteral("ไฟล์ต้นทางไม่ใช่ฐานข้อมูลเพลงของโปรแกรมทูโนรา จึงไม่ได้ถ่ายโอน !");
 inline const QString AccessJetSource = QStringLiteral(
     "ไฟล์ต้นทางเป็นไฟล์ Microsoft Access (Jet) ซึ่งโปรแกรมนี้ยังอ่านไม่ได้ จึงไม่ได้ถ่ายโอน !");
+// A source that cannot be read whole, named with its path.
+inline QString DamagedSource(const QString& file) {
+  return QStringLiteral("ไฟล์ต้นทาง %1 เสียหาย อ่านข้อมูลได้ไม่ครบ จึงไม่ได้ถ่ายโอน และไม่ได้แก้ไขไฟล์นี้ !\r"
+                        "กรุณาเลือกไฟล์สำรองของฐานข้อมูลเดิมที่ยังไม่เสียหายเป็นต้นทาง")
+      .arg(file);
+}
 inline const QString AreYouSure = QStringLiteral("คุณแน่ใจหรือไม่ที่จะถ่ายโอนฐานข้อมูล ? ");
 inline const QString CopyFailed = QStringLiteral("ไม่สามารถคัดลอกไฟล์ได้ !");
 inline const QString RegistrationFailed =

@@ -78,6 +78,9 @@ UpgradeRun::Outcome UpgradeRun::runSteps(const QString& sourceText, const QStrin
     case SourceFormat::NotSongDatabase:
       box(text::NotSongDatabase, ui::vbCritical, text::ErrorTitle);
       return Outcome::NotSongDatabase;
+    case SourceFormat::Damaged:
+      box(text::DamagedSource(source), ui::vbCritical, text::ErrorTitle);
+      return Outcome::DamagedSource;
     case SourceFormat::CurrentFormat:
       setStatus(text::SchemaFailed);
       box(status_, ui::vbInformation, text::ConfirmTitle);

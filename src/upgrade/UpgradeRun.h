@@ -25,6 +25,7 @@ class UpgradeRun : public QObject {
     SourceMissing,       // no file at the source path
     AccessJetSource,     // an Access/Jet file: refused, nothing changed
     NotSongDatabase,     // no song database: refused, nothing changed
+    DamagedSource,       // a damaged file: refused, nothing changed
     AlreadyCurrent,      // the source has the columns already: refused, nothing changed
     Declined,            // the user answered No
     CopyFailed,          // the copy or the replacement failed: target unchanged

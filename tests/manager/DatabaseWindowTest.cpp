@@ -22,6 +22,7 @@
 
 #include "ManagerFixture.h"
 #include "core/Conn.h"
+#include "core/LibraryDamage.h"
 #include "core/mConfig.h"
 #include "manager/library/LibraryBackup.h"
 #include "manager/library/frmDataBase.h"
@@ -31,6 +32,7 @@
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "support/AsNobody.h"
+#include "support/DamagedFile.h"
 #include "support/WriteLockHolder.h"
 
 namespace tunora::test {
@@ -166,6 +168,30 @@ TEST_F(ManagerDatabase, AnUnwritableBackupFolderSaysSoAndLeavesNothing) {
   EXPECT_TRUE(QDir(chosen + "/karaoke_backup").entryList(QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_EQ(mConfig::read_ini("Database", "backup"), "");
   EXPECT_EQ(Count("SELECT count(*) FROM song"), 4);  // the manager runs on
+}
+
+// A chosen folder that is not there, or a file: one Thai box names it, and
+// nothing is made.
+TEST_F(ManagerDatabase, ABackupIntoWhatIsNoFolderIsSaidInThaiAndMakesNothing) {
+  auto* d = Open();
+  ASSERT_NE(d, nullptr);
+  const QString gone = home->file("gone/Save");
+  const QString file = home->file("notes.txt");
+  home->write("notes.txt", "notes");
+  const std::pair<QString, QString> cases[] = {{gone, "ไม่พบโฟลเดอร์ " + gone},
+                                               {file, file + " เป็นไฟล์ ไม่ใช่โฟลเดอร์"}};
+  for (const auto& [chosen, reason] : cases) {
+    Script::Reset();
+    Script::Answer(chosen);
+    Script::Answer("OK");
+    d->cmdBackUp->click();
+    ASSERT_EQ(Script::Asked().size(), 2);
+    EXPECT_EQ(Script::Asked()[1].prompt, "สำรองฐานข้อมูลไม่สำเร็จ เพราะ" + reason);
+  }
+  EXPECT_FALSE(QFileInfo::exists(home->file("gone")));
+  EXPECT_EQ(home->read("notes.txt"), "notes");
+  EXPECT_EQ(mConfig::read_ini("Database", "backup"), "");
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(ManagerDatabase, ABackupFolderConfigIniCannotKeepIsMadeAndSaidSo) {
@@ -327,6 +353,37 @@ TEST_F(ManagerDatabase, ADamagedDatabaseIsKeptByteForByteBeforeTheRestore) {
     EXPECT_EQ(home->read("karaoke_backup/before-restore-20090307-101500.mdb"), damaged);
   }
 }
+
+// A library damaged before the manager starts: one Thai box names it and
+// says where to restore it, nothing else is asked, the main window opens,
+// the file stays byte for byte, and the database window restores a backup.
+class DamagedAtTheStart : public ManagerDatabase, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedAtTheStart, IsSaidOnceKeptByteForByteAndRestoredFromTheDatabaseWindow) {
+  MakeLibrary();
+  const QString backup = home->file("backup.mdb");
+  ASSERT_TRUE(QFile::copy(Database(), backup));
+  ASSERT_EQ(DamageFile(Database(), GetParam()), "");
+  const QByteArray damaged = Bytes();
+
+  window = StartManager();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(AskedPrompts(), QStringList{core::DamagedLibraryText(Database())});
+  EXPECT_EQ(Bytes(), damaged);
+
+  window->PanelCommand("M5(1)")->click();
+  manager::frmDataBase* d = manager::frmDataBase::IfLoaded();
+  ASSERT_NE(d, nullptr);
+  Restore(d, backup);
+  EXPECT_EQ(AskedPrompts().last(), "การกู้ข้อมูลเสร็จเรียบร้อยระบบจะทำการเริ่มใหม่");
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(SongsIn(Database()), 4);
+  EXPECT_EQ(home->read("karaoke_backup/before-restore-20090307-101500.mdb"), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedAtTheStart, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return DamageName(info.param); });
 
 TEST_F(ManagerDatabase, CompactionKeepsEveryRowAndEndsTheManager) {
   auto* d = Open();

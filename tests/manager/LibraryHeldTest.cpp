@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,6 +66,8 @@ class LibraryHeld : public ManagerTest {
   // The manager on the fixture library, album 0001 open; songs 10001 and
   // 10002 played, 10002 with marks.
   frmEditList* Start() {
+    // The window's event loop turns between two runs, as between two clicks.
+    QCoreApplication::processEvents();
     MakeLibrary();
     core::Conn().OpenFile(Database());
     core::Conn().Execute("UPDATE song SET vote = 3 WHERE id IN ('10001', '10002')");
@@ -76,9 +79,16 @@ class LibraryHeld : public ManagerTest {
   // has let go) or Cancel, any other box by the first answer whose key its
   // text starts with (none: its first button).
   void Answer(const QString& inUseBox, bool retry, const std::map<QString, QString>& others = {}) {
+    Answer(QStringList{inUseBox}, retry, others);
+  }
+  // The same for any of inUseBoxes; an in-use box of another text is
+  // answered Cancel (the test then finds it asked).
+  void Answer(const QStringList& inUseBoxes, bool retry, const std::map<QString, QString>& others = {}) {
     Script::Reset();
-    Script::WhenAsked([this, inUseBox, retry, others](const Question& question) {
-      if (question.prompt == inUseBox) {
+    Script::WhenAsked([this, inUseBoxes, retry, others](const Question& question) {
+      if (!inUseBoxes.contains(question.prompt) && question.prompt.endsWith(InUseReason(Database())))
+        return Script::Answer("Cancel");
+      if (inUseBoxes.contains(question.prompt)) {
         windowTurnedBeforeBox = windowTurned;
         if (!retry) return Script::Answer("Cancel");
         holder->Release();
@@ -90,10 +100,11 @@ class LibraryHeld : public ManagerTest {
     });
   }
   int Asked(const QString& prompt) const { return int(AskedPrompts().count(prompt)); }
-  // Another program holds the library's write lock from now on.
-  void Hold() {
+  // Another program holds the library's write lock from now on (with
+  // "BEGIN EXCLUSIVE" it keeps every reader out as well).
+  void Hold(const QString& begin = "BEGIN IMMEDIATE") {
     holder = std::make_unique<WriteLockHolder>();
-    ASSERT_TRUE(holder->StartHolding(Database())) << holder->Output().toStdString();
+    ASSERT_TRUE(holder->StartHolding(Database(), begin)) << holder->Output().toStdString();
   }
   // Notes when the window's event loop turns next.
   void WatchTheWindow() {
@@ -312,14 +323,25 @@ class HeldWrites : public LibraryHeld, public ::testing::WithParamInterface<Held
 TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
   const HeldWrite& write = GetParam();
   const QString inUseBox = "บันทึกการแก้ไขลงฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
+  // A program holding the library exclusively keeps the save's first read
+  // out too: the box may come at that read, which may begin a save.
+  const QString readOrSaveBox = "ยังอ่านหรือบันทึกฐานข้อมูลรายการเพลงไม่ได้ เพราะ" + InUseReason(Database());
+  enum class Held { FromTheStart, ExclusivelyFromTheStart, ReadFromHalfway };
   struct Run {
-    bool halfway;
+    Held held;
     bool retry;
   };
-  std::vector<Run> runs{{false, false}, {false, true}};
-  if (write.midway) runs.insert(runs.end(), {{true, false}, {true, true}});
-  for (const auto& [halfway, retry] : runs) {
-    SCOPED_TRACE(std::string(halfway ? "read from halfway, " : "held from the start, ") + (retry ? "Retry" : "Cancel"));
+  std::vector<Run> runs{{Held::FromTheStart, false},
+                        {Held::FromTheStart, true},
+                        {Held::ExclusivelyFromTheStart, false},
+                        {Held::ExclusivelyFromTheStart, true}};
+  if (write.midway) runs.insert(runs.end(), {{Held::ReadFromHalfway, false}, {Held::ReadFromHalfway, true}});
+  for (const auto& [held, retry] : runs) {
+    const bool halfway = held == Held::ReadFromHalfway;
+    SCOPED_TRACE(std::string(halfway                                ? "read from halfway, "
+                             : held == Held::ExclusivelyFromTheStart ? "held exclusively from the start, "
+                                                                     : "held from the start, ") +
+                 (retry ? "Retry" : "Cancel"));
     auto* w = Start();
     ASSERT_NE(w, nullptr);
     write.open(w);
@@ -328,21 +350,26 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
       holder = std::make_unique<WriteLockHolder>();
       reader.emplace(write.midway, write.midwayRow, [this] { ASSERT_TRUE(BeginReading(*holder, Database())); });
     } else {
-      Hold();
+      Hold(held == Held::ExclusivelyFromTheStart ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
     }
-    Answer(inUseBox, retry, write.answers);
+    const QStringList inUseBoxes =
+        held == Held::ExclusivelyFromTheStart ? QStringList{inUseBox, readOrSaveBox} : QStringList{inUseBox};
+    Answer(inUseBoxes, retry, write.answers);
     WatchTheWindow();
     write.write(w);
 
-    EXPECT_EQ(Asked(inUseBox), 1) << AskedPrompts().join("\n").toStdString();
-    const auto box = std::find_if(Script::Asked().cbegin(), Script::Asked().cend(),
-                                  [&](const Question& q) { return q.prompt == inUseBox; });
+    const auto isInUseBox = [&](const Question& q) { return inUseBoxes.contains(q.prompt); };
+    EXPECT_EQ(std::count_if(Script::Asked().cbegin(), Script::Asked().cend(), isInUseBox), 1)
+        << AskedPrompts().join("\n").toStdString();
+    const auto box = std::find_if(Script::Asked().cbegin(), Script::Asked().cend(), isInUseBox);
     if (box != Script::Asked().cend()) {
       EXPECT_EQ(box->buttons, platform::ui::vbRetryCancel | platform::ui::vbExclamation);
     }
     EXPECT_TRUE(windowTurnedBeforeBox) << "the window did not answer while the write waited";
     for (const QString& prompt : AskedPrompts()) {
       EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
+      // Cancel was the user's choice, not a refusal of the database.
+      if (!retry) EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
     }
     if (holder->Holding()) {
       holder->Release();
@@ -404,6 +431,8 @@ TEST_F(LibraryHeld, AnAlbumDeleteMetHalfwayIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(Asked(inUseBox), 1) << AskedPrompts().join("\n").toStdString();
     for (const QString& prompt : AskedPrompts()) {
       EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
+      // Cancel was the user's choice, not a refusal of the database.
+      if (!retry) EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
     }
     if (holder->Holding()) {
       holder->Release();

@@ -25,6 +25,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "support/AsNobody.h"
+#include "support/DamagedFile.h"
 #include "support/TempHome.h"
 #include "upgrade/Texts.h"
 #include "upgrade/SqliteFile.h"
@@ -666,6 +667,38 @@ TEST_F(UpgradeRunTest, TargetGoneBeforeTheConnectionOpensStopsWithItsBoxAndCreat
   EXPECT_FALSE(QFileInfo::exists(target));  // the failed open made no empty database
   EXPECT_EQ(test::SongTitles(run.backupPath()), QStringList({"เพลงเดิม"}));
 }
+
+// An old library damaged (cut short, pages of other bytes, emptied): one box
+// names it as damaged before anything is asked; it, the target and the
+// registry stay byte for byte, and nothing is made beside the target.
+class DamagedSourceTest : public UpgradeRunTest, public ::testing::WithParamInterface<tunora::test::Damage> {};
+
+TEST_P(DamagedSourceTest, IsNamedOnceAndNothingIsTouched) {
+  const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));
+  const QString target = test::MakeCurrentLibrary(home.file("karaoke.mdb"));
+  ASSERT_EQ(tunora::test::DamageFile(source, GetParam()), "");
+  const QByteArray sourceBefore = test::Bytes(source);
+  const QByteArray targetBefore = test::Bytes(target);
+  const QByteArray registryBefore = test::Bytes(home.registryFile());
+  Script::Answer("Yes");
+
+  EXPECT_EQ(Run(source, target), UpgradeRun::Outcome::DamagedSource);
+  const auto asked = Script::Asked();
+  ASSERT_EQ(asked.size(), 1);
+  ExpectBox(asked[0], text::DamagedSource(source), ui::vbCritical, text::ErrorTitle);
+  EXPECT_EQ(test::Bytes(source), sourceBefore);
+  EXPECT_EQ(test::Bytes(target), targetBefore);
+  EXPECT_EQ(test::Bytes(home.registryFile()), registryBefore);
+  for (const QString& entry : test::Listing(home.path())) {
+    EXPECT_FALSE(entry.contains("karaoke_backup")) << entry.toStdString();
+    EXPECT_FALSE(entry.contains(".upgrade-")) << entry.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedSourceTest,
+                         ::testing::Values(tunora::test::Damage::CutShort, tunora::test::Damage::WrongPage,
+                                           tunora::test::Damage::SongPages, tunora::test::Damage::Empty),
+                         [](const auto& info) { return tunora::test::DamageName(info.param); });
 
 TEST_F(UpgradeRunTest, FailedRegistrationStopsRunAndNeverOpensPreviousLibrary) {
   const QString source = test::MakeOldLibrary(home.file("old/karaoke.mdb"));

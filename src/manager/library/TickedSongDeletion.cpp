@@ -49,10 +49,21 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
     return result;
   }
   auto& db = core::Conn();
+  // The transaction's beginning and end, noting a Cancel at the in-use box.
+  const auto step = [&](void (platform::db::Connection::*run)()) {
+    return core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] {
+      try {
+        (db.*run)();
+      } catch (const platform::db::LockDeclined&) {
+        result.cancelled = true;
+        throw;
+      }
+    });
+  };
   // The rows go in one transaction: another program that holds the library
   // at its beginning or its end is answered once for the whole delete, and
   // Cancel leaves every row.
-  if (!core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { db.Begin(); })) {
+  if (!step(&platform::db::Connection::Begin)) {
     result.ticked = TickedRows(list);
     return result;
   }
@@ -81,8 +92,7 @@ TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn
     ++deleted;
     if (!file.isEmpty()) files << file;
   }
-  const bool committed = !abandoned && core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"),
-                                                    [&] { db.Commit(); });
+  const bool committed = !abandoned && step(&platform::db::Connection::Commit);
   if (!committed) {
     core::Guard(QStringLiteral("clsSong"), QStringLiteral("DelData"), [&] { db.Rollback(); });
     return result;

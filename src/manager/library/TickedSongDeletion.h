@@ -31,6 +31,7 @@ struct TickedDeletion {
   bool readOnly = false;  // the library takes no writes: no row was tried
   platform::WriteRefusal refusal = platform::WriteRefusal::None;  // why, when readOnly
   QString database;       // the library's file, named by the refusal
+  bool cancelled = false;  // the user answered Cancel to the in-use box: nothing changed
 };
 
 // For every row in order, letting waiting events run once per row (a close of
@@ -48,7 +49,8 @@ struct TickedDeletion {
 TickedDeletion DeleteTickedSongs(platform::widgets::ListGrid& list, int idColumn, library::clsSong& song,
                                  core::BusyLoop& busy);
 
-// The closing box of a run with ticked rows, after one refusal box naming
+// The closing box of a run with ticked rows (not shown after Cancel at the
+// in-use box: the user chose to leave every row), after one refusal box naming
 // why when the library takes no writes: "ลบรายการเสร็จสมบูรณ์" when every
 // ticked row went (SongDeletedFileKeptText when a file stayed for another
 // row), else an exclamation box saying how many went and how many

@@ -110,6 +110,11 @@ void frmDataBase::cmdBackUp_Click() {
   core::Guard(kObject, QStringLiteral("cmdBackUp_Click"), [&] {
     const QString chosen = platform::ui::BrowseForFolder(QStringLiteral("<<<<  ค้นหาไฟล์  >>>>"), {}, this);
     if (chosen.trimmed().isEmpty()) return;  // cancelled
+    const QString problem = core::FolderProblem(chosen.trimmed());
+    if (!problem.isEmpty()) {
+      Tell(QStringLiteral("สำรองฐานข้อมูลไม่สำเร็จ เพราะ") + problem, platform::ui::vbExclamation, this);
+      return;
+    }
     QString file;
     try {
       file = LibraryBackup::MakeBackup(chosen, Now().date());

@@ -146,7 +146,9 @@ void frmHotMusic::cmdDel_Click() {
                              core::ProgramTitle(), this) != platform::ui::vbYes)
       return;
     const TickedDeletion result = DeleteTickedSongs(*grdMusic, kIdCell, Song(), *busy_);
-    if (result.ticked == 0) return;
+    // Nothing changed after Cancel at the in-use box: the list stays as it
+    // is, and nothing more is said.
+    if (result.ticked == 0 || result.cancelled) return;
     FindData();
     ShowTickedDeletion(result, this);
   });

@@ -10,6 +10,7 @@
 #include "core/Conn.h"
 #include "core/ErrorGuard.h"
 #include "core/Flavour.h"
+#include "core/WriteRefusalText.h"
 #include "core/modMain.h"
 #include "library/FieldValues.h"
 #include "library/Identifiers.h"
@@ -141,11 +142,16 @@ void frmAddFileAuto::cmdpathFile_Click() {
     const QString before = txtPathFile->text();
     const QString beforeDestination = txtPathFileDis->text();
     // A folder that cannot be listed is refused before anything changes: a
-    // missing one as "Path not found"; one that may not be read is the
-    // host's to mend (its rights), said in a box of its own; any other
-    // failure of the disk as such.
-    auto& fs = platform::fso();
-    if (!fs.FolderExists(chosen)) platform::Raise(platform::err::PathNotFound, chosen);
+    // missing one (or a file) and one that may not be read are the host's
+    // to mend, each said in a box of its own; any other failure of the disk
+    // as such.
+    const QString problem = core::FolderProblem(chosen);
+    if (!problem.isEmpty()) {
+      ui::MsgBox(QStringLiteral("นำเข้าเพลงจากโฟลเดอร์นี้ไม่ได้ เพราะ") + problem +
+                     QStringLiteral(" กรุณาเลือกโฟลเดอร์อื่น"),
+                 ui::vbExclamation, core::ProgramTitle(), this);
+      return;
+    }
     try {
       ReadImportFolder(chosen);
     } catch (const platform::BasicError& e) {

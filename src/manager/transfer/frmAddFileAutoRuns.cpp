@@ -65,6 +65,18 @@ static bool RefuseReadOnlyLibrary(QWidget* owner) {
   return true;
 }
 
+// A source folder that is not there (or is a file), or for a copy such a
+// destination, is said once before anything is made, the album row
+// included; true when it was.
+static bool RefuseMissingFolder(const QString& source, const QString& destination, bool copy, QWidget* owner) {
+  QString problem = source.isEmpty() ? QString() : core::FolderProblem(source);
+  if (problem.isEmpty() && copy && !destination.isEmpty()) problem = core::FolderProblem(destination);
+  if (problem.isEmpty()) return false;
+  ui::MsgBox(QStringLiteral("นำเข้าเพลงไม่ได้ เพราะ") + problem + QStringLiteral(" ไม่มีไฟล์หรือรายการใดถูกสร้าง"),
+             ui::vbExclamation, core::ProgramTitle(), owner);
+  return true;
+}
+
 // Pressed during a listing, the import waits for the whole list; during a
 // run it does nothing.
 void frmAddFileAuto::cmdOK_Click() {
@@ -73,7 +85,9 @@ void frmAddFileAuto::cmdOK_Click() {
     core::Guard(kObject, QStringLiteral("cmdOK_Click"), [&] {
       if (running_) return;
       if (RefuseReadOnlyLibrary(this)) return;
-      if (chkPathRedata())
+      const bool copy = chkPathRedata();
+      if (RefuseMissingFolder(txtPathFile->text().trimmed(), txtPathFileDis->text().trimmed(), copy, this)) return;
+      if (copy)
         CopyFileData();
       else
         Copy_No_FileData();

@@ -36,6 +36,15 @@ QString FailureDescription(FailureKind kind, const QString& detail) {
   return detail;
 }
 
+bool DescribesDamage(const QString& description) {
+  if (description.contains(FailureDescription(FailureKind::Corrupt, {}))) return true;
+  // SQLite's own words, where a message reaches the caller unclassified.
+  if (description.contains(QStringLiteral("database disk image is malformed"))) return true;
+  const bool noDatabase = description.contains(FailureDescription(FailureKind::NotDatabase, {})) ||
+                          description.contains(QStringLiteral("file is not a database"));
+  return noDatabase && !description.contains(QStringLiteral("Access/Jet"));
+}
+
 void RaiseSqlite(sqlite3* db, int resultCode, const QString& context) {
   // Without a handle the caller has kept SQLite's message in the context
   // (the handle or statement is gone by now): it is said once.

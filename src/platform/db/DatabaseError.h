@@ -21,6 +21,13 @@ enum class FailureKind {
 // "Disk or network I/O error: ...", or the detail alone.
 QString FailureDescription(FailureKind kind, const QString& detail);
 
+// Whether a failure's description says the file cannot be read as the
+// database it should be: SQLite found it damaged (SQLITE_CORRUPT, or
+// SQLITE_NOTADB for a file with its header), or it holds no SQLite database
+// at all (cut short, empty, its header overwritten, other bytes). An
+// Access/Jet file is another kind of file, not a damaged one.
+bool DescribesDamage(const QString& description);
+
 // Raises err::DbFail for an SQLite result code, classified by the code. With
 // a handle the description is context, ": " and SQLite's message for it;
 // without one it is the context alone (which then holds SQLite's message),

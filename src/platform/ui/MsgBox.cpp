@@ -14,17 +14,18 @@ namespace {
 
 struct ButtonInfo {
   int result;
-  const char* name;
+  const char* name;  // the answer's name in scripts and the record
   QMessageBox::StandardButton standard;
+  const char* caption;  // what the button shows (UTF-8): the boxes speak Thai
 };
 
-constexpr ButtonInfo kOK{vbOK, "OK", QMessageBox::Ok};
-constexpr ButtonInfo kCancel{vbCancel, "Cancel", QMessageBox::Cancel};
-constexpr ButtonInfo kAbort{vbAbort, "Abort", QMessageBox::Abort};
-constexpr ButtonInfo kRetry{vbRetry, "Retry", QMessageBox::Retry};
-constexpr ButtonInfo kIgnore{vbIgnore, "Ignore", QMessageBox::Ignore};
-constexpr ButtonInfo kYes{vbYes, "Yes", QMessageBox::Yes};
-constexpr ButtonInfo kNo{vbNo, "No", QMessageBox::No};
+constexpr ButtonInfo kOK{vbOK, "OK", QMessageBox::Ok, "ตกลง"};
+constexpr ButtonInfo kCancel{vbCancel, "Cancel", QMessageBox::Cancel, "ยกเลิก"};
+constexpr ButtonInfo kAbort{vbAbort, "Abort", QMessageBox::Abort, "หยุด"};
+constexpr ButtonInfo kRetry{vbRetry, "Retry", QMessageBox::Retry, "ลองอีกครั้ง"};
+constexpr ButtonInfo kIgnore{vbIgnore, "Ignore", QMessageBox::Ignore, "ข้าม"};
+constexpr ButtonInfo kYes{vbYes, "Yes", QMessageBox::Yes, "ใช่"};
+constexpr ButtonInfo kNo{vbNo, "No", QMessageBox::No, "ไม่ใช่"};
 
 // The buttons of a box, left to right.
 QVector<ButtonInfo> ButtonsOf(int buttons) {
@@ -86,7 +87,11 @@ int ShowRealBox(const QString& prompt, int buttons, const QString& title, QWidge
   QMessageBox box(IconOf(buttons), title, detail::NormalizeLineBreaks(prompt), QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
   QVector<std::pair<QPushButton*, int>> made;
-  for (const ButtonInfo& b : set) made.append(std::make_pair(box.addButton(b.standard), b.result));
+  for (const ButtonInfo& b : set) {
+    QPushButton* button = box.addButton(b.standard);
+    button->setText(QString::fromUtf8(b.caption));
+    made.append(std::make_pair(button, b.result));
+  }
   box.setDefaultButton(made.at(DefaultIndex(buttons, set.size())).first);
   // Esc answers Cancel where the box has one, and OK on a box with OK alone.
   for (const auto& [button, result] : made) {

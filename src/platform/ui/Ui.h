@@ -32,7 +32,9 @@ inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInf
 inline constexpr int vbDefaultButton2 = 256, vbDefaultButton3 = 512;
 inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7;
 
-// A modal box; CR, LF and CR LF in the prompt break lines. An empty title shows
+// A modal box; CR, LF and CR LF in the prompt break lines. Its buttons show
+// Thai captions ("ตกลง", "ยกเลิก", "ลองอีกครั้ง", "ใช่", "ไม่ใช่"...); scripts
+// and the record name them as above. An empty title shows
 // the application's default title. Returns the button pressed.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {}, QWidget* owner = nullptr);
 

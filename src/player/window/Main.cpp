@@ -9,6 +9,7 @@
 #include "core/frmPathDbMaster.h"
 #include "core/mConfig.h"
 #include "core/modMainConnect.h"
+#include "platform/app/EndSignals.h"
 #include "platform/fso/Fso.h"
 #include "platform/ui/Ui.h"
 #include "player/search/TvSongIndexLoad.h"
@@ -22,6 +23,9 @@ void Main() {
     const QString path = mConfig::read_ini("DataBase", "DataBasePath");            // 1
     if (platform::fso().FileExists(path)) {                                        // 2
       ConnectAtStart();
+      // Ended (a logout) while a box of the opening waited: nothing more of
+      // the start runs; the end runs at the top of the main loop.
+      if (platform::EndSignals::Received() != 0) return;
       // The overlay's song list is read beside the windows' making.
       if (core::Conn().IsOpen()) player::TvSongIndexLoad::Start(core::Conn().FilePath());
       chkFoder("song");

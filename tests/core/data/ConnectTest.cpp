@@ -9,6 +9,7 @@
 #include "DataFixture.h"
 #include "core/Conn.h"
 #include "core/Flavour.h"
+#include "core/LibraryDamage.h"
 #include "core/modMainConnect.h"
 #include "core/modODBC.h"
 #include "platform/basic/BasicError.h"
@@ -73,8 +74,10 @@ TEST_F(Connect, FailedConnectDataIsLoggedOnceAndReturns) {
 
 // One row per database file start-up cannot use, in each program: the data
 // source names it, ConnectData logs one entry with the description the
-// location dialog classifies, returns, and leaves the file as it was. The
-// manager also shows its error box.
+// location dialog classifies, returns, and leaves the file as it was. A
+// damaged file (text in its place, cut short, emptied) is said in the one
+// Thai box of a damaged library in each program; for any other the manager
+// shows its error box.
 TEST_F(Connect, UnusableDatabaseFilesAreLoggedOnceByConnectData) {
   const QString fail = QStringLiteral("  modMain.ConnectData=-2147467259 '  ");
   QByteArray jet(2048, '\0');
@@ -120,7 +123,13 @@ TEST_F(Connect, UnusableDatabaseFilesAreLoggedOnceByConnectData) {
       if (!c.entry.contains("corrupt")) {
         EXPECT_FALSE(log.mid(at).contains("corrupt", Qt::CaseInsensitive));
       }
-      EXPECT_EQ(platform::ui::Script::Asked().size(), flavour == core::Flavour::Manager ? 1 : 0);
+      const bool damaged = c.kind == Case::File && std::string(c.name) != "Access/Jet file";
+      if (damaged) {
+        ASSERT_EQ(platform::ui::Script::Asked().size(), 1);
+        EXPECT_EQ(platform::ui::Script::Asked()[0].prompt, core::DamagedLibraryText(file));
+      } else {
+        EXPECT_EQ(platform::ui::Script::Asked().size(), flavour == core::Flavour::Manager ? 1 : 0);
+      }
       if (c.kind == Case::File) {
         EXPECT_EQ(home->read("karaoke.mdb"), content);
       } else if (c.kind == Case::Missing) {

@@ -222,6 +222,48 @@ TEST_F(ImportWindowTest, ADatabaseHeldPastTheBusyTimeoutStopsTheRunWithItsErrorL
   EXPECT_TRUE(w->cmdOk->isEnabled());
 }
 
+// A source folder that is not there, a copy's destination that is a file,
+// a source gone after its listing: one Thai box each names it, and nothing
+// is made (no album row, no song row, no file).
+TEST_F(ImportWindowTest, WhatIsNoFolderIsSaidOnceAndNothingIsMade) {
+  OpenLibrary();
+  PutSource(QStringLiteral("a-x.mp3"), 10);
+  PutSource(QStringLiteral("b-y.mp3"), 10);
+  frmAddFileAuto* w = Open();
+  ASSERT_NE(w, nullptr);
+  const QString source = home->file(QStringLiteral("cd"));
+  const QString gone = home->file(QStringLiteral("gone"));
+  const QString file = home->write(QStringLiteral("notes.txt"), "notes");
+
+  ui::Script::Reset();
+  ui::Script::Answer(gone);
+  w->cmdpathFile_Click();
+  ASSERT_EQ(AskedPrompts().size(), 2);  // the chooser, then the box
+  EXPECT_EQ(AskedPrompts().last(), QStringLiteral("นำเข้าเพลงจากโฟลเดอร์นี้ไม่ได้ เพราะไม่พบโฟลเดอร์ ") + gone +
+                                       QStringLiteral(" กรุณาเลือกโฟลเดอร์อื่น"));
+  EXPECT_EQ(w->txtPathFile->text(), source);
+
+  w->txtNameAlbum->setEditText(QStringLiteral("ใหม่"));
+  TickAll(w);
+  w->txtPathFileDis->setText(file);
+  ui::Script::Reset();
+  w->cmdOK_Click();
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("นำเข้าเพลงไม่ได้ เพราะ") + file +
+                                        QStringLiteral(" เป็นไฟล์ ไม่ใช่โฟลเดอร์ ไม่มีไฟล์หรือรายการใดถูกสร้าง")});
+
+  w->cmdPath_Click();  // registered where the files lie, which then go
+  ASSERT_TRUE(QDir(source).removeRecursively());
+  ui::Script::Reset();
+  w->cmdOK_Click();
+  EXPECT_EQ(AskedPrompts(), QStringList{QStringLiteral("นำเข้าเพลงไม่ได้ เพราะไม่พบโฟลเดอร์ ") + source +
+                                        QStringLiteral(" ไม่มีไฟล์หรือรายการใดถูกสร้าง")});
+
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM album")), 3);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM song")), 4);
+  EXPECT_EQ(home->read(QStringLiteral("notes.txt")), "notes");
+  EXPECT_EQ(Log(), QString());
+}
+
 TEST_F(ImportWindowTest, ALaggingCounterNeverHandsOutAnIdInUseAndAnOwnedFolderShowsItsAlbum) {
   OpenLibrary();
   core::Conn().Execute(QStringLiteral("UPDATE runalbum SET album = '0001'"));

@@ -141,8 +141,46 @@ TEST(UiRealBox, ShowsQtBoxWithLineBreaksAndReturnsClickedButton) {
   qputenv("TUNORA_UI_SCRIPT", old);
   EXPECT_EQ(result, vbNo);
   EXPECT_EQ(shownText, QStringLiteral("ไม่พบไฟล์\nลองใหม่?"));
-  EXPECT_EQ(defaultButton.remove(QLatin1Char('&')), QStringLiteral("No"));
+  EXPECT_EQ(defaultButton.remove(QLatin1Char('&')), QStringLiteral("ไม่ใช่"));
   EXPECT_EQ(Script::Asked().last().answer, QStringLiteral("No"));
+  Script::Reset();
+}
+
+// Every button set shows Thai captions under the Thai text; the answer keeps
+// its name.
+TEST(UiRealBox, ButtonsSpeakThai) {
+  const QByteArray old = qgetenv("TUNORA_UI_SCRIPT");
+  qunsetenv("TUNORA_UI_SCRIPT");
+  if (Script::Active()) GTEST_SKIP() << "scripting enabled for this process";
+  struct Case {
+    int buttons;
+    QStringList captions;  // sorted
+    QMessageBox::StandardButton clicked;
+    int result;
+  };
+  const Case cases[] = {
+      {vbRetryCancel, {QStringLiteral("ยกเลิก"), QStringLiteral("ลองอีกครั้ง")}, QMessageBox::Retry, vbRetry},
+      {vbYesNoCancel, {QStringLiteral("ยกเลิก"), QStringLiteral("ใช่"), QStringLiteral("ไม่ใช่")}, QMessageBox::Cancel,
+       vbCancel},
+      {vbOKOnly, {QStringLiteral("ตกลง")}, QMessageBox::Ok, vbOK},
+      {vbAbortRetryIgnore, {QStringLiteral("ข้าม"), QStringLiteral("ลองอีกครั้ง"), QStringLiteral("หยุด")},
+       QMessageBox::Ignore, vbIgnore},
+  };
+  for (const Case& c : cases) {
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (QAbstractButton* button : box->buttons()) captions << button->text().remove(QLatin1Char('&'));
+      box->button(c.clicked)->click();
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("ไฟล์นี้กำลังถูกใช้งาน"), c.buttons, QStringLiteral("T")), c.result);
+    captions.sort();
+    QStringList expected = c.captions;
+    expected.sort();
+    EXPECT_EQ(captions, expected) << c.buttons;
+  }
+  qputenv("TUNORA_UI_SCRIPT", old);
   Script::Reset();
 }
 

@@ -4,6 +4,12 @@
 // in front and answered by its own keys, and a logout (SIGTERM) or a closed
 // terminal (SIGHUP) while a box of the start waits ends the program as its
 // exit does.
+//
+// A library file damaged beforehand (cut short, a page of other bytes, its
+// header zeroed, text in its place, emptied), with scripted answers: each
+// program says once, in Thai, that the file is damaged, naming it and what
+// the host can do; nothing else is asked, the program comes up whole, and
+// the file stays byte for byte.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,12 +17,17 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "EndToEnd.h"
+#include "core/Flavour.h"
+#include "core/LibraryDamage.h"
 #include "core/mConfig.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/db/DatabaseLock.h"
+#include "support/DamagedFile.h"
 #include "support/ProgramEnvironment.h"
+#include "support/WriteLockHolder.h"
 
 // X11 last: its macros clash with Qt names.
 #include <X11/X.h>
@@ -39,7 +50,7 @@ QProcessEnvironment RealBoxesWithoutSound(const QString& home) {
 
 enum class Program { Player, Manager };
 // The box of the start that waits when the signal comes.
-enum class StartBox { NoMixer, LibraryNotFound, DataSourceNotKept };
+enum class StartBox { NoMixer, LibraryNotFound, DataSourceNotKept, LibraryInUse };
 
 struct SignalCase {
   Program program;
@@ -52,6 +63,7 @@ std::string CaseName(const ::testing::TestParamInfo<SignalCase>& info) {
   if (info.param.box == StartBox::NoMixer) name += "_NoMixer";
   if (info.param.box == StartBox::LibraryNotFound) name += "_LibraryNotFound";
   if (info.param.box == StartBox::DataSourceNotKept) name += "_DataSourceNotKept";
+  if (info.param.box == StartBox::LibraryInUse) name += "_LibraryInUse";
   name += info.param.signal == SIGTERM ? "_SIGTERM" : "_SIGHUP";
   return name;
 }
@@ -100,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     SignalsAndBoxes, EndedUnderABoxOfTheStart,
     ::testing::Values(SignalCase{Program::Player, StartBox::NoMixer, SIGTERM},
                       SignalCase{Program::Player, StartBox::LibraryNotFound, SIGHUP},
+                      SignalCase{Program::Player, StartBox::LibraryInUse, SIGTERM},
                       SignalCase{Program::Manager, StartBox::DataSourceNotKept, SIGTERM}),
     CaseName);
 
@@ -115,6 +128,11 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   // and the manager says so before it opens the library itself.
   if (c.box == StartBox::DataSourceNotKept)
     env.insert(QStringLiteral("TUNORA_REGISTRY"), home + "/karaoke.mdb/registry.ini");
+  // Another program keeps every reader out of the library: the opening's
+  // box says it is in use.
+  WriteLockHolder holder;
+  if (c.box == StartBox::LibraryInUse)
+    ASSERT_TRUE(holder.StartHolding(home + "/karaoke.mdb", "BEGIN EXCLUSIVE")) << holder.Output().toStdString();
   Start(c.program, env);
   const qint64 pid = program.processId();
   // The box is the program's first window: nothing else has been shown.
@@ -127,6 +145,9 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_FALSE(QFile::exists(lockFile)) << "the lock file stayed";
+  // Nothing of the start ran on after the box: no read of a library never opened.
+  const QByteArray logged = LoggedText(home);
+  EXPECT_FALSE(logged.contains("Operation is not allowed")) << logged.toStdString();
 }
 
 // The exit menu's "1" loads the player's windows again, the mixer box among
@@ -154,6 +175,58 @@ TEST_F(BoxesOfTheStart, TheMixerBoxOfTheMenusReturnIsInFrontAndAnswersItsKeys) {
   ASSERT_TRUE(WaitFor([&] { return PlayerWindowHasTheFocus(); }, 60000)) << "the box kept the player away";
   EXPECT_EQ(program.state(), QProcess::Running);
   EXPECT_TRUE(QuitThroughExitMenu(keys, program, kPlayerTitle));
+}
+
+struct DamageCase {
+  Program program;
+  Damage damage;
+};
+
+std::vector<DamageCase> DamageCases() {
+  std::vector<DamageCase> cases;
+  for (Program p : {Program::Player, Program::Manager})
+    for (Damage d : kDamages) cases.push_back({p, d});
+  return cases;
+}
+
+class DamagedLibraryAtTheStart : public BoxesOfTheStart, public ::testing::WithParamInterface<DamageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(ProgramsAndDamages, DamagedLibraryAtTheStart, ::testing::ValuesIn(DamageCases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                           return (info.param.program == Program::Player ? "Player_" : "Manager_") +
+                                  DamageName(info.param.damage);
+                         });
+
+TEST_P(DamagedLibraryAtTheStart, OneThaiBoxNamesTheFileAndNothingIsWrittenIntoIt) {
+  const DamageCase c = GetParam();
+  platform::SetProgramFolderOverride(home);
+  const QString library = mConfig::read_ini("DataBase", "DataBasePath");
+  platform::SetProgramFolderOverride({});
+  ASSERT_EQ(library, home + "/karaoke.mdb");
+  ASSERT_EQ(DamageFile(library, c.damage), QString());
+  const QByteArray damaged = FileBytes(library);
+
+  Start(c.program, ProgramEnvironment(home));
+  const qint64 pid = program.processId();
+  // The program comes up (the player's full-screen window, the manager's
+  // main window) and the host is told.
+  const auto up = [&] {
+    const QSize screen = keys.ScreenSize();
+    return c.program == Program::Player ? keys.WindowOfSize(screen.width(), screen.height()).has_value()
+                                        : keys.ShowsWindowOf(pid);
+  };
+  ASSERT_TRUE(WaitFor([&] { return up() && !AskedBoxes(home).isEmpty(); }, 120000))
+      << "window up: " << up() << ", boxes: " << AskedBoxes(home).join(" | ").toStdString();
+  ASSERT_EQ(program.state(), QProcess::Running);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+  ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+
+  core::SetFlavour(c.program == Program::Player ? core::Flavour::Player : core::Flavour::Manager);
+  const QString told = core::DamagedLibraryText(library).replace("\r", "\\n");
+  EXPECT_EQ(AskedBoxes(home), QStringList{told});
+  EXPECT_EQ(FileBytes(library), damaged) << "the damaged file was written";
+  const QByteArray logged = LoggedText(home);
+  EXPECT_FALSE(logged.contains("Operation is not allowed")) << logged.toStdString();
 }
 
 }  // namespace

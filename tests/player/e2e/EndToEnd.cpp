@@ -105,6 +105,17 @@ QString LayOutDemoFolder(const QString& home, const QList<std::pair<QString, QSt
   return {};
 }
 
+QStringList AskedBoxes(const QString& home) {
+  QFile asked(home + "/answers.txt.asked");
+  QStringList prompts;
+  if (!asked.open(QIODevice::ReadOnly)) return prompts;
+  for (const QString& line : QString::fromUtf8(asked.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split('\t');
+    if (fields.value(0) == "MsgBox") prompts << fields.value(2);
+  }
+  return prompts;
+}
+
 bool StartPlayer(QProcess& player, const QString& home, const QString& display) {
   QProcessEnvironment environment = ProgramEnvironment(home);
   if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 #include "support/XDisplay.h"
@@ -39,6 +40,9 @@ bool EndThroughExitMenu(XDisplay& keys, QProcess& player, int limitMs = 30000);
 void TypeSong(XDisplay& keys, const char* code);
 // What the program folder's log.txt holds (empty when there is none).
 QByteArray LoggedText(const QString& home);
+// The message boxes a program run with ProgramEnvironment(home) asked, one
+// prompt per box (line breaks as the record writes them: "\\n").
+QStringList AskedBoxes(const QString& home);
 // Lays out a program folder with its demo album in `home`, going straight to
 // the next song after one (no score screen), with these display settings
 // more, and no log.txt; what went wrong, empty when nothing did.

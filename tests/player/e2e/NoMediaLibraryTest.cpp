@@ -28,19 +28,6 @@ using namespace tunora::test;
 constexpr int kOverlayWidth = 10680 / 15;
 constexpr int kOverlayHeight = 1290 / 15;
 
-// The message boxes the program asked, one prompt per box (line breaks as
-// the record writes them: "\\n").
-QStringList AskedBoxes(const QString& home) {
-  QFile asked(home + "/answers.txt.asked");
-  QStringList prompts;
-  if (!asked.open(QIODevice::ReadOnly)) return prompts;
-  for (const QString& line : QString::fromUtf8(asked.readAll()).split('\n', Qt::SkipEmptyParts)) {
-    const QStringList fields = line.split('\t');
-    if (fields.value(0) == "MsgBox") prompts << fields.value(2);
-  }
-  return prompts;
-}
-
 TEST(PlayerWithoutMediaLibrary, TypedSongsAreNotCountedAndTheUserIsToldOnce) {
   XDisplay keys;
   ASSERT_TRUE(keys.ok()) << "no X display";
