@@ -7,19 +7,27 @@
 // joined to its album whatever the letter case of the album id; read a
 // short transaction at a time, so that another program's write goes
 // through while the list is read; the list's room made once, as large as
-// its songs' texts and no larger.
+// its songs' texts and no larger; read a step below the priority of the
+// program that starts it, whatever that is.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/search/TvSongListRead.h"
 #include "player/window/PlayerFixture.h"
 
@@ -451,6 +459,62 @@ TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
   EXPECT_EQ(shape.lookCores, 2u);
   EXPECT_EQ(shape.packCores, 2u);
   EXPECT_EQ(TvSongListRead::DefaultShape().packCores, std::min(unsigned(CPU_COUNT(&before)), 8u));
+}
+
+// The niceness of each thread of this process named `name` (the 19th field
+// of its stat line, after the name in brackets).
+QList<int> NicenessOfThreadsNamed(const QByteArray& name) {
+  QList<int> found;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm("/proc/self/task/" + task + "/comm"), stat("/proc/self/task/" + task + "/stat");
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 16) found << fields[16].toInt();
+  }
+  return found;
+}
+
+// The niceness of the threads of the song list's read, once they are as
+// wanted (polled for up to a minute).
+template <typename Wanted>
+QList<int> WaitForThreads(Wanted wanted) {
+  QList<int> threads = NicenessOfThreadsNamed("song list");
+  for (int polls = 0; !wanted(threads) && polls < 60000; ++polls) {
+    QThread::msleep(1);
+    threads = NicenessOfThreadsNamed("song list");
+  }
+  return threads;
+}
+
+TEST_F(SongListReadTest, TheReadRunsAStepBelowThePriorityOfTheProgramThatStartsIt) {
+  // A player started at a raised priority (nice -10, as root), at its
+  // usual one, lowered, and at the lowest: the read's thread (and every
+  // thread it starts) runs one step below it, and never under the lowest.
+  AddAlbumOfSongs("7300", home->file("song/7300"), {{"เพลงหนึ่ง", "นักร้อง"}});
+  struct Case {
+    int program, read;
+  };
+  QList<Case> cases{{0, 1}, {6, 7}, {19, 19}};
+  if (geteuid() == 0) cases.prepend({-10, -9});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WaitForThreads([](const QList<int>& t) { return t.isEmpty(); }).isEmpty()) << "a read still runs";
+    TvSongIndexLoad::HoldReads(true);
+    // The program's thread that starts the read, at the program's priority.
+    std::thread program([&] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), c.program);
+      TvSongIndexLoad::Start(core::Conn().FilePath());
+    });
+    program.join();
+    const QList<int> read = WaitForThreads([](const QList<int>& t) { return !t.isEmpty(); });
+    TvSongIndexLoad::HoldReads(false);
+    TvSongIndex list;
+    ASSERT_TRUE(TvSongIndexLoad::Take(core::Conn().FilePath(), list));
+    EXPECT_EQ(list.size(), 1);
+    ASSERT_FALSE(read.isEmpty()) << "program at " << c.program;
+    for (const int nice : read) EXPECT_EQ(nice, c.read) << "program at " << c.program;
+  }
 }
 
 }  // namespace
