@@ -15,6 +15,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace manager {
 
@@ -24,10 +25,14 @@ namespace {
 // keeps each one waiting on its open and its reads. More gain nothing on a
 // local disk, where the creates in the one job folder take turns.
 constexpr int kCopiers = 2;
-// A copier hands its group over to be named once it holds this many songs
-// and the namer has nothing to do: the flush of the whole disk is then paid
-// once per few hundred small songs at most, beside the copies.
+// A copier hands its group over to be named once it holds this many songs,
+// the namer has nothing to do and the last group was handed over this long
+// ago: the flush of the whole disk is then paid once per few hundred songs
+// and a few times a second at most, beside the copies, however fast the
+// small songs copy (a kill leaves the copies of that long unnamed, for the
+// next run to clear).
 constexpr int kSongsBeforeHandOver = 256;
+constexpr auto kBetweenHandOvers = std::chrono::milliseconds(200);
 
 // Both paths as the disk spells them: a song stored in other letters is its file.
 bool SameFile(const QString& a, const QString& b) {
@@ -80,7 +85,9 @@ struct ExportCopyRun::Shared {
   std::vector<char> ended;
   int delivered = 0;
   std::deque<std::unique_ptr<platform::CopyGroup>> toName;
+  QStringList namedFolders;  // named in by the groups so far, not yet synced
   bool naming = false;
+  std::chrono::steady_clock::time_point lastHandOver;  // of the last group handed to the namer
   bool namerAside = false;
   int copiersLeft = 1;  // the first copier counts from the start
   bool finished = false;
@@ -152,19 +159,40 @@ struct ExportCopyRun::Shared {
     return userStop || (stop && row > failureRow);
   }
 
-  bool NamerIdle() {
+  // Whether a copier's group is to be handed over now.
+  bool TimeToHandOver() {
     const std::lock_guard<std::mutex> guard(lock);
-    return namerAside && !naming && toName.empty();
+    return namerAside && !naming && toName.empty() &&
+           std::chrono::steady_clock::now() - lastHandOver >= kBetweenHandOvers;
   }
 
-  // Flush, then names; the copies that could not take theirs go with the group.
+  // Flush, then names; the copies that could not take theirs go with the
+  // group. The names reach the disk with the next group's flush, which
+  // takes everything written before it; the last group's with SyncNames.
   void Name(std::unique_ptr<platform::CopyGroup> group) {
     try {
-      group->Publish();
+      group->Publish(platform::CopyGroup::Names::LeftToNextFlush);
     } catch (const platform::BasicError& e) {
       Fail(INT_MAX, e.number(), e.description());
     }
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      for (const QString& folder : group->NamedFolders())
+        if (!namedFolders.contains(folder)) namedFolders << folder;
+    }
     group.reset();
+  }
+
+  // Once every group is named: the folders named in synced, so that every
+  // name is on the disk when the run has finished (one sync of the job
+  // folder for the whole run, not one per group).
+  void SyncNames() {
+    QStringList folders;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      folders = std::exchange(namedFolders, {});
+    }
+    for (const QString& folder : folders) platform::TemporaryFile::SyncNewNames(folder);
   }
 
   void HandOver(std::unique_ptr<platform::CopyGroup> group) {
@@ -172,6 +200,7 @@ struct ExportCopyRun::Shared {
     {
       const std::lock_guard<std::mutex> guard(lock);
       toName.push_back(std::move(group));
+      lastHandOver = std::chrono::steady_clock::now();
     }
     namer.notify_one();
   }
@@ -184,10 +213,7 @@ struct ExportCopyRun::Shared {
       {
         std::unique_lock<std::mutex> held(lock);
         namer.wait(held, [&] { return !toName.empty() || copiersLeft == 0; });
-        if (toName.empty()) {
-          finished = true;
-          break;
-        }
+        if (toName.empty()) break;
         group = std::move(toName.front());
         toName.pop_front();
         naming = true;
@@ -196,14 +222,27 @@ struct ExportCopyRun::Shared {
       const std::lock_guard<std::mutex> guard(lock);
       naming = false;
     }
+    // The copiers have all ended and handed their last groups over.
+    SyncNames();
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      finished = true;
+    }
     window.notify_all();
   }
 
   void CopierEnded() {
+    bool last;
     {
       const std::lock_guard<std::mutex> guard(lock);
       --copiersLeft;
-      if (copiersLeft == 0 && !namerAside) finished = true;
+      last = copiersLeft == 0 && !namerAside;
+    }
+    if (last) {
+      // Without the namer, the copiers named their groups themselves.
+      SyncNames();
+      const std::lock_guard<std::mutex> guard(lock);
+      finished = true;
     }
     namer.notify_one();
     window.notify_all();
@@ -265,7 +304,7 @@ struct ExportCopyRun::Copier {
       }
     }
     s.EndRow(outcome, kTold);
-    if (group->Size() >= kSongsBeforeHandOver && s.NamerIdle()) {
+    if (group->Size() >= kSongsBeforeHandOver && s.TimeToHandOver()) {
       s.HandOver(std::move(group));
       NewGroup();
     }
