@@ -198,11 +198,8 @@ void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
 
 bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
                             std::string_view start, std::string_view stop, const PackedAlbum& album,
-                            QStringView fileName) {
-  if (!album.packs || fileName.startsWith(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('\\'))) return false;
-  std::string& name = packedName_;
-  name.clear();
-  if (!tvpacked::Pack(fileName, name)) return false;
+                            std::string_view name) {
+  if (!album.packs || name.starts_with('/') || name.starts_with('\\')) return false;
   Settle();
   // Written in place into room for the most the text can take (a cell
   // packs to at most its UTF-8 bytes), then cut to what it took.
