@@ -25,14 +25,12 @@ namespace {
 // keeps each one waiting on its open and its reads. More gain nothing on a
 // local disk, where the creates in the one job folder take turns.
 constexpr int kCopiers = 2;
-// A copier hands its group over to be named once it holds this many songs,
-// the namer has nothing to do and the last group was handed over this long
-// ago: the flush of the whole disk is then paid once per few hundred songs
-// and a few times a second at most, beside the copies, however fast the
-// small songs copy (a kill leaves the copies of that long unnamed, for the
-// next run to clear).
+// A copier hands its group over to be named once it holds this many songs
+// and the namer has nothing to do: the flush of the whole disk is then paid
+// once per few hundred small songs at most, beside the copies (the slower
+// the flush, the larger the groups), and the last group, named after the
+// copies, stays small.
 constexpr int kSongsBeforeHandOver = 256;
-constexpr auto kBetweenHandOvers = std::chrono::milliseconds(200);
 
 // Both paths as the disk spells them: a song stored in other letters is its file.
 bool SameFile(const QString& a, const QString& b) {
@@ -87,7 +85,6 @@ struct ExportCopyRun::Shared {
   std::deque<std::unique_ptr<platform::CopyGroup>> toName;
   QStringList namedFolders;  // named in by the groups so far, not yet synced
   bool naming = false;
-  std::chrono::steady_clock::time_point lastHandOver;  // of the last group handed to the namer
   bool namerAside = false;
   int copiersLeft = 1;  // the first copier counts from the start
   bool finished = false;
@@ -159,11 +156,9 @@ struct ExportCopyRun::Shared {
     return userStop || (stop && row > failureRow);
   }
 
-  // Whether a copier's group is to be handed over now.
-  bool TimeToHandOver() {
+  bool NamerIdle() {
     const std::lock_guard<std::mutex> guard(lock);
-    return namerAside && !naming && toName.empty() &&
-           std::chrono::steady_clock::now() - lastHandOver >= kBetweenHandOvers;
+    return namerAside && !naming && toName.empty();
   }
 
   // Flush, then names; the copies that could not take theirs go with the
@@ -200,7 +195,6 @@ struct ExportCopyRun::Shared {
     {
       const std::lock_guard<std::mutex> guard(lock);
       toName.push_back(std::move(group));
-      lastHandOver = std::chrono::steady_clock::now();
     }
     namer.notify_one();
   }
@@ -304,7 +298,7 @@ struct ExportCopyRun::Copier {
       }
     }
     s.EndRow(outcome, kTold);
-    if (group->Size() >= kSongsBeforeHandOver && s.TimeToHandOver()) {
+    if (group->Size() >= kSongsBeforeHandOver && s.NamerIdle()) {
       s.HandOver(std::move(group));
       NewGroup();
     }
