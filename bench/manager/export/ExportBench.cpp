@@ -10,7 +10,7 @@
 // The syncs differ: the reference ends with one machine-wide `sync`; the
 // export flushes the job folder's file system (`syncfs`) once per group of
 // whole copies before they take their names (a group named while the next
-// songs copy), and syncs the folder after.
+// songs copy), and syncs the folder once after the last group.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
