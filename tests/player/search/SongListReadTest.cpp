@@ -11,6 +11,7 @@
 // program that starts it, whatever that is.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -409,13 +410,14 @@ TEST_F(SongListReadTest, TitleOrderHoldsWhenTheKeylessWorkIsCutIntoPartsOfAFewSo
 
 TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
   // The file cell as tools and hands leave it: spaces around the name, the
-  // name in another letter case, a path below the album folder, Thai. A song
-  // is listed exactly when its trimmed name finds a file, as a lookup of the
-  // whole path finds it.
+  // name in another letter case, a path below the album folder, Thai, a
+  // letter the Thai code page lacks. A song is listed exactly when its
+  // trimmed name finds a file, as a lookup of the whole path finds it, and
+  // then plays from its album folder and that trimmed name.
   const QString folder = home->file("song/cells");
   ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
   core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('c1', 'Cells', ?1)", {folder});
-  for (const char* made : {"T0.dat", "T1.dat", "T2.dat", "sub/T3.dat", "เพลง 4.dat", "T5.dat"})
+  for (const char* made : {"T0.dat", "T1.dat", "T2.dat", "sub/T3.dat", "เพลง 4.dat", "T5.dat", "café.dat"})
     ASSERT_TRUE(QFile(folder + "/" + QString::fromUtf8(made)).open(QIODevice::WriteOnly));
   ASSERT_TRUE(QDir().mkpath(folder + "/T6.dat"));
   const struct {
@@ -427,6 +429,7 @@ TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
       {"s3", "sub/T3.dat", true},   {"s4", "  เพลง 4.dat ", true}, {"s5", "T5.dat.", false},
       {"s6", "T6.dat", false},      {"s7", "gone.dat", false},    {"s8", " \t ", false},
       {"s9", "..", false},          {"sa", "เพลง 4.DAT", true},    {"sb", "sub\\T3.dat", false},
+      {"sc", " café.dat", true},
   };
   for (const auto& c : cases)
     core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES (?1, 'c1', ?1, ?2, 0)",
@@ -435,10 +438,13 @@ TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
   db.OpenFile(core::Conn().FilePath());
   TvSongIndex list;
   TvSongListRead(list, db, {2, 2, 2}).Run();
-  QStringList listed;
+  QHash<QString, QString> listed;  // id -> path
   for (int i = 0; i < list.size(); ++i)
-    if (list.song(i).album == "cells") listed << list.song(i).id;
-  for (const auto& c : cases) EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
+    if (list.song(i).path.startsWith(folder + "/")) listed.insert(list.song(i).id, list.song(i).path);
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
+    if (c.listed) EXPECT_EQ(listed.value(c.id), folder + "/" + QString::fromUtf8(c.cell).trimmed()) << c.id;
+  }
 }
 
 TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
