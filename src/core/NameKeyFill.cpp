@@ -7,10 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
@@ -229,7 +226,7 @@ class Filler {
 
   void Run(const QString& file) {
     // Behind the windows' threads for the processor.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+    platform::threads::LowerThisThread(10);
     try {
       platform::db::Connection db;
       db.OpenFile(file);

@@ -4,13 +4,16 @@
 // `cp` and `sync` on the same files and disk, the export of 10,000 songs of
 // 4 KiB through the shown window from the click on its start button to the
 // job folder handed to the file manager (beside `cp --parents` + `sync` and
-// beside `cp -r` of the songs' folders + `sync -f`), and the target name of a
-// row with a very long title.
+// beside `cp -r` of the songs' folders + `sync -f`, and beside the floor of
+// any safe copy of them), and the target name of a row with a very long title.
 //
 // The syncs differ: the reference ends with one machine-wide `sync`; the
 // export flushes the job folder's file system (`syncfs`) once per group of
 // whole copies before they take their names (a group named while the next
-// songs copy), and syncs the folder after.
+// songs copy), and syncs the folder once after the last group.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -140,6 +143,45 @@ double CopyTreeAndSyncFs(const QString& songFolder, const QString& target) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The floor of a safe copy: the least any copy does that keeps every file
+// whole under its name through a kill or a power cut, with none of the
+// export's own work (no library, no window, no names to make). Each file is
+// copied under a hidden name of its own, made new in the target folder (the
+// kernel copying the bytes, as cp does); once every copy is whole, one flush
+// of the target's file system (syncfs) takes their bytes to the disk; then
+// each copy is renamed to its name without replacing one, and the folder is
+// synced. Seconds taken, from the target folder's creation.
+double BareSafeCopy(const QStringList& sources, const QString& target) {
+  QElapsedTimer timer;
+  timer.start();
+  const QByteArray folder = QFile::encodeName(target);
+  if (::mkdir(folder.constData(), 0755) != 0) return -1;
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  bool whole = true;
+  for (int n = 0; n < sources.size() && whole; ++n) {
+    const int in = ::open(QFile::encodeName(sources[n]).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const int out = ::openat(dir, (".copy-" + QByteArray::number(n)).constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    whole = in >= 0 && out >= 0 && ::fstat(in, &info) == 0;
+    for (off_t copied = 0; whole && copied < info.st_size;) {
+      const ssize_t step = ::copy_file_range(in, nullptr, out, nullptr, size_t(info.st_size - copied), 0);
+      whole = step > 0;
+      copied += step;
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) whole = ::close(out) == 0 && whole;
+  }
+  whole = whole && ::syncfs(dir) == 0;
+  for (int n = 0; n < sources.size() && whole; ++n)
+    whole = ::renameat2(dir, (".copy-" + QByteArray::number(n)).constData(), dir,
+                        (QByteArray::number(n + 1) + ".dat").constData(), RENAME_NOREPLACE) == 0;
+  whole = whole && ::fsync(dir) == 0;
+  ::close(dir);
+  return whole ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
 // Stands in for the desktop's file manager: notes when the export hands it
 // the job folder.
 class FileManagerStandIn : public QObject {
@@ -199,8 +241,9 @@ BENCHMARK(BM_ExportRunAgainstCopyAndSync)
 // "เริ่มคัดลอกไฟล์" (the question answered Yes by the script) to the job
 // folder handed to the file manager, against cp + sync of the same files in
 // the same iteration, and against `cp -r` of the album folders + `sync -f`
-// of the target's file system. The window paints as it would on a desktop (offscreen,
-// or xcb under Xvfb with QT_QPA_PLATFORM=xcb).
+// of the target's file system, and against the floor of any safe copy of the
+// same files (BareSafeCopy). The window paints as it would on a desktop
+// (offscreen, or xcb under Xvfb with QT_QPA_PLATFORM=xcb).
 void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   manager::frmExportMusic window;
   ListForExport(window, 4 * 1024);
@@ -210,11 +253,19 @@ void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   window.show();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   static int job = 0;
-  double exportSeconds = 0, copySeconds = 0, treeSeconds = 0;
+  QStringList sources;
+  for (int row = 0; row < window.grdMusic->ListCount(); ++row) sources << window.grdMusic->CellText(row, 6);
+  double exportSeconds = 0, copySeconds = 0, treeSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
     copySeconds += CopyAndSync(window, out.filePath(QStringLiteral("cp%1").arg(job)));
     treeSeconds += CopyTreeAndSyncFs(ExportLibrary().dir.filePath(QStringLiteral("song")),
                                      out.filePath(QStringLiteral("cpr%1").arg(job)));
+    const double floor = BareSafeCopy(sources, out.filePath(QStringLiteral("safe%1").arg(job)));
+    if (floor < 0) {
+      state.SkipWithError("the bare safe copy failed");
+      break;
+    }
+    floorSeconds += floor;
     const QString jobName = QStringLiteral("click%1").arg(job++);
     window.txtJob->setText(jobName);
     platform::ui::Script::Answer(QStringLiteral("Yes"));
@@ -239,6 +290,9 @@ void BM_ExportFromTheClickAgainstCopyAndSync(benchmark::State& state) {
   state.counters["throughput_vs_cp"] = copySeconds / exportSeconds;
   state.counters["cp_r_sync_f_s"] = treeSeconds / state.iterations();
   state.counters["throughput_vs_cp_r"] = treeSeconds / exportSeconds;
+  state.counters["safe_copy_floor_s"] = floorSeconds / state.iterations();
+  state.counters["floor_vs_cp_r"] = treeSeconds / floorSeconds;
+  state.counters["throughput_vs_floor"] = floorSeconds / exportSeconds;
 }
 BENCHMARK(BM_ExportFromTheClickAgainstCopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

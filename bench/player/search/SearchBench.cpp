@@ -2,10 +2,10 @@
 // albums of 12, its files laid out empty (tunora-genlib ... <song-folder>),
 // with a warm cache (every benchmark reads the library once before it
 // measures). Each row has its reference in the same binary:
-//   - the real player's start, from the spawn to its interactive window
-//     with the songs loaded (goal under 1 s and within 3x of the same start
-//     on an empty library, measured beside it) and its peak memory during
-//     the start (the process's VmHWM: goal under 150 MB);
+//   - the real player's start, from the spawn to a typed key's answer on
+//     the banner, the songs loaded (goal under 1 s and within 3x of the
+//     same start on an empty library, measured beside it) and its peak
+//     memory during the start (the process's VmHWM: goal under 150 MB);
 //   - an overlay keystroke, search and shown match, over typed and erased
 //     texts (goal p99 under 3 ms, worst under 5 ms), with the pages the
 //     keystrokes take from the system, beside a plain scan of every song's
@@ -26,7 +26,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QPainter>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -111,16 +114,68 @@ bool UseLibrary(const QString& file) {
 bool Library() { return UseLibrary(BigLibraryFile()); }
 
 // What the type-ahead banner shows on the screen: the typed line (yellow
-// ink in its upper rows) and the song line, the search's answer (any ink in
-// the rows below the typed line; the banner's ground is dark, the song line
-// empty until the first search has run).
+// ink in its upper rows) and the song line (any ink in the rows below the
+// typed line; the banner's ground is dark, the song line empty until the
+// first search has run). The song line holds the search's answer, or, while
+// the list is still read, the waiting text, which is no answer.
 struct BannerLook {
   bool typed = false, answered = false;
   int typedInk = 0;  // yellow pixels of the typed line
 };
 
+constexpr int kBannerWidth = 10680 / 15, kBannerHeight = 1290 / 15;
+
+// The song line's ink on a picture of the banner: the columns it spans in
+// the song line's lower rows (the typed line reaches down into its upper
+// ones).
+struct SongLineInk {
+  int left = -1, right = -1;
+  bool Any() const { return right >= 0; }
+};
+
+SongLineInk InkOfSongLine(const QImage& banner) {
+  SongLineInk ink;
+  for (int y = 54; y < 80; ++y)
+    for (int px = 8; px < kBannerWidth - 4; ++px) {
+      const QColor c = banner.pixelColor(px, y);
+      if (std::max({c.red(), c.green(), c.blue()}) <= 0x70) continue;
+      ink.left = ink.left < 0 ? px : std::min(ink.left, px);
+      ink.right = std::max(ink.right, px);
+    }
+  return ink;
+}
+
+// The ink of the waiting text ("กำลังอ่านรายการเพลง...", shown on the song
+// line while the list is read), drawn here as the banner draws its song
+// line: the same font, colour and place on a ground as dark.
+const SongLineInk& WaitingTextInk() {
+  static const SongLineInk ink = [] {
+    QImage banner(kBannerWidth, kBannerHeight, QImage::Format_RGB32);
+    banner.fill(QColor(0x10, 0x14, 0x24));
+    QPainter p(&banner);
+    p.setFont(QFont(QStringLiteral("Loma"), 24));
+    p.setPen(QColor(0xC0, 0x40, 0x00));
+    p.drawText(QRect(135 / 15, 495 / 15, (10530 - 135) / 15, 765 / 15), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("กำลังอ่านรายการเพลง..."));
+    p.end();
+    return InkOfSongLine(banner);
+  }();
+  return ink;
+}
+
+// Whether the song line's ink is the waiting text's: it begins where that
+// text begins and ends within 4 % of that text's width of where it ends
+// (the screen's resolution may draw the font a little larger than here).
+// Every answer ends elsewhere: a song found with its position text at the
+// banner's right edge, "ไม่พบรายการเพลง" a fifth of the width shorter.
+bool IsWaitingText(const SongLineInk& ink) {
+  const SongLineInk& waiting = WaitingTextInk();
+  const int width = waiting.right - waiting.left;
+  return std::abs(ink.left - waiting.left) <= 4 && std::abs(ink.right - waiting.right) <= width / 25;
+}
+
 BannerLook LookAtBanner(tunora::test::XDisplay& x, const QPoint& at) {
-  const QImage banner = x.Grab(QRect(at, QSize(10680 / 15, 1290 / 15)));
+  const QImage banner = x.Grab(QRect(at, QSize(kBannerWidth, kBannerHeight)));
   BannerLook look;
   for (int y = 4; y < 46; ++y)
     for (int px = 8; px < 480; ++px) {
@@ -128,11 +183,8 @@ BannerLook LookAtBanner(tunora::test::XDisplay& x, const QPoint& at) {
       if (c.red() > 0xc0 && c.green() > 0xc0 && c.blue() < 0x60) ++look.typedInk;
     }
   look.typed = look.typedInk > 0;
-  for (int y = 54; y < 80 && !look.answered; ++y)
-    for (int px = 10; px < 560 && !look.answered; ++px) {
-      const QColor c = banner.pixelColor(px, y);
-      look.answered = std::max({c.red(), c.green(), c.blue()}) > 0x70;
-    }
+  const SongLineInk ink = InkOfSongLine(banner);
+  look.answered = ink.Any() && !IsWaitingText(ink);
   return look;
 }
 
@@ -147,7 +199,8 @@ struct PlayerStart {
 // full-screen window mapped, then "1" typed into it the moment it maps (the
 // window given the focus, as a click would), the type-ahead banner slid in
 // on the screen with the typed "1", and the search's answer shown on its
-// song line (the slide takes a few 15 ms steps, the same on every library).
+// song line (the slide takes a few 15 ms steps, the same on every library;
+// the waiting text the song line shows while the list is read is no answer).
 // Returns the seconds from the spawn to the answer, the process's VmHWM
 // then, and the seconds from the key to the typed text on the screen; or
 // the error.
@@ -158,7 +211,7 @@ PlayerStart StartRealPlayer(tunora::test::XDisplay& x, const QString& home, int 
   core::SetFlavour(core::Flavour::Player);
   const QByteArray title = core::ProgramTitle().toLocal8Bit();
   const QSize screen = x.ScreenSize();
-  const int overlayWidth = 10680 / 15, overlayHeight = 1290 / 15;
+  const int overlayWidth = kBannerWidth, overlayHeight = kBannerHeight;
   // The last start's windows have gone.
   bench::WaitUntil([&] { return !x.WindowOfSize(screen.width(), screen.height()); }, 10000);
   PlayerStart result;
@@ -746,10 +799,20 @@ void BM_RealPlayerWindowLive(benchmark::State& state) {
 BENCHMARK(BM_RealPlayerWindowLive)->ArgName("library")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// The processor time of this process so far, every thread's (user and system).
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The part of the start the library's size decides: the overlay's song list
 // loaded, read in full (kept:0, every song read, its file looked for, its
-// text packed; the kept list removed first) or taken as the start before
-// kept it (kept:1).
+// text packed, the list kept for the next start; the kept list removed
+// first) or taken as the start before kept it (kept:1). cpu_s is the median
+// processor time of a load, every thread's: for kept:0, the full read's own,
+// beside BM_FullReadFloor's.
 void BM_OverlayLoad(benchmark::State& state) {
   if (!Library()) {
     state.SkipWithError("no library");
@@ -757,17 +820,22 @@ void BM_OverlayLoad(benchmark::State& state) {
   }
   const bool kept = state.range(0) != 0;
   double songs = 0;
+  std::vector<double> cpu;
   for (auto _ : state) {
     if (!kept) {
       state.PauseTiming();
       QDir(player::TvSongListSnapshot::CacheFolder()).removeRecursively();
       state.ResumeTiming();
     }
+    const double before = ProcessCpuSeconds();
     player::TvSongIndex index;
     index.Load();
+    cpu.push_back(ProcessCpuSeconds() - before);
     songs = index.size();
   }
+  std::sort(cpu.begin(), cpu.end());
   state.counters["songs"] = songs;
+  if (!cpu.empty()) state.counters["cpu_s"] = cpu[cpu.size() / 2];
 }
 BENCHMARK(BM_OverlayLoad)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->Repetitions(3);

@@ -15,6 +15,7 @@
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
+#include "platform/fso/TemporaryFile.h"
 
 namespace manager {
 
@@ -26,7 +27,9 @@ namespace {
 constexpr int kCopiers = 2;
 // A copier hands its group over to be named once it holds this many songs
 // and the namer has nothing to do: the flush of the whole disk is then paid
-// once per few hundred small songs at most, beside the copies.
+// once per few hundred small songs at most, beside the copies (the slower
+// the flush, the larger the groups), and the last group, named after the
+// copies, stays small.
 constexpr int kSongsBeforeHandOver = 256;
 
 // Both paths as the disk spells them: a song stored in other letters is its file.
@@ -80,6 +83,7 @@ struct ExportCopyRun::Shared {
   std::vector<char> ended;
   int delivered = 0;
   std::deque<std::unique_ptr<platform::CopyGroup>> toName;
+  QStringList namedFolders;  // named in by the groups so far, not yet synced
   bool naming = false;
   bool namerAside = false;
   int copiersLeft = 1;  // the first copier counts from the start
@@ -157,14 +161,33 @@ struct ExportCopyRun::Shared {
     return namerAside && !naming && toName.empty();
   }
 
-  // Flush, then names; the copies that could not take theirs go with the group.
+  // Flush, then names; the copies that could not take theirs go with the
+  // group. The names reach the disk with the next group's flush, which
+  // takes everything written before it; the last group's with SyncNames.
   void Name(std::unique_ptr<platform::CopyGroup> group) {
     try {
-      group->Publish();
+      group->Publish(platform::CopyGroup::Names::LeftToNextFlush);
     } catch (const platform::BasicError& e) {
       Fail(INT_MAX, e.number(), e.description());
     }
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      for (const QString& folder : group->NamedFolders())
+        if (!namedFolders.contains(folder)) namedFolders << folder;
+    }
     group.reset();
+  }
+
+  // Once every group is named: the folders named in synced, so that every
+  // name is on the disk when the run has finished (one sync of the job
+  // folder for the whole run, not one per group).
+  void SyncNames() {
+    QStringList folders;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      folders = std::exchange(namedFolders, {});
+    }
+    for (const QString& folder : folders) platform::TemporaryFile::SyncNewNames(folder);
   }
 
   void HandOver(std::unique_ptr<platform::CopyGroup> group) {
@@ -184,10 +207,7 @@ struct ExportCopyRun::Shared {
       {
         std::unique_lock<std::mutex> held(lock);
         namer.wait(held, [&] { return !toName.empty() || copiersLeft == 0; });
-        if (toName.empty()) {
-          finished = true;
-          break;
-        }
+        if (toName.empty()) break;
         group = std::move(toName.front());
         toName.pop_front();
         naming = true;
@@ -196,14 +216,27 @@ struct ExportCopyRun::Shared {
       const std::lock_guard<std::mutex> guard(lock);
       naming = false;
     }
+    // The copiers have all ended and handed their last groups over.
+    SyncNames();
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      finished = true;
+    }
     window.notify_all();
   }
 
   void CopierEnded() {
+    bool last;
     {
       const std::lock_guard<std::mutex> guard(lock);
       --copiersLeft;
-      if (copiersLeft == 0 && !namerAside) finished = true;
+      last = copiersLeft == 0 && !namerAside;
+    }
+    if (last) {
+      // Without the namer, the copiers named their groups themselves.
+      SyncNames();
+      const std::lock_guard<std::mutex> guard(lock);
+      finished = true;
     }
     namer.notify_one();
     window.notify_all();

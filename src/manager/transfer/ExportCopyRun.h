@@ -2,10 +2,12 @@
 // The export run's file work, off the window's thread: the job folder made
 // when missing and cleared of the hidden copies killed runs left, then each
 // row's song copied whole under a hidden name and named a group at a time
-// after one flush of the disk (CopyGroup). A few threads copy songs side by
-// side, each into a group of its own; one more names the groups they hand
-// over while the copies go on, so that the flush and the renames of one
-// group cost the run nothing but the last group's.
+// after one flush of the disk (CopyGroup), which also takes the names of the
+// group before to the disk; the job folder is synced once, after the last
+// group. A few threads copy songs side by side, each into a group of its
+// own; one more names the groups they hand over while the copies go on, so
+// that the flush and the renames of one group cost the run nothing but the
+// last group's.
 //
 // The window hands over the rows and takes, in row order, what became of
 // each (Take), waiting at most a few milliseconds at a time: a disk or a

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -21,7 +25,17 @@ namespace {
 std::atomic<bool> refusing{false};
 std::atomic<int> refused{0};
 
+constexpr int kLowestPriority = 19;  // the highest niceness
+
 }  // namespace
+
+void LowerThisThread(int steps) {
+  const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (now == -1 && errno != 0) return;
+  ::setpriority(PRIO_PROCESS, self, std::min(now + steps, kLowestPriority));
+}
 
 void RefuseStarts(bool refuse) {
   refused.store(0);

@@ -28,6 +28,12 @@ void RunParts(std::size_t parts, const Work& work);
 unsigned UsableCores();
 
 namespace threads {
+// Runs the calling thread `steps` below the priority it has now (its
+// niceness raised by that much, up to the lowest there is): a step below
+// the program's own priority, however the program was started (nice -10 or
+// nice 10), never a fixed level under every other program. The threads it
+// starts afterwards inherit it.
+void LowerThisThread(int steps);
 // For tests: every thread start after this call is refused, as a thread
 // limit refuses it, until RefuseStarts(false). The refusals are counted.
 void RefuseStarts(bool refuse);

@@ -374,7 +374,7 @@ void CopyGroup::HoldFolderOf(TemporaryFile& file) {
   file.ReleaseLock();
 }
 
-void CopyGroup::Publish() {
+void CopyGroup::Publish(Names names) {
   if (waiting_.empty()) return;
   QStringList folders;
   for (const Waiting& w : waiting_) {
@@ -400,7 +400,10 @@ void CopyGroup::Publish() {
   waiting.clear();
   heldAs_.clear();
   held_.clear();
-  for (const QString& folder : folders) TemporaryFile::SyncNewNames(folder);
+  for (const QString& folder : folders)
+    if (!named_.contains(folder)) named_ << folder;
+  if (names == Names::Synced)
+    for (const QString& folder : folders) TemporaryFile::SyncNewNames(folder);
   if (!unnamed.isEmpty())
     Raise(firstNumber, firstDescription + QStringLiteral(": not copied: ") + unnamed.join(QStringLiteral("; ")));
 }

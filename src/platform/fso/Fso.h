@@ -46,7 +46,10 @@ enum class WriteRefusal {
 // so that no clean-up removes them meanwhile. Publish flushes their file
 // systems once (SyncFileSystem), so that every file's bytes are on the disk
 // before any of them is renamed, then renames them in order and syncs their
-// folders. Copies not published are removed with the group.
+// folders, or leaves the new names to the next flush of those file systems
+// where groups follow one another (a run of groups then syncs the folders
+// once, after its last group). Copies not published are removed with the
+// group.
 class CopyGroup {
  public:
   CopyGroup();
@@ -55,11 +58,18 @@ class CopyGroup {
   CopyGroup& operator=(const CopyGroup&) = delete;
 
   int Size() const;
+  // What Publish does once the copies have their names: their folders
+  // synced, so that the names are on the disk when it returns; or nothing,
+  // for a group followed by others in the same folders, whose flush takes
+  // the names of this one to the disk with their bytes.
+  enum class Names { Synced, LeftToNextFlush };
   // The flush failing raises and leaves every copy hidden, waiting. A
   // rename failing stops no other: every copy that can take its name takes
   // it; then the first failure's number is raised, its description naming
   // each target left without its copy, whose hidden file is removed.
-  void Publish();
+  void Publish(Names names = Names::Synced);
+  // The folders of the copies Publish has named.
+  const QStringList& NamedFolders() const { return named_; }
 
  private:
   friend class FileSystem;
@@ -79,6 +89,7 @@ class CopyGroup {
   std::deque<FolderLock> held_;
   QHash<QString, const FolderLock*> heldAs_;  // a folder as the targets name it -> its lock
   std::vector<Waiting> waiting_;
+  QStringList named_;
 };
 
 // What a chunked copy asks and tells its caller (FileSystem::CopyFileChunked).

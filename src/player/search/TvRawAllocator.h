@@ -3,9 +3,13 @@
 // memory holds them: the search's match lists are grown to their longest
 // before each narrowing and then written, so zeroing them first would write
 // every byte twice.
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace player {
 
@@ -30,5 +34,17 @@ class TvRawAllocator : public std::allocator<T> {
     ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
   }
 };
+
+// Appends n plain values at `from` in one copy. (A vector's own insert
+// builds each value through the allocator, one at a time, since this
+// allocator is not the standard one.)
+template <typename T>
+void AppendRaw(std::vector<T, TvRawAllocator<T>>& to, const T* from, std::size_t n) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (n == 0) return;
+  const std::size_t at = to.size();
+  to.resize(at + n);
+  std::memcpy(to.data() + at, from, n * sizeof(T));
+}
 
 }  // namespace player

@@ -29,7 +29,7 @@ namespace {
 // levels between the first and the last are dropped.
 constexpr std::size_t kKeptMatches = 4'000'000;
 
-void AppendBytes(TvSongIndex::Bytes& to, std::string_view bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void AppendBytes(TvSongIndex::Bytes& to, std::string_view bytes) { AppendRaw(to, bytes.data(), bytes.size()); }
 
 // A byte value's bits grown to `words`, the new ones 0, their fresh pages
 // taken in one call.
@@ -198,11 +198,8 @@ void TvSongIndex::IndexBytes(int i, std::size_t textBefore) {
 
 bool TvSongIndex::AddPacked(std::string_view id, std::string_view title, std::string_view artist,
                             std::string_view start, std::string_view stop, const PackedAlbum& album,
-                            QStringView fileName) {
-  if (!album.packs || fileName.startsWith(QLatin1Char('/')) || fileName.startsWith(QLatin1Char('\\'))) return false;
-  std::string& name = packedName_;
-  name.clear();
-  if (!tvpacked::Pack(fileName, name)) return false;
+                            std::string_view name) {
+  if (!album.packs || name.starts_with('/') || name.starts_with('\\')) return false;
   Settle();
   // Written in place into room for the most the text can take (a cell
   // packs to at most its UTF-8 bytes), then cut to what it took.
@@ -409,7 +406,7 @@ void TvSongIndex::AppendRange(const TvSongIndex& part, int from, int to) {
   const std::uint32_t textFrom = part.start_[first], pathFrom = part.pathStart_[first];
   AppendBytes(text_, {part.text_.data() + textFrom, part.start_[last] - textFrom});
   for (std::size_t k = first + 1; k <= last; ++k) start_.push_back(std::uint32_t(textBase + part.start_[k] - textFrom));
-  fields_.insert(fields_.end(), part.fields_.begin() + std::ptrdiff_t(first), part.fields_.begin() + std::ptrdiff_t(last));
+  AppendRaw(fields_, part.fields_.data() + first, n);
   AppendBytes(paths_, {part.paths_.data() + pathFrom, part.pathStart_[last] - pathFrom});
   for (std::size_t k = first + 1; k <= last; ++k)
     pathStart_.push_back(std::uint32_t(pathBase + part.pathStart_[k] - pathFrom));

@@ -134,14 +134,15 @@ class TvSongIndex {
   void ClearKeepingRoom();
   void Empty(bool keepRoom);
  public:
-  // A song given as the load reads it: UTF-8 cells and its album's parts
-  // already packed. False (nothing added) when a part does not pack.
+  // A song given as the load reads it: UTF-8 cells, its album's parts and
+  // its file name already packed. False (nothing added) when a part does
+  // not pack.
   struct PackedAlbum {
     std::string nameLower, folder, folderLower;
     bool packs = false;
   };
   bool AddPacked(std::string_view id, std::string_view title, std::string_view artist, std::string_view start,
-                 std::string_view stop, const PackedAlbum& album, QStringView fileName);
+                 std::string_view stop, const PackedAlbum& album, std::string_view fileName);
 
  private:
   // An empty level, with the room of one no longer kept where there is one.
@@ -197,7 +198,6 @@ class TvSongIndex {
   std::size_t reservedWords_ = 0;
   mutable std::vector<LevelPtr> levels_;  // each needle a prefix of the next
   mutable std::vector<LevelPtr> spare_;   // levels dropped, their room kept
-  std::string packedName_;                // AddPacked's file name, its room kept
   mutable std::array<QVector<int>, kKeptResults> results_;
   mutable std::vector<int> textMatches_;  // FastFind's matches among fallback_, its room kept
   // Last, so that it goes first: its helpers read the members above.

@@ -8,9 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include "core/ErrorGuard.h"
 #include "core/WriteRefusalText.h"
@@ -23,7 +21,11 @@ namespace player {
 
 namespace {
 
-constexpr int kReadNiceness = 5;
+// The read runs a step below the program's own priority: the window's
+// thread goes first while the list is read (keys typed meanwhile show at
+// once), and the read still gets its share beside other programs of that
+// priority, which a host waits for on a busy computer.
+constexpr int kReadStepsBelow = 1;
 
 struct Reading {
   QString file;
@@ -86,9 +88,10 @@ void ReadOnceFree(const QString& file, TvSongIndex& list) {
 }
 
 std::unique_ptr<TvSongIndex> ReadList(const QString& file) {
-  // The window's thread goes first while the list is read: keys typed
-  // meanwhile show at once. The threads this one starts inherit the niceness.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kReadNiceness);
+  // The threads this one starts inherit its priority and its name (which
+  // shows in a thread listing such as top -H), given once it has that priority.
+  platform::threads::LowerThisThread(kReadStepsBelow);
+  pthread_setname_np(pthread_self(), "song list");
   auto list = std::make_unique<TvSongIndex>();
   ReadOnceFree(file, *list);
   TvSongIndex::ReleaseFreedMemory();

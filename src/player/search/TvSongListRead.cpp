@@ -395,6 +395,7 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
   const std::size_t batchRows = std::max<std::size_t>(shape_.batchRows, 1);
   std::vector<int> one(1);
   FileCell file;
+  std::string packedName;  // a file name not in ASCII, packed; its room kept
   for (std::size_t place = from; place < to; ++place) {
     const std::size_t at = titleOrder_.empty() ? place : titleOrder_[place];
     const TvSongBatch& batch = titled_[at / batchRows];
@@ -404,13 +405,21 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
     const TvSongBatch::Cells cells = batch.CellsOf(r);
     if (album != TvSongBatch::kSeveralAlbums) one[0] = album;
     const std::vector<int>& in = album == TvSongBatch::kSeveralAlbums ? batch.several.at(std::uint32_t(r)) : one;
-    const QStringView name = file.Take(cells[TvSongBatch::kFileCell]);
+    // A name in ASCII (most are) packs to its own bytes.
+    const std::optional<std::string_view> ascii = FileCell::TrimmedAscii(cells[TvSongBatch::kFileCell]);
+    bool namePacks = true;
+    if (!ascii) {
+      packedName.clear();
+      namePacks = tvpacked::Pack(file.Take(cells[TvSongBatch::kFileCell]), packedName);
+    }
+    const std::string_view name = ascii ? *ascii : std::string_view(packedName);
     TvSong s;
     bool read = false;
     for (const int a : in) {
       const Album& listed = albums_[std::size_t(a)];
-      if (list.AddPacked(cells[TvSongBatch::kIdCell], cells[TvSongBatch::kTitleCell], cells[TvSongBatch::kArtistCell],
-                         cells[TvSongBatch::kStartCell], cells[TvSongBatch::kStopCell], listed.packed, name))
+      if (namePacks && list.AddPacked(cells[TvSongBatch::kIdCell], cells[TvSongBatch::kTitleCell],
+                                      cells[TvSongBatch::kArtistCell], cells[TvSongBatch::kStartCell],
+                                      cells[TvSongBatch::kStopCell], listed.packed, name))
         continue;
       // A song whose texts do not pack is kept as text.
       if (!read) {
@@ -422,7 +431,7 @@ void TvSongListRead::PackRows(std::size_t from, std::size_t to, TvSongIndex& lis
         read = true;
       }
       s.album = listed.name;
-      s.path = platform::FileSystem::BuildPath(listed.folder, name.toString());
+      s.path = platform::FileSystem::BuildPath(listed.folder, file.Take(cells[TvSongBatch::kFileCell]).toString());
       list.Add(s);
     }
   }

@@ -7,19 +7,28 @@
 // joined to its album whatever the letter case of the album id; read a
 // short transaction at a time, so that another program's write goes
 // through while the list is read; the list's room made once, as large as
-// its songs' texts and no larger.
+// its songs' texts and no larger; read a step below the priority of the
+// program that starts it, whatever that is.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/Conn.h"
 #include "core/NameKeyFill.h"
 #include "platform/basic/Threads.h"
 #include "platform/db/Connection.h"
 #include "player/search/TvSongIndex.h"
+#include "player/search/TvSongIndexLoad.h"
 #include "player/search/TvSongListRead.h"
 #include "player/window/PlayerFixture.h"
 
@@ -401,13 +410,14 @@ TEST_F(SongListReadTest, TitleOrderHoldsWhenTheKeylessWorkIsCutIntoPartsOfAFewSo
 
 TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
   // The file cell as tools and hands leave it: spaces around the name, the
-  // name in another letter case, a path below the album folder, Thai. A song
-  // is listed exactly when its trimmed name finds a file, as a lookup of the
-  // whole path finds it.
+  // name in another letter case, a path below the album folder, Thai, a
+  // letter the Thai code page lacks. A song is listed exactly when its
+  // trimmed name finds a file, as a lookup of the whole path finds it, and
+  // then plays from its album folder and that trimmed name.
   const QString folder = home->file("song/cells");
   ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
   core::Conn().Execute("INSERT INTO album (id, nameAlbum, pathFile) VALUES ('c1', 'Cells', ?1)", {folder});
-  for (const char* made : {"T0.dat", "T1.dat", "T2.dat", "sub/T3.dat", "เพลง 4.dat", "T5.dat"})
+  for (const char* made : {"T0.dat", "T1.dat", "T2.dat", "sub/T3.dat", "เพลง 4.dat", "T5.dat", "café.dat"})
     ASSERT_TRUE(QFile(folder + "/" + QString::fromUtf8(made)).open(QIODevice::WriteOnly));
   ASSERT_TRUE(QDir().mkpath(folder + "/T6.dat"));
   const struct {
@@ -419,6 +429,7 @@ TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
       {"s3", "sub/T3.dat", true},   {"s4", "  เพลง 4.dat ", true}, {"s5", "T5.dat.", false},
       {"s6", "T6.dat", false},      {"s7", "gone.dat", false},    {"s8", " \t ", false},
       {"s9", "..", false},          {"sa", "เพลง 4.DAT", true},    {"sb", "sub\\T3.dat", false},
+      {"sc", " café.dat", true},
   };
   for (const auto& c : cases)
     core::Conn().Execute("INSERT INTO song (id, idAlbum, name, pathFileTo, vote) VALUES (?1, 'c1', ?1, ?2, 0)",
@@ -427,10 +438,13 @@ TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
   db.OpenFile(core::Conn().FilePath());
   TvSongIndex list;
   TvSongListRead(list, db, {2, 2, 2}).Run();
-  QStringList listed;
+  QHash<QString, QString> listed;  // id -> path
   for (int i = 0; i < list.size(); ++i)
-    if (list.song(i).album == "cells") listed << list.song(i).id;
-  for (const auto& c : cases) EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
+    if (list.song(i).path.startsWith(folder + "/")) listed.insert(list.song(i).id, list.song(i).path);
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
+    if (c.listed) EXPECT_EQ(listed.value(c.id), folder + "/" + QString::fromUtf8(c.cell).trimmed()) << c.id;
+  }
 }
 
 TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
@@ -451,6 +465,62 @@ TEST_F(SongListReadTest, TheReadUsesTheCoresTheProgramMayRunOn) {
   EXPECT_EQ(shape.lookCores, 2u);
   EXPECT_EQ(shape.packCores, 2u);
   EXPECT_EQ(TvSongListRead::DefaultShape().packCores, std::min(unsigned(CPU_COUNT(&before)), 8u));
+}
+
+// The niceness of each thread of this process named `name` (the 19th field
+// of its stat line, after the name in brackets).
+QList<int> NicenessOfThreadsNamed(const QByteArray& name) {
+  QList<int> found;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm("/proc/self/task/" + task + "/comm"), stat("/proc/self/task/" + task + "/stat");
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
+      continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 16) found << fields[16].toInt();
+  }
+  return found;
+}
+
+// The niceness of the threads of the song list's read, once they are as
+// wanted (polled for up to a minute).
+template <typename Wanted>
+QList<int> WaitForThreads(Wanted wanted) {
+  QList<int> threads = NicenessOfThreadsNamed("song list");
+  for (int polls = 0; !wanted(threads) && polls < 60000; ++polls) {
+    QThread::msleep(1);
+    threads = NicenessOfThreadsNamed("song list");
+  }
+  return threads;
+}
+
+TEST_F(SongListReadTest, TheReadRunsAStepBelowThePriorityOfTheProgramThatStartsIt) {
+  // A player started at a raised priority (nice -10, as root), at its
+  // usual one, lowered, and at the lowest: the read's thread (and every
+  // thread it starts) runs one step below it, and never under the lowest.
+  AddAlbumOfSongs("7300", home->file("song/7300"), {{"เพลงหนึ่ง", "นักร้อง"}});
+  struct Case {
+    int program, read;
+  };
+  QList<Case> cases{{0, 1}, {6, 7}, {19, 19}};
+  if (geteuid() == 0) cases.prepend({-10, -9});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WaitForThreads([](const QList<int>& t) { return t.isEmpty(); }).isEmpty()) << "a read still runs";
+    TvSongIndexLoad::HoldReads(true);
+    // The program's thread that starts the read, at the program's priority.
+    std::thread program([&] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), c.program);
+      TvSongIndexLoad::Start(core::Conn().FilePath());
+    });
+    program.join();
+    const QList<int> read = WaitForThreads([](const QList<int>& t) { return !t.isEmpty(); });
+    TvSongIndexLoad::HoldReads(false);
+    TvSongIndex list;
+    ASSERT_TRUE(TvSongIndexLoad::Take(core::Conn().FilePath(), list));
+    EXPECT_EQ(list.size(), 1);
+    ASSERT_FALSE(read.isEmpty()) << "program at " << c.program;
+    for (const int nice : read) EXPECT_EQ(nice, c.read) << "program at " << c.program;
+  }
 }
 
 }  // namespace
