@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <deque>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -19,10 +20,21 @@ using platform::db::LockAnswer;
 // our own programs (a player counting a play) takes milliseconds.
 constexpr qint64 kTryingMs = 3000;
 
+// How long each statement waiting now has tried: a statement run by the
+// events handled during another's wait waits within it, one level deeper,
+// on a clock of its own.
+std::deque<QElapsedTimer> g_trying;  // grows at its end: a clock stays where it is
+std::size_t g_depth = 0;
+
 LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return LockAnswer::GiveUp;
-  static QElapsedTimer trying;
+  if (g_trying.size() <= g_depth) g_trying.resize(g_depth + 1);
+  QElapsedTimer& trying = g_trying[g_depth];
+  const struct Deeper {
+    Deeper() { ++g_depth; }
+    ~Deeper() { --g_depth; }
+  } deeper;
   if (attempt == 0 || !trying.isValid()) trying.start();
   if (trying.elapsed() < kTryingMs) {
     // The windows repaint and their timers run while the statement waits;

@@ -1,35 +1,19 @@
 #pragma once
-// Whether a file is there (fso().FileExists), asked on a thread of its own so
-// that a window's thread never waits on a share or a disk that stops
-// answering: the asker looks at the answer when it likes (answer() never
-// waits) or waits for it up to the limit (Wait). A look that has not answered
-// within its limit while its thread waited on the system counts as not there
-// (NoAnswer); its thread is left to end whenever the system answers it, and
-// nothing waits for it. A thread that has not begun its look yet, or that is
-// running or waiting for a processor (a busy computer), is only late: the
-// look stays pending, however long that takes.
-#include <QElapsedTimer>
+// Whether a file is there (fso().FileExists), asked aside (AsideWork) so that
+// a window's thread never waits on a share or a disk that stops answering:
+// the answer comes to the asker's thread. A look that has not answered within
+// its limit while the system holds it is NoAnswer; one only late (its thread
+// not begun, or waiting for a processor) is waited for. Looks at a path whose
+// look has not answered yet join it rather than ask the system again. Where no
+// thread can be started, the file is asked on the asker's thread.
+#include <QObject>
 #include <QString>
-#include <memory>
+#include <functional>
 
 namespace platform {
 
-class FileLook {
- public:
-  enum class Answer { Pending, There, Missing, NoAnswer };
-  FileLook(const QString& path, int limitMs);
-  const QString& path() const { return path_; }
-  // Never waits.
-  Answer answer() const;
-  // Waits for the answer, at most until the limit.
-  Answer Wait() const;
+enum class FileAnswer { There, Missing, NoAnswer };
 
- private:
-  struct Asked;
-  QString path_;
-  int limitMs_ = 0;
-  QElapsedTimer since_;
-  std::shared_ptr<Asked> asked_;
-};
+void LookAtFile(QObject* asker, const QString& path, int limitMs, std::function<void(FileAnswer)> answer);
 
 }  // namespace platform

@@ -313,12 +313,6 @@ QString WrittenFile(const QString& path);
 // knows no name for it; "" when the path cannot be read.
 QString OwnerOf(const QString& path);
 
-// fso().FileExists asked on a thread of its own and waited for at most
-// timeoutMs, for a window's thread: a file on a share or a disk that does not
-// answer in time counts as not there, with `answered` false. The thread is
-// left to end whenever the system answers it.
-bool FileExistsWithin(const QString& path, int timeoutMs, bool* answered = nullptr);
-
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool NewFolder(const QString& path);
 // Deletes a file when it exists (read-only files too); true when it is gone.

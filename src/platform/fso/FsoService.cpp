@@ -8,7 +8,6 @@
 
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
-#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 
 namespace platform {
@@ -41,12 +40,6 @@ FileSystem& fso() {
 }
 
 void SetFileSystem(FileSystem* backend) { g_backend.store(backend); }
-
-bool FileExistsWithin(const QString& path, int timeoutMs, bool* answered) {
-  const FileLook::Answer answer = FileLook(path, timeoutMs).Wait();
-  if (answered) *answered = answer != FileLook::Answer::NoAnswer;
-  return answer == FileLook::Answer::There;
-}
 
 bool NewFolder(const QString& path) {
   if (path.isEmpty()) return false;
