@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,28 +18,10 @@
 
 namespace platform {
 
-namespace {
-
-// Past the limit, a work that is only late is looked at again this often.
-constexpr qint64 kLateStepMs = 50;
-
-// Whether the thread `tid` of this process is running or waiting for a
-// processor, rather than waiting on the system (procfs answers at once).
-bool Runnable(pid_t tid) {
-  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-  if (!stat.open(QIODevice::ReadOnly)) return false;
-  const QByteArray line = stat.read(512);
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && line.mid(close + 2, 1) == "R";
-}
-
-}  // namespace
-
 // What the asker's side and the work's thread share, whichever ends last.
 struct AsideWork::State {
   std::mutex lock;
   std::condition_variable done;
-  QString key;
   Limit limit = Limit::WholeWork;
   std::shared_ptr<void> result;
   QElapsedTimer clock;
@@ -49,11 +32,11 @@ struct AsideWork::State {
   std::vector<std::shared_ptr<Waiter>> waiters;
 };
 
-// An asker's Then, settled once.
+// An asker's Then, settled once on the asker's thread.
 struct AsideWork::Waiter {
   QPointer<QObject> asker;
   std::function<void(bool)> then;
-  bool settled = false;  // on the asker's thread only
+  bool settled = false;
   void Settle(bool ended) {
     if (settled || !asker) return;
     settled = true;
@@ -63,93 +46,113 @@ struct AsideWork::Waiter {
 
 namespace {
 
-// The keyed works not ended yet. Never destroyed: a held thread may outlive
-// every static.
-struct Keyed {
-  std::mutex lock;
-  QHash<QString, std::weak_ptr<void>> works;
+// Past the limit, a work that is only late is looked at again this often.
+constexpr qint64 kLateStepMs = 50;
+
+// Whether the thread `tid` of this process is only late: running, waiting
+// for a processor, or for a lock of the program's own (a futex), rather than
+// waiting on the system (procfs answers at once).
+bool OnlyLate(pid_t tid) {
+  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.read(512);
+  const qsizetype close = line.lastIndexOf(')');
+  if (close >= 0 && line.mid(close + 2, 1) == "R") return true;
+  QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+  return call.open(QIODevice::ReadOnly) && call.read(32).split(' ').value(0) == QByteArray::number(SYS_futex);
+}
+
+// The keyed looks and works under way, by the order they began. Never
+// destroyed: a thread held by the system may outlive every static.
+struct OnRecord {
+  QByteArray key;
+  AsideWork::Clock::time_point began;
+  std::weak_ptr<void> work;  // none for a look
 };
-Keyed& KeyedWorks() {
-  static auto* keyed = new Keyed;
-  return *keyed;
+struct Record {
+  std::mutex lock;
+  std::uint64_t lastId = 0;
+  std::map<std::uint64_t, OnRecord> byId;
+  std::uint64_t Add(OnRecord look) {
+    byId.emplace(++lastId, std::move(look));
+    return lastId;
+  }
+};
+Record& UnderWay() {
+  static auto* record = new Record;
+  return *record;
 }
 
 thread_local std::shared_ptr<void> t_state;
 
 }  // namespace
 
-AsideWork::AsideWork(std::function<void()> work, const QString& key, Limit limit, std::shared_ptr<void> result) {
-  Keyed& keyed = KeyedWorks();
-  std::unique_lock<std::mutex> registry(keyed.lock, std::defer_lock);
-  if (!key.isEmpty()) {
-    registry.lock();
-    if (auto joined = std::static_pointer_cast<State>(keyed.works.value(key).lock())) {
-      state_ = std::move(joined);
-      return;
-    }
-  }
+AsideWork::AsideWork(std::function<void()> work, QByteArrayView key, Limit limit, std::shared_ptr<void> result) {
+  Record& record = UnderWay();
+  const std::lock_guard<std::mutex> guard(record.lock);
+  if (!key.isEmpty())
+    for (const auto& [id, look] : record.byId)
+      if (look.key == key && (state_ = std::static_pointer_cast<State>(look.work.lock()))) return;
   state_ = std::make_shared<State>();
-  state_->key = key;
   state_->limit = limit;
   state_->result = std::move(result);
   state_->clock.start();
+  const std::uint64_t id = key.isEmpty() ? 0 : record.Add({key.toByteArray(), Clock::now(), state_});
   std::thread thread;
-  if (!TryStartThread(thread, [state = state_, work = std::move(work)] {
-        t_state = state;
-        {
-          const std::lock_guard<std::mutex> guard(state->lock);
-          state->thread = ::gettid();
-          if (state->limit == Limit::WholeWork) state->lookingSince = state->clock.elapsed();
-        }
-        work();
-        t_state.reset();
-        if (!state->key.isEmpty()) {
-          const std::lock_guard<std::mutex> guard(KeyedWorks().lock);
-          KeyedWorks().works.remove(state->key);
-        }
-        std::vector<std::shared_ptr<Waiter>> waiters;
-        {
-          const std::lock_guard<std::mutex> guard(state->lock);
-          state->ended = true;
-          state->lookingSince = -1;
-          waiters.swap(state->waiters);
-        }
-        state->done.notify_all();
-        // Handed over through the application, which outlives every asker;
-        // the asker is looked at on its own thread. Without one (the program
-        // ending) they are kept, never run or destroyed here.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) new std::vector<std::shared_ptr<Waiter>>(std::move(waiters));
-        for (const auto& waiter : waiters)
-          QMetaObject::invokeMethod(app, [waiter] { waiter->Settle(true); }, Qt::QueuedConnection);
-      })) {
-    state_->refused = true;
-    return;
-  }
-  thread.detach();
-  if (!key.isEmpty()) keyed.works.insert(key, state_);
+  state_->refused = !TryStartThread(thread, [state = state_, work = std::move(work), id] {
+    t_state = state;
+    {
+      const std::lock_guard<std::mutex> guard(state->lock);
+      state->thread = ::gettid();
+      if (state->limit == Limit::WholeWork) state->lookingSince = state->clock.elapsed();
+    }
+    work();
+    t_state.reset();
+    std::vector<std::shared_ptr<Waiter>> waiters;
+    {
+      const std::lock_guard<std::mutex> guard(state->lock);
+      state->ended = true;
+      waiters.swap(state->waiters);
+    }
+    state->done.notify_all();
+    if (id != 0) {
+      const std::lock_guard<std::mutex> guard(UnderWay().lock);
+      UnderWay().byId.erase(id);
+    }
+    // Handed over through the application, which outlives every asker; the
+    // asker is looked at on its own thread. Without one (the program ending)
+    // they are kept, never run or destroyed here.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) new std::vector<std::shared_ptr<Waiter>>(std::move(waiters));
+    for (const auto& waiter : waiters)
+      QMetaObject::invokeMethod(app, [waiter] { waiter->Settle(true); }, Qt::QueuedConnection);
+  });
+  if (state_->refused) record.byId.erase(id);
+  else thread.detach();
 }
 
 bool AsideWork::refused() const { return state_->refused; }
 
-bool AsideWork::ended() const {
-  const std::lock_guard<std::mutex> guard(state_->lock);
-  return state_->ended;
-}
-
 std::shared_ptr<void> AsideWork::result() const { return state_->result; }
 
 qint64 AsideWork::Verdict(State& state, int limitMs) {
+  pid_t thread = 0;
+  {
+    const std::lock_guard<std::mutex> guard(state.lock);
+    if (state.ended) return -1;
+    if (state.refused) return 0;
+    if (limitMs < 0) return std::numeric_limits<int>::max();
+    // Not begun yet, or between its looks: a look begun now ends its limit
+    // no sooner than the limit from now.
+    if (state.thread == 0 || state.lookingSince < 0) return std::max<qint64>(limitMs, kLateStepMs);
+    const qint64 looked = state.clock.elapsed() - state.lookingSince;
+    if (looked < limitMs) return limitMs - looked;
+    thread = state.thread;
+  }
+  // Looked at without the lock, which the thread takes as it ends.
+  const bool late = OnlyLate(thread);
   const std::lock_guard<std::mutex> guard(state.lock);
-  if (state.ended) return -1;
-  if (state.refused) return 0;
-  if (limitMs < 0) return std::numeric_limits<int>::max();
-  // Not begun yet, or between its looks: a look begun now ends its limit
-  // no sooner than the limit from now.
-  if (state.thread == 0 || state.lookingSince < 0) return limitMs > 0 ? limitMs : kLateStepMs;
-  const qint64 looked = state.clock.elapsed() - state.lookingSince;
-  if (looked < limitMs) return limitMs - looked;
-  return Runnable(state.thread) ? kLateStepMs : 0;
+  return state.ended ? -1 : late ? kLateStepMs : 0;
 }
 
 void AsideWork::CheckLater(QObject* asker, std::shared_ptr<State> state, std::shared_ptr<Waiter> waiter, int limitMs,
@@ -168,20 +171,17 @@ void AsideWork::CheckLater(QObject* asker, std::shared_ptr<State> state, std::sh
 }
 
 void AsideWork::Then(QObject* asker, int limitMs, std::function<void(bool ended)> then) const {
-  auto waiter = std::make_shared<Waiter>();
-  waiter->asker = asker;
-  waiter->then = std::move(then);
+  auto waiter = std::make_shared<Waiter>(Waiter{asker, std::move(then)});
   bool ended = false;
   {
     const std::lock_guard<std::mutex> guard(state_->lock);
     ended = state_->ended;
     if (!ended && !state_->refused) state_->waiters.push_back(waiter);
   }
-  if (ended || state_->refused) {
+  if (ended || state_->refused)
     QMetaObject::invokeMethod(asker, [waiter, ended] { waiter->Settle(ended); }, Qt::QueuedConnection);
-    return;
-  }
-  if (limitMs >= 0) CheckLater(asker, state_, waiter, limitMs, Verdict(*state_, limitMs));
+  else if (limitMs >= 0)
+    CheckLater(asker, state_, waiter, limitMs, Verdict(*state_, limitMs));
 }
 
 bool AsideWork::held(int limitMs) const { return Verdict(*state_, limitMs) == 0; }
@@ -195,18 +195,33 @@ bool AsideWork::Wait(int limitMs) const {
   }
 }
 
-AsideWork::Looking::Looking() {
-  if (auto* state = static_cast<State*>(t_state.get())) {
-    const std::lock_guard<std::mutex> guard(state->lock);
-    state->lookingSince = state->clock.elapsed();
-  }
+void AsideWork::MarkStretch(bool looking) {
+  auto* state = static_cast<State*>(t_state.get());
+  if (!state || state->limit != Limit::Stretches) return;
+  const std::lock_guard<std::mutex> guard(state->lock);
+  state->lookingSince = looking ? state->clock.elapsed() : -1;
+}
+
+AsideWork::Looking::Looking(QByteArrayView key, Clock::time_point began) {
+  MarkStretch(true);
+  if (key.isEmpty()) return;
+  const std::lock_guard<std::mutex> guard(UnderWay().lock);
+  id_ = UnderWay().Add({key.toByteArray(), began, {}});
 }
 
 AsideWork::Looking::~Looking() {
-  if (auto* state = static_cast<State*>(t_state.get())) {
-    const std::lock_guard<std::mutex> guard(state->lock);
-    state->lookingSince = -1;
-  }
+  MarkStretch(false);
+  if (id_ == 0) return;
+  const std::lock_guard<std::mutex> guard(UnderWay().lock);
+  UnderWay().byId.erase(id_);
+}
+
+std::optional<AsideWork::Clock::time_point> AsideWork::LookingSince(QByteArrayView key) {
+  std::optional<Clock::time_point> oldest;
+  const std::lock_guard<std::mutex> guard(UnderWay().lock);
+  for (const auto& [id, look] : UnderWay().byId)
+    if (look.key == key && (!oldest || look.began < *oldest)) oldest = look.began;
+  return oldest;
 }
 
 }  // namespace platform

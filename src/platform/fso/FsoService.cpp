@@ -1,13 +1,11 @@
-// The shared file-system object and the programs' NewFolder and DelFile.
+// The shared file-system object, the look at a file asked aside and the
+// programs' NewFolder and DelFile.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "platform/aside/AsideWork.h"
 #include "platform/basic/BasicError.h"
-#include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
 
 namespace platform {
@@ -40,6 +38,18 @@ FileSystem& fso() {
 }
 
 void SetFileSystem(FileSystem* backend) { g_backend.store(backend); }
+
+void LookAtFile(QObject* asker, const QString& path, int limitMs, std::function<void(FileAnswer)> answer) {
+  auto there = std::make_shared<bool>(false);
+  const AsideWork look([there, path] { *there = fso().FileExists(path); }, "file:" + path.toUtf8(),
+                       AsideWork::Limit::WholeWork, there);
+  const bool here = look.refused();
+  if (here) *there = fso().FileExists(path);
+  auto kept = std::static_pointer_cast<bool>(look.result());
+  look.Then(asker, limitMs, [kept, here, answer = std::move(answer)](bool ended) {
+    answer(!ended && !here ? FileAnswer::NoAnswer : *kept ? FileAnswer::There : FileAnswer::Missing);
+  });
+}
 
 bool NewFolder(const QString& path) {
   if (path.isEmpty()) return false;

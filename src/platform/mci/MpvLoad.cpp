@@ -202,7 +202,7 @@ MpvLoad::MpvLoad(std::unique_ptr<MpvPlayer> player, const QString& absolutePath,
   shared_->player = std::move(player);
   shared_->path = absolutePath;
   timeoutMs_ = timeoutMs;
-  work_.emplace([shared = shared_] { shared->Run(); }, QString(), AsideWork::Limit::Stretches);
+  work_.emplace([shared = shared_] { shared->Run(); }, QByteArrayView(), AsideWork::Limit::Stretches);
   if (!work_->refused()) return;
   shared_->ended = true;
   shared_->error = QStringLiteral("no thread to load the file on");

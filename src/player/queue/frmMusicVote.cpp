@@ -16,7 +16,6 @@
 #include "media/clsSTMovie.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/Basic.h"
-#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/SingingScore.h"
 #include "player/window/SlidePictures.h"

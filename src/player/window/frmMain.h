@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/aside/AsideWork.h"
-#include "platform/fso/FileLook.h"
+#include "platform/fso/Fso.h"
 #include "platform/window/KeysAhead.h"
 #include "player/window/SlidePictures.h"
 

@@ -107,13 +107,16 @@ TEST(AsideWorkTest, AsksOfOneKeyShareTheWorkUnderWayAndAGoneAskerGetsNothing) {
   auto gone = std::make_unique<QObject>();
   QObject kept;
   bool goneAnswered = false;
-  std::optional<std::optional<int>> first, second;
-  RunAside<int>(gone.get(), AsideWork::kNoLimit, [&] { return held.Read(); },
-                [&](std::optional<int>) { goneAnswered = true; }, "key");
-  RunAside<int>(&kept, AsideWork::kNoLimit, [&] { return held.Read(); },
-                [&](std::optional<int> result) { first = result; }, "key");
-  RunAside<int>(&kept, AsideWork::kNoLimit, [] { return 2; },
-                [&](std::optional<int> result) { second = result; }, "key");
+  std::optional<int> first, second;
+  const auto ask = [&](QObject* asker, std::function<int()> work, std::function<void(int)> answer) {
+    auto result = std::make_shared<int>(0);
+    const AsideWork aside([result, work] { *result = work(); }, "key", AsideWork::Limit::WholeWork, result);
+    auto kept = std::static_pointer_cast<int>(aside.result());
+    aside.Then(asker, AsideWork::kNoLimit, [kept, answer](bool) { answer(*kept); });
+  };
+  ask(gone.get(), [&] { return held.Read(); }, [&](int) { goneAnswered = true; });
+  ask(&kept, [&] { return held.Read(); }, [&](int result) { first = result; });
+  ask(&kept, [] { return 2; }, [&](int result) { second = result; });
   gone.reset();
   held.Release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value() && second.has_value(); }, 60000));

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/fso/FileLook.h"
+#include "platform/fso/Fso.h"
 #include "platform/fso/MountTable.h"
 #include "FuseFolder.h"
 
