@@ -46,9 +46,6 @@ struct AsideWork::Waiter {
 
 namespace {
 
-// Past the limit, a work that is only late is looked at again this often.
-constexpr qint64 kLateStepMs = 50;
-
 // Whether the thread `tid` of this process is only late: running, waiting
 // for a processor, or for a lock of the program's own (a futex), rather than
 // waiting on the system (procfs answers at once).
@@ -73,10 +70,6 @@ struct Record {
   std::mutex lock;
   std::uint64_t lastId = 0;
   std::map<std::uint64_t, OnRecord> byId;
-  std::uint64_t Add(OnRecord look) {
-    byId.emplace(++lastId, std::move(look));
-    return lastId;
-  }
 };
 Record& UnderWay() {
   static auto* record = new Record;
@@ -85,6 +78,11 @@ Record& UnderWay() {
 
 thread_local std::shared_ptr<void> t_state;
 
+QByteArray KeyOf(QByteArrayView path) {
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  return path.toByteArray();
+}
+
 }  // namespace
 
 AsideWork::AsideWork(std::function<void()> work, QByteArrayView key, Limit limit, std::shared_ptr<void> result) {
@@ -92,12 +90,13 @@ AsideWork::AsideWork(std::function<void()> work, QByteArrayView key, Limit limit
   const std::lock_guard<std::mutex> guard(record.lock);
   if (!key.isEmpty())
     for (const auto& [id, look] : record.byId)
-      if (look.key == key && (state_ = std::static_pointer_cast<State>(look.work.lock()))) return;
+      if (look.key == KeyOf(key) && (state_ = std::static_pointer_cast<State>(look.work.lock()))) return;
   state_ = std::make_shared<State>();
   state_->limit = limit;
   state_->result = std::move(result);
   state_->clock.start();
-  const std::uint64_t id = key.isEmpty() ? 0 : record.Add({key.toByteArray(), Clock::now(), state_});
+  const std::uint64_t id = key.isEmpty() ? 0 : ++record.lastId;
+  if (id != 0) record.byId.emplace(id, OnRecord{KeyOf(key), Clock::now(), state_});
   std::thread thread;
   state_->refused = !TryStartThread(thread, [state = state_, work = std::move(work), id] {
     t_state = state;
@@ -144,7 +143,7 @@ qint64 AsideWork::Verdict(State& state, int limitMs) {
     if (limitMs < 0) return std::numeric_limits<int>::max();
     // Not begun yet, or between its looks: a look begun now ends its limit
     // no sooner than the limit from now.
-    if (state.thread == 0 || state.lookingSince < 0) return std::max<qint64>(limitMs, kLateStepMs);
+    if (state.thread == 0 || state.lookingSince < 0) return std::max(limitMs, kLateStepMs);
     const qint64 looked = state.clock.elapsed() - state.lookingSince;
     if (looked < limitMs) return limitMs - looked;
     thread = state.thread;
@@ -206,7 +205,8 @@ AsideWork::Looking::Looking(QByteArrayView key, Clock::time_point began) {
   MarkStretch(true);
   if (key.isEmpty()) return;
   const std::lock_guard<std::mutex> guard(UnderWay().lock);
-  id_ = UnderWay().Add({key.toByteArray(), began, {}});
+  id_ = ++UnderWay().lastId;
+  UnderWay().byId.emplace(id_, OnRecord{KeyOf(key), began, {}});
 }
 
 AsideWork::Looking::~Looking() {
@@ -218,9 +218,10 @@ AsideWork::Looking::~Looking() {
 
 std::optional<AsideWork::Clock::time_point> AsideWork::LookingSince(QByteArrayView key) {
   std::optional<Clock::time_point> oldest;
+  const QByteArray wanted = KeyOf(key);
   const std::lock_guard<std::mutex> guard(UnderWay().lock);
   for (const auto& [id, look] : UnderWay().byId)
-    if (look.key == key && (!oldest || look.began < *oldest)) oldest = look.began;
+    if (look.key == wanted && (!oldest || look.began < *oldest)) oldest = look.began;
   return oldest;
 }
 

@@ -1,23 +1,16 @@
 #pragma once
-// Work run aside with a limit: a piece of work on a thread of its own, so that
-// the thread that asks for it (a window's) never waits on a file, a share, a
-// disk or mpv. Its end is handed to the asker's thread as a queued call (never
-// to an asker that has gone), or "no answer" once the limit has passed while
-// the work waits on the system.
-//
-// When a work is only late and when the system holds it is decided here alone:
-// the limit runs while the work looks at the system (the whole work, or only
-// the stretches it marks with Looking); past it, a thread that is runnable
-// (running, or waiting for a processor on a busy machine) is only late and is
-// waited for in short steps however long that takes, one the kernel holds in a
-// call is given up. Nothing waits for a thread so given up, nor does the
-// program's exit: it ends whenever the system answers it.
-//
-// Works and looks may be on record by a key (a file's or a folder's path)
-// while they last: asking for a keyed work while one of its key is under way
-// joins that one, and LookingSince tells a later asker since when a look at
-// the key has been under way, so a share that stopped answering holds one
-// thread and is waited for once, not once per ask.
+// Work run aside with a limit, so that the thread that asks (a window's) never
+// waits on a file, a share, a disk or mpv: a piece of work on a thread of its
+// own, its end handed to the asker's thread as a queued call (never to an
+// asker that has gone), or "no answer" once the limit has passed while the
+// work waits on the system. The limit runs while the work looks at the system
+// (the whole work, or the stretches it marks with Looking); past it, a thread
+// that is runnable (a busy machine) is only late and is waited for in short
+// steps, one the kernel holds in a call is given up, and nothing waits for it,
+// the program's exit neither. Works and looks may be on record by a path while
+// they last: a keyed work asked for while one of its key is under way joins
+// it, and LookingSince tells since when a path has been looked at, so a share
+// that stopped answering holds one thread and is waited for once.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -33,6 +26,8 @@ class AsideWork {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr int kNoLimit = -1;
+  // Past its limit, a work only late is looked at again this often.
+  static constexpr int kLateStepMs = 50;
   // How the limit runs: over the whole work, or only within its Looking stretches.
   enum class Limit { WholeWork, Stretches };
 
@@ -54,7 +49,8 @@ class AsideWork {
   bool held(int limitMs) const;
 
   // A stretch in which a work looks at the system, marked on the work's
-  // thread; a look with a key is on record, as begun at `began`, while it lasts.
+  // thread; a look with a key (a path: a trailing "/" or none alike) is on
+  // record, as begun at `began`, while it lasts.
   class Looking {
    public:
     explicit Looking(QByteArrayView key = {}, Clock::time_point began = Clock::now());

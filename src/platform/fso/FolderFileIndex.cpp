@@ -97,9 +97,7 @@ struct FolderFileIndex::Blocks {
 };
 
 namespace {
-constexpr long kDeviceIOError = 57;
-// Past its limit, a listing whose thread is only late is looked at again this often.
-constexpr int kLateStepMs = 50;  // the run-time catalogue's "Device I/O error"
+constexpr long kDeviceIOError = 57;  // the run-time catalogue's "Device I/O error"
 
 bool ReadRaw(const QByteArray& path, std::string& bytes, std::vector<quint32>& starts,
              std::vector<unsigned char>& types, bool resolveTypes = false, ParentFolder* parents = nullptr,
@@ -180,7 +178,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
     auto deadline = Clock::now() + limit;
     // A folder another look has been held on is waited for only what is
     // left of the limit since that look began.
-    if (const auto held = AsideWork::LookingSince(ParentFolder::LookKey(QFile::encodeName(listing.folder))))
+    if (const auto held = AsideWork::LookingSince(QFile::encodeName(listing.folder)))
       deadline = std::min(deadline, *held + limit);
     std::unique_lock<std::mutex> held(lock);
     struct Counted {
@@ -197,7 +195,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         continue;
       }
       if (state == kReading && !readers[std::size_t(listing.readBy)].held(0)) {
-        deadline = Clock::now() + std::chrono::milliseconds(kLateStepMs);  // only late
+        deadline = Clock::now() + std::chrono::milliseconds(AsideWork::kLateStepMs);  // only late
         continue;
       }
       if (state == kReading && listing.state.compare_exchange_strong(state, kGivenUp)) {

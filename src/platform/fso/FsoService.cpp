@@ -1,5 +1,4 @@
-// The shared file-system object, the look at a file asked aside and the
-// programs' NewFolder and DelFile.
+// The shared file-system object, LookAtFile, and the programs' NewFolder and DelFile.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -45,8 +44,7 @@ void LookAtFile(QObject* asker, const QString& path, int limitMs, std::function<
                        AsideWork::Limit::WholeWork, there);
   const bool here = look.refused();
   if (here) *there = fso().FileExists(path);
-  auto kept = std::static_pointer_cast<bool>(look.result());
-  look.Then(asker, limitMs, [kept, here, answer = std::move(answer)](bool ended) {
+  look.Then(asker, limitMs, [kept = std::static_pointer_cast<bool>(look.result()), here, answer](bool ended) {
     answer(!ended && !here ? FileAnswer::NoAnswer : *kept ? FileAnswer::There : FileAnswer::Missing);
   });
 }

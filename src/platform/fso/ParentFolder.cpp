@@ -32,15 +32,10 @@ int ParentFolder::OpenFolder(QByteArrayView path) {
 
 std::optional<FolderStamp> ParentFolder::StampOf(QByteArrayView path) {
   // A folder that does not answer is then given up at once by a listing.
-  const AsideWork::Looking look(LookKey(path));
+  const AsideWork::Looking look(path);
   qsizetype nameAt = 0;
   const int parent = ParentOf(path, nameAt);
   return FolderStamp::OfPath(path.data(), parent, parent < 0 ? nullptr : path.data() + nameAt);
-}
-
-QByteArray ParentFolder::LookKey(QByteArrayView path) {
-  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
-  return path.toByteArray();
 }
 
 void ParentFolder::Forget() {

@@ -23,9 +23,6 @@ class ParentFolder {
   // The stamp of the folder at `path` (NUL-terminated, links followed);
   // none when it is not a folder there.
   std::optional<FolderStamp> StampOf(QByteArrayView path);
-  // The key a look at the folder at `path` is on record by while it lasts
-  // (AsideWork::Looking): a trailing "/" or none alike.
-  static QByteArray LookKey(QByteArrayView path);
 
  private:
   // The parent of `path` kept open (or -1, the path then looked up whole)

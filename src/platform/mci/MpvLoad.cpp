@@ -168,15 +168,14 @@ struct MpvLoad::Shared {
     if (isFile) {
       // While mpv loads it, the file is read again now and then: a share
       // gone quiet holds the look, a busy machine only makes it late.
-      QElapsedTimer clock;
-      clock.start();
-      qint64 lookedAt = 0;
+      QElapsedTimer sinceLook;
+      sinceLook.start();
       ok = player->startLoad(found, &why) && player->waitLoaded(-1, &why, [&] {
         WaitWhileHeld();
-        if (clock.elapsed() - lookedAt >= kLookEveryMs) {
+        if (sinceLook.elapsed() >= kLookEveryMs) {
           const AsideWork::Looking looking;
           ReadWhereMpvReads(found, canonical);
-          lookedAt = clock.elapsed();
+          sinceLook.restart();
         }
         return !letGo;
       });

@@ -10,11 +10,8 @@
 // however slowly mpv gets through it (a machine busy with other work gives
 // the program little processor time). An instance let go, or stuck on its
 // file, is destroyed whenever mpv lets go of it, and nothing waits for that.
-#include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/aside/AsideWork.h"

@@ -80,8 +80,7 @@ bool CaseLookupAnswersAsBefore(QByteArrayView lookup) {
 // The folders as the snapshot keeps them: every path, each ended by a NUL,
 // back to back; per folder where its path ends and its stamp.
 struct KeptFolder {
-  std::uint32_t end = 0;
-  std::uint32_t unused = 0;  // where the stamp would be aligned anyway: written as zeros
+  std::uint32_t end = 0, unused = 0;  // unused: up to the stamp's alignment, written as zeros
   platform::FolderStamp stamp;
 };
 struct KeptFolders {

@@ -25,6 +25,7 @@
 #include "media/clsSTMovie.h"
 #include "media/modKara.h"
 #include "platform/app/ProgramFolder.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"

@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/aside/AsideWork.h"
 #include "platform/fso/Fso.h"
 #include "platform/window/KeysAhead.h"
 #include "player/window/SlidePictures.h"
@@ -205,31 +204,30 @@ class frmMain : public QWidget {
   void SayFileDidNotAnswer(const QString& path);
   std::optional<PendingStart> pendingStart_;
   QTimer* startWatch_ = nullptr;
-  // The look at the queue's first row's file, asked aside: the loop goes on
-  // with that row once it answers, and asks anew when the first row is
-  // another by then.
+  // The look at the queue's first row's file (the row's text when asked):
+  // the loop goes on with that row once it answers, and asks anew when the
+  // first row is another by then. The head is taken up once its look has
+  // answered and nothing else is under way.
   struct HeadLook {
-    QString row;  // the row's text when it was asked
-    QString path;
+    QString row, path;
     int asked = 0;
     std::optional<platform::FileAnswer> answer;
   };
   std::optional<HeadLook> headLook_;
   int headLooks_ = 0;
-  // The head taken up once its look has answered and nothing else is under way.
   void TakeAnsweredHead();
   // The last song played now (a later one takes the place of one still
   // looked at), and whether its look has not answered yet.
   int playNowLooks_ = 0;
   bool playNowPending_ = false;
-  // The cheer slots' files (slot n at n) and their answers so far.
+  // The cheer slots' files (slot n at n) and their answers so far; FileFX
+  // made from them.
   struct CheerSlot {
     QString path;
     std::optional<platform::FileAnswer> answer;
   };
   std::vector<CheerSlot> cheerSlots_;
   int cheerRefreshes_ = 0;
-  // FileFX from the slots' answers so far.
   void FillFileFX();
   // The start of a row whose file has been found there.
   void StartQueueHead(const QueueEntry& head, const QString& path);

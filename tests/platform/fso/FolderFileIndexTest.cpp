@@ -14,7 +14,6 @@
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/aside/AsideWork.h"
-#include "platform/fso/ParentFolder.h"
 #include "platform/fso/Fso.h"
 #include "FuseFolder.h"
 
@@ -366,7 +365,7 @@ TEST(FolderFileIndexTest, AFolderAnotherLookIsHeldOnIsWaitedForOnlyOnce) {
   });
   const QString folder = mount + "/album";
   const platform::AsideWork::Looking stamp(
-      platform::ParentFolder::LookKey(QFile::encodeName(folder + "/")),
+      QFile::encodeName(folder + "/"),
       platform::AsideWork::Clock::now() - std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs));
   platform::FolderFileIndex index;
   index.ReadAhead({folder});
