@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <deque>
 
 #include "core/Conn.h"
 #include "core/Flavour.h"
@@ -25,11 +26,22 @@ constexpr qint64 kTryingMs = 3000;
 // of a save, the lists' refresh) give up at once without a box of their own.
 bool g_declined = false;
 
+// How long each statement waiting now has tried: a statement run by the
+// events handled during another's wait waits within it, one level deeper,
+// on a clock of its own.
+std::deque<QElapsedTimer> g_trying;  // grows at its end: a clock stays where it is
+std::size_t g_depth = 0;
+
 LockAnswer AnswerOnWindowThread(int attempt, bool writes) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return LockAnswer::GiveUp;
   if (g_declined) return LockAnswer::Declined;
-  static QElapsedTimer trying;
+  if (g_trying.size() <= g_depth) g_trying.resize(g_depth + 1);
+  QElapsedTimer& trying = g_trying[g_depth];
+  const struct Deeper {
+    Deeper() { ++g_depth; }
+    ~Deeper() { --g_depth; }
+  } deeper;
   if (attempt == 0 || !trying.isValid()) trying.start();
   if (trying.elapsed() < kTryingMs) {
     // The windows repaint and their timers run while the statement waits;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/basic/Threads.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/FolderFileIndex.h"
 #include "platform/fso/Fso.h"
 
@@ -83,9 +83,7 @@ struct ExportFileChecks::Shared {
 };
 
 ExportFileChecks::ExportFileChecks() : shared_(std::make_shared<Shared>()) {
-  std::thread thread;
-  aside_ = platform::TryStartThread(thread, [shared = shared_] { shared->Answer(); });
-  if (aside_) thread.detach();
+  aside_ = !platform::AsideWork([shared = shared_] { shared->Answer(); }).refused();
 }
 
 ExportFileChecks::~ExportFileChecks() {

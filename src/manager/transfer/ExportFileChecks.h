@@ -14,7 +14,6 @@
 // checks run on the caller's thread when it takes the answers.
 #include <QString>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace manager {

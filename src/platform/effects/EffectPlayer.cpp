@@ -1,7 +1,6 @@
 #include "platform/effects/EffectPlayer.h"
 
 #include <QFileInfo>
-#include <QTimer>
 #include <cmath>
 
 #include "platform/mci/MpvBackend.h"
@@ -15,8 +14,6 @@ namespace {
 // is slow, not failing).
 constexpr int kOpenTimeoutMs = platform::mci::MpvBackend::kOpenTimeoutMs;
 constexpr int kSeekTimeoutMs = platform::mci::MpvBackend::kSeekTimeoutMs;
-// How often a load under way is asked where it stands.
-constexpr int kLoadWatchMs = 10;
 }  // namespace
 
 EffectPlayer::EffectPlayer() = default;
@@ -40,7 +37,6 @@ platform::mci::MpvPlayer& EffectPlayer::graph() {
 
 void EffectPlayer::dropGraph() {
   load_.reset();  // a load under way is let go, never waited for
-  if (loadWatch_) loadWatch_->stop();
   playWhenLoaded_ = false;
   // A file that holds a read of mpv's now (a share gone quiet, a bad
   // stretch of a disk) may hold its destruction too: then it is destroyed
@@ -57,12 +53,7 @@ void EffectPlayer::open(const QString& path) {
   // for mpv, run on the load's thread.
   // An absolute path is never taken for a network address or a protocol.
   load_ = std::make_unique<platform::mci::MpvLoad>(NewGraph(), QFileInfo(path).absoluteFilePath(), kOpenTimeoutMs);
-  if (!loadWatch_) {
-    loadWatch_ = std::make_unique<QTimer>();
-    loadWatch_->setInterval(kLoadWatchMs);
-    QObject::connect(loadWatch_.get(), &QTimer::timeout, [this] { settleLoad(); });
-  }
-  loadWatch_->start();
+  load_->whenDone([this] { settleLoad(); });
 }
 
 void EffectPlayer::settleLoad() {
@@ -70,7 +61,6 @@ void EffectPlayer::settleLoad() {
   using State = platform::mci::MpvLoad::State;
   const State state = load_->state();
   if (state == State::Loading) return;
-  loadWatch_->stop();
   if (state == State::Loaded) {
     mpv_ = load_->take();
     file_ = load_->file();

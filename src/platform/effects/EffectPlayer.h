@@ -16,8 +16,6 @@
 
 #include "platform/basic/BasicError.h"
 
-class QTimer;
-
 namespace platform::mci {
 class MpvLoad;
 class MpvPlayer;
@@ -62,7 +60,6 @@ class EffectPlayer {
   void dropGraph();
   std::unique_ptr<platform::mci::MpvPlayer> mpv_;
   std::unique_ptr<platform::mci::MpvLoad> load_;
-  std::unique_ptr<QTimer> loadWatch_;
   QString file_;  // the loaded file, as its descriptors name it
   std::function<void(const BasicError&)> openFailed_;
   double amplitude_ = 1.0;

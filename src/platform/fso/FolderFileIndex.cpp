@@ -18,7 +18,7 @@
 #include "platform/basic/LargePages.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderNames.h"
-#include "platform/fso/FolderLooksUnderWay.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/FolderStamp.h"
 #include "platform/fso/ParentFolder.h"
 #include "platform/fso/Fso.h"
@@ -115,7 +115,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   std::mutex lock;
   std::condition_variable listed;  // a listing was read or failed
   std::deque<Blocks> blocks;       // by thread, under lock
-  int threads = 0;                 // started, under lock
+  std::deque<AsideWork> readers;   // the threads started, under lock
   // Callers in WaitFor: a thread that has read a listing wakes them, and
   // only then takes the lock.
   std::atomic<int> waiting{0};
@@ -123,18 +123,18 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
   // Starts one more thread (the lock held); false when refused.
   bool StartThread() {
     blocks.emplace_back();
-    Blocks* own = &blocks.back();
-    std::thread thread;
-    if (!TryStartThread(thread, [self = shared_from_this(), own] { self->Work(*own); })) return false;
-    thread.detach();
-    ++threads;
+    AsideWork reader([self = shared_from_this(), own = &blocks.back(), n = int(readers.size())] { self->Work(*own, n); },
+                     {}, AsideWork::Limit::Stretches);
+    if (reader.refused()) return false;
+    readers.push_back(reader);
     return true;
   }
-  void Work(Blocks& own) {
+  void Work(Blocks& own, int reader) {
     RawNames raw;
     ParentFolder parents;
     for (std::size_t k; !stop && (k = next.fetch_add(1)) < listings.size();) {
       Listing& listing = *listings[k];
+      listing.readBy = reader;
       int unclaimed = kUnclaimed;
       if (!listing.state.compare_exchange_strong(unclaimed, kReading)) continue;
       bool read = false;
@@ -142,6 +142,7 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
         // The types the listing left open (a share's DT_UNKNOWN, a link)
         // are asked here too: a file whose look never answers holds this
         // thread, under the listing's limit, not the one that looks it up.
+        const AsideWork::Looking looking;
         read = ReadRaw(paths[k], raw.bytes, raw.starts, raw.types, true, &parents, &raw.stamp, &raw.linked);
       } catch (...) {
       }
@@ -169,14 +170,15 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
     }
   }
   // Waits until a thread has read the listing (true), or gives it up once
-  // it has not answered within the limit (false).
+  // it has not answered within the limit while the system holds its thread
+  // (false); a thread only late is waited for in short steps.
   bool WaitFor(Listing& listing) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = AsideWork::Clock;
     const auto limit = std::chrono::milliseconds(kListingLimitMs);
     auto deadline = Clock::now() + limit;
     // A folder another look has been held on is waited for only what is
     // left of the limit since that look began.
-    if (const auto held = FolderLooksUnderWay::HeldSince(QFile::encodeName(listing.folder)))
+    if (const auto held = AsideWork::LookingSince(QFile::encodeName(listing.folder)))
       deadline = std::min(deadline, *held + limit);
     std::unique_lock<std::mutex> held(lock);
     struct Counted {
@@ -190,6 +192,10 @@ struct FolderFileIndex::ReadingAhead : std::enable_shared_from_this<ReadingAhead
       if (state == kReadAside) return true;
       if (state == kLaying || Clock::now() < deadline) {
         listed.wait_until(held, state == kLaying ? Clock::now() + std::chrono::milliseconds(10) : deadline);
+        continue;
+      }
+      if (state == kReading && !readers[std::size_t(listing.readBy)].held(0)) {
+        deadline = Clock::now() + std::chrono::milliseconds(AsideWork::kLateStepMs);  // only late
         continue;
       }
       if (state == kReading && listing.state.compare_exchange_strong(state, kGivenUp)) {
@@ -453,7 +459,7 @@ void FolderFileIndex::WaitForReadAhead(Listing& listing, int state) {
   bool threads = false;
   {
     const std::lock_guard<std::mutex> guard(listing.ahead->lock);
-    threads = listing.ahead->threads > 0;
+    threads = !listing.ahead->readers.empty();
   }
   if (!threads) {
     // No thread could be started for it: read here.

@@ -178,6 +178,7 @@ class FolderFileIndex {
     std::unique_ptr<char[]> own;
     std::atomic<int> state{kSettled};
     ReadingAhead* ahead = nullptr;  // the read-ahead that lists it, if any
+    int readBy = -1;                // the read-ahead thread that claimed it
     // The names decoded, at the first lookup that needs them (by whichever
     // thread asks first): name n is decoded[starts[n], starts[n + 1]).
     mutable std::once_flag decodedOnce;

@@ -23,6 +23,8 @@
 
 #include "platform/fso/FolderLock.h"
 
+class QObject;
+
 namespace platform {
 
 class BasicError;
@@ -331,11 +333,12 @@ QString WrittenFile(const QString& path);
 // knows no name for it; "" when the path cannot be read.
 QString OwnerOf(const QString& path);
 
-// fso().FileExists asked on a thread of its own and waited for at most
-// timeoutMs, for a window's thread: a file on a share or a disk that does not
-// answer in time counts as not there, with `answered` false. The thread is
-// left to end whenever the system answers it.
-bool FileExistsWithin(const QString& path, int timeoutMs, bool* answered = nullptr);
+// Whether a file is there (FileExists), asked aside (AsideWork) and answered
+// on the asker's thread: NoAnswer once the system has held the look past
+// limitMs. A look at a path whose look has not answered yet joins it. With no
+// thread to ask on, the file is asked on the asker's thread.
+enum class FileAnswer { There, Missing, NoAnswer };
+void LookAtFile(QObject* asker, const QString& path, int limitMs, std::function<void(FileAnswer)> answer);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool NewFolder(const QString& path);

@@ -1,14 +1,10 @@
-// The shared file-system object and the programs' NewFolder and DelFile.
+// The shared file-system object, LookAtFile, and the programs' NewFolder and DelFile.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "platform/aside/AsideWork.h"
 #include "platform/basic/BasicError.h"
-#include "platform/basic/Threads.h"
-#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 
 namespace platform {
@@ -42,10 +38,15 @@ FileSystem& fso() {
 
 void SetFileSystem(FileSystem* backend) { g_backend.store(backend); }
 
-bool FileExistsWithin(const QString& path, int timeoutMs, bool* answered) {
-  const FileLook::Answer answer = FileLook(path, timeoutMs).Wait();
-  if (answered) *answered = answer != FileLook::Answer::NoAnswer;
-  return answer == FileLook::Answer::There;
+void LookAtFile(QObject* asker, const QString& path, int limitMs, std::function<void(FileAnswer)> answer) {
+  auto there = std::make_shared<bool>(false);
+  const AsideWork look([there, path] { *there = fso().FileExists(path); }, "file:" + path.toUtf8(),
+                       AsideWork::Limit::WholeWork, there);
+  const bool here = look.refused();
+  if (here) *there = fso().FileExists(path);
+  look.Then(asker, limitMs, [kept = std::static_pointer_cast<bool>(look.result()), here, answer](bool ended) {
+    answer(!ended && !here ? FileAnswer::NoAnswer : *kept ? FileAnswer::There : FileAnswer::Missing);
+  });
 }
 
 bool NewFolder(const QString& path) {

@@ -1,9 +1,9 @@
 #include "platform/fso/ParentFolder.h"
 
 #include <fcntl.h>
-
-#include "platform/fso/FolderLooksUnderWay.h"
 #include <unistd.h>
+
+#include "platform/aside/AsideWork.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ int ParentFolder::OpenFolder(QByteArrayView path) {
 
 std::optional<FolderStamp> ParentFolder::StampOf(QByteArrayView path) {
   // A folder that does not answer is then given up at once by a listing.
-  const FolderLooksUnderWay::Look look(path);
+  const AsideWork::Looking look(path);
   qsizetype nameAt = 0;
   const int parent = ParentOf(path, nameAt);
   return FolderStamp::OfPath(path.data(), parent, parent < 0 ? nullptr : path.data() + nameAt);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 #include <climits>
 #include <dirent.h>
@@ -15,7 +14,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/basic/Threads.h"
 #include "platform/fso/Fso.h"
 
 namespace platform::mci {
@@ -127,31 +125,26 @@ bool MpvReadWaiting(const QString& canonical) {
 
 // What the window's side and the loading thread share. The thread owns the
 // instance until it has ended; then whichever side comes last disposes of it.
+// Its looks at the file are the stretches the load's limit runs in.
 struct MpvLoad::Shared {
   std::mutex lock;
   std::unique_ptr<MpvPlayer> player;
   QString path;
   QString canonical;  // the file found, once looked at
-  int timeoutMs = 0;
-  QElapsedTimer clock;
   std::atomic<bool> letGo{false};
-  // When the look at the file under way began (on the clock); none: -1.
-  qint64 lookingSince = -1;
   bool ended = false;  // the thread is done with the instance
   bool loaded = false;
   bool timedOut = false;
   QString error;
 
-  // A look at the file: how long it has gone unanswered decides the limit.
-  template <class F>
-  void Look(const F& look) {
-    {
-      const std::lock_guard<std::mutex> guard(lock);
-      lookingSince = clock.elapsed();
-    }
-    look();
+  // The load given up for a look held past the limit: the thread disposes
+  // of the instance.
+  void GiveUp() {
     const std::lock_guard<std::mutex> guard(lock);
-    lookingSince = -1;
+    if (ended || letGo) return;
+    letGo = true;
+    timedOut = true;
+    if (error.isEmpty()) error = QStringLiteral("the file did not answer in time");
   }
 
   void Run() {
@@ -161,12 +154,13 @@ struct MpvLoad::Shared {
     // song list found.
     QString found, canonical;
     bool isFile = false;
-    Look([&] {
+    {
+      const AsideWork::Looking looking;
       found = fso().Resolve(path);
       const QFileInfo info(found);
       isFile = info.isFile();
       if (isFile) canonical = info.canonicalFilePath();
-    });
+    }
     {
       const std::lock_guard<std::mutex> guard(lock);
       this->canonical = canonical;
@@ -174,12 +168,14 @@ struct MpvLoad::Shared {
     if (isFile) {
       // While mpv loads it, the file is read again now and then: a share
       // gone quiet holds the look, a busy machine only makes it late.
-      qint64 lookedAt = clock.elapsed();
+      QElapsedTimer sinceLook;
+      sinceLook.start();
       ok = player->startLoad(found, &why) && player->waitLoaded(-1, &why, [&] {
         WaitWhileHeld();
-        if (clock.elapsed() - lookedAt >= kLookEveryMs) {
-          Look([&] { ReadWhereMpvReads(found, canonical); });
-          lookedAt = clock.elapsed();
+        if (sinceLook.elapsed() >= kLookEveryMs) {
+          const AsideWork::Looking looking;
+          ReadWhereMpvReads(found, canonical);
+          sinceLook.restart();
         }
         return !letGo;
       });
@@ -204,13 +200,9 @@ MpvLoad::MpvLoad(std::unique_ptr<MpvPlayer> player, const QString& absolutePath,
   player->leaveSession();
   shared_->player = std::move(player);
   shared_->path = absolutePath;
-  shared_->timeoutMs = timeoutMs;
-  shared_->clock.start();
-  std::thread loader;
-  if (TryStartThread(loader, [shared = shared_] { shared->Run(); })) {
-    loader.detach();
-    return;
-  }
+  timeoutMs_ = timeoutMs;
+  work_.emplace([shared = shared_] { shared->Run(); }, QByteArrayView(), AsideWork::Limit::Stretches);
+  if (!work_->refused()) return;
   shared_->ended = true;
   shared_->error = QStringLiteral("no thread to load the file on");
   shared_->player.reset();
@@ -224,19 +216,21 @@ MpvLoad::~MpvLoad() {
 }
 
 MpvLoad::State MpvLoad::state() {
+  // A thread that waits for mpv between its looks is only slow: the file
+  // answered its last look.
+  if (work_->held(timeoutMs_)) shared_->GiveUp();
   Shared& s = *shared_;
   const std::lock_guard<std::mutex> guard(s.lock);
   if (s.letGo) return State::Failed;
   if (s.ended) return s.loaded && s.player ? State::Loaded : State::Failed;
-  // A thread that has not run, or waits for mpv between its looks, is only
-  // slow: the file answered its last look.
-  if (s.lookingSince < 0 || s.clock.elapsed() - s.lookingSince < s.timeoutMs) return State::Loading;
-  // The thread is held by the file itself: the load is given up here and
-  // the thread disposes of the instance.
-  s.letGo = true;
-  s.timedOut = true;
-  if (s.error.isEmpty()) s.error = QStringLiteral("the file did not answer in time");
-  return State::Failed;
+  return State::Loading;
+}
+
+void MpvLoad::whenDone(std::function<void()> done) {
+  work_->Then(&asker_, timeoutMs_, [shared = shared_, done = std::move(done)](bool ended) {
+    if (!ended) shared->GiveUp();
+    done();
+  });
 }
 
 QString MpvLoad::error() const {

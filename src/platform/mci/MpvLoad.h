@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/aside/AsideWork.h"
 #include "platform/mci/MpvPlayer.h"
 
 namespace platform::mci {
@@ -32,6 +33,9 @@ class MpvLoad {
   // Never waits. Failed once a look at the file has gone unanswered for the
   // limit, whatever the thread does.
   State state();
+  // Runs `done` on this thread once the load has ended or been given up
+  // (state() then answers); never once the load is gone.
+  void whenDone(std::function<void()> done);
   // Why a failed load failed; whether it failed for want of an answer in time.
   QString error() const;
   bool timedOut() const;
@@ -49,6 +53,9 @@ class MpvLoad {
  private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
+  int timeoutMs_ = 0;
+  std::optional<AsideWork> work_;
+  QObject asker_;  // whenDone's answers come to it
 };
 
 // The offsets this process's descriptors open on the file `canonical`

@@ -6,10 +6,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <mpv/client.h>
 
-#include "platform/basic/Threads.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/mci/MpvLibrary.h"
 
 namespace platform::mci {
@@ -70,32 +69,21 @@ const MpvOptions& defaultOptions() {
   return options;
 }
 
-// Hands `done` to the window's thread. Without an application (the program
-// ending) it is kept, never run or destroyed here: it may own widgets.
-void RunOnWindowThread(std::function<void()> done) {
-  if (!done) return;
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, std::move(done), Qt::QueuedConnection);
-  else
-    new std::function<void()>(std::move(done));
-}
-
-// Destroys an instance on a thread of its own, whenever mpv lets go of it,
-// then hands `done` to the window's thread. The thread is never waited for:
-// one still waiting when the program ends ends with it. Without a thread the
-// instance is left as it is.
+// Destroys an instance aside, whenever mpv lets go of it, then hands `done`
+// to the window's thread. Nothing waits for it. Without a thread the instance
+// is left as it is; without an application (the program ending) `done` is
+// kept, never run or destroyed: it may own widgets mpv still draws into.
 void LetGo(std::shared_ptr<const MpvLibrary> mpv, mpv_handle* handle, std::function<void()> done) {
-  auto handed = std::make_shared<std::function<void()>>(std::move(done));
-  std::thread destroyer;
-  if (TryStartThread(destroyer, [mpv, handle, handed] {
-        const char* stop[] = {"stop", nullptr};
-        mpv->command(handle, stop);
-        mpv->terminate_destroy(handle);
-        RunOnWindowThread(std::move(*handed));
-      }))
-    destroyer.detach();
-  else
-    new std::function<void()>(std::move(*handed));  // mpv may still draw into the window
+  const AsideWork destroying([mpv, handle] {
+    const char* stop[] = {"stop", nullptr};
+    mpv->command(handle, stop);
+    mpv->terminate_destroy(handle);
+  });
+  QCoreApplication* app = QCoreApplication::instance();
+  if (done && app && !destroying.refused())
+    destroying.Then(app, AsideWork::kNoLimit, [done = std::move(done)](bool) { done(); });
+  else if (done)
+    new std::function<void()>(std::move(done));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "media/clsSTMovie.h"
 #include "platform/app/ProgramFolder.h"
 #include "platform/basic/Basic.h"
-#include "platform/fso/FileLook.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/SingingScore.h"
 #include "player/window/SlidePictures.h"
@@ -28,7 +27,6 @@ namespace {
 const QString kObject = QStringLiteral("frmMusicVote");
 // How long a look at the level sound may go unanswered before it is skipped.
 constexpr int kSoundLookMs = 5000;
-constexpr int kSoundLookWatchMs = 20;
 
 // The sound played for a level whose slot names no file that is there.
 QString HappyWav() { return platform::FileSystem::BuildPath(platform::ProgramFolder(), QStringLiteral("Happy.WAV")); }
@@ -70,9 +68,6 @@ frmMusicVote::frmMusicVote() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Wi
   connect(Timer1, &QTimer::timeout, this, &frmMusicVote::Timer1_Timer);
   connect(Timer2, &QTimer::timeout, this, &frmMusicVote::Timer2_Timer);
   pictures_ = new SlidePictures(this);
-  soundLookWatch_ = new QTimer(this);
-  soundLookWatch_->setInterval(kSoundLookWatchMs);
-  connect(soundLookWatch_, &QTimer::timeout, this, &frmMusicVote::WatchSoundLook);
 }
 
 frmMusicVote::~frmMusicVote() = default;
@@ -133,8 +128,7 @@ void frmMusicVote::ShowTitlePicture() {
 void frmMusicVote::Form_Unload() {
   Timer1->stop();
   Timer2->stop();
-  soundLookWatch_->stop();
-  soundLook_.reset();
+  ++soundLooks_;  // a sound still looked at is not played
   OBJSong_.reset();  // the level sound ends with the screen
 }
 
@@ -165,25 +159,17 @@ void frmMusicVote::soundFXPlay(const QString& slot) {
   core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
     const QString file = mConfig::read_ini(QStringLiteral("FX"), slot);
     if (file.isEmpty()) return PlayMovie(HappyWav());
-    soundLook_ = std::make_shared<platform::FileLook>(file, kSoundLookMs);
-    soundLookWatch_->start();
-  });
-}
-
-void frmMusicVote::WatchSoundLook() {
-  using Answer = platform::FileLook::Answer;
-  if (!soundLook_) return soundLookWatch_->stop();
-  const Answer answer = soundLook_->answer();
-  if (answer == Answer::Pending) return;
-  soundLookWatch_->stop();
-  const QString file = soundLook_->path();
-  soundLook_.reset();
-  core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
-    // A sound whose look did not answer is skipped.
-    if (answer == Answer::There)
-      PlayMovie(file);
-    else if (answer == Answer::Missing)
-      PlayMovie(HappyWav());
+    const int asked = ++soundLooks_;
+    platform::LookAtFile(this, file, kSoundLookMs, [this, asked, file](platform::FileAnswer answer) {
+      if (asked != soundLooks_) return;
+      core::Guard(kObject, QStringLiteral("soundFXPlay"), [&] {
+        // A sound whose look did not answer is skipped.
+        if (answer == platform::FileAnswer::There)
+          PlayMovie(file);
+        else if (answer == platform::FileAnswer::Missing)
+          PlayMovie(HappyWav());
+      });
+    });
   });
 }
 

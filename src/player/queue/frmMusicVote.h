@@ -12,10 +12,6 @@ class QLabel;
 class QTimer;
 class clsSTMovie;
 
-namespace platform {
-class FileLook;
-}
-
 namespace player {
 
 class SlidePictures;
@@ -60,7 +56,6 @@ class frmMusicVote : public QDialog {
 
  private:
   void PlayMovie(const QString& file);
-  void WatchSoundLook();
   // The picture shown behind the score; the title picture stands in for a
   // picture that is not there.
   void ShowPicture(const QString& picture);
@@ -70,8 +65,7 @@ class frmMusicVote : public QDialog {
   int seconds_ = 0;
   QString playedSound_;
   std::unique_ptr<clsSTMovie> OBJSong_;
-  std::shared_ptr<platform::FileLook> soundLook_;
-  QTimer* soundLookWatch_ = nullptr;
+  int soundLooks_ = 0;  // the last sound asked for
   SlidePictures* pictures_ = nullptr;
 };
 

@@ -7,17 +7,14 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unordered_map>
 #include <unistd.h>
 
-#include "platform/basic/Threads.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/db/Connection.h"
 #include "platform/fso/FileSystemKind.h"
 #include "platform/fso/FolderFileIndex.h"
@@ -84,7 +81,7 @@ bool CaseLookupAnswersAsBefore(QByteArrayView lookup) {
 // The folders as the snapshot keeps them: every path, each ended by a NUL,
 // back to back; per folder where its path ends and its stamp.
 struct KeptFolder {
-  std::uint32_t end = 0;
+  std::uint32_t end = 0, unused = 0;  // unused: up to the stamp's alignment, written as zeros
   platform::FolderStamp stamp;
 };
 struct KeptFolders {
@@ -98,7 +95,7 @@ void PutFolders(TvSnapshotWriter& out, const TvSongListSnapshot::ListedFolders& 
   for (const TvSongListSnapshot::ListedFolder& folder : listed) {
     kept.paths.append(folder.path.constData(), std::size_t(folder.path.size()));
     kept.paths.push_back('\0');
-    kept.folders.push_back({std::uint32_t(kept.paths.size()), folder.stamp});
+    kept.folders.push_back({std::uint32_t(kept.paths.size()), 0, folder.stamp});
   }
   out.Bytes(kept.paths);
   out.Array(kept.folders);
@@ -139,29 +136,9 @@ bool FoldersAsKept(const KeptFolders& kept) {
 // the start, which then reads the library in full (and gives the folder up
 // the way it gives up any listing). False without an answer in time.
 bool FoldersAsKeptInTime(const KeptFolders& kept) {
-  struct Look {
-    KeptFolders kept;
-    std::mutex lock;
-    std::condition_variable done;
-    std::optional<bool> asKept;
-  };
-  auto look = std::make_shared<Look>();
-  look->kept = kept;
-  std::thread thread;
-  if (!platform::TryStartThread(thread, [look] {
-        const bool asKept = FoldersAsKept(look->kept);
-        {
-          const std::lock_guard<std::mutex> guard(look->lock);
-          look->asKept = asKept;
-        }
-        look->done.notify_all();
-      }))
-    return false;
-  thread.detach();
-  std::unique_lock<std::mutex> held(look->lock);
-  look->done.wait_for(held, std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs),
-                      [&] { return look->asKept.has_value(); });
-  return look->asKept.value_or(false);
+  auto asKept = std::make_shared<bool>(false);
+  const platform::AsideWork look([asKept, kept] { *asKept = FoldersAsKept(kept); });
+  return look.Wait(platform::FolderFileIndex::kListingLimitMs) && *asKept;
 }
 
 }  // namespace

@@ -3,13 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QFile>
-#include <QPointer>
 #include <memory>
-#include <thread>
 
-#include "platform/basic/Threads.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/Fso.h"
 
 namespace player {
@@ -25,26 +22,15 @@ template <class Result>
 bool SlidePictures::Aside(const QString& folder, std::function<Result()> work, std::function<void(Result)> answer) {
   const QString key = FolderKey(folder);
   if (held_.contains(key)) return false;
-  QPointer<SlidePictures> self(this);
-  // Shared, so that whichever thread lets go last frees it; `answer` runs
-  // and is dropped on the window's thread only.
-  auto asked = std::make_shared<std::function<void(Result)>>(std::move(answer));
-  std::thread reader;
-  if (!platform::TryStartThread(reader, [self, key, work = std::move(work), asked]() mutable {
-        Result result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key, asked, result = std::move(result)]() mutable {
-              if (!self) return;
-              self->held_.remove(key);
-              (*asked)(std::move(result));
-            },
-            Qt::QueuedConnection);
-      }))
-    return false;
-  held_.insert(key);
-  reader.detach();
-  return true;
+  const bool started = platform::RunAside<Result>(
+      this, platform::AsideWork::kNoLimit, std::move(work),
+      [this, key, answer = std::move(answer)](std::optional<Result> result) {
+        if (!result) return;  // no thread: never held
+        held_.remove(key);
+        answer(std::move(*result));
+      });
+  if (started) held_.insert(key);
+  return started;
 }
 
 bool SlidePictures::List(const QString& folder, const QStringList& patterns, Listed listed) {

@@ -45,8 +45,8 @@ class SlidePictures : public QObject {
 
  private:
   static QString FolderKey(const QString& folder);
-  // Runs `work` on a thread of its own, then `answer` with its result here,
-  // unless this object is gone. False when no thread could be started.
+  // `work` run aside, `answer` given its result here, the folder held meanwhile.
+  // False when the folder is held or no thread could be started.
   template <class Result>
   bool Aside(const QString& folder, std::function<Result()> work, std::function<void(Result)> answer);
   QSet<QString> held_;

@@ -25,6 +25,7 @@
 #include "media/clsSTMovie.h"
 #include "media/modKara.h"
 #include "platform/app/ProgramFolder.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/Fso.h"
 #include "player/queue/frmBarMusicControl.h"
 #include "player/queue/frmPlayList.h"
@@ -49,10 +50,6 @@ constexpr int kBarTallestTwips = 1300;
 constexpr int kCaptionPadding = 8;
 // How often a song being opened is looked at.
 constexpr int kStartWatchMs = 40;
-// How often a look at a queued song's file is asked whether it has answered.
-constexpr int kLookWatchMs = 5;
-// How often the cheer slots' unanswered looks are looked at.
-constexpr int kCheerLookWatchMs = 20;
 
 // The 29 lines of the key help, each followed by a carriage return.
 const char* const kHelpLines[] = {
@@ -173,12 +170,6 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   startWatch_ = new QTimer(this);
   startWatch_->setInterval(kStartWatchMs);
   connect(startWatch_, &QTimer::timeout, this, &frmMain::WatchStart);
-  lookWatch_ = new QTimer(this);
-  lookWatch_->setInterval(kLookWatchMs);
-  connect(lookWatch_, &QTimer::timeout, this, &frmMain::WatchSongFileLooks);
-  cheerLookWatch_ = new QTimer(this);
-  cheerLookWatch_->setInterval(kCheerLookWatchMs);
-  connect(cheerLookWatch_, &QTimer::timeout, this, &frmMain::WatchCheerLooks);
   // Enabled from the window's creation, as designed.
   Timer1->start();
   Timer3->start();
@@ -247,39 +238,39 @@ void frmMain::RefreshFile1() {
 }
 
 void frmMain::RefreshFileFX() {
-  cheerLooks_.clear();
-  for (int n = 0; n <= 12; ++n)
-    cheerLooks_.push_back(
-        std::make_shared<platform::FileLook>(mConfig::read_ini("FX", QString::number(n)), kSongFileLookMs));
-  WatchCheerLooks();
-  if (!cheerLooks_.empty()) cheerLookWatch_->start();
+  const int refresh = ++cheerRefreshes_;
+  cheerSlots_.assign(13, {});
+  for (int n = 0; n < int(cheerSlots_.size()); ++n) {
+    cheerSlots_[n].path = mConfig::read_ini("FX", QString::number(n));
+    // A slot's file whose look is still held is not asked again: its look answers both.
+    platform::LookAtFile(this, cheerSlots_[n].path, platform::AsideWork::kNoLimit,
+                         [this, refresh, n](platform::FileAnswer answer) {
+                           if (refresh != cheerRefreshes_) return;
+                           cheerSlots_[n].answer = answer;
+                           FillFileFX();
+                         });
+  }
+  FillFileFX();
 }
 
-bool frmMain::FillFileFX() {
-  using Answer = platform::FileLook::Answer;
+bool frmMain::LookingAtCheerSounds() const {
+  return std::any_of(cheerSlots_.begin(), cheerSlots_.end(), [](const CheerSlot& slot) { return !slot.answer; });
+}
+
+void frmMain::FillFileFX() {
   const QString soundFx = platform::ProgramFolder() + "/soundFX/";
   QStringList filled;
   int nextSpare = 0;
-  bool answered = true;
-  for (const auto& look : cheerLooks_) {
-    const Answer answer = look->answer();
-    if (answer == Answer::There) {
-      filled << look->path();
+  for (const CheerSlot& slot : cheerSlots_) {
+    if (slot.answer == platform::FileAnswer::There) {
+      filled << slot.path;
       continue;
     }
     // Not there, or not answered yet: the next spare sound stands in.
-    if (answer != Answer::Missing) answered = false;
     filled << (nextSpare < FileFX2.size() ? soundFx + FileFX2.at(nextSpare) : QString());
     ++nextSpare;
   }
   FileFX = filled;
-  return answered;
-}
-
-void frmMain::WatchCheerLooks() {
-  if (!FillFileFX()) return;
-  cheerLooks_.clear();
-  cheerLookWatch_->stop();
 }
 
 void frmMain::SetSizePic(QWidget* prmPic) {
@@ -401,7 +392,7 @@ void frmMain::TakeFocus() {
   Command1->setFocus();
 }
 
-bool frmMain::LookingAtSongFile() const { return lookWatch_->isActive(); }
+bool frmMain::LookingAtSongFile() const { return playNowPending_ || (headLook_ && !headLook_->answer); }
 
 void frmMain::ParkPointer() { modMouse_Control::M__CenterMouseOn(Command1); }
 
@@ -427,9 +418,9 @@ void frmMain::StopForQuit() {
     Timer2->stop();
     startWatch_->stop();
     pendingStart_.reset();
-    lookWatch_->stop();
     headLook_.reset();
-    playNowLook_.reset();
+    ++playNowLooks_;
+    playNowPending_ = false;
     modKara::CloseMusic();                             // 2
     if (auto* monitor = media::Form1::IfLoaded()) {    // 3
       monitor->Timer1.stop();

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/fso/FileLook.h"
+#include "platform/fso/Fso.h"
 #include "platform/window/KeysAhead.h"
 #include "player/window/SlidePictures.h"
 
@@ -80,7 +80,7 @@ class frmMain : public QWidget {
   QStringList FileFX2;
   void RefreshFileFX();
   // Whether a cheer slot's file is still being looked at, for tests.
-  bool LookingAtCheerSounds() const { return !cheerLooks_.empty(); }
+  bool LookingAtCheerSounds() const;
   // Path of the slideshow picture the image shows ("" none), for tests.
   QString ShownPicture() const { return shownPicture_; }
   // Whether a slideshow folder or picture is being read aside, for tests.
@@ -204,32 +204,31 @@ class frmMain : public QWidget {
   void SayFileDidNotAnswer(const QString& path);
   std::optional<PendingStart> pendingStart_;
   QTimer* startWatch_ = nullptr;
-  // The look at the queue's first row's file, asked aside: the loop goes on
-  // with that row once it answers (looked at again by lookWatch_ meanwhile),
-  // and asks anew when the first row is another by then.
+  // The look at the queue's first row's file (the row's text when asked):
+  // the loop goes on with that row once it answers, and asks anew when the
+  // first row is another by then. The head is taken up once its look has
+  // answered and nothing else is under way.
   struct HeadLook {
-    QString row;  // the row's text when it was asked
-    std::shared_ptr<platform::FileLook> look;
+    QString row, path;
+    int asked = 0;
+    std::optional<platform::FileAnswer> answer;
   };
   std::optional<HeadLook> headLook_;
-  // The look at a song played now, and what follows its answer.
-  struct PlayNowLook {
-    std::shared_ptr<platform::FileLook> look;
-    std::function<void()> start;
-    std::function<void()> missing;
+  int headLooks_ = 0;
+  void TakeAnsweredHead();
+  // The last song played now (a later one takes the place of one still
+  // looked at), and whether its look has not answered yet.
+  int playNowLooks_ = 0;
+  bool playNowPending_ = false;
+  // The cheer slots' files (slot n at n) and their answers so far; FileFX
+  // made from them.
+  struct CheerSlot {
+    QString path;
+    std::optional<platform::FileAnswer> answer;
   };
-  std::optional<PlayNowLook> playNowLook_;
-  QTimer* lookWatch_ = nullptr;
-  // The looks at the cheer slots' files (slot n at n), kept until each has
-  // answered; cheerLookWatch_ makes FileFX again from them meanwhile.
-  std::vector<std::shared_ptr<platform::FileLook>> cheerLooks_;
-  QTimer* cheerLookWatch_ = nullptr;
-  // FileFX from the slots' answers so far; true once every look has answered.
-  bool FillFileFX();
-  void WatchCheerLooks();
-  // Looked at every kLookWatchMs while a look is unanswered.
-  void WatchSongFileLooks();
-  void TakePlayNow(const PlayNowLook& now);
+  std::vector<CheerSlot> cheerSlots_;
+  int cheerRefreshes_ = 0;
+  void FillFileFX();
   // The start of a row whose file has been found there.
   void StartQueueHead(const QueueEntry& head, const QString& path);
   void PlayMoviceThere(const QString& prmS, std::optional<int> row, const QString& countId);

@@ -104,16 +104,20 @@ void frmMain::TakeQueueHead() {
     // row is taken up again once the look has answered.
     // A row is known by its cells after its number (which renumbering changes).
     const QString row = head.cells.mid(1).join(QLatin1Char(';'));
-    if (!headLook_ || headLook_->row != row || headLook_->look->path() != path)
-      headLook_ = HeadLook{row, std::make_shared<platform::FileLook>(path, kSongFileLookMs)};
-    const platform::FileLook::Answer answer = headLook_->look->answer();
-    if (answer == platform::FileLook::Answer::Pending) {
-      lookWatch_->start();
-      return;
+    if (!headLook_ || headLook_->row != row || headLook_->path != path) {
+      const int asked = ++headLooks_;
+      headLook_ = HeadLook{row, path, asked, std::nullopt};
+      platform::LookAtFile(this, path, kSongFileLookMs, [this, asked](platform::FileAnswer answer) {
+        if (!headLook_ || headLook_->asked != asked) return;  // another row is first by now
+        headLook_->answer = answer;
+        TakeAnsweredHead();
+      });
     }
+    if (!headLook_->answer) return;
+    const platform::FileAnswer answer = *headLook_->answer;
     headLook_.reset();
-    if (answer != platform::FileLook::Answer::There) {
-      if (answer == platform::FileLook::Answer::NoAnswer) SayFileDidNotAnswer(path);
+    if (answer != platform::FileAnswer::There) {
+      if (answer == platform::FileAnswer::NoAnswer) SayFileDidNotAnswer(path);
       DelDataList(0);
       return;
     }
@@ -246,39 +250,25 @@ bool frmMain::GaveUpStalledSong() {
 }
 
 void frmMain::PlayNowOnceThere(const QString& path, std::function<void()> start, std::function<void()> missing) {
-  playNowLook_ = PlayNowLook{std::make_shared<platform::FileLook>(path, kSongFileLookMs), std::move(start),
-                             std::move(missing)};
-  lookWatch_->start();
-}
-
-void frmMain::WatchSongFileLooks() {
-  using Answer = platform::FileLook::Answer;
-  if (playNowLook_ && playNowLook_->look->answer() != Answer::Pending) {
-    const PlayNowLook now = *playNowLook_;
-    playNowLook_.reset();
-    TakePlayNow(now);
-  }
-  const bool headAnswered = headLook_ && headLook_->look->answer() != Answer::Pending;
-  if (playNowLook_ || (headLook_ && !headAnswered)) return;
-  lookWatch_->stop();
-  if (headAnswered && !inTick_ && !waitingScore_ && !pendingStart_ && MenuActive != -1) TakeQueueHead();
-}
-
-void frmMain::TakePlayNow(const PlayNowLook& now) {
-  core::Guard("frmMain", "PlayMovice", [&] {
-    if (MenuActive == -1) return;
-    switch (now.look->answer()) {
-      case platform::FileLook::Answer::There:
-        now.start();
-        break;
-      case platform::FileLook::Answer::NoAnswer:
-        SayFileDidNotAnswer(now.look->path());
-        break;
-      default:
-        if (now.missing) now.missing();
-        break;
-    }
+  const int asked = ++playNowLooks_;
+  playNowPending_ = true;
+  platform::LookAtFile(this, path, kSongFileLookMs, [=, this](platform::FileAnswer answer) {
+    if (asked != playNowLooks_) return;  // a later play-now took its place
+    playNowPending_ = false;
+    core::Guard("frmMain", "PlayMovice", [&] {
+      if (MenuActive == -1) return;
+      if (answer == platform::FileAnswer::There) start();
+      else if (answer == platform::FileAnswer::NoAnswer) SayFileDidNotAnswer(path);
+      else if (missing) missing();
+    });
+    TakeAnsweredHead();
   });
+}
+
+void frmMain::TakeAnsweredHead() {
+  if (headLook_ && headLook_->answer && !playNowPending_ && !inTick_ && !waitingScore_ && !pendingStart_ &&
+      MenuActive != -1)
+    TakeQueueHead();
 }
 
 void frmMain::SayFileDidNotAnswer(const QString& path) {

@@ -5,16 +5,27 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
-#include "platform/fso/FileLook.h"
+#include "platform/fso/Fso.h"
 #include "platform/fso/MountTable.h"
 #include "FuseFolder.h"
 
 namespace {
 
-using Answer = platform::FileLook::Answer;
+using Answer = platform::FileAnswer;
+
+// The look's answer, handed to this thread.
+std::optional<Answer> Look(const QString& path, int limitMs) {
+  QObject asker;
+  std::optional<Answer> answer;
+  platform::LookAtFile(&asker, path, limitMs, [&](Answer given) { answer = given; });
+  QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
+  return answer;
+}
 
 TEST(FileLookTest, ALocalFileIsNeverGivenUpHoweverShortTheLimit) {
   QTemporaryDir dir;
@@ -23,13 +34,8 @@ TEST(FileLookTest, ALocalFileIsNeverGivenUpHoweverShortTheLimit) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   // Asked at once, a look whose thread has not answered yet is only late.
-  for (int n = 0; n < 200; ++n) {
-    const platform::FileLook look(path, 0);
-    const Answer first = look.answer();
-    EXPECT_NE(first, Answer::NoAnswer) << "look " << n;
-    EXPECT_EQ(look.Wait(), Answer::There) << "look " << n;
-  }
-  EXPECT_EQ(platform::FileLook(dir.path() + "/none.mp3", 0).Wait(), Answer::Missing);
+  for (int n = 0; n < 200; ++n) EXPECT_EQ(Look(path, 0), Answer::There) << "look " << n;
+  EXPECT_EQ(Look(dir.path() + "/none.mp3", 0), Answer::Missing);
 }
 
 // A FUSE folder whose looks at stuck.mp3 never answer until it goes.
@@ -51,9 +57,20 @@ class StalledShare : public ::testing::Test {
 };
 
 TEST_F(StalledShare, AFileWhoseLookNeverAnswersIsGivenUpAfterItsLimit) {
-  const platform::FileLook look(mount + "/stuck.mp3", 200);
-  EXPECT_EQ(look.Wait(), Answer::NoAnswer);
-  EXPECT_EQ(look.answer(), Answer::NoAnswer);
+  EXPECT_EQ(Look(mount + "/stuck.mp3", 200), Answer::NoAnswer);
+  // Asked again while held: the look under way answers for both.
+  EXPECT_EQ(Look(mount + "/stuck.mp3", 200), Answer::NoAnswer);
+}
+
+// A look with no limit waits for the system, however long it holds the file.
+TEST_F(StalledShare, ALookWithNoLimitAnswersOnceTheShareDoes) {
+  QObject asker;
+  std::optional<Answer> answer;
+  platform::LookAtFile(&asker, mount + "/stuck.mp3", -1, [&](Answer given) { answer = given; });
+  ASSERT_TRUE(fs->Await("stalled ")) << "the file was never looked at";
+  fs->LetGo();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
+  EXPECT_EQ(answer, Answer::There);
 }
 
 // Told apart from the system's mount table alone: the look at stuck.mp3

@@ -13,8 +13,8 @@
 #include "platform/basic/BasicError.h"
 #include "platform/basic/Threads.h"
 #include "platform/fso/FolderFileIndex.h"
+#include "platform/aside/AsideWork.h"
 #include "platform/fso/FolderStamp.h"
-#include "platform/fso/FolderLooksUnderWay.h"
 #include "platform/fso/Fso.h"
 #include "FuseFolder.h"
 
@@ -372,9 +372,9 @@ TEST(FolderFileIndexTest, AFolderAnotherLookIsHeldOnIsWaitedForOnlyOnce) {
     logged << procedure + ": " + error.text();
   });
   const QString folder = mount + "/album";
-  const platform::FolderLooksUnderWay::Look stamp(
-      QFile::encodeName(folder + "/"), platform::FolderLooksUnderWay::Clock::now() -
-                                          std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs));
+  const platform::AsideWork::Looking stamp(
+      QFile::encodeName(folder + "/"),
+      platform::AsideWork::Clock::now() - std::chrono::milliseconds(platform::FolderFileIndex::kListingLimitMs));
   platform::FolderFileIndex index;
   index.ReadAhead({folder});
   ASSERT_TRUE(fs.Await("stalled ")) << "the listing never reached the share";

@@ -2,17 +2,18 @@
 // for a processor, for longer than the asker's limit. It is only late: the
 // asker waits on and gets the file's real answer, never "no answer" (which
 // only a look the system itself holds earns).
+#include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <sched.h>
-#include <thread>
-#include <unistd.h>
 
 #include "platform/fso/Fso.h"
-#include "support/WaitFor.h"
 
 namespace {
 
@@ -47,45 +48,32 @@ class BusyComputer : public platform::FileSystem {
   std::atomic<bool> letGo_{false};
 };
 
-// How many times the thread has given up its processor to wait.
-long Waits(pid_t tid) {
-  QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
-  return -1;
-}
-
 TEST(LateLookTest, ALookThatIsOnlyLateAnswersAsTheFileIs) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(QFile(dir.path() + "/there.mp3").open(QIODevice::WriteOnly));
+  constexpr int kLimitMs = 100;
   const struct {
     const char* file;
-    bool there;
-  } cases[] = {{"there.mp3", true}, {"missing.mp3", false}};
+    platform::FileAnswer answer;
+  } cases[] = {{"there.mp3", platform::FileAnswer::There}, {"missing.mp3", platform::FileAnswer::Missing}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const QString path = dir.path() + "/" + c.file;
     BusyComputer computer(path);
-    std::atomic<pid_t> asker{0};
-    std::atomic<bool> returned{false};
-    bool exists = !c.there, answered = false;
-    std::thread asking([&] {
-      asker = ::gettid();
-      exists = platform::FileExistsWithin(path, 100, &answered);
-      returned = true;
-    });
-    ASSERT_TRUE(tunora::test::WaitFor([&] { return computer.Looking(); }, 60000)) << "the file was never looked at";
-    // Held until the asker, past its limit, has looked at the late look
-    // and waited again, more than once.
-    const long before = Waits(asker);
-    EXPECT_GE(before, 0);
-    tunora::test::WaitFor([&] { return returned || Waits(asker) >= before + 3; }, 60000);
+    QObject asker;
+    std::optional<platform::FileAnswer> answer;
+    platform::LookAtFile(&asker, path, kLimitMs, [&](platform::FileAnswer given) { answer = given; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return computer.Looking(); }, 60000)) << "the file was never looked at";
+    // The asker's thread keeps handling its events, its limit's checks among
+    // them, while the look stays runnable well past that limit.
+    QElapsedTimer held;
+    held.start();
+    QTest::qWaitFor([&] { return answer.has_value() || held.elapsed() > 20 * kLimitMs; }, 60000);
+    EXPECT_FALSE(answer.has_value()) << "a look that was only late was answered before it ended";
     computer.LetGo();
-    asking.join();
-    EXPECT_TRUE(answered) << "a look that was only late was counted as no answer";
-    EXPECT_EQ(exists, c.there);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, c.answer) << "a look that was only late was counted as no answer";
   }
 }
 
