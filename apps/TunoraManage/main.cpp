@@ -5,20 +5,25 @@
 // and SIGHUP end it as its exit command does.
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Flavour.h"
 #include "core/mConfig.h"
 #include "manager/library/Main.h"
 #include "manager/library/frmEditList.h"
+#include "manager/transfer/ExportCopyRun.h"
 #include "platform/app/EndSignals.h"
 #include "platform/app/OpenFileLimit.h"
+#include "platform/db/DatabaseLock.h"
 #include "platform/mci/MpvLibrary.h"
 #include "platform/window/BlockedWindowKeys.h"
 
 int main(int argc, char** argv) {
   // A logout (SIGTERM) or a closed terminal (SIGHUP) ends the manager as its
   // exit command does, once its main loop runs: a box of the start waiting
-  // for its answer is answered as Esc answers it first.
+  // for its answer is answered as Esc answers it first, and an import or an
+  // export under way stops after the song in hand.
   platform::EndSignals::Catch();
   core::SetFlavour(core::Flavour::Manager);
   // All the open files the system allows: a long run (an export of thousands
@@ -32,18 +37,29 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   platform::window::PassOnKeysOfBlockedOrGoneWindows();
   QApplication::setApplicationName(core::ProgramTitle());
-  platform::EndSignals::Watch([] {
-    if (manager::frmEditList* shown = manager::frmEditList::IfLoaded()) {
-      shown->unloadFrom();
-    } else {
-      QCoreApplication::quit();
-    }
-  });
+  platform::EndSignals::Watch(manager::End);
   manager::Main();
   manager::frmEditList* window = manager::frmEditList::IfLoaded();
   if (!window) return 1;  // the start-up failed before its window (logged)
   QObject::connect(window, &manager::frmEditList::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
   // The media library loads aside once the window is up with its album.
   platform::mci::MpvLibrary::LoadWhenQuiet([] { return true; });
-  return platform::EndSignals::RunMainLoop();
+  const int code = platform::EndSignals::RunMainLoop();
+  // The songs an export copied whole (its run stopped by the end, or by the
+  // export window closed just before) take their names before the program
+  // ends. A disk or share that stopped answering holds them: they are not
+  // waited for past that time, and the program ends without waiting for the
+  // threads held, its library lock let go first.
+  constexpr int kExportNamingWaitMs = 10000;
+  if (!manager::ExportCopyRun::WaitForEveryRun(kExportNamingWaitMs)) {
+    mConfig::LogQuietly(QStringLiteral("TunoraManage"), QStringLiteral("main"),
+                        QStringLiteral("-2147467259 '  An export's songs copied whole were not named within %1 s "
+                                       "(the disk did not answer): they stay hidden (.tunora-copy-*) in the job "
+                                       "folder until the next export into it")
+                            .arg(kExportNamingWaitMs / 1000));
+    platform::db::DatabaseLock::LetGoOfAllAtEnd();
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }

@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/app/EndSignals.h"
+
 namespace core {
 
 class BusyLoop : public QObject {
@@ -40,6 +42,7 @@ class BusyLoop : public QObject {
 
    private:
     BusyLoop& owner_;
+    platform::EndSignals::LoopUnderWay underWay_;
   };
 
   // While one lives, a close of the window during a loop first asks the
@@ -86,8 +89,9 @@ class BusyLoop : public QObject {
   };
 
   bool Busy() const { return depth_ > 0; }
-  // A close or unload of the window waits for the running loop to end.
-  bool Closing() const { return closeHeld_ || deleteHeld_; }
+  // A close or unload of the window waits for the running loop to end; so
+  // does the program's end.
+  bool Closing() const { return closeHeld_ || deleteHeld_ || platform::EndSignals::Ending(); }
   // Lets the message loop run; false once the loop should end.
   bool Yield();
   // Runs the command now when no loop runs, else after the loops end.

@@ -340,6 +340,16 @@ bool XDisplay::Click(const char* title, int x, int y) {
   return true;
 }
 
+void XDisplay::ClickReal(const QPoint& onScreen) {
+  XTestFakeMotionEvent(display_, -1, onScreen.x(), onScreen.y(), CurrentTime);
+  XSync(display_, False);
+  for (const bool press : {true, false}) {
+    XTestFakeButtonEvent(display_, Button1, press ? True : False, CurrentTime);
+    XSync(display_, False);
+    if (keyPauseMs_ > 0) QThread::msleep(keyPauseMs_);
+  }
+}
+
 QSize XDisplay::ScreenSize() {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);

@@ -75,6 +75,9 @@ class XDisplay {
   // A left click at (x, y) in the window of this title, as the pointer
   // gives it; false when no such window is mapped.
   bool Click(const char* title, int x, int y);
+  // A left click at this point of the screen as the mouse gives it (XTest):
+  // the pointer moves there, then its button goes down and up.
+  void ClickReal(const QPoint& onScreen);
   // Whether a window manager runs (it announces itself on the root window).
   bool HasWindowManager();
   // Whether a window of this process (by its _NET_WM_PID) is mapped.

@@ -1,9 +1,12 @@
 #include "manager/library/Main.h"
 
+#include <QCoreApplication>
+
 #include "core/ErrorGuard.h"
 #include "core/LibraryInUse.h"
 #include "core/modMainConnect.h"
 #include "manager/library/frmEditList.h"
+#include "manager/transfer/frmAddFileAuto.h"
 
 namespace manager {
 
@@ -16,6 +19,13 @@ void Main() {
     modMain::chkFoder(QStringLiteral("soundFX"));
     frmEditList::Load()->show();
   });
+}
+
+void End() {
+  if (auto* import = transfer::frmAddFileAuto::IfLoaded()) import->cmdCancle_Click();
+  if (frmEditList* shown = frmEditList::IfLoaded()) shown->unloadFrom();
+  // Qt's own quit asks every window first, and a window may refuse.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace manager

@@ -7,5 +7,10 @@
 namespace manager {
 
 void Main();
+// The manager's end on a logout or a closed terminal (platform::EndSignals),
+// once no run is under way: the import window closes as its close button
+// closes it, the main window as its exit does, and the program ends, whatever
+// window would hold it back.
+void End();
 
 }  // namespace manager

@@ -57,10 +57,30 @@ QString TargetRefusal(const QString& target, const platform::BasicError& failure
 // How a row ended, as Take hands it on.
 enum RowEnd : char { kPending = 0, kTold = 1, kSilent = 2 };
 
+// The runs of the process that have not ended, for WaitForEveryRun.
+std::mutex g_runsLock;
+std::condition_variable g_runEnded;
+int g_runsNotEnded = 0;
+
 }  // namespace
 
 struct ExportCopyRun::Shared {
-  explicit Shared(QString folder) : jobFolder(std::move(folder)) {}
+  explicit Shared(QString folder) : jobFolder(std::move(folder)) {
+    const std::lock_guard<std::mutex> guard(g_runsLock);
+    ++g_runsNotEnded;
+  }
+  ~Shared() { Ended(); }
+
+  // Every thread of the run has ended its work (called once finished is set).
+  void Ended() {
+    {
+      const std::lock_guard<std::mutex> guard(g_runsLock);
+      if (countedEnded) return;
+      countedEnded = true;
+      --g_runsNotEnded;
+    }
+    g_runEnded.notify_all();
+  }
 
   const QString jobFolder;
   std::mutex lock;
@@ -96,6 +116,7 @@ struct ExportCopyRun::Shared {
   std::unique_ptr<Copier> onCaller;
   bool copiersAside = false;
   bool callerEnded = false;
+  bool countedEnded = false;  // under g_runsLock
 
   // The job folder made when missing, and the hidden copies killed runs left
   // in it removed.
@@ -223,16 +244,17 @@ struct ExportCopyRun::Shared {
       finished = true;
     }
     window.notify_all();
+    Ended();
   }
 
   void CopierEnded() {
-    bool last;
+    bool ended = false;
     {
       const std::lock_guard<std::mutex> guard(lock);
       --copiersLeft;
-      last = copiersLeft == 0 && !namerAside;
+      ended = copiersLeft == 0 && !namerAside;
     }
-    if (last) {
+    if (ended) {
       // Without the namer, the copiers named their groups themselves.
       SyncNames();
       const std::lock_guard<std::mutex> guard(lock);
@@ -240,6 +262,7 @@ struct ExportCopyRun::Shared {
     }
     namer.notify_one();
     window.notify_all();
+    if (ended) Ended();
   }
 };
 
@@ -449,6 +472,11 @@ void ExportCopyRun::Stop() {
     shared_->paused = false;
   }
   shared_->gates.notify_all();
+}
+
+bool ExportCopyRun::WaitForEveryRun(int waitMs) {
+  std::unique_lock<std::mutex> held(g_runsLock);
+  return g_runEnded.wait_for(held, std::chrono::milliseconds(waitMs), [] { return g_runsNotEnded == 0; });
 }
 
 int ExportCopyRun::Copied() const {

@@ -75,6 +75,12 @@ class ExportCopyRun {
   // Songs copied whole so far.
   int Copied() const;
 
+  // Waits at most waitMs for every run of the process, stopped and dropped
+  // ones included, to end: its songs copied whole named. False when one has
+  // not (a disk or a share that stopped answering holds it). The program's
+  // end asks it, so that no copy made whole is left under its hidden name.
+  static bool WaitForEveryRun(int waitMs);
+
  private:
   struct Shared;
   struct Copier;

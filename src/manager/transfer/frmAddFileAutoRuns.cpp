@@ -19,6 +19,7 @@
 #include "manager/transfer/frmAddFileAuto.h"
 #include "manager/transfer/frmFileCopy.h"
 #include "media/modKara.h"
+#include "platform/app/EndSignals.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ListGrid.h"
 
@@ -133,7 +134,10 @@ void frmAddFileAuto::Copy_No_FileData() {
       ImportBatch batch(OBJSong());
       const int n = grdMusic->ListCount();
       for (int r = 0; r < n; ++r) {                                            // 3
+        // A close of the window waits for the whole run; the program's end
+        // (a logout) stops it here, after the song in hand.
         busy_->Yield();
+        if (platform::EndSignals::Ending()) break;
         if (r >= grdMusic->ListCount()) break;  // a listing replaced the rows
         if (grdMusic->CellCheck(r) == 1) {
           const QString title = grdMusic->CellText(r, 3);

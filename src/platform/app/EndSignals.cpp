@@ -18,6 +18,8 @@ volatile sig_atomic_t g_received = 0;
 // The loop level at which the end may run: that of the main loop once it
 // runs; until then none (a box of the start waits in a loop of level 1).
 int g_mainLoopLevel = 0;
+// Loops under way (LoopUnderWay), all on the main thread.
+int g_loopsUnderWay = 0;
 
 // While a dialog waits for its answer in a loop of its own, the end is
 // looked at again this often.
@@ -39,11 +41,14 @@ void Drain() {
 }
 
 // Runs end() at the top of the main loop, once no dialog waits in a nested
-// event loop: the dialog on top is answered as Esc answers it, and its loop
-// left, first.
+// event loop and no loop is under way: the dialog on top is answered as Esc
+// answers it, and its loop left, first; a loop under way ends at its next step.
 void RunAtTopOfLoop(const std::function<void()>& end) {
-  if (g_mainLoopLevel == 0 || QThread::currentThread()->loopLevel() > g_mainLoopLevel) {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  const bool nested = g_mainLoopLevel == 0 || QThread::currentThread()->loopLevel() > g_mainLoopLevel;
+  if (nested || g_loopsUnderWay > 0) {
+    if (nested) {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    }
     QTimer::singleShot(kNestedLoopRetryMs, qApp, [end] { RunAtTopOfLoop(end); });
     return;
   }
@@ -86,5 +91,9 @@ int EndSignals::RunMainLoop() {
 }
 
 int EndSignals::Received() { return g_received; }
+
+EndSignals::LoopUnderWay::LoopUnderWay() { ++g_loopsUnderWay; }
+
+EndSignals::LoopUnderWay::~LoopUnderWay() { --g_loopsUnderWay; }
 
 }  // namespace platform

@@ -37,6 +37,18 @@ class EndSignals {
   static int RunMainLoop();
   // The first signal caught, or 0.
   static int Received();
+  // Whether a signal has come: the program is ending.
+  static bool Ending() { return Received() != 0; }
+
+  // While one lives, a loop that yields to the event loop from within a
+  // handler is under way: the end waits for it to return.
+  class LoopUnderWay {
+   public:
+    LoopUnderWay();
+    ~LoopUnderWay();
+    LoopUnderWay(const LoopUnderWay&) = delete;
+    LoopUnderWay& operator=(const LoopUnderWay&) = delete;
+  };
 };
 
 }  // namespace platform

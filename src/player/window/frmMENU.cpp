@@ -136,6 +136,7 @@ void frmMENU::Form_Load() {
 }
 
 void frmMENU::ShowMenu(const std::function<void()>& unloadBelow) {
+  enteringPlayer_ = false;
   // Were the window below gone first, the focus would pass through no
   // window of the program, and keys typed then would be lost.
   ChangePlaces(
@@ -161,6 +162,10 @@ void frmMENU::ShowMenu(const std::function<void()>& unloadBelow) {
 }
 
 void frmMENU::EnterPlayer() {
+  // From here on the menu is being left: a box of the player's load (the
+  // mixer box) hands the focus back to it when answered, which must not
+  // suspend the player again.
+  enteringPlayer_ = true;
   ChangePlaces(
       [&] {
         LoadAPi();
@@ -210,7 +215,7 @@ void frmMENU::Form_Activate() {
 }
 
 bool frmMENU::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  if (e->type() == QEvent::WindowActivate && !enteringPlayer_) Form_Activate();
   return QWidget::event(e);
 }
 

@@ -80,6 +80,9 @@ class frmMENU : public QWidget {
   int countdown_ = 0;
   bool ended_ = false;
   bool loading_ = false;
+  // Set once the enter item runs, until the menu is shown again: an
+  // activation of the menu meanwhile no longer means it is up.
+  bool enteringPlayer_ = false;
 };
 
 }  // namespace player

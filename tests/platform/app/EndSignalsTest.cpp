@@ -1,7 +1,9 @@
 // SIGTERM and SIGHUP caught in this test process: the end runs on the main
 // event loop, at its top, once; a signal that came before the loop ran waits
 // for it, and one that comes while a message box waits for its answer (one
-// of the start, before the main loop runs, included) first answers the box.
+// of the start, before the main loop runs, included) first answers the box;
+// one that comes while a loop of a window yields to the event loop from
+// within a handler tells the loop to end, and the end runs once it has.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -92,6 +94,33 @@ TEST(EndSignals, ASignalUnderABoxOfTheStartAnswersItAndEndsOnceTheMainLoopRuns) 
   AskWhileASignalComes();
   EXPECT_FALSE(end.ended) << "the end ran under the start's box";
   RunUntilEnded();
+  EXPECT_TRUE(end.ended);
+  EXPECT_EQ(end.level, 1);
+}
+
+// A loop under way (an import yielding between its songs) is told the
+// program ends; the end waits for it to return (an end run under it would
+// leave the run's work half done, or the program running after it).
+TEST(EndSignals, ASignalDuringALoopUnderWayEndsOnceTheLoopHasReturned) {
+  platform::EndSignals::Catch();
+  EndSeen end;
+  ASSERT_NE(end.watch, nullptr);
+  bool endedUnderTheLoop = true;
+  bool loopToldToEnd = false;
+  QTimer::singleShot(0, [&] {
+    platform::EndSignals::LoopUnderWay underWay;
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    // Turns of the event loop, as the loop's steps yield, in which the end
+    // is taken up (and tried again while the loop is under way).
+    QTimer step;
+    step.start(10);
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    loopToldToEnd = platform::EndSignals::Ending();
+    endedUnderTheLoop = end.ended;
+  });
+  RunUntilEnded();
+  EXPECT_TRUE(loopToldToEnd);
+  EXPECT_FALSE(endedUnderTheLoop) << "the end ran under the loop";
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(end.level, 1);
 }

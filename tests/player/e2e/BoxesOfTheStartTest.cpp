@@ -150,10 +150,21 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   EXPECT_FALSE(logged.contains("Operation is not allowed")) << logged.toStdString();
 }
 
-// The exit menu's "1" loads the player's windows again, the mixer box among
-// them: it opens in front of the menu, holds the focus and answers Return;
-// the player window then comes back and takes the keys.
-TEST_F(BoxesOfTheStart, TheMixerBoxOfTheMenusReturnIsInFrontAndAnswersItsKeys) {
+// The exit menu's return to the player (its "1", or its countdown on its
+// first showing) loads the player's windows again, the mixer box among them:
+// it opens in front of the menu, holds the focus and answers Return; the
+// player window then comes back, takes the keys and plays the song typed.
+enum class MenuReturn { KeyOne, Countdown };
+
+class TheMenusReturn : public BoxesOfTheStart, public ::testing::WithParamInterface<MenuReturn> {};
+
+INSTANTIATE_TEST_SUITE_P(ByKeyAndByCountdown, TheMenusReturn,
+                         ::testing::Values(MenuReturn::KeyOne, MenuReturn::Countdown),
+                         [](const ::testing::TestParamInfo<MenuReturn>& info) {
+                           return std::string(info.param == MenuReturn::KeyOne ? "KeyOne" : "Countdown");
+                         });
+
+TEST_P(TheMenusReturn, TheMixerBoxIsInFrontAnswersItsKeysAndThePlayerThenPlays) {
   WindowManager manager(keys);
   ASSERT_TRUE(manager.ok()) << manager.why().toStdString();
   Start(Program::Player, RealBoxesWithoutSound(home));
@@ -167,12 +178,18 @@ TEST_F(BoxesOfTheStart, TheMixerBoxOfTheMenusReturnIsInFrontAndAnswersItsKeys) {
                       60000))
       << "no exit menu";
   const QSize menu = keys.FocusedWindowSize();
-  keys.TapReal(XK_1);
+  if (GetParam() == MenuReturn::KeyOne) keys.TapReal(XK_1);
   ASSERT_TRUE(WaitFor([&] { return BoxHasTheFocus(menu) && keys.FocusedWindowIsOnTop(); }, 60000))
       << "the mixer box is not in front with the focus";
   Screenshot(keys, "mixer-box-after-the-menus-1.png");
   keys.TapReal(XK_Return);
   ASSERT_TRUE(WaitFor([&] { return PlayerWindowHasTheFocus(); }, 60000)) << "the box kept the player away";
+
+  // The player is as before the menu: a song typed plays.
+  const QString db = home + "/karaoke.mdb";
+  keys.TypeReal("10001");
+  keys.TapReal(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10001") == 1; }, 120000)) << "the song typed never played";
   EXPECT_EQ(program.state(), QProcess::Running);
   EXPECT_TRUE(QuitThroughExitMenu(keys, program, kPlayerTitle));
 }
