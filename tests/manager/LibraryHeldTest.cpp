@@ -369,7 +369,9 @@ TEST_P(HeldWrites, OneThaiBoxRetryWritesOnceLetGoCancelWritesNothing) {
     for (const QString& prompt : AskedPrompts()) {
       EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
       // Cancel was the user's choice, not a refusal of the database.
-      if (!retry) EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
+      if (!retry) {
+        EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
+      }
     }
     if (holder->Holding()) {
       holder->Release();
@@ -432,7 +434,9 @@ TEST_F(LibraryHeld, AnAlbumDeleteMetHalfwayIsWrittenWholeOrNotAtAll) {
     for (const QString& prompt : AskedPrompts()) {
       EXPECT_FALSE(prompt.contains("Error Description")) << prompt.toStdString();
       // Cancel was the user's choice, not a refusal of the database.
-      if (!retry) EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
+      if (!retry) {
+        EXPECT_FALSE(prompt.contains("ไม่ยอมให้แก้ไข")) << prompt.toStdString();
+      }
     }
     if (holder->Holding()) {
       holder->Release();

@@ -23,7 +23,7 @@ std::optional<Answer> Look(const QString& path, int limitMs) {
   QObject asker;
   std::optional<Answer> answer;
   platform::LookAtFile(&asker, path, limitMs, [&](Answer given) { answer = given; });
-  QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
+  if (!QTest::qWaitFor([&] { return answer.has_value(); }, 60000)) return std::nullopt;
   return answer;
 }
 

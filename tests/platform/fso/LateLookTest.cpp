@@ -69,7 +69,7 @@ TEST(LateLookTest, ALookThatIsOnlyLateAnswersAsTheFileIs) {
     // them, while the look stays runnable well past that limit.
     QElapsedTimer held;
     held.start();
-    QTest::qWaitFor([&] { return answer.has_value() || held.elapsed() > 20 * kLimitMs; }, 60000);
+    (void)QTest::qWaitFor([&] { return answer.has_value() || held.elapsed() > 20 * kLimitMs; }, 60000);
     EXPECT_FALSE(answer.has_value()) << "a look that was only late was answered before it ended";
     computer.LetGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));

@@ -131,8 +131,9 @@ TEST_P(EndedUnderABoxOfTheStart, EndsAsItsExitDoes) {
   // Another program keeps every reader out of the library: the opening's
   // box says it is in use.
   WriteLockHolder holder;
-  if (c.box == StartBox::LibraryInUse)
+  if (c.box == StartBox::LibraryInUse) {
     ASSERT_TRUE(holder.StartHolding(home + "/karaoke.mdb", "BEGIN EXCLUSIVE")) << holder.Output().toStdString();
+  }
   Start(c.program, env);
   const qint64 pid = program.processId();
   // The box is the program's first window: nothing else has been shown.

@@ -443,7 +443,9 @@ TEST_F(SongListReadTest, ASongIsListedWhenItsStoredFileNameFindsAFile) {
     if (list.song(i).path.startsWith(folder + "/")) listed.insert(list.song(i).id, list.song(i).path);
   for (const auto& c : cases) {
     EXPECT_EQ(listed.contains(c.id), c.listed) << c.id << " \"" << c.cell << "\"";
-    if (c.listed) EXPECT_EQ(listed.value(c.id), folder + "/" + QString::fromUtf8(c.cell).trimmed()) << c.id;
+    if (c.listed) {
+      EXPECT_EQ(listed.value(c.id), folder + "/" + QString::fromUtf8(c.cell).trimmed()) << c.id;
+    }
   }
 }
 
