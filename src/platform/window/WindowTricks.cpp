@@ -1,4 +1,5 @@
 // Owned and keep-on-top windows, dragging and the pointer.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -12,10 +13,6 @@
 #include "platform/window/BlockedWindowKeys.h"
 #include "platform/window/Window.h"
 #include "platform/window/XServer.h"
-
-// X last: its macros (KeyPress, FocusIn...) clash with Qt's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace platform::window {
 
@@ -52,27 +49,6 @@ class PointerDrag : public QObject {
   QPointer<QWidget> window_;
   QPoint offset_;
 };
-
-// Keys and clicks the X server sent while they were left unread stay in
-// the platform's queue, which the event loop looks at again only when the
-// server sends something more: with the screen still, they would wait there
-// until something else happened (a panel hiding itself seconds later, the
-// keys then reaching the window below). The server is asked for an event of
-// no meaning (an empty property of one of the program's windows), which the
-// loop reads after them, once the caller has handed over the keys it held.
-void ReadLeftInputNext() {
-  Display* display = XServer();
-  if (!display) return;
-  QWindow* own = QGuiApplication::focusWindow();
-  if (!own) {
-    for (QWindow* top : QGuiApplication::topLevelWindows())
-      if (top->handle()) own = top;
-  }
-  if (!display || !own) return;
-  static const Atom kWake = XInternAtom(display, "_TUNORA_READ_INPUT", False);
-  XChangeProperty(display, static_cast<::Window>(own->winId()), kWake, XA_INTEGER, 32, PropModeReplace, nullptr, 0);
-  XFlush(display);
-}
 
 }  // namespace
 
@@ -143,7 +119,13 @@ bool WaitForFocus(QWidget* window, int ms) {
     if (!focused()) QThread::msleep(5);
   }
   HoldBlockedKeysDuringFocusWait(false);
-  if (inputLeftUnread) ReadLeftInputNext();
+  // The keys and clicks left unread stay in the platform's queue, which the
+  // event loop looks at again only once it wakes: with the screen still,
+  // nothing more would wake it, and they would wait until something else
+  // happened (a panel hiding itself seconds later, the keys then reaching
+  // the window below). It wakes once the caller has handed over the keys it
+  // held.
+  if (inputLeftUnread) QCoreApplication::eventDispatcher()->wakeUp();
   return focused();
 }
 

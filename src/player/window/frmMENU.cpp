@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "player/window/MenuActive.h"
 #include "player/search/TvSongIndexLoad.h"
 #include "player/window/PlayerWindows.h"
+#include "platform/window/BlockedWindowKeys.h"
 #include "platform/window/HiddenWindowKeys.h"
 #include "platform/window/Keys.h"
 #include "player/queue/PanelParts.h"
@@ -151,8 +153,16 @@ void frmMENU::ShowMenu(const std::function<void()>& unloadBelow) {
         Form_Activate();
         platform::window::WaitForFocus(this, platform::window::kFocusHandOverMs);
         // Keys that reached the window below before the focus moved are
-        // held before that window goes (its keys not yet read go with it).
+        // held before that window goes; those the program reads only after
+        // it has gone (late, or all of them with a window manager that never
+        // maps the menu) were typed for the menu as well.
         keysAhead_.Begin(platform::window::KeysAhead::From::EveryWindow);
+        for (QWindow* below : QGuiApplication::topLevelWindows()) {
+          if (below != windowHandle() && below->isVisible() && below->handle()) {
+            platform::window::KeysOfGoneWindowAreFor(quint32(below->winId()),
+                                                      [menu = QPointer<QWidget>(this)] { return menu.data(); });
+          }
+        }
         unloadBelow();
       },
       [this] { return this; });

@@ -91,4 +91,30 @@ TEST_F(QueuePanelKeys, KeysActOnThePanelThatAStoppedWindowManagerNeverShows) {
   if (HasFailure()) Screenshot(keys, "queue-panel-stopped-manager.png");
 }
 
+// Ctrl+Q and the keys behind it with a window manager that has stopped: the
+// exit menu is never mapped, nor the player window "1" brings back, nor the
+// queue panel F9 opens, yet each takes the keys typed for it, in order. The
+// code typed in the player plays, F9 Esc opens and closes the panel, and the
+// code behind it plays after it.
+TEST_F(QueuePanelKeys, KeysBehindCtrlQActThroughWindowsAStoppedWindowManagerNeverShows) {
+  ASSERT_TRUE(manager.Pause(true)) << "the window manager could not be stopped";
+  keys.SetKeyPause(12);
+  keys.PressReal(XK_Control_L, true);
+  keys.TapReal(XK_q);
+  keys.PressReal(XK_Control_L, false);
+  keys.TapReal(XK_1);
+  keys.TypeReal("10004");
+  keys.TapReal(XK_Return);
+  keys.TapReal(XK_F9);
+  keys.TapReal(XK_Escape);
+  keys.TypeReal("10001");
+  keys.TapReal(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10004") == 1; }, 60000)) << "the code typed after 1 did not play";
+  EXPECT_TRUE(WaitFor([&] { return PlayCount(db, "10001") == 1; }, 60000)) << "the code behind Esc did not play";
+  EXPECT_EQ(PlayCount(db, "10002") + PlayCount(db, "10003"), 0);
+  if (HasFailure()) Screenshot(keys, "ctrl-q-stopped-manager.png");
+  ASSERT_TRUE(manager.Pause(false));
+  keys.SetKeyPause(40);
+}
+
 }  // namespace
